@@ -1,0 +1,1 @@
+# kernel32-pipes sources and tests of the stand-in (appended to velmora_winapi and winapi_tests).

@@ -1,0 +1,1 @@
+# kernel32-threads sources and tests of the stand-in (appended to velmora_winapi and winapi_tests).

@@ -1,0 +1,65 @@
+#include "winapi/kernel32.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace winapi;
+
+TEST(Events, ManualResetStaysSignalledUntilReset)
+{
+    HANDLE e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT);
+    EXPECT_TRUE(SetEvent(e));
+    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ResetEvent(e));
+    EXPECT_EQ(WaitForSingleObject(e, 10), WAIT_TIMEOUT);
+    EXPECT_TRUE(CloseHandle(e));
+}
+
+TEST(Events, AutoResetReleasesOneWait)
+{
+    HANDLE e = CreateEventW(nullptr, FALSE, TRUE, nullptr);
+    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT);
+    CloseHandle(e);
+}
+
+TEST(Waits, MultipleObjectsReportsTheSignalledIndexAndWakesAcrossThreads)
+{
+    HANDLE events[3];
+    for (auto& e : events)
+        e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread setter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        SetEvent(events[2]);
+    });
+    EXPECT_EQ(WaitForMultipleObjects(3, events, FALSE, 5000), WAIT_OBJECT_0 + 2);
+    setter.join();
+    EXPECT_EQ(WaitForMultipleObjects(2, events, FALSE, 0), WAIT_TIMEOUT);
+    for (auto e : events)
+        CloseHandle(e);
+}
+
+TEST(Handles, ClosedOrForeignHandlesFailWithInvalidHandle)
+{
+    HANDLE e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    EXPECT_TRUE(CloseHandle(e));
+    SetLastError(0);
+    EXPECT_FALSE(CloseHandle(e));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(SetEvent(INVALID_HANDLE_VALUE));
+}
+
+TEST(LastError, IsPerThread)
+{
+    SetLastError(ERROR_ACCESS_DENIED);
+    DWORD other = 1;
+    std::thread([&] { other = GetLastError(); }).join();
+    EXPECT_EQ(other, 0u);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
