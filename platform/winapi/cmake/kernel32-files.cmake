@@ -1,1 +1,1 @@
-# kernel32-files sources and tests of the stand-in (appended to velmora_winapi and winapi_tests).
+# kernel32-files: defines velmora_winapi_<area> and its tests, appends the library to WINAPI_LIBS.

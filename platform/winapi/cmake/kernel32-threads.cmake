@@ -1,1 +1,1 @@
-# kernel32-threads sources and tests of the stand-in (appended to velmora_winapi and winapi_tests).
+# kernel32-threads: defines velmora_winapi_<area> and its tests, appends the library to WINAPI_LIBS.

@@ -1,1 +1,1 @@
-# user32 sources and tests of the stand-in (appended to velmora_winapi and winapi_tests).
+# user32: defines velmora_winapi_<area> and its tests, appends the library to WINAPI_LIBS.

@@ -63,3 +63,30 @@ TEST(LastError, IsPerThread)
     EXPECT_EQ(other, 0u);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
+
+TEST(GlobalMemory, MoveableBlocksLockToTheirDataAndKeepTheirSize)
+{
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 10);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(GlobalSize(h), 10u);
+    auto* p = static_cast<unsigned char*>(GlobalLock(h));
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(static_cast<void*>(p), h);
+    EXPECT_EQ(p[9], 0);
+    p[0] = 42;
+    EXPECT_FALSE(GlobalUnlock(h));
+    EXPECT_EQ(GetLastError(), NO_ERROR);
+    EXPECT_EQ(static_cast<unsigned char*>(GlobalLock(h))[0], 42);
+    GlobalUnlock(h);
+    EXPECT_EQ(GlobalFree(h), nullptr);
+    EXPECT_EQ(GlobalFree(h), h);  // already freed: refused, not freed twice
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST(LocalMemory, FixedBlocksAreTheirOwnPointer)
+{
+    HLOCAL h = LocalAlloc(LPTR, 4);
+    EXPECT_EQ(static_cast<char*>(h)[3], 0);
+    EXPECT_EQ(LocalFree(h), nullptr);
+    EXPECT_EQ(LocalFree(nullptr), nullptr);
+}

@@ -49,6 +49,15 @@ public:
     static std::condition_variable& waitCondition();
 };
 
+// Objects that ReadFile, WriteFile and FlushFileBuffers work on: files, pipe
+// ends. Each reports failures through SetLastError, as the Windows functions do.
+class IoObject : public KernelObject {
+public:
+    virtual BOOL read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) = 0;
+    virtual BOOL write(const void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) = 0;
+    virtual BOOL flush() { return TRUE; }
+};
+
 // Throws nothing; sets the last error and returns false when `handle` is no
 // waitable object.
 DWORD waitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds);

@@ -1,4 +1,4 @@
-#include "KernelObject.h"
+#include "base/KernelObject.h"
 
 #include "winapi/kernel32.h"
 

@@ -1,1 +1,0 @@
-# gdi32 sources and tests of the stand-in (appended to velmora_winapi and winapi_tests).

@@ -1,0 +1,8 @@
+#pragma once
+// ole32: com.
+
+#include "winapi/base.h"
+
+namespace winapi {
+
+}  // namespace winapi

@@ -1,0 +1,8 @@
+#pragma once
+// user32: clipboard.
+
+#include "winapi/base.h"
+
+namespace winapi {
+
+}  // namespace winapi

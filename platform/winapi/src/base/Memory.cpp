@@ -1,0 +1,132 @@
+#include "winapi/kernel32.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+namespace winapi {
+namespace {
+
+struct Block {
+    void* data = nullptr;
+    SIZE_T size = 0;
+    bool moveable = false;
+    int locks = 0;
+};
+
+// Every live block, fixed ones keyed by their data pointer and moveable ones by
+// their handle, so that a wrong pointer is refused instead of freed.
+struct BlockTable {
+    std::mutex mutex;
+    std::unordered_map<void*, Block> blocks;
+};
+
+BlockTable& blocks()
+{
+    static BlockTable* t = new BlockTable;
+    return *t;
+}
+
+HANDLE allocate(UINT flags, SIZE_T bytes, bool moveable)
+{
+    void* data = std::malloc(bytes ? bytes : 1);
+    if (!data) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    if (flags & GMEM_ZEROINIT)
+        std::memset(data, 0, bytes);
+    void* key = data;
+    if (moveable)
+        key = std::malloc(1);  // a distinct handle value
+    BlockTable& t = blocks();
+    std::lock_guard lock(t.mutex);
+    t.blocks[key] = Block{data, bytes, moveable, 0};
+    return key;
+}
+
+HANDLE release(HANDLE memory)
+{
+    BlockTable& t = blocks();
+    std::lock_guard lock(t.mutex);
+    auto it = t.blocks.find(memory);
+    if (it == t.blocks.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return memory;
+    }
+    std::free(it->second.data);
+    if (it->second.moveable)
+        std::free(it->first);
+    t.blocks.erase(it);
+    return nullptr;
+}
+
+}  // namespace
+
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
+{
+    return allocate(flags, bytes, (flags & GMEM_MOVEABLE) != 0);
+}
+
+LPVOID GlobalLock(HGLOBAL memory)
+{
+    BlockTable& t = blocks();
+    std::lock_guard lock(t.mutex);
+    auto it = t.blocks.find(memory);
+    if (it == t.blocks.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (it->second.moveable)
+        ++it->second.locks;
+    return it->second.data;
+}
+
+BOOL GlobalUnlock(HGLOBAL memory)
+{
+    BlockTable& t = blocks();
+    std::lock_guard lock(t.mutex);
+    auto it = t.blocks.find(memory);
+    if (it == t.blocks.end() || !it->second.moveable || it->second.locks == 0) {
+        SetLastError(it == t.blocks.end() ? ERROR_INVALID_HANDLE : ERROR_NOT_LOCKED);
+        return FALSE;
+    }
+    --it->second.locks;
+    if (it->second.locks == 0) {
+        SetLastError(NO_ERROR);
+        return FALSE;  // no longer locked
+    }
+    return TRUE;
+}
+
+SIZE_T GlobalSize(HGLOBAL memory)
+{
+    BlockTable& t = blocks();
+    std::lock_guard lock(t.mutex);
+    auto it = t.blocks.find(memory);
+    if (it == t.blocks.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return it->second.size;
+}
+
+HGLOBAL GlobalFree(HGLOBAL memory)
+{
+    return release(memory);
+}
+
+HLOCAL LocalAlloc(UINT flags, SIZE_T bytes)
+{
+    return allocate(flags, bytes, (flags & LMEM_MOVEABLE) != 0);
+}
+
+HLOCAL LocalFree(HLOCAL memory)
+{
+    if (!memory)
+        return nullptr;
+    return release(memory);
+}
+
+}  // namespace winapi
