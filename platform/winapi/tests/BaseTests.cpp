@@ -90,3 +90,31 @@ TEST(LocalMemory, FixedBlocksAreTheirOwnPointer)
     EXPECT_EQ(LocalFree(h), nullptr);
     EXPECT_EQ(LocalFree(nullptr), nullptr);
 }
+
+#include "base/Text.h"
+
+#include <sys/stat.h>
+
+TEST(Text, Utf16AndUtf8RoundTripAndRepairBadInput)
+{
+    const std::u16string text = u"a\u00e9\u20ac\U0001F600";
+    EXPECT_EQ(detail::toUtf8(text), "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_EQ(detail::toUtf16(detail::toUtf8(text)), text);
+    EXPECT_EQ(detail::toUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+    EXPECT_EQ(detail::toUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");  // overlong
+    EXPECT_EQ(detail::toUtf16("x\xE2\x82"), u"x\uFFFD\uFFFD");  // cut short
+}
+
+TEST(PrivateFolders, AreOursAndClosedToOthers)
+{
+    std::string temp = detail::privateTempFolder();
+    ASSERT_FALSE(temp.empty());
+    EXPECT_EQ(temp.back(), '/');
+    struct stat st;
+    ASSERT_EQ(::stat(temp.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    std::string run = detail::runtimeFolder();
+    ASSERT_FALSE(run.empty());
+    ASSERT_EQ(::stat(run.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
