@@ -1,0 +1,2 @@
+# Unicode case tables (orvo::CUnicodeTables): library velmora_unicode.
+add_library(velmora_unicode INTERFACE)
