@@ -1,7 +1,41 @@
-# USER32 and GDI32: windows, the message queue joined to GLib, timers, key state, displays.
+# USER32 and GDI32: windows, the per-thread message queue, timers, key state,
+# displays. The GLib main-loop join and the GDK providers are a library of their
+# own, velmora_winapi_glib, so that this one stays free of GLib.
 add_library(velmora_winapi_user32 STATIC
+  src/user32/Clock.cpp
+  src/user32/Display.cpp
+  src/user32/Input.cpp
+  src/user32/MessageQueue.cpp
   src/user32/Window.cpp
+  src/gdi32/DeviceCaps.cpp
 )
 target_include_directories(velmora_winapi_user32 PUBLIC include PRIVATE src)
 target_link_libraries(velmora_winapi_user32 PUBLIC velmora_winapi_base)
 list(APPEND WINAPI_LIBS velmora_winapi_user32)
+
+velmora_add_test(winapi_user32_tests
+  SOURCES tests/User32WindowTests.cpp tests/User32QueueTests.cpp tests/User32TimerTests.cpp tests/User32DisplayTests.cpp
+  LIBS velmora_winapi_user32)
+target_include_directories(winapi_user32_tests PRIVATE src)
+
+# The GLib join: a GSource for the GUI thread's queue, and the GDK providers of
+# monitors and key state. Only this library links GLib and GDK.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
+pkg_check_modules(GDK REQUIRED IMPORTED_TARGET gdk-3.0)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
+add_library(velmora_winapi_glib STATIC
+  src/glib/GdkProviders.cpp
+  src/glib/MessageSource.cpp
+)
+target_include_directories(velmora_winapi_glib PUBLIC include PRIVATE src)
+target_link_libraries(velmora_winapi_glib
+  PUBLIC velmora_winapi_user32 PkgConfig::GLIB
+  PRIVATE PkgConfig::GDK PkgConfig::X11)
+
+velmora_add_test(winapi_glib_tests
+  SOURCES tests/GlibMessageSourceTests.cpp tests/GlibGdkProvidersTests.cpp
+  LIBS velmora_winapi_glib PkgConfig::GDK PkgConfig::X11 PkgConfig::XTST
+  GUI)
+target_include_directories(winapi_glib_tests PRIVATE src)

@@ -1,0 +1,43 @@
+// GDI32 device capabilities of the screen contexts that GetDC opens.
+
+#include "user32/DisplayProvider.h"
+
+#include "winapi/gdi32.h"
+
+namespace winapi {
+
+int GetDeviceCaps(HDC dc, int index)
+{
+    if (!detail::isScreenDc(dc))
+        return 0;
+    const auto monitors = detail::currentMonitors();
+    const detail::MonitorDescription* primary = &monitors.front();
+    for (const auto& m : monitors)
+        if (m.primary)
+            primary = &m;
+    const LONG width = primary->monitor.right - primary->monitor.left;
+    const LONG height = primary->monitor.bottom - primary->monitor.top;
+    switch (index) {
+    case HORZRES:
+    case DESKTOPHORZRES:
+        return width;
+    case VERTRES:
+    case DESKTOPVERTRES:
+        return height;
+    case HORZSIZE:
+        return primary->widthMm;
+    case VERTSIZE:
+        return primary->heightMm;
+    case BITSPIXEL:
+        return primary->bitsPerPixel;
+    case PLANES:
+        return 1;
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+        return primary->dotsPerInch;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace winapi
