@@ -1,8 +1,170 @@
 #pragma once
-// Windows stand-in: SHELL32.
+// SHELL32 and SHLWAPI stand-in on freedesktop conventions: delete to the trash or for
+// good, "open" via xdg-open or gio (never a shell), associated programs, the shell
+// allocator, special folders as XDG folders. Leaves out other file operations, the
+// shell namespace and shell links (declared only; they always fail).
 
 #include "winapi/base.h"
+#include "winapi/ole32/com.h"
 
 namespace winapi {
+
+// File operations. Only FO_DELETE is carried out.
+constexpr UINT FO_MOVE = 1;
+constexpr UINT FO_COPY = 2;
+constexpr UINT FO_DELETE = 3;
+constexpr UINT FO_RENAME = 4;
+
+using FILEOP_FLAGS = WORD;
+constexpr FILEOP_FLAGS FOF_SILENT = 0x4;
+constexpr FILEOP_FLAGS FOF_NOCONFIRMATION = 0x10;
+constexpr FILEOP_FLAGS FOF_ALLOWUNDO = 0x40;
+constexpr FILEOP_FLAGS FOF_NOERRORUI = 0x400;
+
+struct SHFILEOPSTRUCTW {
+    HWND hwnd;
+    UINT wFunc;
+    LPCWSTR pFrom;  // names, each zero-terminated, the list ended by an empty one
+    LPCWSTR pTo;
+    FILEOP_FLAGS fFlags;
+    BOOL fAnyOperationsAborted;
+    LPVOID hNameMappings;
+    LPCWSTR lpszProgressTitle;
+};
+using LPSHFILEOPSTRUCTW = SHFILEOPSTRUCTW*;
+
+struct SHFILEOPSTRUCTA {
+    HWND hwnd;
+    UINT wFunc;
+    LPCSTR pFrom;  // in the system code page (Latin-1)
+    LPCSTR pTo;
+    FILEOP_FLAGS fFlags;
+    BOOL fAnyOperationsAborted;
+    LPVOID hNameMappings;
+    LPCSTR lpszProgressTitle;
+};
+using LPSHFILEOPSTRUCTA = SHFILEOPSTRUCTA*;
+
+// FO_DELETE of every name in pFrom, stopping at the first failure. With
+// FOF_ALLOWUNDO each item moves to the trash ($XDG_DATA_HOME/Trash, or the
+// .Trash-<uid> folder at the top of another file system), else it is deleted
+// with everything in it; symbolic links are removed, never followed. No user
+// interface is shown whatever the flags. Returns 0 on success, else a Windows
+// error code (ERROR_FILE_NOT_FOUND for a missing item).
+int SHFileOperationW(LPSHFILEOPSTRUCTW operation);
+int SHFileOperationA(LPSHFILEOPSTRUCTA operation);
+
+constexpr INT SW_HIDE = 0;
+constexpr INT SW_SHOWNORMAL = 1;
+
+// ShellExecuteW results at or below 32 are errors.
+constexpr INT SE_ERR_ACCESSDENIED = 5;
+constexpr INT SE_ERR_OOM = 8;
+constexpr INT SE_ERR_NOASSOC = 31;
+
+// Verb "open" (or null): starts `xdg-open`, or else `gio open`, with `file` as
+// its one argument, never through a shell; it does not wait for the opener.
+// `file` is a path or a URL ("scheme:..."); a missing local file gives
+// ERROR_FILE_NOT_FOUND. Parameters are not supported and must be null or
+// empty. Returns a value above 32 on success.
+HINSTANCE ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                        INT show);
+
+// Associations (SHLWAPI).
+using ASSOCF = DWORD;
+constexpr ASSOCF ASSOCF_NONE = 0;
+constexpr ASSOCF ASSOCF_INIT_DEFAULTTOSTAR = 0x4;
+enum ASSOCSTR {
+    ASSOCSTR_COMMAND = 1,
+    ASSOCSTR_EXECUTABLE = 2,
+};
+
+// ASSOCSTR_EXECUTABLE: the full path of the desktop's default program for the
+// file's type (asked from xdg-mime or gio), for the verb "open" (or null).
+// *outSize is in characters with the terminator; a buffer too small gives
+// E_POINTER and the size needed, a null buffer S_FALSE and the size. E_FAIL
+// when the desktop cannot tell (no tool, no default program).
+HRESULT AssocQueryStringW(ASSOCF flags, ASSOCSTR what, LPCWSTR association, LPCWSTR extra, LPWSTR out,
+                          DWORD* outSize);
+
+// The shell allocator. Alloc and Free use the C heap.
+class IMalloc : public IUnknown {
+public:
+    virtual void* Alloc(SIZE_T bytes) = 0;
+    virtual void* Realloc(void* block, SIZE_T bytes) = 0;
+    virtual void Free(void* block) = 0;
+
+protected:
+    ~IMalloc() = default;
+};
+using LPMALLOC = IMalloc*;
+inline constexpr IID IID_IMalloc = {0x00000002, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+// The process-wide allocator with a reference added.
+HRESULT SHGetMalloc(LPMALLOC* allocator);
+
+// Item ID lists: items that each start with their 16-bit byte count (itself
+// included), ended by a 16-bit zero.
+struct SHITEMID {
+    USHORT cb;
+    BYTE abID[1];
+};
+struct ITEMIDLIST {
+    SHITEMID mkid;
+};
+using LPITEMIDLIST = ITEMIDLIST*;
+using LPCITEMIDLIST = const ITEMIDLIST*;
+using PIDLIST_ABSOLUTE = LPITEMIDLIST;
+
+// Special folders.
+constexpr int CSIDL_PERSONAL = 5;            // XDG documents folder, else the home folder
+constexpr int CSIDL_STARTUP = 7;             // $XDG_CONFIG_HOME/autostart
+constexpr int CSIDL_MYMUSIC = 13;            // XDG music folder
+constexpr int CSIDL_MYVIDEO = 14;            // XDG videos folder
+constexpr int CSIDL_DESKTOPDIRECTORY = 16;   // XDG desktop folder
+constexpr int CSIDL_LOCAL_APPDATA = 28;      // $XDG_DATA_HOME
+constexpr int CSIDL_MYPICTURES = 39;         // XDG pictures folder
+constexpr int CSIDL_COMMON_PICTURES = 54;    // no shared folder: the user's pictures folder
+constexpr int CSIDL_COMMON_VIDEO = 55;       // no shared folder: the user's videos folder
+
+// A one-item list naming the folder, allocated with the shell allocator. The
+// XDG folders are read from $XDG_CONFIG_HOME/user-dirs.dirs ("$HOME/..." or
+// absolute), else the usual names under $HOME; a folder that does not exist or
+// is the home folder itself (disabled) fails with E_FAIL (CSIDL_PERSONAL then
+// gives the home folder). Unknown CSIDL values: E_INVALIDARG.
+HRESULT SHGetSpecialFolderLocation(HWND window, int csidl, PIDLIST_ABSOLUTE* list);
+// The path of a list made by SHGetSpecialFolderLocation, without a trailing
+// '/'. The buffer is taken to hold MAX_PATH (260) characters; FALSE (and an
+// empty buffer) for other lists and longer paths.
+BOOL SHGetPathFromIDListW(LPCITEMIDLIST list, LPWSTR path);
+// Frees a list of the shell allocator; null is allowed.
+void ILFree(LPITEMIDLIST list);
+
+// Shell namespace: declared for callers; SHGetDesktopFolder always fails.
+inline constexpr IID IID_IShellFolder = {0x000214E6, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IShellLinkW = {0x000214F9, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+struct IBindCtx;
+
+class IShellFolder : public IUnknown {
+public:
+    virtual HRESULT BindToObject(LPCITEMIDLIST list, IBindCtx* context, REFIID iid, void** object) = 0;
+    virtual HRESULT GetUIObjectOf(HWND owner, UINT count, LPCITEMIDLIST* lists, REFIID iid, UINT* reserved,
+                                  void** object) = 0;
+
+protected:
+    ~IShellFolder() = default;
+};
+
+class IShellLinkW : public IUnknown {
+public:
+    virtual HRESULT GetIDList(PIDLIST_ABSOLUTE* list) = 0;
+
+protected:
+    ~IShellLinkW() = default;
+};
+
+// Sets *folder to null and returns E_NOTIMPL: there is no shell namespace.
+HRESULT SHGetDesktopFolder(IShellFolder** folder);
 
 }  // namespace winapi

@@ -1,0 +1,21 @@
+#pragma once
+// Internal: starting desktop tools without a shell.
+
+#include <string>
+#include <vector>
+
+namespace winapi::detail {
+
+// Starts argv[0], looked up on $PATH, with `argv` as its arguments and its
+// standard input on /dev/null, in `folder` when not empty. Does not wait; a
+// detached thread reaps the child. False with errno set (ENOENT: no such
+// program) when it cannot be started.
+bool startDetached(const std::vector<std::string>& argv, const std::string& folder = {});
+
+// Runs argv[0] (looked up on $PATH) in the "C" locale with standard input and
+// error on /dev/null, collects at most 64 KiB of its standard output and waits
+// for it. Returns its exit status, or -1 when it could not be started or was
+// killed.
+int runTool(const std::vector<std::string>& argv, std::string& output);
+
+}  // namespace winapi::detail
