@@ -1,0 +1,398 @@
+// Image converter, image resizer, frame-rate converter and audio converter.
+// Each takes its target from the description of the downstream port it is
+// connected to, and passes the rest of that description upstream.
+#include "NodeFactories.h"
+
+#include <cmath>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+namespace jux {
+
+namespace {
+
+const int* swsCoefficients(Matrix m)
+{
+    return sws_getCoefficients(m == Matrix::BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
+}
+
+bool isRgb(AVPixelFormat f)
+{
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(f);
+    return d && (d->flags & AV_PIX_FMT_FLAG_RGB);
+}
+
+// One swscale context, rebuilt when the picture geometry or formats change.
+class Scaler {
+public:
+    FramePtr run(const AVFrame* src, int dstW, int dstH, AVPixelFormat dstFmt, Matrix srcM, bool srcFull, Matrix dstM,
+                 bool dstFull)
+    {
+        Key key{src->width, src->height, AVPixelFormat(src->format), dstW, dstH, dstFmt, srcM, srcFull, dstM, dstFull};
+        if (!m_ctx || !(key == m_key)) {
+            m_ctx.reset(sws_getContext(src->width, src->height, AVPixelFormat(src->format), dstW, dstH, dstFmt,
+                                       SWS_BICUBIC, nullptr, nullptr,
+                                       nullptr));
+            if (!m_ctx)
+                throw NodeError("cannot convert pictures from " + std::string(av_get_pix_fmt_name(AVPixelFormat(src->format))) +
+                                " to " + av_get_pix_fmt_name(dstFmt));
+            sws_setColorspaceDetails(m_ctx.get(), swsCoefficients(srcM), srcFull ? 1 : 0, swsCoefficients(dstM),
+                                     dstFull ? 1 : 0, 0, 1 << 16, 1 << 16);
+            m_key = key;
+        }
+        FramePtr dst = newFrame();
+        dst->format = dstFmt;
+        dst->width = dstW;
+        dst->height = dstH;
+        if (av_frame_get_buffer(dst.get(), 0) < 0)
+            throw std::bad_alloc();
+        sws_scale(m_ctx.get(), src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
+        if (dstFmt == AV_PIX_FMT_BGRA || dstFmt == AV_PIX_FMT_RGBA || dstFmt == AV_PIX_FMT_ARGB ||
+            dstFmt == AV_PIX_FMT_ABGR) {
+            if (!isRgb(AVPixelFormat(src->format)) || !(av_pix_fmt_desc_get(AVPixelFormat(src->format))->flags & AV_PIX_FMT_FLAG_ALPHA))
+                setOpaque(dst.get());
+        }
+        dst->sample_aspect_ratio = src->sample_aspect_ratio;
+        return dst;
+    }
+
+private:
+    static void setOpaque(AVFrame* f)
+    {
+        int alpha = f->format == AV_PIX_FMT_BGRA || f->format == AV_PIX_FMT_RGBA ? 3 : 0;
+        for (int y = 0; y < f->height; ++y) {
+            uint8_t* row = f->data[0] + ptrdiff_t(y) * f->linesize[0];
+            for (int x = 0; x < f->width; ++x)
+                row[x * 4 + alpha] = 255;
+        }
+    }
+    struct Key {
+        int sw, sh;
+        AVPixelFormat sf;
+        int dw, dh;
+        AVPixelFormat df;
+        Matrix sm;
+        bool sfull;
+        Matrix dm;
+        bool dfull;
+        bool operator==(const Key&) const = default;
+    };
+    SwsPtr m_ctx;
+    Key m_key{};
+};
+
+class ImageConverter : public StreamNode {
+public:
+    explicit ImageConverter(JUXNode* n) : StreamNode(n, "ffmpeg05.imageconvert.in", "ffmpeg05.imageconvert.out") {}
+
+    bool onConnect(JUXPort* port, JUXPortConnector* c) override
+    {
+        if (port != m_out)
+            return true;
+        const JUXTable* d = c->peer->descriptionTable();
+        m_target = d ? pixelFormatFromDescription(*d) : AV_PIX_FMT_NONE;
+        m_hasMatrix = d && d->has("colormatrix");
+        m_matrix = d ? matrixFromName(d->getString("colormatrix"), int(d->getInt("height", 0))) : Matrix::BT601;
+        m_full = d && d->getString("colorrange") == "full";
+        passDescriptionUpstream(m_in, d,
+                                {"format", "bitsperpixel", "rgb.bits.r", "rgb.bits.g", "rgb.bits.b", "rgb.offset.r",
+                                 "rgb.offset.g", "rgb.offset.b", "yuv.layout", "colormatrix", "colorrange"});
+        return true;
+    }
+
+    void process(Ref<JUXTable> t) override
+    {
+        if (m_target == AV_PIX_FMT_NONE) {
+            emit(std::move(t));
+            return;
+        }
+        FramePtr src = pictureFromTable(*t);
+        AVPixelFormat srcFmt = AVPixelFormat(src->format);
+        bool srcRgb = isRgb(srcFmt), dstRgb = isRgb(m_target);
+        Matrix srcM = matrixFromName(t->getString("colormatrix"), src->height);
+        bool srcFull = srcRgb || t->getString("colorrange") == "full";
+        Matrix dstM = m_hasMatrix ? m_matrix : (srcRgb ? defaultMatrix(src->height) : srcM);
+        bool dstFull = dstRgb || m_full;
+        if (srcFmt == m_target && (srcRgb || (srcM == dstM && srcFull == dstFull))) {
+            emit(std::move(t));
+            return;
+        }
+        FramePtr dst = m_scaler.run(src.get(), src->width, src->height, m_target, srcM, srcFull, dstM, dstFull);
+        Ref<JUXTable> out = t->clone();
+        describePixelFormat(*out, m_target);
+        out->set("linedelta", int64_t(dst->linesize[0]));
+        out->set("firstlineoffset", int64_t(0));
+        out->set("data", makeFrameData(dst.get()));
+        out->set("colormatrix", std::string(matrixName(dstM)));
+        out->set("colorrange", std::string(dstFull ? "full" : "limited"));
+        emit(std::move(out));
+    }
+
+private:
+    AVPixelFormat m_target = AV_PIX_FMT_NONE;
+    bool m_hasMatrix = false;
+    Matrix m_matrix = Matrix::BT601;
+    bool m_full = false;
+    Scaler m_scaler;
+};
+
+class ImageResizer : public StreamNode {
+public:
+    explicit ImageResizer(JUXNode* n) : StreamNode(n, "ffmpeg05.imageresize.in", "ffmpeg05.imageresize.out") {}
+
+    bool onConnect(JUXPort* port, JUXPortConnector* c) override
+    {
+        if (port != m_out)
+            return true;
+        const JUXTable* d = c->peer->descriptionTable();
+        m_width = d ? int(d->getInt("width", 0)) : 0;
+        m_height = d ? int(d->getInt("height", 0)) : 0;
+        if (m_width < 0 || m_height < 0 || m_width > 16384 || m_height > 16384)
+            fail("invalid picture size " + std::to_string(m_width) + "x" + std::to_string(m_height));
+        passDescriptionUpstream(m_in, d, {"width", "height"});
+        return true;
+    }
+
+    void process(Ref<JUXTable> t) override
+    {
+        int w = int(t->getInt("width", 0)), h = int(t->getInt("height", 0));
+        if (m_width <= 0 || m_height <= 0 || (w == m_width && h == m_height)) {
+            emit(std::move(t));
+            return;
+        }
+        FramePtr src = pictureFromTable(*t);
+        Matrix m = matrixFromName(t->getString("colormatrix"), src->height);
+        bool full = isRgb(AVPixelFormat(src->format)) || t->getString("colorrange") == "full";
+        FramePtr dst = m_scaler.run(src.get(), m_width, m_height, AVPixelFormat(src->format), m, full, m, full);
+        Ref<JUXTable> out = t->clone();
+        out->set("width", int64_t(m_width));
+        out->set("height", int64_t(m_height));
+        out->set("linedelta", int64_t(dst->linesize[0]));
+        out->set("firstlineoffset", int64_t(0));
+        out->set("data", makeFrameData(dst.get()));
+        emit(std::move(out));
+    }
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    Scaler m_scaler;
+};
+
+// Puts frames on the grid of the target rate, repeating or dropping pictures.
+// Output times are first input time + k / rate.
+class FrameRateConverter : public StreamNode {
+public:
+    explicit FrameRateConverter(JUXNode* n) : StreamNode(n, "framerateconvert.in", "framerateconvert.out") {}
+
+    bool onConnect(JUXPort* port, JUXPortConnector* c) override
+    {
+        if (port != m_out)
+            return true;
+        const JUXTable* d = c->peer->descriptionTable();
+        Fract f;
+        m_rate = {0, 1};
+        if (d && d->getFract("framerate", f) && f.num > 0 && f.den > 0)
+            m_rate = {int(f.num), int(f.den)};
+        passDescriptionUpstream(m_in, d, {"framerate"});
+        return true;
+    }
+
+    bool command(const JUXTable& t) override
+    {
+        if (t.getString("command") != "skiptotime")
+            return false;
+        reset();
+        m_skipBefore = t.getDouble("presentationtime", 0.0);
+        m_last.reset();
+        m_k = 0;
+        m_anchor = -1.0;
+        return true;
+    }
+
+    void restart() override
+    {
+        m_last.reset();
+        m_k = 0;
+        m_anchor = -1.0;
+    }
+
+    void process(Ref<JUXTable> t) override
+    {
+        double time = t->getDouble("presentationtime", 0.0);
+        if (time < m_skipBefore - 1e-4)
+            return;
+        if (m_rate.num <= 0) {
+            emit(std::move(t));
+            return;
+        }
+        Fract f;
+        if (t->getFract("framerate", f) && f.num > 0 && f.den > 0)
+            m_inputPeriod = double(f.den) / double(f.num);
+        if (m_anchor < 0)
+            m_anchor = time;
+        double half = 0.5 / av_q2d(m_rate);
+        while (m_last && slot() < time - half)
+            emitSlot();
+        m_last = std::move(t);
+    }
+
+    void flush() override
+    {
+        if (!m_last || m_rate.num <= 0)
+            return;
+        double period = m_inputPeriod > 0 ? m_inputPeriod : 1.0 / av_q2d(m_rate);
+        double end = m_last->getDouble("presentationtime", 0.0) + period;
+        double half = 0.5 / av_q2d(m_rate);
+        while (slot() < end - half)
+            emitSlot();
+        m_last.reset();
+    }
+
+    void describeState(JUXTable& s) const override
+    {
+        StreamNode::describeState(s);
+        s.set("framerate", Fract{0, m_rate.num, m_rate.den});
+    }
+
+private:
+    double slot() const { return m_anchor + double(m_k) * m_rate.den / m_rate.num; }
+    void emitSlot()
+    {
+        Ref<JUXTable> out = m_last->clone();
+        out->set("presentationtime", slot());
+        out->set("framerate", Fract{0, m_rate.num, m_rate.den});
+        emit(std::move(out));
+        ++m_k;
+    }
+
+    AVRational m_rate{0, 1};
+    double m_inputPeriod = 0;
+    double m_anchor = -1.0;
+    double m_skipBefore = -1e300;
+    int64_t m_k = 0;
+    Ref<JUXTable> m_last;
+};
+
+class AudioConverter : public StreamNode {
+public:
+    explicit AudioConverter(JUXNode* n) : StreamNode(n, "ffmpeg05.audioconvert.in", "ffmpeg05.audioconvert.out") {}
+
+    bool onConnect(JUXPort* port, JUXPortConnector* c) override
+    {
+        if (port != m_out)
+            return true;
+        const JUXTable* d = c->peer->descriptionTable();
+        if (d) {
+            m_format = sampleFormatFromName(d->getString("format"));
+            m_rate = int(d->getInt("samplerate", 0));
+            m_channels = int(d->getInt("channels", 0));
+        }
+        if (m_rate < 0 || m_rate > 768000 || m_channels < 0 || m_channels > 16)
+            fail("invalid audio target");
+        passDescriptionUpstream(m_in, d, {"format", "samplerate", "channels"});
+        return true;
+    }
+
+    void process(Ref<JUXTable> t) override
+    {
+        FramePtr src = soundFromTable(*t);
+        AVSampleFormat fmt = m_format == AV_SAMPLE_FMT_NONE ? AVSampleFormat(src->format) : m_format;
+        int rate = m_rate > 0 ? m_rate : src->sample_rate;
+        int channels = m_channels > 0 ? m_channels : src->ch_layout.nb_channels;
+        if (fmt == src->format && rate == src->sample_rate && channels == src->ch_layout.nb_channels && !m_swr) {
+            emit(std::move(t));
+            return;
+        }
+        if (!m_swr) {
+            m_start = t->getDouble("presentationtime", 0.0);
+            AVChannelLayout outLayout;
+            av_channel_layout_default(&outLayout, channels);
+            SwrContext* s = nullptr;
+            int err = swr_alloc_set_opts2(&s, &outLayout, fmt, rate, &src->ch_layout, AVSampleFormat(src->format),
+                                          src->sample_rate, 0, nullptr);
+            m_swr.reset(s);
+            if (err < 0 || swr_init(m_swr.get()) < 0)
+                fail("cannot convert sound to " + sampleFormatName(fmt) + " at " + std::to_string(rate) + " Hz");
+            m_outFormat = fmt;
+            m_outRate = rate;
+            m_outChannels = channels;
+        }
+        convert(src.get());
+    }
+
+    void flush() override
+    {
+        if (m_swr)
+            convert(nullptr);
+    }
+
+    void restart() override
+    {
+        m_swr.reset();  // the next frame sets the time line again
+        m_written = 0;
+    }
+
+private:
+    void convert(const AVFrame* src)
+    {
+        int inSamples = src ? src->nb_samples : 0;
+        int outMax = int(swr_get_out_samples(m_swr.get(), inSamples));
+        if (outMax <= 0)
+            return;
+        FramePtr out = newFrame();
+        out->format = m_outFormat;
+        out->sample_rate = m_outRate;
+        av_channel_layout_default(&out->ch_layout, m_outChannels);
+        out->nb_samples = outMax;
+        if (av_frame_get_buffer(out.get(), 0) < 0)
+            throw std::bad_alloc();
+        int got = swr_convert(m_swr.get(), out->data, outMax, src ? (const uint8_t**)src->extended_data : nullptr,
+                              inSamples);
+        if (got < 0)
+            fail("sound conversion failed: " + avError(got));
+        if (got == 0)
+            return;
+        out->nb_samples = got;
+        double time = m_start + double(m_written) / m_outRate;
+        m_written += got;
+        emit(audioFrameTable(out.get(), time));
+    }
+
+    AVSampleFormat m_format = AV_SAMPLE_FMT_NONE;
+    int m_rate = 0;
+    int m_channels = 0;
+    SwrPtr m_swr;
+    AVSampleFormat m_outFormat = AV_SAMPLE_FMT_NONE;
+    int m_outRate = 0;
+    int m_outChannels = 0;
+    double m_start = 0;
+    int64_t m_written = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<NodeBehaviour> makeImageConverter(JUXNode* n)
+{
+    return std::make_unique<ImageConverter>(n);
+}
+
+std::unique_ptr<NodeBehaviour> makeImageResizer(JUXNode* n)
+{
+    return std::make_unique<ImageResizer>(n);
+}
+
+std::unique_ptr<NodeBehaviour> makeFrameRateConverter(JUXNode* n)
+{
+    return std::make_unique<FrameRateConverter>(n);
+}
+
+std::unique_ptr<NodeBehaviour> makeAudioConverter(JUXNode* n)
+{
+    return std::make_unique<AudioConverter>(n);
+}
+
+}  // namespace jux

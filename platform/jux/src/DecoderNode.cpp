@@ -1,0 +1,290 @@
+// The decoder node: opens a local media file when its command port is
+// connected, gives pictures and sound in source time, seeks exactly.
+#include "Media.h"
+#include "NodeFactories.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+namespace jux {
+
+namespace {
+
+constexpr double timeEpsilon = 1e-4;
+
+class DecoderNode : public NodeBehaviour {
+public:
+    explicit DecoderNode(JUXNode* n)
+    {
+        node = n;
+        m_command = n->addPort(JUX_PORT_IN, n->type + ".commandin");
+        m_videoOut = n->addPort(JUX_PORT_OUT, n->type + ".video.0");
+        m_audioOut = n->addPort(JUX_PORT_OUT, n->type + ".audio.0");
+        m_videoOut->maxConnections = 1;
+        m_audioOut->maxConnections = 1;
+    }
+
+    bool onConnect(JUXPort* port, JUXPortConnector* c) override
+    {
+        if (port == m_command)
+            open(c->peer->descriptionTable());
+        else if (port == m_videoOut && !m_video.codec)
+            fail("the file has no video stream to give");
+        else if (port == m_audioOut && !m_audio.codec)
+            fail("the file has no audio stream to give");
+        return true;
+    }
+
+    bool command(const JUXTable& t) override
+    {
+        if (t.getString("command") != "skiptotime" || !m_input)
+            return false;
+        double target = std::max(0.0, t.getDouble("presentationtime", 0.0));
+        Track& seekTrack = m_video.codec ? m_video : m_audio;
+        AVStream* st = m_input->streams[seekTrack.index];
+        int64_t ts = int64_t(target / av_q2d(st->time_base));
+        int err = avformat_seek_file(m_input.get(), seekTrack.index, INT64_MIN, ts, ts, 0);
+        if (err < 0)  // before the first key frame: start again from the top
+            err = avformat_seek_file(m_input.get(), seekTrack.index, INT64_MIN, INT64_MIN, ts, 0);
+        if (err < 0)
+            fail("cannot seek to " + std::to_string(target) + " s: " + avError(err));
+        for (Track* tr : {&m_video, &m_audio}) {
+            if (tr->codec)
+                avcodec_flush_buffers(tr->codec.get());
+            tr->pending.clear();
+            tr->lastTime = -1.0;
+            if (JUXList* q = firstQueue(tr->port))
+                q->clear();
+        }
+        m_endOfFile = false;
+        m_skipBefore = target;
+        node->finishedForNow = false;
+        return true;
+    }
+
+    bool work() override
+    {
+        if (!m_input)
+            fail("no file is open (connect the command port)");
+        drain();
+        // Decode until the outputs that are listened to have something to take.
+        for (int packets = 0; packets < 32 && !m_endOfFile && needsInput(); ++packets)
+            readPacket();
+        drain();
+        bool done = m_endOfFile;
+        for (Track* tr : {&m_video, &m_audio})
+            done = done && tr->pending.empty();
+        node->finishedForNow = done;
+        return true;
+    }
+
+    uint64_t progress() const override { return m_packetsRead; }
+
+    void describeState(JUXTable& state) const override
+    {
+        state.set("file", m_path);
+        state.set("frames.video", int64_t(m_video.frames));
+        state.set("frames.audio", int64_t(m_audio.frames));
+        state.set("endoffile", int64_t(m_endOfFile));
+    }
+
+private:
+    struct Track {
+        int index = -1;
+        CodecPtr codec;
+        JUXPort* port = nullptr;
+        std::deque<Ref<JUXTable>> pending;
+        double lastTime = -1.0;
+        uint64_t frames = 0;
+        bool listened() const { return codec && port && !port->connectors.empty(); }
+    };
+
+    void open(const JUXTable* d)
+    {
+        if (m_input)
+            fail("a file is already open");
+        if (!d)
+            fail("no parameters to open a file");
+        m_path = uriToPath(d->getString("uri"));
+        bool wantVideo = d->getDouble("wantvideo", 1.0) != 0.0;
+        bool wantAudio = d->getDouble("wantaudio", 0.0) != 0.0;
+        AVDictionary* opts = nullptr;
+        av_dict_set(&opts, "protocol_whitelist", "file", 0);
+        AVFormatContext* fc = nullptr;
+        int err = avformat_open_input(&fc, fileUrl(m_path).c_str(), nullptr, &opts);
+        av_dict_free(&opts);
+        if (err < 0)
+            fail("cannot open '" + m_path + "': " + avError(err));
+        InputPtr input(fc);
+        err = avformat_find_stream_info(fc, nullptr);
+        if (err < 0)
+            fail("cannot read '" + m_path + "': " + avError(err));
+        if (wantVideo)
+            openTrack(fc, AVMEDIA_TYPE_VIDEO, m_video);
+        if (wantAudio)
+            openTrack(fc, AVMEDIA_TYPE_AUDIO, m_audio);
+        if (!m_video.codec && !m_audio.codec)
+            fail("'" + m_path + "' has no " + std::string(wantVideo ? "video" : "audio") + " stream to decode");
+        m_video.port = m_videoOut;
+        m_audio.port = m_audioOut;
+        for (unsigned i = 0; i < fc->nb_streams; ++i)
+            if (int(i) != m_video.index && int(i) != m_audio.index)
+                fc->streams[i]->discard = AVDISCARD_ALL;
+        m_input = std::move(input);
+        if (m_video.codec) {
+            AVStream* st = fc->streams[m_video.index];
+            auto desc = newTable();
+            desc->set("mediatype", std::string("video"));
+            desc->set("width", int64_t(m_video.codec->width));
+            desc->set("height", int64_t(m_video.codec->height));
+            AVRational r = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+            if (r.num > 0 && r.den > 0)
+                desc->set("framerate", Fract{0, r.num, r.den});
+            m_videoOut->description = Ref<JUXValue>(std::move(desc));
+        }
+    }
+
+    void openTrack(AVFormatContext* fc, AVMediaType type, Track& tr)
+    {
+        const AVCodec* dec = nullptr;
+        int index = av_find_best_stream(fc, type, -1, -1, &dec, 0);
+        if (index < 0 || !dec)
+            return;
+        CodecPtr c(avcodec_alloc_context3(dec));
+        if (!c)
+            throw std::bad_alloc();
+        if (avcodec_parameters_to_context(c.get(), fc->streams[index]->codecpar) < 0)
+            fail("cannot read the stream parameters of '" + m_path + "'");
+        c->pkt_timebase = fc->streams[index]->time_base;
+        c->thread_count = 2;
+        int err = avcodec_open2(c.get(), dec, nullptr);
+        if (err < 0)
+            fail("cannot open the decoder of '" + m_path + "': " + avError(err));
+        tr.index = index;
+        tr.codec = std::move(c);
+    }
+
+    bool needsInput() const
+    {
+        bool any = false;
+        for (const Track* tr : {&m_video, &m_audio})
+            if (tr->listened()) {
+                any = true;
+                if (!tr->pending.empty())
+                    return false;
+            }
+        return any;
+    }
+
+    void readPacket()
+    {
+        PacketPtr p = newPacket();
+        ++m_packetsRead;
+        int err = av_read_frame(m_input.get(), p.get());
+        if (err == AVERROR_EOF || (err < 0 && avio_feof(m_input->pb))) {
+            for (Track* tr : {&m_video, &m_audio})
+                if (tr->codec) {
+                    avcodec_send_packet(tr->codec.get(), nullptr);
+                    receive(*tr);
+                    if (tr->listened())
+                        tr->pending.push_back(endOfStreamTable(std::max(0.0, tr->lastTime)));
+                }
+            m_endOfFile = true;
+            return;
+        }
+        if (err < 0)
+            fail("cannot read '" + m_path + "': " + avError(err));
+        Track* tr = p->stream_index == m_video.index ? &m_video : p->stream_index == m_audio.index ? &m_audio : nullptr;
+        if (!tr || !tr->listened())
+            return;
+        err = avcodec_send_packet(tr->codec.get(), p.get());
+        if (err < 0 && err != AVERROR(EAGAIN) && err != AVERROR_INVALIDDATA)
+            fail("cannot decode '" + m_path + "': " + avError(err));
+        receive(*tr);
+    }
+
+    void receive(Track& tr)
+    {
+        FramePtr f = newFrame();
+        for (;;) {
+            int err = avcodec_receive_frame(tr.codec.get(), f.get());
+            if (err == AVERROR(EAGAIN) || err == AVERROR_EOF)
+                return;
+            if (err < 0)
+                fail("cannot decode '" + m_path + "': " + avError(err));
+            AVStream* st = m_input->streams[tr.index];
+            double time;
+            if (f->best_effort_timestamp != AV_NOPTS_VALUE)
+                time = f->best_effort_timestamp * av_q2d(st->time_base);
+            else if (tr.lastTime >= 0)
+                time = tr.lastTime + (&tr == &m_video ? frameDuration(st)
+                                                      : double(f->nb_samples) / std::max(1, f->sample_rate));
+            else
+                time = 0;
+            tr.lastTime = time;
+            if (time >= m_skipBefore - timeEpsilon && tr.listened()) {
+                tr.pending.push_back(&tr == &m_video ? pictureTable(f.get(), st, time) : audioFrameTable(f.get(), time));
+                ++tr.frames;
+            }
+            av_frame_unref(f.get());
+        }
+    }
+
+    static double frameDuration(const AVStream* st)
+    {
+        AVRational r = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+        return r.num > 0 && r.den > 0 ? av_q2d(av_inv_q(r)) : 0.04;
+    }
+
+    Ref<JUXTable> pictureTable(AVFrame* f, const AVStream* st, double time)
+    {
+        Matrix m = f->colorspace == AVCOL_SPC_BT709 ? Matrix::BT709
+                   : (f->colorspace == AVCOL_SPC_BT470BG || f->colorspace == AVCOL_SPC_SMPTE170M ||
+                      f->colorspace == AVCOL_SPC_BT2020_NCL)
+                       ? Matrix::BT601
+                       : defaultMatrix(f->height);
+        if (f->sample_aspect_ratio.num <= 0)
+            f->sample_aspect_ratio = st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio : AVRational{1, 1};
+        Ref<JUXTable> t = videoFrameTable(f, time, m, f->color_range == AVCOL_RANGE_JPEG);
+        AVRational r = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+        if (r.num > 0 && r.den > 0)
+            t->set("framerate", Fract{0, r.num, r.den});
+        return t;
+    }
+
+    void drain()
+    {
+        for (Track* tr : {&m_video, &m_audio}) {
+            JUXList* q = firstQueue(tr->port);
+            if (!q) {
+                tr->pending.clear();
+                continue;
+            }
+            while (!tr->pending.empty() && !q->full()) {
+                q->add(tr->pending.front().get());
+                tr->pending.pop_front();
+            }
+        }
+    }
+
+    JUXPort* m_command;
+    JUXPort* m_videoOut;
+    JUXPort* m_audioOut;
+    std::string m_path;
+    InputPtr m_input;
+    Track m_video;
+    Track m_audio;
+    bool m_endOfFile = false;
+    double m_skipBefore = -1e300;
+    uint64_t m_packetsRead = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<NodeBehaviour> makeDecoder(JUXNode* n)
+{
+    return std::make_unique<DecoderNode>(n);
+}
+
+}  // namespace jux

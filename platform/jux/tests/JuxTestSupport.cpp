@@ -1,0 +1,574 @@
+#include "JuxTestSupport.h"
+
+#include <cmath>
+#include <fcntl.h>
+#include <cstring>
+#include <map>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace juxtest {
+
+Context::Context()
+{
+    if (jux_create(&m_ctx) != 0)
+        m_ctx = nullptr;
+    for (const char* m : {"kvo_ffmpeg05.dll", "kvo_wmf.dll", "kvo_m2tsmux.dll", "kvo_avdecoder.dll"})
+        jux_loadPluginModule(m_ctx, m);
+}
+
+Context::~Context()
+{
+    jux_destroy(m_ctx);
+}
+
+std::string Context::lastError() const
+{
+    Held<JUXError> e(jux_getLastError(m_ctx));
+    return e ? jux_errorGetMessage(e) : "";
+}
+
+std::string Context::log() const
+{
+    Held<JUXLog> l(jux_getLog(m_ctx));
+    Held<JUXString> s(jux_logGetText(l));
+    return jux_stringGetValue(s);
+}
+
+void frameColour(int n, uint8_t& b, uint8_t& g, uint8_t& r)
+{
+    n %= 100;
+    r = uint8_t(20 + 9 * (n % 20));
+    g = uint8_t(20 + 45 * (n / 20));
+    b = 128;
+}
+
+int frameFromColour(uint8_t b, uint8_t g, uint8_t r)
+{
+    double rr = (double(r) - 20) / 9, gg = (double(g) - 20) / 45;
+    long ri = std::lround(rr), gi = std::lround(gg);
+    if (ri < 0 || ri >= 20 || gi < 0 || gi >= 5 || std::fabs(rr - ri) * 9 > 4 || std::fabs(gg - gi) * 45 > 15 ||
+        std::abs(int(b) - 128) > 12)
+        return -1;
+    return int(gi * 20 + ri);
+}
+
+namespace {
+
+JUXTable* rgbDescription(int width, int height, int rateNum, int rateDen)
+{
+    JUXTable* t = jux_newTable(nullptr);
+    jux_tableSetString(t, "portclass", "data");
+    jux_tableSetString(t, "mediatype", "video");
+    jux_tableSetString(t, "format", "rgb.interleaved");
+    jux_tableSetInt(t, "bitsperpixel", 32);
+    jux_tableSetInt(t, "rgb.bits.r", 8);
+    jux_tableSetInt(t, "rgb.bits.g", 8);
+    jux_tableSetInt(t, "rgb.bits.b", 8);
+    jux_tableSetInt(t, "rgb.offset.r", 16);
+    jux_tableSetInt(t, "rgb.offset.g", 8);
+    jux_tableSetInt(t, "rgb.offset.b", 0);
+    if (width > 0 && height > 0) {
+        jux_tableSetInt(t, "width", width);
+        jux_tableSetInt(t, "height", height);
+    }
+    if (rateNum > 0)
+        jux_tableSetFract(t, "framerate", 0, rateNum, rateDen);
+    return t;
+}
+
+struct SourceState {
+    VideoSourceSpec video;
+    ToneSourceSpec tone;
+    bool isVideo = true;
+    int64_t next = 0;  // frame or sample index
+    JUXList* queue = nullptr;
+    std::vector<uint8_t> buffer;
+};
+
+int sourceConnect(JUXPort* port, JUXPortConnector* connector)
+{
+    Held<JUXNode> node(jux_portGetNode(port));
+    auto* s = static_cast<SourceState*>(jux_nodeGetUserData(node));
+    jux_release(s->queue);
+    s->queue = jux_portConnectorGetQueue(connector);
+    return s->queue ? 1 : 0;
+}
+
+void sourceDestroy(JUXNode* node)
+{
+    auto* s = static_cast<SourceState*>(jux_nodeGetUserData(node));
+    jux_release(s->queue);
+    delete s;
+}
+
+void fillPicture(SourceState& s, int n)
+{
+    makePicture(s.video, n, s.buffer);
+}
+
+}  // namespace
+
+void makePicture(const VideoSourceSpec& v, int n, std::vector<uint8_t>& buffer)
+{
+    buffer.resize(size_t(v.width) * v.height * 4);
+    uint8_t b, g, r;
+    frameColour(n, b, g, r);
+    int barX = (n * 8) % std::max(1, v.width);
+    for (int y = 0; y < v.height; ++y) {
+        uint8_t* row = buffer.data() + size_t(y) * v.width * 4;
+        bool barRow = v.bars && y >= v.height / 2;
+        for (int x = 0; x < v.width; ++x) {
+            bool bar = barRow && x >= barX && x < barX + 16;
+            row[x * 4 + 0] = bar ? 255 : b;
+            row[x * 4 + 1] = bar ? 255 : g;
+            row[x * 4 + 2] = bar ? 255 : r;
+            row[x * 4 + 3] = 255;
+        }
+    }
+}
+
+namespace {
+
+int sourceWork(JUXNode* node)
+{
+    auto* s = static_cast<SourceState*>(jux_nodeGetUserData(node));
+    if (!s->queue || jux_listGetEntryCount(s->queue) > 0)
+        return 1;
+    Held<JUXTable> t(jux_newTable(nullptr));
+    bool end;
+    int64_t advance = 1;
+    if (s->isVideo) {
+        const auto& v = s->video;
+        double time = double(s->next) * v.rateDen / v.rateNum;
+        end = s->next >= v.frames;
+        jux_tableSetDouble(t, "presentationtime", time);
+        if (end) {
+            jux_tableSetInt(t, "endofstream", 1);
+        } else {
+            fillPicture(*s, int(s->next));
+            jux_tableSetString(t, "mediatype", "video");
+            jux_tableSetString(t, "format", "rgb.interleaved");
+            jux_tableSetInt(t, "bitsperpixel", 32);
+            jux_tableSetInt(t, "rgb.offset.r", 16);
+            jux_tableSetInt(t, "rgb.offset.g", 8);
+            jux_tableSetInt(t, "rgb.offset.b", 0);
+            jux_tableSetInt(t, "width", v.width);
+            jux_tableSetInt(t, "height", v.height);
+            jux_tableSetInt(t, "linedelta", int64_t(v.width) * 4);
+            jux_tableSetInt(t, "firstlineoffset", 0);
+            jux_tableSetFract(t, "framerate", 0, v.rateNum, v.rateDen);
+            jux_tableSetData(t, "data", s->buffer.data(), s->buffer.size());
+        }
+    } else {
+        const auto& a = s->tone;
+        int64_t total = int64_t(a.seconds * a.sampleRate);
+        end = s->next >= total;
+        jux_tableSetDouble(t, "presentationtime", double(s->next) / a.sampleRate);
+        if (end) {
+            jux_tableSetInt(t, "endofstream", 1);
+        } else {
+            int64_t count = std::min<int64_t>(1024, total - s->next);
+            std::vector<int16_t> pcm(size_t(count * a.channels));
+            for (int64_t i = 0; i < count; ++i) {
+                double v = std::sin(2 * M_PI * a.frequency * double(s->next + i) / a.sampleRate) * 8000;
+                for (int c = 0; c < a.channels; ++c)
+                    pcm[size_t(i * a.channels + c)] = int16_t(v);
+            }
+            jux_tableSetString(t, "mediatype", "audio");
+            jux_tableSetString(t, "format", "pcm.s16");
+            jux_tableSetInt(t, "samplerate", a.sampleRate);
+            jux_tableSetInt(t, "channels", a.channels);
+            jux_tableSetInt(t, "samples", count);
+            jux_tableSetData(t, "data", pcm.data(), pcm.size() * sizeof(int16_t));
+            advance = count;
+        }
+    }
+    Held<JUXValue> v(jux_asValue(t));
+    if (!jux_listAdd(s->queue, v))
+        return 0;
+    if (end)
+        jux_nodeSetFinishedForNow(node, 1);
+    else
+        s->next += advance;
+    return 1;
+}
+
+uint64_t addSource(JUXGraph* graph, SourceState* state, const std::string& name, JUXTable* description)
+{
+    Held<JUXNode> node(jux_graphAddNewNode(graph, name.c_str()));
+    jux_nodeSetUserData(node, state);
+    jux_nodeSetWorkFunc(node, sourceWork);
+    jux_nodeSetDestroyFunc(node, sourceDestroy);
+    Held<JUXPort> port(jux_nodeAddNewPort(node, JUX_PORT_OUT, (name + ".out").c_str()));
+    Held<JUXValue> d(jux_asValue(description));
+    jux_portSetDescription(port, d);
+    jux_portSetOnConnectFunc(port, sourceConnect);
+    jux_release(description);
+    return jux_portGetID(port);
+}
+
+int sinkWork(JUXPortConnector* connector)
+{
+    auto* sink = static_cast<Sink*>(jux_portConnectorGetUserData(connector));
+    Held<JUXList> q(jux_portConnectorGetQueue(connector));
+    while (jux_listGetEntryCount(q) > 0) {
+        Held<JUXValue> v(jux_listRemoveFirst(q));
+        Held<JUXTable> t(jux_asTable(v));
+        if (!t)
+            continue;
+        if (jux_tableGetInt(t, "endofstream", 0)) {
+            sink->endOfStream = true;
+            continue;
+        }
+        const void* data = nullptr;
+        size_t size = 0;
+        if (!jux_tableGetData(t, "data", &data, &size, 0, 0))
+            continue;
+        CollectedFrame f;
+        f.time = jux_tableGetDouble(t, "presentationtime", -1);
+        f.width = int(jux_tableGetInt(t, "width", 0));
+        f.height = int(jux_tableGetInt(t, "height", 0));
+        int64_t delta = jux_tableGetInt(t, "linedelta", 0);
+        int64_t offset = jux_tableGetInt(t, "firstlineoffset", 0);
+        f.pixels.resize(size_t(f.width) * f.height * 4);
+        for (int y = 0; y < f.height; ++y)
+            std::memcpy(f.pixels.data() + size_t(y) * f.width * 4,
+                        static_cast<const uint8_t*>(data) + offset + y * delta, size_t(f.width) * 4);
+        sink->frames.push_back(std::move(f));
+    }
+    return 1;
+}
+
+int sinkConnect(JUXPort* port, JUXPortConnector* connector)
+{
+    Held<JUXList> q(jux_portConnectorGetQueue(connector));
+    jux_listSetMaxEntryCount(q, 1);
+    jux_portConnectorSetWorkFunc(connector, sinkWork);
+    jux_portConnectorSetUserData(connector, jux_portGetUserData(port));
+    return 1;
+}
+
+struct StatusPlugin {
+    int index;
+    StatusLog* log;
+    std::string name;
+};
+
+struct StatusRecord {
+    StatusPlugin* owner;
+    JUXList* in = nullptr;
+    JUXList* out = nullptr;
+    bool endOfStream = false;
+};
+
+int statusConnect(JUXPort* port, JUXPortConnector* connector, bool input)
+{
+    auto* rec = static_cast<StatusRecord*>(jux_portGetUserData(port));
+    JUXList*& q = input ? rec->in : rec->out;
+    jux_release(q);
+    q = jux_portConnectorGetQueue(connector);
+    if (!q)
+        return 0;
+    jux_listSetMaxEntryCount(q, 1);
+    return 1;
+}
+
+int statusInConnect(JUXPort* port, JUXPortConnector* c)
+{
+    return statusConnect(port, c, true);
+}
+
+int statusOutConnect(JUXPort* port, JUXPortConnector* c)
+{
+    return statusConnect(port, c, false);
+}
+
+int statusWork(JUXNode* node)
+{
+    auto* rec = static_cast<StatusRecord*>(jux_nodeGetUserData(node));
+    StatusLog* log = rec->owner->log;
+    if (log->failAfter >= 0 && int(log->positions.size()) >= log->failAfter)
+        return 0;
+    if (!rec->endOfStream && rec->in && rec->out && jux_listGetEntryCount(rec->out) == 0) {
+        Held<JUXValue> v(jux_listRemoveFirst(rec->in));
+        Held<JUXTable> t(jux_asTable(v));
+        if (t) {
+            rec->endOfStream = jux_tableGetInt(t, "endofstream", 0) != 0;
+            if (!rec->endOfStream)
+                log->positions.emplace_back(rec->owner->index, jux_tableGetDouble(t, "presentationtime", 0));
+            Held<JUXValue> tv(jux_asValue(t));
+            if (!jux_listAdd(rec->out, tv))
+                return 0;
+        }
+    }
+    jux_nodeSetFinishedForNow(node, rec->endOfStream);
+    return 1;
+}
+
+void statusDestroyNode(JUXNode* node)
+{
+    auto* rec = static_cast<StatusRecord*>(jux_nodeGetUserData(node));
+    jux_release(rec->in);
+    jux_release(rec->out);
+    delete rec;
+}
+
+uint64_t statusCreateNode(JUXPlugin* plugin, JUXGraph* graph, void*)
+{
+    auto* owner = static_cast<StatusPlugin*>(jux_pluginGetUserData(plugin));
+    Held<JUXNode> node(jux_graphAddNewNode(graph, owner->name.c_str()));
+    if (!node)
+        return 0;
+    auto* rec = new StatusRecord{owner};
+    jux_nodeSetUserData(node, rec);
+    jux_nodeSetWorkFunc(node, statusWork);
+    jux_nodeSetDestroyFunc(node, statusDestroyNode);
+    Held<JUXList> description(jux_newList(nullptr));
+    Held<JUXTable> rgb(rgbDescription(0, 0, 0, 1));
+    Held<JUXValue> rv(jux_asValue(rgb));
+    jux_listAdd(description, rv);
+    Held<JUXValue> dv(jux_asValue(description));
+    for (int dir : {JUX_PORT_OUT, JUX_PORT_IN}) {
+        Held<JUXPort> port(jux_nodeAddNewPort(node, dir, (owner->name + (dir ? ".out" : ".in")).c_str()));
+        jux_portSetDescription(port, dv);
+        jux_portSetUserData(port, rec);
+        jux_portSetMinConnections(port, 1);
+        jux_portSetMaxConnections(port, 1);
+        jux_portSetOnConnectFunc(port, dir ? statusOutConnect : statusInConnect);
+    }
+    return jux_nodeGetID(node);
+}
+
+void statusDestroyPlugin(JUXPlugin* plugin)
+{
+    delete static_cast<StatusPlugin*>(jux_pluginGetUserData(plugin));
+}
+
+}  // namespace
+
+uint64_t addStatusNode(JUXContext* context, JUXGraph* graph, int index, StatusLog* log)
+{
+    std::string name = "juxstatus." + std::to_string(index);
+    Held<JUXPlugin> plugin(jux_newPlugin(context, name.c_str()));
+    if (!plugin)
+        return 0;
+    jux_pluginSetUserData(plugin, new StatusPlugin{index, log, name});
+    jux_pluginSetDestroyFunc(plugin, statusDestroyPlugin);
+    jux_pluginSetDirectCreateNodeFunc(plugin, statusCreateNode);
+    return jux_graphDirectCreateNode(graph, name.c_str(), nullptr);
+}
+
+void removeStatusPlugins(JUXContext* context, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        Held<JUXPlugin> p(jux_findPluginWithName(context, ("juxstatus." + std::to_string(i)).c_str()));
+        if (p)
+            jux_removePlugin(context, p);
+    }
+}
+
+uint64_t addVideoSource(JUXGraph* graph, const VideoSourceSpec& spec, const char* name)
+{
+    auto* s = new SourceState();
+    s->video = spec;
+    return addSource(graph, s, name, rgbDescription(0, 0, 0, 1));
+}
+
+uint64_t addToneSource(JUXGraph* graph, const ToneSourceSpec& spec, const char* name)
+{
+    auto* s = new SourceState();
+    s->isVideo = false;
+    s->tone = spec;
+    JUXTable* d = jux_newTable(nullptr);
+    jux_tableSetString(d, "portclass", "data");
+    jux_tableSetString(d, "mediatype", "audio");
+    jux_tableSetString(d, "format", "pcm.s16");
+    jux_tableSetInt(d, "samplerate", spec.sampleRate);
+    jux_tableSetInt(d, "channels", spec.channels);
+    return addSource(graph, s, name, d);
+}
+
+void addSink(JUXGraph* graph, Sink& sink, int width, int height, const char* name)
+{
+    Held<JUXNode> node(jux_graphAddNewNode(graph, name));
+    Held<JUXPort> port(jux_nodeAddNewPort(node, JUX_PORT_IN, (std::string(name) + ".videoin").c_str()));
+    Held<JUXTable> d(rgbDescription(width, height, 25, 1));
+    Held<JUXValue> dv(jux_asValue(d));
+    jux_portSetDescription(port, dv);
+    jux_portSetUserData(port, &sink);
+    jux_portSetMinConnections(port, 0);
+    jux_portSetMaxConnections(port, -1);
+    jux_portSetOnConnectFunc(port, sinkConnect);
+    sink.port = jux_portGetID(port);
+    sink.node = node;
+}
+
+void setAllFinished(JUXGraph* graph, int finished)
+{
+    for (int i = 0; i < jux_graphGetNodeCount(graph); ++i) {
+        Held<JUXNode> n(jux_graphGetNode(graph, i));
+        jux_nodeSetFinishedForNow(n, finished);
+    }
+}
+
+bool runToEnd(JUXGraph* graph, int guardSlices)
+{
+    for (int i = 0; i < guardSlices && !jux_graphGetFinishedForNow(graph); ++i)
+        if (!jux_graphWork(graph))
+            return false;
+    return jux_graphGetFinishedForNow(graph) != 0;
+}
+
+ToolResult runTool(const std::vector<std::string>& args)
+{
+    ToolResult result;
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0)
+        return result;
+    if (pipe(errPipe) != 0) {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    if (rc != 0) {
+        close(outPipe[0]);
+        close(errPipe[0]);
+        return result;
+    }
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    int open = 2;
+    char buf[4096];
+    while (open > 0) {
+        if (poll(fds, 2, -1) < 0)
+            break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n <= 0) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            } else {
+                (i == 0 ? result.out : result.err).append(buf, size_t(n));
+            }
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.rc = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    return result;
+}
+
+bool haveTool(const std::string& name)
+{
+    return runTool({name, "-version"}).rc == 0;
+}
+
+const ProbedStream* Probe::video() const
+{
+    for (const auto& s : streams)
+        if (s.width > 0)
+            return &s;
+    return nullptr;
+}
+
+const ProbedStream* Probe::audio() const
+{
+    for (const auto& s : streams)
+        if (s.sampleRate > 0)
+            return &s;
+    return nullptr;
+}
+
+Probe probe(const std::string& path)
+{
+    Probe p;
+    ToolResult r = runTool({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                            "format=format_name,duration:stream=codec_name,width,height,avg_frame_rate,r_frame_rate,"
+                            "nb_read_frames,duration,sample_rate,channels,color_space",
+                            "-of", "flat", path});
+    if (r.rc != 0)
+        return p;
+    std::map<int, std::map<std::string, std::string>> streams;
+    size_t pos = 0;
+    while (pos < r.out.size()) {
+        size_t end = r.out.find('\n', pos);
+        std::string line = r.out.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        pos = end == std::string::npos ? r.out.size() : end + 1;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (value.size() >= 2 && value.front() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (key == "format.format_name")
+            p.formatName = value;
+        else if (key == "format.duration")
+            p.duration = std::atof(value.c_str());
+        else if (key.rfind("streams.stream.", 0) == 0) {
+            size_t dot = key.find('.', 15);
+            streams[std::atoi(key.c_str() + 15)][key.substr(dot + 1)] = value;
+        }
+    }
+    for (auto& [index, kv] : streams) {
+        ProbedStream s;
+        s.codec = kv["codec_name"];
+        s.width = std::atoi(kv["width"].c_str());
+        s.height = std::atoi(kv["height"].c_str());
+        s.frameRate = kv["avg_frame_rate"] == "0/0" ? kv["r_frame_rate"] : kv["avg_frame_rate"];
+        s.frames = std::atoi(kv["nb_read_frames"].c_str());
+        s.duration = std::atof(kv["duration"].c_str());
+        s.sampleRate = std::atoi(kv["sample_rate"].c_str());
+        s.channels = std::atoi(kv["channels"].c_str());
+        s.colorSpace = kv["color_space"];
+        p.streams.push_back(s);
+    }
+    p.ok = true;
+    return p;
+}
+
+std::string decodeErrors(const std::string& path)
+{
+    ToolResult r = runTool({"ffmpeg", "-v", "error", "-nostdin", "-i", path, "-f", "null", "-"});
+    return r.rc == 0 ? r.err : "ffmpeg failed (" + std::to_string(r.rc) + "): " + r.err;
+}
+
+std::string fileUri(const std::string& path)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace juxtest

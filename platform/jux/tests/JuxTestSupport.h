@@ -1,0 +1,153 @@
+// Helpers for the jux tests and the benchmark: generated picture and tone
+// sources, a collecting sink, graph running, and the FFmpeg command-line tools.
+#pragma once
+
+#include "jux/jux.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace juxtest {
+
+// Owns one reference of a jux object.
+template <class T>
+class Held {
+public:
+    Held() = default;
+    explicit Held(T* p) : m_p(p) {}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    Held(Held&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
+    Held& operator=(Held&& o) noexcept
+    {
+        std::swap(m_p, o.m_p);
+        return *this;
+    }
+    ~Held() { jux_release(m_p); }
+    T* get() const { return m_p; }
+    operator T*() const { return m_p; }
+
+private:
+    T* m_p = nullptr;
+};
+
+// A context that is destroyed with the object.
+class Context {
+public:
+    Context();
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+    JUXContext* get() const { return m_ctx; }
+    operator JUXContext*() const { return m_ctx; }
+    std::string lastError() const;
+    std::string log() const;
+
+private:
+    JUXContext* m_ctx = nullptr;
+};
+
+// The colour of frame n of the generated pictures (B, G, R bytes): frame
+// numbers stay recognisable after lossy coding.
+void frameColour(int n, uint8_t& b, uint8_t& g, uint8_t& r);
+// The frame number whose colour is nearest, -1 when none is near.
+int frameFromColour(uint8_t b, uint8_t g, uint8_t r);
+
+struct VideoSourceSpec {
+    int width = 320;
+    int height = 240;
+    int frames = 50;
+    int rateNum = 25;
+    int rateDen = 1;
+    bool bars = true;  // a moving bar over the frame colour
+};
+
+// Picture n of the generated source, BGRA rows of width * 4 bytes.
+void makePicture(const VideoSourceSpec& spec, int n, std::vector<uint8_t>& out);
+
+// A node made by the program that gives 32-bit BGRA pictures ("testvideo.out").
+// Returns the id of its output port.
+uint64_t addVideoSource(JUXGraph* graph, const VideoSourceSpec& spec, const char* name = "testvideo");
+
+struct ToneSourceSpec {
+    int sampleRate = 44100;
+    int channels = 2;
+    double seconds = 2.0;
+    double frequency = 440.0;
+};
+// A node that gives interleaved 16-bit sound ("testtone.out").
+uint64_t addToneSource(JUXGraph* graph, const ToneSourceSpec& spec, const char* name = "testtone");
+
+struct CollectedFrame {
+    double time = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;  // width * 4 bytes per row, rows packed
+};
+
+// A sink node with one input port ("<name>.in") that takes RGB pictures of a
+// size (0: any) through a connector work function, like the video reader's.
+struct Sink {
+    std::vector<CollectedFrame> frames;
+    bool endOfStream = false;
+    uint64_t port = 0;
+    JUXNode* node = nullptr;  // borrowed from the graph
+};
+void addSink(JUXGraph* graph, Sink& sink, int width, int height, const char* name = "dump");
+
+// What the status nodes saw: (node index, presentation time) per picture.
+struct StatusLog {
+    std::vector<std::pair<int, double>> positions;
+    int failAfter = -1;  // fail the slice after that many pictures (an abort)
+};
+// A pass-through node made through a plug-in "juxstatus.<index>" the way the
+// media engine's status node is; ports "juxstatus.<index>.in" and ".out".
+// The plug-in stays registered until removeStatusPlugins.
+uint64_t addStatusNode(JUXContext* context, JUXGraph* graph, int index, StatusLog* log);
+void removeStatusPlugins(JUXContext* context, int count);
+
+void setAllFinished(JUXGraph* graph, int finished);
+// Works the graph until it is finished for now; false when a slice failed or
+// the guard count was reached.
+bool runToEnd(JUXGraph* graph, int guardSlices = 200000);
+
+// ---- FFmpeg tools ----
+
+// The output of a program run with a fixed argument list (no shell); rc < 0
+// when it could not run.
+struct ToolResult {
+    int rc = -1;
+    std::string out;
+    std::string err;
+};
+ToolResult runTool(const std::vector<std::string>& args);
+bool haveTool(const std::string& name);
+
+struct ProbedStream {
+    std::string codec;
+    int width = 0;
+    int height = 0;
+    std::string frameRate;  // "25/1"
+    int frames = 0;         // decoded
+    double duration = 0;    // from the frames or the stream
+    int sampleRate = 0;
+    int channels = 0;
+    std::string colorSpace;
+};
+struct Probe {
+    bool ok = false;
+    std::string formatName;
+    double duration = 0;
+    std::vector<ProbedStream> streams;
+    const ProbedStream* video() const;
+    const ProbedStream* audio() const;
+};
+Probe probe(const std::string& path);
+// Decodes the whole file; the errors the decoder printed (empty: clean).
+std::string decodeErrors(const std::string& path);
+
+// "file://" + path with the characters a URI must escape escaped.
+std::string fileUri(const std::string& path);
+
+}  // namespace juxtest

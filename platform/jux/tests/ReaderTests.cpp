@@ -1,0 +1,304 @@
+// A reader graph built like the video reader's: decode a clip to 32-bit
+// BGRA pictures and seek exactly, forwards and backwards.
+#include "JuxTestSupport.h"
+
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace juxtest;
+
+namespace {
+
+// Clips whose frame n has frameColour(n), made once each with the FFmpeg tool.
+struct Clip {
+    const char* label;
+    const char* file;
+    std::vector<std::string> codecArgs;
+    double startTime;  // source time of the first picture
+};
+
+const Clip clips[] = {
+    // MPEG-4 with B-frames and a key frame every 10 pictures.
+    {"mp4", "clip with space.mp4", {"-c:v", "mpeg4", "-q:v", "2", "-g", "10", "-bf", "2"}, 0.0},
+    // Time stamps that start at 5 s: frames come in source time.
+    {"offset", "offset.mkv", {"-c:v", "mpeg4", "-q:v", "2", "-g", "12", "-output_ts_offset", "5"}, 5.0},
+};
+
+const std::string& clipPath(const Clip& clip)
+{
+    static testsupport::TempDir dir;
+    static std::map<std::string, std::string> made;
+    auto it = made.find(clip.label);
+    if (it != made.end())
+        return it->second;
+    std::string& path = made[clip.label];
+    if (haveTool("ffmpeg")) {
+        std::string p = dir.file(clip.file);
+        std::vector<std::string> args = {"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i",
+                                         "color=c=black:s=160x120:r=25:d=4,format=rgb24,"
+                                         "geq=r='20+9*mod(N\\,20)':g='20+45*mod(floor(N/20)\\,5)':b=128"};
+        args.insert(args.end(), clip.codecArgs.begin(), clip.codecArgs.end());
+        args.insert(args.end(), {"-pix_fmt", "yuv420p", p});
+        if (runTool(args).rc == 0)
+            path = p;
+    }
+    return path;
+}
+
+// The reader: command node, decoder, second converter, frame-rate converter,
+// resizer, first converter, sink; connected sink-side first.
+class Reader {
+public:
+    Reader(const std::string& uri, int width, int height) : m_graph(jux_newGraph(m_ctx, JUX_GRAPH_READER))
+    {
+        Held<JUXTable> t(jux_newTable(m_ctx));
+        jux_tableSetString(t, "uri", uri.c_str());
+        jux_tableSetDouble(t, "wantvideo", 1.0);
+        jux_tableSetDouble(t, "wantaudio", 0.0);
+        addSink(m_graph, m_sink, width, height);
+        jux_graphAddNewStaticCommandNode(m_graph, "read", t, "command:read", nullptr);
+        m_decoder = jux_graphDirectCreateNodeInBox(m_graph, "kvo.avdecoder", nullptr);
+        uint64_t cmd = jux_graphFindNode(m_graph, "command:read");
+        m_opened = jux_graphCreateConnection(m_graph, port(m_decoder, "kvo.avdecoder.commandin"),
+                                             port(cmd, "command:read"));
+        if (!m_opened)
+            return;
+        uint64_t resizer = jux_graphDirectCreateNode(m_graph, "ffmpeg05.imageresizer", nullptr);
+        m_fps = jux_graphDirectCreateNode(m_graph, "framerateconvert", nullptr);
+        uint64_t first = jux_graphDirectCreateNode(m_graph, "ffmpeg05.imageconverter", nullptr);
+        uint64_t second = jux_graphDirectCreateNode(m_graph, "ffmpeg05.imageconverter", nullptr);
+        m_built = jux_graphCreateConnection(m_graph, port(first, "ffmpeg05.imageconvert.out"), m_sink.port) &&
+                  jux_graphCreateConnection(m_graph, port(resizer, "ffmpeg05.imageresize.out"),
+                                            port(first, "ffmpeg05.imageconvert.in")) &&
+                  jux_graphCreateConnection(m_graph, port(m_fps, "framerateconvert.out"),
+                                            port(resizer, "ffmpeg05.imageresize.in")) &&
+                  jux_graphCreateConnection(m_graph, port(second, "ffmpeg05.imageconvert.out"),
+                                            port(m_fps, "framerateconvert.in")) &&
+                  jux_graphCreateConnection(m_graph, port(m_decoder, "kvo.avdecoder.video.0"),
+                                            port(second, "ffmpeg05.imageconvert.in"));
+    }
+
+    bool opened() const { return m_opened; }
+    bool built() const { return m_built; }
+    std::string lastError() const { return m_ctx.lastError(); }
+
+    // The picture at or after t (seconds from the start of the stream).
+    const CollectedFrame* frameAt(double t)
+    {
+        if (m_streamStart < 0) {  // priming: the first picture fixes the stream start
+            setAllFinished(m_graph, 0);
+            for (int i = 0; i < 1000 && m_sink.frames.empty(); ++i)
+                jux_graphWork(m_graph);
+            if (m_sink.frames.empty())
+                return nullptr;
+            m_streamStart = m_sink.frames.front().time;
+        }
+        m_sink.frames.clear();
+        m_sink.endOfStream = false;
+        setAllFinished(m_graph, 0);
+        Held<JUXTable> cmd(jux_newTable(m_ctx));
+        jux_tableSetString(cmd, "command", "skiptotime");
+        jux_tableSetDouble(cmd, "presentationtime", std::max(0.0, t - 1.0 + m_streamStart));
+        jux_graphDoNodeCommand(m_graph, m_decoder, cmd);
+        jux_graphDoNodeCommand(m_graph, m_fps, cmd);
+        for (int i = 0; i < 10000 && !m_sink.endOfStream; ++i) {
+            jux_graphWork(m_graph);
+            while (!m_sink.frames.empty() && m_sink.frames.front().time - m_streamStart < t - 1e-6)
+                m_sink.frames.erase(m_sink.frames.begin());
+            if (!m_sink.frames.empty())
+                break;
+        }
+        setAllFinished(m_graph, 1);
+        return m_sink.frames.empty() ? nullptr : &m_sink.frames.front();
+    }
+
+    double streamStart() const { return m_streamStart; }
+
+private:
+    uint64_t port(uint64_t node, const char* name) { return jux_graphFindNodePort(m_graph, node, name); }
+
+    Context m_ctx;
+    Held<JUXGraph> m_graph;
+    Sink m_sink;
+    uint64_t m_decoder = 0;
+    uint64_t m_fps = 0;
+    bool m_opened = false;
+    bool m_built = false;
+    double m_streamStart = -1;
+};
+
+class ReaderTest : public ::testing::TestWithParam<Clip> {
+protected:
+    void SetUp() override
+    {
+        if (clipPath(GetParam()).empty())
+            GTEST_SKIP() << "the ffmpeg tool is needed to make the clip";
+    }
+    std::string uri() const { return fileUri(clipPath(GetParam())); }
+};
+
+int frameNumber(const CollectedFrame& f)
+{
+    size_t centre = (size_t(f.height / 4) * f.width + f.width / 2) * 4;
+    return frameFromColour(f.pixels[centre], f.pixels[centre + 1], f.pixels[centre + 2]);
+}
+
+TEST_P(ReaderTest, GivesBgraPicturesOfTheAskedSize)
+{
+    Reader reader(uri(), 80, 60);
+    ASSERT_TRUE(reader.built()) << reader.lastError();
+    const CollectedFrame* f = reader.frameAt(0.0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->width, 80);
+    EXPECT_EQ(f->height, 60);
+    size_t centre = (size_t(15) * 80 + 40) * 4;
+    uint8_t b, g, r;
+    frameColour(0, b, g, r);
+    // 32 bits with red at offset 16: B, G, R, A in memory.
+    EXPECT_NEAR(f->pixels[centre + 0], b, 3);
+    EXPECT_NEAR(f->pixels[centre + 1], g, 3);
+    EXPECT_NEAR(f->pixels[centre + 2], r, 3);
+    EXPECT_EQ(f->pixels[centre + 3], 255);
+}
+
+TEST_P(ReaderTest, SeeksExactlyForwardsAndBackwards)
+{
+    Reader reader(uri(), 0, 0);
+    ASSERT_TRUE(reader.built()) << reader.lastError();
+    const double times[] = {2.0, 0.52, 3.2, 3.96, 1.0, 0.0, 0.04, 2.44, 2.4};
+    for (double t : times) {
+        SCOPED_TRACE(t);
+        const CollectedFrame* f = reader.frameAt(t);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->width, 160);
+        EXPECT_NEAR(f->time - reader.streamStart(), t, 1e-3);
+        EXPECT_EQ(frameNumber(*f), int(std::lround(t * 25)));
+    }
+    EXPECT_NEAR(reader.streamStart(), GetParam().startTime, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, ReaderTest, ::testing::ValuesIn(clips),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_P(ReaderTest, PastTheEndGivesEndOfStream)
+{
+    Reader reader(uri(), 0, 0);
+    ASSERT_TRUE(reader.built());
+    EXPECT_EQ(reader.frameAt(10.0), nullptr);
+    const CollectedFrame* f = reader.frameAt(1.2);  // still usable afterwards
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(frameNumber(*f), 30);
+}
+
+struct SoundSink {
+    int64_t samples = 0;
+    bool endOfStream = false;
+    std::string format;
+    int64_t rate = 0;
+};
+
+int soundWork(JUXPortConnector* c)
+{
+    auto* s = static_cast<SoundSink*>(jux_portConnectorGetUserData(c));
+    Held<JUXList> q(jux_portConnectorGetQueue(c));
+    while (jux_listGetEntryCount(q)) {
+        Held<JUXValue> v(jux_listRemoveFirst(q));
+        Held<JUXTable> t(jux_asTable(v));
+        if (jux_tableGetInt(t, "endofstream", 0)) {
+            s->endOfStream = true;
+            continue;
+        }
+        s->samples += jux_tableGetInt(t, "samples", 0);
+        s->format = jux_tableGetString(t, "format");
+        s->rate = jux_tableGetInt(t, "samplerate", 0);
+    }
+    return 1;
+}
+
+int soundConnect(JUXPort* port, JUXPortConnector* c)
+{
+    jux_portConnectorSetWorkFunc(c, soundWork);
+    jux_portConnectorSetUserData(c, jux_portGetUserData(port));
+    return 1;
+}
+
+TEST(ReaderSound, DecodesTheSoundOfAClipToTheAskedFormat)
+{
+    if (!haveTool("ffmpeg"))
+        GTEST_SKIP() << "the ffmpeg tool is needed to make the clip";
+    testsupport::TempDir dir;
+    std::string clip = dir.file("tone.mkv");
+    ASSERT_EQ(runTool({"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i", "sine=f=440:r=48000:d=1.5", "-c:a",
+                       "flac", clip})
+                  .rc,
+              0);
+    Context ctx;
+    Held<JUXGraph> g(jux_newGraph(ctx, JUX_GRAPH_READER));
+    Held<JUXTable> t(jux_newTable(ctx));
+    jux_tableSetString(t, "uri", fileUri(clip).c_str());
+    jux_tableSetDouble(t, "wantvideo", 0.0);
+    jux_tableSetDouble(t, "wantaudio", 1.0);
+    uint64_t cmd = 0;
+    jux_graphAddNewStaticCommandNode(g, "read", t, "command:read", &cmd);
+    uint64_t dec = jux_graphDirectCreateNodeInBox(g, "kvo.avdecoder", nullptr);
+    ASSERT_TRUE(jux_graphCreateConnection(g, jux_graphFindNodePort(g, dec, "kvo.avdecoder.commandin"),
+                                          jux_graphFindNodePort(g, cmd, "command:read")))
+        << ctx.lastError();
+    uint64_t conv = jux_graphDirectCreateNode(g, "ffmpeg05.audioconvert", nullptr);
+    SoundSink sound;
+    Held<JUXNode> sink(jux_graphAddNewNode(g, "sound"));
+    Held<JUXPort> in(jux_nodeAddNewPort(sink, JUX_PORT_IN, "sound.in"));
+    Held<JUXTable> d(jux_newTable(ctx));
+    jux_tableSetString(d, "mediatype", "audio");
+    jux_tableSetString(d, "format", "pcm.s16");
+    jux_tableSetInt(d, "samplerate", 44100);
+    jux_tableSetInt(d, "channels", 2);
+    Held<JUXValue> dv(jux_asValue(d));
+    jux_portSetDescription(in, dv);
+    jux_portSetUserData(in, &sound);
+    jux_portSetOnConnectFunc(in, soundConnect);
+    ASSERT_TRUE(jux_graphCreateConnection(g, jux_graphFindNodePort(g, conv, "ffmpeg05.audioconvert.out"),
+                                          jux_portGetID(in)));
+    ASSERT_TRUE(jux_graphCreateConnection(g, jux_graphFindNodePort(g, dec, "kvo.avdecoder.audio.0"),
+                                          jux_graphFindNodePort(g, conv, "ffmpeg05.audioconvert.in")));
+    // The video output has nothing to give in a file without pictures.
+    EXPECT_FALSE(jux_graphCreateConnection(g, jux_graphFindNodePort(g, dec, "kvo.avdecoder.video.0"), jux_portGetID(in)));
+    for (int i = 0; i < 10000 && !sound.endOfStream; ++i)
+        ASSERT_TRUE(jux_graphWork(g)) << ctx.lastError();
+    EXPECT_TRUE(sound.endOfStream);
+    EXPECT_EQ(sound.format, "pcm.s16");
+    EXPECT_EQ(sound.rate, 44100);
+    EXPECT_NEAR(double(sound.samples), 1.5 * 44100, 64);
+}
+
+TEST(ReaderFailures, BadFilesAndAddressesAreRefusedClearly)
+{
+    testsupport::TempDir dir;
+    std::string junk = dir.write("junk.mp4", std::string(4096, 'x'));
+    struct Case {
+        const char* label;
+        std::string uri;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"missing", fileUri(dir.file("nothing here.mp4")), "cannot open"},
+        {"not media", fileUri(junk), "cannot open"},
+        {"network", "http://example.invalid/clip.mp4", "only local files"},
+        {"other host", "file://server/share/clip.mp4", "other hosts"},
+        {"relative", "clip.mp4", "only local files"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Reader reader(c.uri, 0, 0);
+        EXPECT_FALSE(reader.opened());
+        EXPECT_NE(reader.lastError().find(c.error), std::string::npos) << reader.lastError();
+    }
+}
+
+}  // namespace
