@@ -1,6 +1,9 @@
 #include "orvo/Exceptions.h"
 
-#include <string>
+#include "orvo/Localize.h"
+#include "orvo/MemoryBlock.h"
+
+#include <cstdio>
 
 namespace orvo {
 
@@ -9,6 +12,19 @@ namespace {
 String orDefault(const String& text, const char* fallback)
 {
     return text->isNull() ? String(fallback) : text;
+}
+
+const std::type_info* classOf(IBase* object, const std::type_info* objectClass)
+{
+    if (!objectClass && object) {
+        return &typeid(*object);
+    }
+    return objectClass;
+}
+
+P<IURI> cloneOf(const IURI* uri)
+{
+    return uri ? uri->clone() : P<IURI>();
 }
 
 } // namespace
@@ -29,13 +45,18 @@ const char* CException::what() const noexcept
         if (text->hasEncoding(kCodePageTag) && text->isZeroTerminated()) {
             return static_cast<const char*>(text->getData());
         }
-        // One buffer per thread, reused by every later call on that thread.
-        thread_local std::string buffer;
         String codePage = m_text.toCodePage();
-        buffer.assign(static_cast<const char*>(codePage->getData()),
-                      static_cast<size_t>(codePage->getDataSize()));
-        return buffer.c_str();
+        // One block per thread, reused by every later call on that thread and
+        // released when the thread ends.
+        thread_local P<IMemoryBlock> buffer;
+        const std::int32_t size = codePage->getDataSize() + 1;
+        if (!buffer) {
+            buffer = createMemoryBlock(size);
+        }
+        buffer->assign(codePage->getData(), size);
+        return reinterpret_cast<const char*>(buffer->getData());
     } catch (...) {
+        // what() must not throw; this text needs no memory.
         return "Unspecified error";
     }
 }
@@ -80,14 +101,6 @@ String CObjectError::describeObject(IBase* object, const std::type_info* objectC
 
 namespace {
 
-const std::type_info* classOf(IBase* object, const std::type_info* objectClass)
-{
-    if (!objectClass && object) {
-        return &typeid(*object);
-    }
-    return objectClass;
-}
-
 String objectErrorText(IBase* object, const std::type_info* objectClass, const String& text)
 {
     String description = CObjectError::describeObject(object, objectClass, String("unknown object"));
@@ -100,14 +113,14 @@ String objectErrorText(IBase* object, const std::type_info* objectClass, const S
 } // namespace
 
 CObjectError::CObjectError(IBase* object, const std::type_info* objectClass, const String& text)
-    : CObjectError(object, objectClass, text, String("Object error"))
+    : CObjectError(object, objectClass, objectErrorText(object, classOf(object, objectClass), text),
+                   String("Object error"))
 {
 }
 
 CObjectError::CObjectError(IBase* object, const std::type_info* objectClass, const String& text,
                            const String& type)
-    : CError(objectErrorText(object, classOf(object, objectClass), text), type), m_object(object),
-      m_class(classOf(object, objectClass))
+    : CError(text, type), m_object(object), m_class(classOf(object, objectClass))
 {
 }
 
@@ -129,12 +142,144 @@ String castErrorText(IBase* object, const std::type_info& target)
 } // namespace
 
 CCastError::CCastError(IBase* object, const std::type_info& target)
-    : CObjectError(object, nullptr, castErrorText(object, target), String("Cast error"))
+    : CObjectError(object, nullptr, castErrorText(object, target))
 {
+    setType(String("Cast error"));
 }
 P<CException> CCastError::clone() const
 {
     return P<CException>(new CCastError(*this), takeOver);
+}
+
+// ---- CParseError ----
+
+CParseError::CParseError(const String& text) : CError(text, String("Parse error")) {}
+P<CException> CParseError::clone() const
+{
+    return P<CException>(new CParseError(*this), takeOver);
+}
+
+// ---- CURIError and its subclasses ----
+
+namespace {
+
+String uriErrorText(const String& text, const IURI* uri)
+{
+    if (text->isNull()) {
+        return text;
+    }
+    return text.replace("%URI%", uri ? uriToPath(uri, true) : String("<uri unknown>"));
+}
+
+} // namespace
+
+CURIError::CURIError(const String& text, const IURI* uri) : CURIError(FinalText{}, uriErrorText(text, uri), uri) {}
+
+CURIError::CURIError(FinalText, const String& text, const IURI* uri)
+    : CError(text, String("Error")), m_uri(cloneOf(uri))
+{
+}
+
+CURIError::CURIError(FinalText, const String& text, P<IURI>&& ownCopy)
+    : CError(text, String("Error")), m_uri(std::move(ownCopy))
+{
+}
+
+P<CException> CURIError::clone() const
+{
+    return P<CException>(new CURIError(*this), takeOver);
+}
+
+P<IURI> CURIError::getURI() const
+{
+    return m_uri;
+}
+
+CFileError::CFileError(const String& text, const IURI* uri) : CURIError(text, uri) {}
+P<CException> CFileError::clone() const
+{
+    return P<CException>(new CFileError(*this), takeOver);
+}
+
+namespace {
+
+String fileNotFoundText(const IURI* fileURI)
+{
+    if (!fileURI) {
+        return localizeText("orvo.CFileNotFoundError.GeneralDesc", "The file was not found.");
+    }
+    return localizeText("orvo.CFileNotFoundError.Desc", "The file '%FILE%' was not found.")
+        .replace("%FILE%", uriToPath(fileURI, true));
+}
+
+String uriTypeNotSupportedText(const IURI* uri)
+{
+    if (!uri) {
+        return localizeText("orvo.CURITypeNotSupportedError.GeneralDesc", "This type URI is not supported.");
+    }
+    return localizeText("orvo.CURITypeNotSupportedError.Desc", "This type of URI ('%URI%') is not supported.")
+        .replace("%URI%", uri->toString());
+}
+
+String streamText(const char* start, const IURI* uri)
+{
+    if (!uri) {
+        return String(start) + ".";
+    }
+    return String(start) + " (uri: '" + uri->toString() + "').";
+}
+
+} // namespace
+
+// The texts below are final: a "%URI%" inside a path or URI stays as it is.
+CFileNotFoundError::CFileNotFoundError(const IURI* fileURI)
+    : CFileError(FinalText{}, fileNotFoundText(fileURI), fileURI)
+{
+}
+P<CException> CFileNotFoundError::clone() const
+{
+    return P<CException>(new CFileNotFoundError(*this), takeOver);
+}
+
+CURITypeNotSupportedError::CURITypeNotSupportedError(const IURI* uri)
+    : CURIError(FinalText{}, uriTypeNotSupportedText(uri), uri)
+{
+}
+P<CException> CURITypeNotSupportedError::clone() const
+{
+    return P<CException>(new CURITypeNotSupportedError(*this), takeOver);
+}
+
+CStreamError::CStreamError(const String& text, const IURI* uri) : CURIError(text, uri) {}
+P<CException> CStreamError::clone() const
+{
+    return P<CException>(new CStreamError(*this), takeOver);
+}
+
+CStreamClosedError::CStreamClosedError()
+    : CStreamError(FinalText{}, streamText("The stream has been closed", nullptr), P<IURI>())
+{
+}
+CStreamClosedError::CStreamClosedError(P<IURI> uri)
+    : CStreamError(FinalText{}, streamText("The stream has been closed", uri.get()), uri.get())
+{
+}
+P<CException> CStreamClosedError::clone() const
+{
+    return P<CException>(new CStreamClosedError(*this), takeOver);
+}
+
+CEndOfStreamError::CEndOfStreamError()
+    : CStreamError(FinalText{}, streamText("Unexpected end of data stream", nullptr), P<IURI>())
+{
+}
+CEndOfStreamError::CEndOfStreamError(const IURI* uri)
+    : CStreamError(FinalText{}, streamText("Unexpected end of data stream", uri), uri)
+{
+}
+P<CException> CEndOfStreamError::clone() const
+{
+    return P<CException>(new CEndOfStreamError(*this), takeOver);
 }
 
 // ---- CMethodNotImplementedError ----
@@ -155,7 +300,8 @@ String methodNotImplementedText(const String& methodName, IBase* object, const s
 
 CMethodNotImplementedError::CMethodNotImplementedError(const String& methodName, IBase* object,
                                                        const std::type_info* objectClass)
-    : CObjectError(object, objectClass, methodNotImplementedText(methodName, object, objectClass),
+    : CObjectError(object, objectClass,
+                   methodNotImplementedText(methodName, object, classOf(object, objectClass)),
                    String("Object error")),
       m_methodName(methodName)
 {
@@ -163,6 +309,40 @@ CMethodNotImplementedError::CMethodNotImplementedError(const String& methodName,
 P<CException> CMethodNotImplementedError::clone() const
 {
     return P<CException>(new CMethodNotImplementedError(*this), takeOver);
+}
+
+// ---- CInvalidObjectStateError and CEndOfEnumError ----
+
+namespace {
+
+String invalidStateText(const String& stateText, IBase* object, const std::type_info* objectClass)
+{
+    return String("The object is in an invalid state (") +
+           CObjectError::describeObject(object, objectClass, String("")) + "): " + stateText + ".";
+}
+
+} // namespace
+
+CInvalidObjectStateError::CInvalidObjectStateError(const String& stateText, IBase* object,
+                                                   const std::type_info* objectClass)
+    : CObjectError(object, objectClass, invalidStateText(stateText, object, classOf(object, objectClass)),
+                   String("Object error")),
+      m_stateText(stateText)
+{
+}
+P<CException> CInvalidObjectStateError::clone() const
+{
+    return P<CException>(new CInvalidObjectStateError(*this), takeOver);
+}
+
+CEndOfEnumError::CEndOfEnumError(IBase* object, const std::type_info* objectClass)
+    : CInvalidObjectStateError(localizeText("orvo.CEndOfEnumError.desc", "end of enumeration already reached"),
+                               object, objectClass)
+{
+}
+P<CException> CEndOfEnumError::clone() const
+{
+    return P<CException>(new CEndOfEnumError(*this), takeOver);
 }
 
 // ---- CInvalidArgError ----
@@ -182,7 +362,8 @@ String invalidArgText(const String& argumentText, const String& methodName, IBas
 
 CInvalidArgError::CInvalidArgError(const String& argumentText, const String& methodName, IBase* object,
                                    const std::type_info* objectClass)
-    : CObjectError(object, objectClass, invalidArgText(argumentText, methodName, object, objectClass),
+    : CObjectError(object, objectClass,
+                   invalidArgText(argumentText, methodName, object, classOf(object, objectClass)),
                    String("Object error")),
       m_methodName(methodName), m_argumentText(argumentText)
 {
@@ -191,5 +372,50 @@ P<CException> CInvalidArgError::clone() const
 {
     return P<CException>(new CInvalidArgError(*this), takeOver);
 }
+
+// ---- CNoSuchObjectError ----
+
+CNoSuchObjectError::CNoSuchObjectError(const String& text)
+    : CError(text->isNull() ? localizeText("orvo.CNoSuchObjectError.desc", "No such object.") : text,
+             String("Error"))
+{
+}
+P<CException> CNoSuchObjectError::clone() const
+{
+    return P<CException>(new CNoSuchObjectError(*this), takeOver);
+}
+
+// ---- media::win32::CWaveDeviceError ----
+
+namespace media::win32 {
+
+CWaveDeviceError::CWaveDeviceError(const String& text, const String& type) : CError(text, type) {}
+
+CWaveDeviceError::CWaveDeviceError(std::int32_t resultCode, const String& type)
+    : CError(getResultCodeName(resultCode), type)
+{
+}
+
+String CWaveDeviceError::getResultCodeName(std::int32_t resultCode)
+{
+    switch (resultCode) {
+    case 0: return "MMSYSERR_NOERROR";
+    case 2: return "MMSYSERR_BADDEVICEID";
+    case 5: return "MMSYSERR_INVALHANDLE";
+    case 6: return "MMSYSERR_NODRIVER";
+    case 7: return "MMSYSERR_NOMEM";
+    case 8: return "MMSYSERR_NOTSUPPORTED";
+    case 32: return "WAVERR_BADFORMAT";
+    case 33: return "WAVERR_STILLPLAYING";
+    case 34: return "WAVERR_UNPREPARED";
+    case 35: return "WAVERR_SYNC";
+    default: break;
+    }
+    char text[256];
+    std::snprintf(text, sizeof text, "Unknown errorcode: %d", static_cast<int>(resultCode));
+    return String::fromLatin1Text(text);
+}
+
+} // namespace media::win32
 
 } // namespace orvo

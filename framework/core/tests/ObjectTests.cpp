@@ -262,6 +262,7 @@ public:
     int unlocks = 0;
     void lock() override { ++locks; }
     void unlock() override { ++unlocks; }
+    bool tryLock(std::int32_t) override { return false; }
 };
 
 TEST(MutexLock, ExceptionLeavesTheMutexUnlockedAndReleased)
