@@ -63,6 +63,13 @@ protected:
     // first.
     virtual void updateInterval();
 
+    // For managers that walk their workers themselves (for example to let go
+    // of a lock around each one): the workers in the order they were added,
+    // and the time the last walk began.
+    std::int32_t getWorkerCount() const { return m_workers.getCount(); }
+    PFrail<IWorker> getWorker(std::int32_t index) const { return m_workers.get(index); }
+    void setLastWorkTime(std::int64_t millis) { m_lastWorkTime = millis; }
+
 private:
     TFrailArray<IWorker> m_workers;
     std::int32_t m_interval = 0;
