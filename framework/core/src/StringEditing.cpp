@@ -204,6 +204,12 @@ P<IString> trimAt(const CString* string, const Separator& separator, bool left, 
 P<IString> replaceEvery(const CString* string, const Separator& separator, const TextSpan& replacement,
                         bool noCase)
 {
+    // The first matches are remembered for the second pass, which searches
+    // only beyond them.
+    constexpr int kRemembered = 128;
+    StringPosition starts[kRemembered];
+    StringPosition ends[kRemembered];
+
     TextSpan self = spanOf(string);
     CSeparatorFinder finder(self, separator, noCase);
     int matches = 0;
@@ -216,6 +222,10 @@ P<IString> replaceEvery(const CString* string, const Separator& separator, const
             break;
         }
         StringPosition end = advance(self, m.position, m.length);
+        if (matches < kRemembered) {
+            starts[matches] = m.position;
+            ends[matches] = end;
+        }
         ++matches;
         matchedBytes += end.offset - m.position.offset;
         matchedChars += end.index - m.position.index;
@@ -238,15 +248,19 @@ P<IString> replaceEvery(const CString* string, const Separator& separator, const
     const unsigned char* data = dataOf(string);
     int at = 0;
     from = StringPosition::start();
-    for (;;) {
-        Match m = finder.findFrom(from);
-        if (m.position.isNone()) {
-            break;
+    for (int i = 0; i < matches; ++i) {
+        StringPosition start;
+        if (i < kRemembered) {
+            start = starts[i];
+        } else {
+            Match m = finder.findFrom(from);
+            start = m.position;
+            ends[kRemembered - 1] = advance(self, m.position, m.length);
         }
-        std::memcpy(buffer + at, data + from.offset, static_cast<size_t>(m.position.offset - from.offset));
-        at += m.position.offset - from.offset;
+        std::memcpy(buffer + at, data + from.offset, static_cast<size_t>(start.offset - from.offset));
+        at += start.offset - from.offset;
         at = encodeInto(replacement, encoding, buffer, at + bytes, at);
-        from = advance(self, m.position, m.length);
+        from = ends[i < kRemembered ? i : kRemembered - 1];
     }
     std::memcpy(buffer + at, data + from.offset, static_cast<size_t>(self.size - from.offset));
     return adoptText(buffer, newSize, newLength, encoding);

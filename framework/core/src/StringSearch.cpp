@@ -8,6 +8,7 @@
 
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace orvo {
 
@@ -79,6 +80,7 @@ int compareText(const TextSpan& self, StringPosition start, const TextSpan& othe
 {
     CCodePointCursor mine(self, start, true);
     CCodePointCursor theirs(other);
+    CLowerCaseMap lower;
     int i = 0;
     while (count < 0 || i < count) {
         CodePoint b;
@@ -91,8 +93,8 @@ int compareText(const TextSpan& self, StringPosition start, const TextSpan& othe
         }
         if (a != b) {
             if (noCase) {
-                a = toLowerCaseChar(a);
-                b = toLowerCaseChar(b);
+                a = lower(a);
+                b = lower(b);
             }
             if (a != b) {
                 return a < b ? -1 : 1;
@@ -151,40 +153,111 @@ StringPosition findCharIn(const TextSpan& self, StringPosition start, CodePoint 
     return StringPosition::none();
 }
 
+namespace {
+
+// The code points of a searched text, decoded once (lower-cased when case
+// is ignored); short texts stay on the stack.
+class CPattern {
+public:
+    CPattern(const TextSpan& text, bool noCase)
+    {
+        CLowerCaseMap lower;
+        CCodePointCursor cursor(text);
+        CodePoint c;
+        while (cursor.next(c)) {
+            if (noCase) {
+                c = lower(c);
+            }
+            if (m_count < kInline) {
+                m_inline[m_count] = c;
+            } else {
+                if (m_count == kInline) {
+                    m_heap.assign(m_inline, m_inline + kInline);
+                }
+                m_heap.push_back(c);
+            }
+            ++m_count;
+        }
+    }
+
+    int size() const { return m_count; }
+    const CodePoint* data() const { return m_count > kInline ? m_heap.data() : m_inline; }
+
+private:
+    static constexpr int kInline = 64;
+    CodePoint m_inline[kInline];
+    std::vector<CodePoint> m_heap;
+    int m_count = 0;
+};
+
+} // namespace
+
+// Scans this string in batches for the pattern's first code point and checks
+// the rest of the pattern from there: within the batch first, then with a
+// cursor when the match runs past it.
 StringPosition findTextIn(const TextSpan& self, StringPosition start, const TextSpan& text, bool noCase)
 {
     if (start.index < 0) {
         return StringPosition::none();
     }
-    if (text.length >= 0 && self.length >= 0 && text.length > self.length - start.index) {
+    int length = lengthOf(self);
+    if (text.length >= 0 && text.length > length - start.index) {
         return StringPosition::none();
     }
-    CCodePointCursor pattern(text);
-    CodePoint first;
-    if (!pattern.next(first)) {
+    CPattern pattern(text, noCase);
+    const int m = pattern.size();
+    if (m == 0) {
         return start;
     }
-    CCodePointCursor cursor(self, start, true);
-    CodePoint x;
-    while (cursor.next(x)) {
-        if (!same(x, first, noCase)) {
-            continue;
+    const CodePoint* sought = pattern.data();
+    CLowerCaseMap lower;
+    CodePoint batch[CCodePointCursor::kBatchSize];
+    int offsets[CCodePointCursor::kBatchSize + 1];
+    int index = start.index;
+    int offset = start.offset;
+    while (index < length) {
+        int remaining = length - index;
+        if (remaining < m) {
+            return StringPosition::none();
         }
-        CCodePointCursor restOfPattern = pattern;
-        CCodePointCursor restOfSelf = cursor;
-        for (;;) {
-            CodePoint p;
-            if (!restOfPattern.next(p)) {
-                return cursor.position();
-            }
-            CodePoint s;
-            if (!restOfSelf.next(s)) {
-                return StringPosition::none();
-            }
-            if (!same(s, p, noCase)) {
-                break;
+        int wanted = remaining < CCodePointCursor::kBatchSize ? remaining : CCodePointCursor::kBatchSize;
+        int count = 0;
+        int after = self.encoding->decodeChars(batch, wanted, count, self.data, self.size, offset, offsets);
+        if (count == 0) {
+            break;
+        }
+        offsets[count] = after;
+        if (noCase) {
+            for (int i = 0; i < count; ++i) {
+                batch[i] = lower(batch[i]);
             }
         }
+        for (int i = 0; i < count; ++i) {
+            if (batch[i] != sought[0]) {
+                continue;
+            }
+            if (length - (index + i) < m) {
+                return StringPosition::none(); // this string ends during the comparison
+            }
+            int j = 1;
+            int k = i + 1;
+            while (j < m && k < count && batch[k] == sought[j]) {
+                ++j;
+                ++k;
+            }
+            if (j < m && k == count) {
+                CCodePointCursor rest(self, StringPosition(index + count, after), true);
+                CodePoint c;
+                while (j < m && rest.next(c) && (noCase ? lower(c) : c) == sought[j]) {
+                    ++j;
+                }
+            }
+            if (j == m) {
+                return StringPosition(index + i, offsets[i]);
+            }
+        }
+        index += count;
+        offset = after;
     }
     return StringPosition::none();
 }
