@@ -9,9 +9,19 @@ add_library(velmora_win32_system STATIC
   src/system/CTimerManager.cpp
   src/system/CWindowTimer.cpp
   src/system/SystemServices.cpp
+  src/system/SystemFiles.cpp
+  src/system/SystemShell.cpp
 )
 target_include_directories(velmora_win32_system PUBLIC include PRIVATE src)
-target_link_libraries(velmora_win32_system PUBLIC velmora_win32 velmora_core_collections)
+target_link_libraries(velmora_win32_system PUBLIC velmora_win32 velmora_core_collections
+  velmora_core_text velmora_win32_streams velmora_win32_registry)
+
+# Files, folders, shell and special folders of the facade.
+velmora_add_test(win32_system_files_tests
+  SOURCES tests/SystemFilesTests.cpp tests/SystemShellTests.cpp
+  LIBS velmora_win32_system
+)
+target_include_directories(win32_system_files_tests PRIVATE ${PROJECT_SOURCE_DIR}/platform/winapi/src)
 
 velmora_add_test(win32_system_tests
   SOURCES
