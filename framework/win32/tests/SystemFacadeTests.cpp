@@ -242,4 +242,25 @@ TEST_F(SystemFacadeTest, WorkTimerRunsTheStep)
     system->removeWorker(worker.get());
 }
 
+TEST_F(SystemFacadeTest, WorkersRunNewestFirstWithoutTheSystemLock)
+{
+    std::vector<int> order;
+    auto first = createObject<CountingWorker>();
+    auto second = createObject<CountingWorker>();
+    first->then = [&] { order.push_back(1); };
+    // Another thread posts while the worker runs and the worker waits for it:
+    // this would never end if the step held the system lock around workers.
+    second->then = [&] {
+        order.push_back(2);
+        std::thread poster([&] { system->postAction(action([&] { order.push_back(3); }).get()); });
+        poster.join();
+    };
+    system->addWorker(first.get());
+    system->addWorker(second.get());
+    system->work();
+    EXPECT_EQ(order, (std::vector<int>{2, 1, 3}));
+    system->removeWorker(second.get());
+    system->removeWorker(first.get());
+}
+
 } // namespace

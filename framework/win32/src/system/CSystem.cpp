@@ -1,6 +1,7 @@
 #include "orvo/win32/CSystem.h"
 
 #include "orvo/Exceptions.h"
+#include "orvo/FrameworkClock.h"
 #include "orvo/Localize.h"
 #include "orvo/MutexFactory.h"
 #include "orvo/MutexLock.h"
@@ -151,9 +152,21 @@ void CSystem::workStep(bool pumpToolkit)
     P<CSystem> keep(this);
     CMutexLock lock(m_lock);
 
-    // Workers: the base manager stores the time and lets every worker work,
-    // the most recently added first.
-    CWorkerManager::work();
+    // Workers, the most recently added first, each called without the system
+    // lock so that other threads can post while a worker runs. Entries removed
+    // during the walk are skipped.
+    setLastWorkTime(frameworkNowMillis());
+    for (std::int32_t n = getWorkerCount() - 1; n >= 0; --n) {
+        if (n >= getWorkerCount()) {
+            continue;
+        }
+        PFrail<IWorker> worker = getWorker(n);
+        if (!worker) {
+            continue;
+        }
+        CUnlockedScope unlocked(m_lock.get());
+        worker->work();
+    }
 
     int handled = 0;
     {
@@ -172,6 +185,8 @@ void CSystem::workStep(bool pumpToolkit)
             pump();
         }
     }
+
+    setLastWorkTime(frameworkNowMillis());
 
     while (!m_actions.empty()) {
         P<IAction> action = std::move(m_actions.front());
