@@ -31,8 +31,8 @@ const std::string& longBlob()
 // Writes its numbered values and, on every round, the shared value.
 void writeRounds(const char* who, std::int32_t base)
 {
-    P<win32::CRegistryValueStore> store =
-        createObject<win32::CRegistryValueStore>(winapi::HKEY_CURRENT_USER, kTestKey, IValueStore::kOpenWrite);
+    P<win32::CRegistryValueStore> store = createObject<win32::CRegistryValueStore>(
+        winapi::HKEY_CURRENT_USER, kTestKey, IValueStore::kOpenWrite);
     for (int i = 0; i < kConcurrentWrites; ++i) {
         store->setInt(numbered(who, i), base + i);
         store->setString("shared", numbered(who, i));
@@ -45,8 +45,8 @@ TEST(RegistryChildProcess, Role)
     if (role.empty())
         GTEST_SKIP() << "run by the other tests as a child process";
     if (role == "verify") {
-        P<win32::CRegistryValueStore> store =
-            createObject<win32::CRegistryValueStore>(winapi::HKEY_CURRENT_USER, kTestKey, IValueStore::kOpenRead);
+        P<win32::CRegistryValueStore> store = createObject<win32::CRegistryValueStore>(
+            winapi::HKEY_CURRENT_USER, kTestKey, IValueStore::kOpenRead);
         expectEveryType(store.get());
         // Tells the parent that the checks ran here.
         createObject<win32::CRegistryValueStore>(winapi::HKEY_CURRENT_USER, kTestKey, IValueStore::kOpenWrite)
@@ -56,8 +56,8 @@ TEST(RegistryChildProcess, Role)
         writeRounds("child-", 100000);
     } else if (role == "resize") {
         childReadyAndWait();
-        P<win32::CRegistryValueStore> store =
-            createObject<win32::CRegistryValueStore>(winapi::HKEY_CURRENT_USER, kTestKey, IValueStore::kOpenWrite);
+        P<win32::CRegistryValueStore> store = createObject<win32::CRegistryValueStore>(
+            winapi::HKEY_CURRENT_USER, kTestKey, IValueStore::kOpenWrite);
         for (int i = 0; i < kConcurrentWrites; ++i) {
             const std::string& bytes = (i % 2) ? longBlob() : shortBlob();
             store->setBinary("blob", bytes.data(), static_cast<std::uint32_t>(bytes.size()));

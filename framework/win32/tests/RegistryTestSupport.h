@@ -89,7 +89,8 @@ inline std::string utf8Of(const String& text)
     if (text->isNull())
         return "<null>";
     String utf8 = text.toUTF8();
-    return std::string(static_cast<const char*>(utf8->getData()), static_cast<std::size_t>(utf8->getDataSize()));
+    return std::string(static_cast<const char*>(utf8->getData()),
+                       static_cast<std::size_t>(utf8->getDataSize()));
 }
 
 inline void expectEveryType(IValueStore* store)
@@ -132,14 +133,15 @@ inline std::string childRole()
 // and then waits for release() (childReadyAndWait).
 class RegistryChild {
 public:
-    RegistryChild(const std::string& test, const std::string& dbPath, const std::string& role, bool synchronised)
+    RegistryChild(const std::string& test, const std::string& dbPath, const std::string& role,
+                  bool synchronised)
     {
         int ready[2] = {-1, -1};
         int gate[2] = {-1, -1};
         // The parent's ends are close-on-exec; the child's are inherited.
-        if (synchronised && (::pipe2(ready, 0) != 0 || ::pipe2(gate, 0) != 0 ||
-                             ::fcntl(ready[0], F_SETFD, FD_CLOEXEC) != 0 ||
-                             ::fcntl(gate[1], F_SETFD, FD_CLOEXEC) != 0))
+        if (synchronised &&
+            (::pipe2(ready, 0) != 0 || ::pipe2(gate, 0) != 0 || ::fcntl(ready[0], F_SETFD, FD_CLOEXEC) != 0 ||
+             ::fcntl(gate[1], F_SETFD, FD_CLOEXEC) != 0))
             return;
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {

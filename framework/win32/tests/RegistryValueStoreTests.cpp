@@ -28,9 +28,12 @@ void writeForeign(const char16_t* name, winapi::DWORD type, const std::vector<st
 {
     winapi::HKEY key = nullptr;
     ASSERT_EQ(winapi::RegCreateKeyExW(winapi::HKEY_CURRENT_USER, kTestKey, 0, nullptr,
-                                      winapi::REG_OPTION_NON_VOLATILE, winapi::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                                      winapi::REG_OPTION_NON_VOLATILE, winapi::KEY_ALL_ACCESS, nullptr, &key,
+                                      nullptr),
               0);
-    EXPECT_EQ(winapi::RegSetValueExW(key, name, 0, type, bytes.data(), static_cast<winapi::DWORD>(bytes.size())), 0);
+    EXPECT_EQ(
+        winapi::RegSetValueExW(key, name, 0, type, bytes.data(), static_cast<winapi::DWORD>(bytes.size())),
+        0);
     winapi::RegCloseKey(key);
 }
 
@@ -61,9 +64,9 @@ TEST_F(RegistryStoreTest, ValuesHaveTheirRegistryForm)
         winapi::DWORD size;
     };
     const Case cases[] = {
-        {u"empty", winapi::REG_SZ, 2},          {u"int", winapi::REG_DWORD, 4},
-        {u"yes", winapi::REG_DWORD, 4},         {u"int64", winapi::REG_QWORD, 8},
-        {u"double", winapi::REG_BINARY, 8},     {u"bytes", winapi::REG_BINARY, sizeof kBytes},
+        {u"empty", winapi::REG_SZ, 2},      {u"int", winapi::REG_DWORD, 4},
+        {u"yes", winapi::REG_DWORD, 4},     {u"int64", winapi::REG_QWORD, 8},
+        {u"double", winapi::REG_BINARY, 8}, {u"bytes", winapi::REG_BINARY, sizeof kBytes},
         {u"block", winapi::REG_BINARY, 5},
     };
     for (const Case& c : cases) {
@@ -72,7 +75,8 @@ TEST_F(RegistryStoreTest, ValuesHaveTheirRegistryForm)
         EXPECT_EQ(size, c.size) << utf8Of(c.name);
     }
     // The text's UTF-16 units and one terminator.
-    EXPECT_EQ(storedForm(u"text").second, static_cast<winapi::DWORD>(textValue().toUTF16()->getDataSize() + 2));
+    EXPECT_EQ(storedForm(u"text").second,
+              static_cast<winapi::DWORD>(textValue().toUTF16()->getDataSize() + 2));
 }
 
 TEST_F(RegistryStoreTest, BoolIsStoredAsZeroOrOne)
@@ -92,14 +96,29 @@ struct ForeignCase {
     // Reads the value "v" with a recognisable default and returns it as text.
     std::function<std::string(IValueStore*, bool*)> read;
     Outcome outcome;
-    std::string expected;  // the value read, also the default when missing
+    std::string expected; // the value read, also the default when missing
 };
 
-std::string readInt(IValueStore* s, bool* f) { return std::to_string(s->getInt("v", -7, f)); }
-std::string readInt64(IValueStore* s, bool* f) { return std::to_string(s->getInt64("v", -7, f)); }
-std::string readBool(IValueStore* s, bool* f) { return s->getBool("v", false, f) ? "true" : "false"; }
-std::string readDouble(IValueStore* s, bool* f) { return std::to_string(s->getDouble("v", -7.5, f)); }
-std::string readString(IValueStore* s, bool* f) { return utf8Of(s->getString("v", "default", f)); }
+std::string readInt(IValueStore* s, bool* f)
+{
+    return std::to_string(s->getInt("v", -7, f));
+}
+std::string readInt64(IValueStore* s, bool* f)
+{
+    return std::to_string(s->getInt64("v", -7, f));
+}
+std::string readBool(IValueStore* s, bool* f)
+{
+    return s->getBool("v", false, f) ? "true" : "false";
+}
+std::string readDouble(IValueStore* s, bool* f)
+{
+    return std::to_string(s->getDouble("v", -7.5, f));
+}
+std::string readString(IValueStore* s, bool* f)
+{
+    return utf8Of(s->getString("v", "default", f));
+}
 std::string readBinary(IValueStore* s, bool* f)
 {
     P<IMemoryBlock> fallback = createMemoryBlock();
@@ -135,11 +154,16 @@ TEST_F(RegistryStoreTest, ValuesWrittenByOtherProgramsAreReadByTypeAndSize)
         {"int64 of 8 binary bytes", winapi::REG_BINARY, le64(1), readInt64, Outcome::Missing, "-7"},
         {"bool of 7", winapi::REG_DWORD, {7, 0, 0, 0}, readBool, Outcome::Found, "true"},
         {"bool of a qword", winapi::REG_QWORD, le64(1), readBool, Outcome::Throws, ""},
-        {"double of 4 binary bytes", winapi::REG_BINARY, {0, 0, 0, 0}, readDouble, Outcome::Missing,
+        {"double of 4 binary bytes",
+         winapi::REG_BINARY,
+         {0, 0, 0, 0},
+         readDouble,
+         Outcome::Missing,
          std::to_string(-7.5)},
         {"double of 16 binary bytes", winapi::REG_BINARY, std::vector<std::uint8_t>(16), readDouble,
          Outcome::Throws, ""},
-        {"double of a qword", winapi::REG_QWORD, halfBytes, readDouble, Outcome::Missing, std::to_string(-7.5)},
+        {"double of a qword", winapi::REG_QWORD, halfBytes, readDouble, Outcome::Missing,
+         std::to_string(-7.5)},
         {"double of 8 binary bytes", winapi::REG_BINARY, halfBytes, readDouble, Outcome::Found,
          std::to_string(0.5)},
         {"string of 0 bytes", winapi::REG_SZ, {}, readString, Outcome::Missing, "default"},
@@ -168,7 +192,8 @@ TEST_F(RegistryStoreTest, ValuesWrittenByOtherProgramsAreReadByTypeAndSize)
             } catch (const CFileNotFoundError&) {
                 ADD_FAILURE() << "a larger value is not a missing one";
             } catch (const CError& error) {
-                EXPECT_EQ(utf8Of(error.getText()), utf8Of(win32::getSystemErrorText(winapi::ERROR_MORE_DATA)));
+                EXPECT_EQ(utf8Of(error.getText()),
+                          utf8Of(win32::getSystemErrorText(winapi::ERROR_MORE_DATA)));
             }
             continue;
         }

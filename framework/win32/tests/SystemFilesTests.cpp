@@ -106,7 +106,8 @@ TEST_F(SystemFilesTest, UniqueFolderIsAFolderURI)
     P<IURI> folder = system->createUniqueFolder(uriOf("").get(), "d", "");
     std::string path = pathOf(folder);
     EXPECT_EQ(path.back(), '/');
-    EXPECT_TRUE(std::regex_match(fs::path(path).parent_path().filename().string(), std::regex("d[0-9A-F]{8}")))
+    EXPECT_TRUE(
+        std::regex_match(fs::path(path).parent_path().filename().string(), std::regex("d[0-9A-F]{8}")))
         << path;
     EXPECT_TRUE(fs::is_directory(path));
     EXPECT_TRUE(system->folderExists(folder.get()));
@@ -115,7 +116,8 @@ TEST_F(SystemFilesTest, UniqueFolderIsAFolderURI)
 TEST_F(SystemFilesTest, UniqueNamesKeepCharactersBeyondLatin1)
 {
     P<IURI> file = system->createUniqueFile(uriOf("").get(), str("Жук-"), str("·€"));
-    EXPECT_TRUE(std::regex_match(fs::path(pathOf(file)).filename().string(), std::regex("Жук-[0-9A-F]{8}·€")));
+    EXPECT_TRUE(
+        std::regex_match(fs::path(pathOf(file)).filename().string(), std::regex("Жук-[0-9A-F]{8}·€")));
     EXPECT_TRUE(fs::is_regular_file(pathOf(file)));
 }
 
@@ -250,7 +252,8 @@ TEST_F(SystemFilesTest, MoveFile)
 {
     write("from.txt", "new");
     write("to.txt", "old");
-    std::string message = errorText([&] { system->moveFile(uriOf("from.txt").get(), uriOf("to.txt").get(), false); });
+    std::string message =
+        errorText([&] { system->moveFile(uriOf("from.txt").get(), uriOf("to.txt").get(), false); });
     EXPECT_EQ(message, "Error moving file '" + utf8(uriOf("from.txt")->toString()) + "' to '" +
                            utf8(uriOf("to.txt")->toString()) + "'.");
     EXPECT_EQ(testsupport::readFile(pathOf("to.txt")), "old");
@@ -296,7 +299,8 @@ TEST_F(SystemFilesTest, CopyFile)
 {
     write("from.txt", "new");
     write("to.txt", "old");
-    std::string message = errorText([&] { system->copyFile(uriOf("from.txt").get(), uriOf("to.txt").get(), false); });
+    std::string message =
+        errorText([&] { system->copyFile(uriOf("from.txt").get(), uriOf("to.txt").get(), false); });
     EXPECT_NE(message.find(utf8(win32::getSystemErrorText(winapi::ERROR_FILE_EXISTS))), std::string::npos)
         << message;
     EXPECT_EQ(message.rfind("Error copying file '", 0), 0u) << message;
@@ -311,6 +315,11 @@ TEST_F(SystemFilesTest, NullPathsAreInvalidArguments)
 {
     EXPECT_THROW(system->moveFile(nullptr, uriOf("x").get(), false), CInvalidArgError);
     EXPECT_THROW(system->copyFile(uriOf("x").get(), nullptr, false), CInvalidArgError);
+    EXPECT_THROW(system->createUniqueFile(nullptr, "a", ""), CInvalidArgError);
+    EXPECT_FALSE(system->exists(nullptr));
+    EXPECT_FALSE(system->folderExists(nullptr));
+    EXPECT_FALSE(system->deleteFile(nullptr));
+    EXPECT_FALSE(system->deleteFolderTree(nullptr));
 }
 
 TEST_F(SystemFilesTest, CreateFolderMakesEveryLevel)

@@ -168,7 +168,8 @@ TEST_F(SystemShellTest, RegistryValuesStandInForMissingFolders)
     // No desktop folder.
     setUserDirs({});
     EXPECT_FALSE(system->getDesktopFolder());
-    const char16_t* shellFoldersKey = u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    const char16_t* shellFoldersKey =
+        u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
     {
         P<win32::CRegistryValueStore> shellFolders = createObject<win32::CRegistryValueStore>(
             winapi::HKEY_CURRENT_USER, shellFoldersKey, IValueStore::kOpenWrite);
@@ -181,10 +182,12 @@ TEST_F(SystemShellTest, RegistryValuesStandInForMissingFolders)
               folder("local") + "/");
     // The data folder is known even before it exists.
     EXPECT_EQ(pathOf(system->getApplicationDataFolder()), folder("data") + "/");
-    EXPECT_EQ(utf8(system->readRegistryString(winapi::HKEY_CURRENT_USER, u"Software\\Missing", "x", "fallback")),
-              "fallback");
-    EXPECT_EQ(utf8(system->readRegistryString(winapi::HKEY_CURRENT_USER, shellFoldersKey, "None", "fallback")),
-              "fallback");
+    EXPECT_EQ(
+        utf8(system->readRegistryString(winapi::HKEY_CURRENT_USER, u"Software\\Missing", "x", "fallback")),
+        "fallback");
+    EXPECT_EQ(
+        utf8(system->readRegistryString(winapi::HKEY_CURRENT_USER, shellFoldersKey, "None", "fallback")),
+        "fallback");
 }
 
 TEST_F(SystemShellTest, ModuleVersions)
@@ -245,7 +248,8 @@ TEST_F(SystemShellTest, ItemIdListsSplitAndCopy)
         winapi::LPITEMIDLIST last = nullptr;
         winapi::LPITEMIDLIST parent = system->splitItemIdList(list, &last);
         EXPECT_EQ(itemsOf(parent), c.parent);
-        EXPECT_EQ(itemsOf(last), c.last.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.last});
+        EXPECT_EQ(itemsOf(last),
+                  c.last.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.last});
         winapi::LPITEMIDLIST copy = system->copyItemIdList(list);
         EXPECT_EQ(itemsOf(copy), c.items);
         for (void* block : {static_cast<void*>(list), static_cast<void*>(last), static_cast<void*>(parent),

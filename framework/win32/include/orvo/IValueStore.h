@@ -36,7 +36,8 @@ public:
     virtual bool getBool(const String& name, bool defaultValue, bool* found) = 0;
     virtual double getDouble(const String& name, double defaultValue, bool* found) = 0;
     // A new block holding the value's bytes.
-    virtual P<IMemoryBlock> getBinary(const String& name, const P<IMemoryBlock>& defaultValue, bool* found) = 0;
+    virtual P<IMemoryBlock> getBinary(const String& name, const P<IMemoryBlock>& defaultValue,
+                                      bool* found) = 0;
 
     // A store on the sub-key `name`; null when it could not be opened.
     virtual P<IValueStore> openSubStore(const String& name, std::uint8_t flags) = 0;

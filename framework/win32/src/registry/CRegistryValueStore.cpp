@@ -78,22 +78,24 @@ HKEY CRegistryValueStore::openKey(HKEY root, const String& path, std::uint32_t a
     WideText widePath(path);
     HKEY key = nullptr;
     DWORD disposition = 0;
-    LONG result = winapi::RegCreateKeyExW(root, widePath.get(), 0, nullptr, winapi::REG_OPTION_NON_VOLATILE, access,
-                                          nullptr, &key, &disposition);
+    LONG result = winapi::RegCreateKeyExW(root, widePath.get(), 0, nullptr, winapi::REG_OPTION_NON_VOLATILE,
+                                          access, nullptr, &key, &disposition);
     if (result == static_cast<LONG>(winapi::ERROR_FILE_NOT_FOUND)) {
         std::int32_t slash = path->findLast(u"\\").index;
         if (slash > 0) {
             HKEY parent = openKey(root, path.substring(0, slash), access);
             winapi::RegCloseKey(parent);
-            result = winapi::RegCreateKeyExW(root, widePath.get(), 0, nullptr, winapi::REG_OPTION_NON_VOLATILE,
-                                             access, nullptr, &key, &disposition);
+            result =
+                winapi::RegCreateKeyExW(root, widePath.get(), 0, nullptr, winapi::REG_OPTION_NON_VOLATILE,
+                                        access, nullptr, &key, &disposition);
         }
     }
     checkRegistryCall(result);
     return key;
 }
 
-void CRegistryValueStore::writeRaw(const String& name, std::uint32_t type, const void* data, std::uint32_t size)
+void CRegistryValueStore::writeRaw(const String& name, std::uint32_t type, const void* data,
+                                   std::uint32_t size)
 {
     if (!m_key)
         throwRegistryError(static_cast<LONG>(winapi::ERROR_ACCESS_DENIED));
@@ -144,7 +146,8 @@ void CRegistryValueStore::setMemoryBlock(const String& name, const P<IMemoryBloc
         return;
     }
     const IMemoryBlock* constBlock = block.get();
-    writeRaw(name, winapi::REG_BINARY, constBlock->getData(), static_cast<std::uint32_t>(constBlock->getSize()));
+    writeRaw(name, winapi::REG_BINARY, constBlock->getData(),
+             static_cast<std::uint32_t>(constBlock->getSize()));
 }
 
 void CRegistryValueStore::setBinary(const String& name, const void* data, std::uint32_t size)
@@ -184,7 +187,8 @@ P<IMemoryBlock> CRegistryValueStore::readRaw(const String& name, std::uint32_t t
     for (int round = 1;; ++round) {
         P<IMemoryBlock> block = createMemoryBlock(static_cast<std::int32_t>(size));
         DWORD filled = size;
-        result = winapi::RegQueryValueExW(m_key, wideName.get(), nullptr, &storedType, block->getData(), &filled);
+        result =
+            winapi::RegQueryValueExW(m_key, wideName.get(), nullptr, &storedType, block->getData(), &filled);
         // Another writer may change the value between the two calls: a value
         // gone is missing, one grown is read again into a block of its size.
         if (result == static_cast<LONG>(winapi::ERROR_MORE_DATA) && round < kRawReadRounds) {
@@ -209,7 +213,8 @@ String CRegistryValueStore::getString(const String& name, const String& defaultV
         setFound(found, false);
         return defaultValue;
     }
-    const auto* units = reinterpret_cast<const char16_t*>(static_cast<const IMemoryBlock*>(block.get())->getData());
+    const auto* units =
+        reinterpret_cast<const char16_t*>(static_cast<const IMemoryBlock*>(block.get())->getData());
     int count = size / 2;
     // The terminator is dropped; a value stored without one keeps its last
     // character.
@@ -251,7 +256,8 @@ double CRegistryValueStore::getDouble(const String& name, double defaultValue, b
     return present ? value : defaultValue;
 }
 
-P<IMemoryBlock> CRegistryValueStore::getBinary(const String& name, const P<IMemoryBlock>& defaultValue, bool* found)
+P<IMemoryBlock> CRegistryValueStore::getBinary(const String& name, const P<IMemoryBlock>& defaultValue,
+                                               bool* found)
 {
     P<IMemoryBlock> block = readRaw(name, winapi::REG_BINARY);
     setFound(found, static_cast<bool>(block));
@@ -296,18 +302,19 @@ P<IConstEnum> CRegistryValueStore::listNames(bool keys)
         return createEmptyEnum();
     DWORD maxSubKeyLength = 0;
     DWORD maxValueNameLength = 0;
-    checkRegistryCall(winapi::RegQueryInfoKeyW(m_key, nullptr, nullptr, nullptr, nullptr, &maxSubKeyLength, nullptr,
-                                               nullptr, &maxValueNameLength, nullptr, nullptr, nullptr));
+    checkRegistryCall(winapi::RegQueryInfoKeyW(m_key, nullptr, nullptr, nullptr, nullptr, &maxSubKeyLength,
+                                               nullptr, nullptr, &maxValueNameLength, nullptr, nullptr,
+                                               nullptr));
     DWORD longest = keys ? maxSubKeyLength : maxValueNameLength;
     DWORD capacity = std::max<DWORD>(2 * longest, kMinNameBuffer) + 1;
     std::vector<char16_t> buffer(capacity);
     P<IConstArray> names = createConstArray();
     for (DWORD index = 0;; ++index) {
         DWORD length = capacity;
-        LONG result = keys ? winapi::RegEnumKeyExW(m_key, index, buffer.data(), &length, nullptr, nullptr, nullptr,
-                                                   nullptr)
-                           : winapi::RegEnumValueW(m_key, index, buffer.data(), &length, nullptr, nullptr, nullptr,
-                                                   nullptr);
+        LONG result = keys ? winapi::RegEnumKeyExW(m_key, index, buffer.data(), &length, nullptr, nullptr,
+                                                   nullptr, nullptr)
+                           : winapi::RegEnumValueW(m_key, index, buffer.data(), &length, nullptr, nullptr,
+                                                   nullptr, nullptr);
         if (result != static_cast<LONG>(winapi::ERROR_SUCCESS))
             break;
         String name = String::fromUTF16(buffer.data(), static_cast<int>(length));

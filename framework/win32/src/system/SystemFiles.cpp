@@ -70,14 +70,16 @@ template <class Create>
 P<IURI> createUnique(const IURI* folder, const String& prefix, const String& suffix, const char* format,
                      const char* key, const char* defaultText, Create create)
 {
+    if (!folder)
+        throw CInvalidArgError(String("folder"), String(null), nullptr, nullptr);
     DWORD code = 0;
     for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
         CStringFormat name{String(format)};
         name.pushString(prefix);
         name.pushInt(static_cast<std::int64_t>(drawUniqueNumber()), false);
         name.pushString(suffix);
-        P<IURI> uri = createURIFromParts(String(null), name.getResult(), String(null), String(null), String(null),
-                                         String(null), String(null));
+        P<IURI> uri = createURIFromParts(String(null), name.getResult(), String(null), String(null),
+                                         String(null), String(null), String(null));
         uri->resolve(folder);
         code = create(systemPathOf(uri.get()));
         if (code == 0)
@@ -144,13 +146,14 @@ P<IURI> CSystem::createUniqueFolder(const IURI* folder, const String& prefix, co
     return createUnique(folder, prefix, suffix, "%s%08X%s/", "orvo.CSystem.CreateUniqueFolderFailed",
                         "Error creating unique folder name.", [](const String& path) -> DWORD {
                             WideText widePath(path);
-                            return winapi::CreateDirectoryW(widePath.get(), nullptr) ? 0 : winapi::GetLastError();
+                            return winapi::CreateDirectoryW(widePath.get(), nullptr) ? 0
+                                                                                     : winapi::GetLastError();
                         });
 }
 
 bool CSystem::exists(const IURI* uri)
 {
-    return getPathes()->exists(uri);
+    return uri && getPathes()->exists(uri);
 }
 
 bool CSystem::folderExists(const IURI* uri)
@@ -192,7 +195,8 @@ void CSystem::moveFile(const IURI* source, const IURI* destination, bool overwri
     // move fails.
     DWORD code = winapi::GetLastError();
     if (isNameTaken(code) && overwrite &&
-        winapi::MoveFileExW(from.get(), to.get(), winapi::MOVEFILE_REPLACE_EXISTING | winapi::MOVEFILE_COPY_ALLOWED))
+        winapi::MoveFileExW(from.get(), to.get(),
+                            winapi::MOVEFILE_REPLACE_EXISTING | winapi::MOVEFILE_COPY_ALLOWED))
         return;
     throw CFileError(text("orvo.CSystem.MoveFileFailed", "Error moving file '%SRC%' to '%DEST%'.")
                          .replace("%SRC%", uriText(source))

@@ -33,7 +33,8 @@ inline std::string toCodePageText(const String& text)
     if (text->isNull())
         return {};
     String narrow = text.toCodePage();
-    return std::string(static_cast<const char*>(narrow->getData()), static_cast<std::size_t>(narrow->getDataSize()));
+    return std::string(static_cast<const char*>(narrow->getData()),
+                       static_cast<std::size_t>(narrow->getDataSize()));
 }
 
 inline String fromUTF16(const std::u16string& text)

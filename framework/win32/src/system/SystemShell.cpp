@@ -29,7 +29,8 @@ using winapi::DWORD;
 using winapi::LPCITEMIDLIST;
 using winapi::LPITEMIDLIST;
 
-constexpr const char16_t* kShellFoldersKey = u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr const char16_t* kShellFoldersKey =
+    u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 [[noreturn]] void throwError(DWORD code)
 {
@@ -131,6 +132,8 @@ OSVersion& CSystem::getOSVersion(OSVersion& version)
 
 void CSystem::shellOpen(const IURI* uri)
 {
+    if (!uri)
+        return;
     // The opener gets the path as its one argument, never a command line.
     WideText target(orvo::uriToPath(uri, true));
     winapi::ShellExecuteW(nullptr, u"open", target.get(), nullptr, nullptr, winapi::SW_SHOWNORMAL);
@@ -141,8 +144,8 @@ P<IURI> CSystem::getAssociatedProgram(const IURI* uri)
     WideText path(systemPathOf(uri));
     char16_t buffer[260] = {};
     DWORD size = 260;
-    winapi::HRESULT result = winapi::AssocQueryStringW(winapi::ASSOCF_INIT_DEFAULTTOSTAR, winapi::ASSOCSTR_EXECUTABLE,
-                                                       path.get(), u"open", buffer, &size);
+    winapi::HRESULT result = winapi::AssocQueryStringW(
+        winapi::ASSOCF_INIT_DEFAULTTOSTAR, winapi::ASSOCSTR_EXECUTABLE, path.get(), u"open", buffer, &size);
     if (result < 0)
         return nullptr;
     return systemURIOf(String::fromUTF16Text(buffer));
@@ -169,7 +172,8 @@ P<IURI> CSystem::getApplicationDataFolder()
 {
     if (P<IURI> folder = getSpecialFolderURI(winapi::CSIDL_LOCAL_APPDATA))
         return folder;
-    String path = readRegistryString(winapi::HKEY_CURRENT_USER, kShellFoldersKey, "Local AppData", String(null));
+    String path =
+        readRegistryString(winapi::HKEY_CURRENT_USER, kShellFoldersKey, "Local AppData", String(null));
     if (path->isNull())
         path = readRegistryString(winapi::HKEY_CURRENT_USER, kShellFoldersKey, "AppData", String(null));
     if (path->isEmpty())
@@ -181,14 +185,16 @@ P<IURI> CSystem::getDesktopFolder()
 {
     if (P<IURI> folder = getSpecialFolderURI(winapi::CSIDL_DESKTOPDIRECTORY))
         return folder;
-    return folderURIOf(readRegistryString(winapi::HKEY_CURRENT_USER, kShellFoldersKey, "Desktop", String(null)));
+    return folderURIOf(
+        readRegistryString(winapi::HKEY_CURRENT_USER, kShellFoldersKey, "Desktop", String(null)));
 }
 
 P<IURI> CSystem::getDocumentsFolder(std::int32_t kind)
 {
     static constexpr int kFolders[] = {
-        winapi::CSIDL_PERSONAL, winapi::CSIDL_MYMUSIC, winapi::CSIDL_MYVIDEO,         winapi::CSIDL_MYPICTURES,
-        winapi::CSIDL_PERSONAL, winapi::CSIDL_STARTUP, winapi::CSIDL_COMMON_PICTURES, winapi::CSIDL_COMMON_VIDEO,
+        winapi::CSIDL_PERSONAL,        winapi::CSIDL_MYMUSIC,      winapi::CSIDL_MYVIDEO,
+        winapi::CSIDL_MYPICTURES,      winapi::CSIDL_PERSONAL,     winapi::CSIDL_STARTUP,
+        winapi::CSIDL_COMMON_PICTURES, winapi::CSIDL_COMMON_VIDEO,
     };
     if (kind >= 0 && kind < static_cast<std::int32_t>(std::size(kFolders))) {
         if (P<IURI> folder = getSpecialFolderURI(kFolders[kind]))
@@ -198,8 +204,8 @@ P<IURI> CSystem::getDocumentsFolder(std::int32_t kind)
         if (P<IURI> folder = getSpecialFolderURI(winapi::CSIDL_PERSONAL))
             return folder;
     }
-    if (P<IURI> folder =
-            folderURIOf(readRegistryString(winapi::HKEY_CURRENT_USER, kShellFoldersKey, "Personal", String(null))))
+    if (P<IURI> folder = folderURIOf(
+            readRegistryString(winapi::HKEY_CURRENT_USER, kShellFoldersKey, "Personal", String(null))))
         return folder;
     return isWindowsNT() ? nullptr : getFirstFixedDriveURI();
 }
@@ -260,7 +266,8 @@ String CSystem::readRegistryString(winapi::HKEY root, const String& keyPath, con
 {
     String value(null);
     try {
-        P<CRegistryValueStore> store = createObject<CRegistryValueStore>(root, keyPath, IValueStore::kOpenRead);
+        P<CRegistryValueStore> store =
+            createObject<CRegistryValueStore>(root, keyPath, IValueStore::kOpenRead);
         value = store->getString(valueName, String(null), nullptr);
     } catch (const CException&) {
         // Fallback values are optional.
@@ -288,7 +295,8 @@ std::uint32_t CSystem::getDllVersion(const String& name)
     if (!module)
         return 0;
     std::uint32_t version = 0;
-    auto getVersion = reinterpret_cast<winapi::DLLGETVERSIONPROC>(winapi::GetProcAddress(module, "DllGetVersion"));
+    auto getVersion =
+        reinterpret_cast<winapi::DLLGETVERSIONPROC>(winapi::GetProcAddress(module, "DllGetVersion"));
     if (getVersion) {
         winapi::DLLVERSIONINFO info{};
         info.cbSize = sizeof info;
@@ -400,7 +408,8 @@ void* CSystem::bindToParentFolder(LPCITEMIDLIST list, winapi::REFIID iid, LPITEM
 void* CSystem::getUIObjectOf(LPCITEMIDLIST list, winapi::REFIID iid, winapi::HWND owner)
 {
     LPITEMIDLIST last = nullptr;
-    auto* parent = static_cast<winapi::IShellFolder*>(bindToParentFolder(list, winapi::IID_IShellFolder, &last));
+    auto* parent =
+        static_cast<winapi::IShellFolder*>(bindToParentFolder(list, winapi::IID_IShellFolder, &last));
     if (!parent)
         return nullptr;
     void* object = nullptr;
@@ -414,7 +423,8 @@ void* CSystem::getUIObjectOf(LPCITEMIDLIST list, winapi::REFIID iid, winapi::HWN
 LPITEMIDLIST CSystem::resolveShellLink(LPCITEMIDLIST list, bool copyWhenNoLink)
 {
     LPITEMIDLIST target = nullptr;
-    if (auto* link = static_cast<winapi::IShellLinkW*>(getUIObjectOf(list, winapi::IID_IShellLinkW, nullptr))) {
+    if (auto* link =
+            static_cast<winapi::IShellLinkW*>(getUIObjectOf(list, winapi::IID_IShellLinkW, nullptr))) {
         if (link->GetIDList(&target) < 0)
             target = nullptr;
         link->Release();

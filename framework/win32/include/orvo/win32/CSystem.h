@@ -46,7 +46,8 @@ public:
     // Item ID lists. Lists returned are the caller's, to free with
     // freeShellMemory; null pointers stand for failures.
     // The list without its last item; *lastItem (when given) gets that item.
-    virtual winapi::LPITEMIDLIST splitItemIdList(winapi::LPCITEMIDLIST list, winapi::LPITEMIDLIST* lastItem) = 0;
+    virtual winapi::LPITEMIDLIST splitItemIdList(winapi::LPCITEMIDLIST list,
+                                                 winapi::LPITEMIDLIST* lastItem) = 0;
     virtual void* bindToParentFolder(winapi::LPCITEMIDLIST list, winapi::REFIID iid,
                                      winapi::LPITEMIDLIST* lastItem) = 0;
     virtual void* bindToFolder(winapi::LPCITEMIDLIST list, winapi::REFIID iid) = 0;
@@ -143,7 +144,8 @@ public:
     bool isShlwapiVersionAtLeast(std::uint32_t major, std::uint32_t minor) override;
     bool isComctl32VersionAtLeast(std::uint32_t major, std::uint32_t minor) override;
     winapi::LPITEMIDLIST splitItemIdList(winapi::LPCITEMIDLIST list, winapi::LPITEMIDLIST* lastItem) override;
-    void* bindToParentFolder(winapi::LPCITEMIDLIST list, winapi::REFIID iid, winapi::LPITEMIDLIST* lastItem) override;
+    void* bindToParentFolder(winapi::LPCITEMIDLIST list, winapi::REFIID iid,
+                             winapi::LPITEMIDLIST* lastItem) override;
     void* bindToFolder(winapi::LPCITEMIDLIST list, winapi::REFIID iid) override;
     void* getUIObjectOf(winapi::LPCITEMIDLIST list, winapi::REFIID iid, winapi::HWND owner) override;
     winapi::LPITEMIDLIST resolveShellLink(winapi::LPCITEMIDLIST list, bool copyWhenNoLink) override;
