@@ -9,6 +9,7 @@ function(velmora_add_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   if(ARG_GUI)
-    set_tests_properties(${name} PROPERTIES LABELS gui)
+    # One display is shared: GUI tests that press keys must not overlap.
+    set_tests_properties(${name} PROPERTIES LABELS gui RESOURCE_LOCK display)
   endif()
 endfunction()
