@@ -5,7 +5,6 @@ add_library(velmora_core_streams STATIC
   src/streams/MemoryStreams.cpp
   src/streams/StreamCopy.cpp
   src/streams/StreamManager.cpp
-  src/streams/StreamMutex.cpp
   src/streams/URI.cpp
   src/streams/URIText.cpp
 )

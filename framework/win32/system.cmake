@@ -18,7 +18,7 @@ target_link_libraries(velmora_win32_system PUBLIC velmora_win32 velmora_core_col
 
 # Files, folders, shell and special folders of the facade.
 velmora_add_test(win32_system_files_tests
-  SOURCES tests/SystemFilesTests.cpp tests/SystemShellTests.cpp
+  SOURCES tests/SystemFilesTests.cpp tests/SystemPathsTests.cpp tests/SystemShellTests.cpp
   LIBS velmora_win32_system
 )
 target_include_directories(win32_system_files_tests PRIVATE ${PROJECT_SOURCE_DIR}/platform/winapi/src)

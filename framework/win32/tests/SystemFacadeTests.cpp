@@ -1,3 +1,5 @@
+#include "TestObjects.h"
+
 #include "orvo/Exceptions.h"
 #include "orvo/win32/CSystem.h"
 
@@ -17,25 +19,8 @@ namespace {
 using namespace orvo;
 using namespace orvo::win32;
 
-std::string utf8(const String& text)
-{
-    String converted = text.toUTF8();
-    return std::string(static_cast<const char*>(converted->getData()), converted->getDataSize());
-}
-
-class FunctionAction : public CObject, public virtual IAction {
-public:
-    explicit FunctionAction(std::function<void()> function) : m_function(std::move(function)) {}
-    void run() override { m_function(); }
-
-private:
-    std::function<void()> m_function;
-};
-
-P<IAction> action(std::function<void()> function)
-{
-    return createObject<FunctionAction>(std::move(function));
-}
+using test::action;
+using test::utf8;
 
 class CountingWorker : public CObject, public virtual IWorker {
 public:

@@ -2,12 +2,15 @@
 
 // Small framework objects shared by the tests.
 
+#include "orvo/ISystem.h"
 #include "orvo/IURI.h"
 #include "orvo/Object.h"
 #include "orvo/String.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace orvo::test {
 
@@ -35,6 +38,21 @@ public:
 private:
     const char* m_text;
 };
+
+// An action that runs a function.
+class CFunctionAction : public CObject, public virtual IAction {
+public:
+    explicit CFunctionAction(std::function<void()> function) : m_function(std::move(function)) {}
+    void run() override { m_function(); }
+
+private:
+    std::function<void()> m_function;
+};
+
+inline P<IAction> action(std::function<void()> function)
+{
+    return createObject<CFunctionAction>(std::move(function));
+}
 
 // The text as UTF-8, for assertions.
 inline std::string utf8(const String& text)

@@ -1,6 +1,8 @@
 // The framework's GUI-thread machinery inside a real wx application: wx's
 // own loop (and a modal dialog's) runs the work step, actions and timers.
 
+#include "TestObjects.h"
+
 #include "orvo/KeyTriggerManager.h"
 #include "orvo/Timer.h"
 #include "orvo/win32/CSystem.h"
@@ -39,19 +41,7 @@ bool wxReady = false;
         GTEST_SKIP() << "needs a display (DISPLAY is not set)";                                                  \
     }
 
-class FunctionAction : public CObject, public virtual IAction {
-public:
-    explicit FunctionAction(std::function<void()> function) : m_function(std::move(function)) {}
-    void run() override { m_function(); }
-
-private:
-    std::function<void()> m_function;
-};
-
-P<IAction> action(std::function<void()> function)
-{
-    return createObject<FunctionAction>(std::move(function));
-}
+using test::action;
 
 // Runs wx's event loop until exit() or, as a failure guard, 10 s.
 class LoopRunner {

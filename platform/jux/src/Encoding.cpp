@@ -54,6 +54,32 @@ bool labelsColour(const std::string& codec)
     return codec == "mpeg2.video" || codec == "h264.video";
 }
 
+// Hands each packet the codec of `ctx` has ready to `take`; `kind` names the
+// encoder in errors.
+template <class Take> void receivePackets(AVCodecContext* ctx, const char* kind, Take take)
+{
+    for (;;) {
+        PacketPtr p = newPacket();
+        int err = avcodec_receive_packet(ctx, p.get());
+        if (err == AVERROR(EAGAIN) || err == AVERROR_EOF)
+            break;
+        if (err < 0)
+            throw NodeError(std::string(kind) + " encoding failed: " + avError(err));
+        take(std::move(p));
+    }
+}
+
+// The description of the stream that `ctx` encodes.
+std::shared_ptr<StreamInfo> encodedStream(const AVCodecContext* ctx, bool video)
+{
+    auto info = std::make_shared<StreamInfo>();
+    if (avcodec_parameters_from_context(info->parameters, ctx) < 0)
+        throw std::bad_alloc();
+    info->timeBase = ctx->time_base;
+    info->video = video;
+    return info;
+}
+
 }  // namespace
 
 VideoSettings videoSettingsFromTable(const JUXTable& t)
@@ -244,29 +270,19 @@ void VideoEncoder::finish()
 
 void VideoEncoder::drain()
 {
-    for (;;) {
-        PacketPtr p = newPacket();
-        int err = avcodec_receive_packet(m_ctx.get(), p.get());
-        if (err == AVERROR(EAGAIN) || err == AVERROR_EOF)
-            break;
-        if (err < 0)
-            throw NodeError("video encoding failed: " + avError(err));
+    receivePackets(m_ctx.get(), "video", [this](PacketPtr p) {
         if (m_settings.pass == 1 && m_ctx->stats_out)
             m_stats += m_ctx->stats_out;
         if (p->duration <= 0)
             p->duration = 1;  // one picture in the codec's time base
         m_packets.push_back(std::move(p));
-    }
+    });
 }
 
 std::shared_ptr<StreamInfo> VideoEncoder::streamInfo() const
 {
-    auto info = std::make_shared<StreamInfo>();
-    if (avcodec_parameters_from_context(info->parameters, m_ctx.get()) < 0)
-        throw std::bad_alloc();
-    info->timeBase = m_ctx->time_base;
+    auto info = encodedStream(m_ctx.get(), true);
     info->frameRate = m_ctx->framerate;
-    info->video = true;
     return info;
 }
 
@@ -385,25 +401,12 @@ void AudioEncoder::encodeFrame(int samples)
 
 void AudioEncoder::drain()
 {
-    for (;;) {
-        PacketPtr p = newPacket();
-        int err = avcodec_receive_packet(m_ctx.get(), p.get());
-        if (err == AVERROR(EAGAIN) || err == AVERROR_EOF)
-            break;
-        if (err < 0)
-            throw NodeError("audio encoding failed: " + avError(err));
-        m_packets.push_back(std::move(p));
-    }
+    receivePackets(m_ctx.get(), "audio", [this](PacketPtr p) { m_packets.push_back(std::move(p)); });
 }
 
 std::shared_ptr<StreamInfo> AudioEncoder::streamInfo() const
 {
-    auto info = std::make_shared<StreamInfo>();
-    if (avcodec_parameters_from_context(info->parameters, m_ctx.get()) < 0)
-        throw std::bad_alloc();
-    info->timeBase = m_ctx->time_base;
-    info->video = false;
-    return info;
+    return encodedStream(m_ctx.get(), false);
 }
 
 OutputFile::OutputFile(std::string path, const std::string& container) : m_path(std::move(path)), m_container(container)

@@ -8,24 +8,7 @@ using namespace user32test;
 
 namespace {
 
-class Queue : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        drainQueue();
-        window = createRecordingWindow(&recorder);
-        ASSERT_NE(window, nullptr);
-    }
-    void TearDown() override
-    {
-        if (IsWindow(window))
-            DestroyWindow(window);
-        drainQueue();
-    }
-
-    Recorder recorder;
-    HWND window = nullptr;
-};
+using Queue = RecordingWindowTest;
 
 // A thread that owns a recording window and pumps its queue until WM_QUIT.
 class PumpThread {

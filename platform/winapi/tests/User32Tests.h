@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the USER32 tests: a window class whose procedure records
-// every message, a replaceable clock, and waits on queue state.
+// every message, a fixture with such a window, a replaceable clock, and waits
+// on queue state.
 
 #include "winapi/user32.h"
 
@@ -102,6 +103,27 @@ inline int drainQueue()
         ++count;
     return count;
 }
+
+// A test with a recording window of the test thread; the queue is drained
+// before and after.
+class RecordingWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        drainQueue();
+        window = createRecordingWindow(&recorder);
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override
+    {
+        if (IsWindow(window))
+            DestroyWindow(window);
+        drainQueue();
+    }
+
+    Recorder recorder;
+    HWND window = nullptr;
+};
 
 // Replaces the message clock for the life of a test.
 class FakeClock {

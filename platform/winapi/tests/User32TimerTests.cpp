@@ -7,21 +7,8 @@ using namespace user32test;
 
 namespace {
 
-class Timers : public ::testing::Test {
+class Timers : public RecordingWindowTest {
 protected:
-    void SetUp() override
-    {
-        drainQueue();
-        window = createRecordingWindow(&recorder);
-        ASSERT_NE(window, nullptr);
-    }
-    void TearDown() override
-    {
-        if (IsWindow(window))
-            DestroyWindow(window);
-        drainQueue();
-    }
-
     // The timer ids of the WM_TIMER messages that PM_REMOVE peeks give now.
     std::vector<UINT_PTR> takeTimers(HWND filter = nullptr)
     {
@@ -37,8 +24,6 @@ protected:
     }
 
     FakeClock clock;
-    Recorder recorder;
-    HWND window = nullptr;
 };
 
 using Ids = std::vector<UINT_PTR>;

@@ -1,37 +1,12 @@
 #include "orvo/StringLocalizer.h"
 
 #include "orvo/MutexLock.h"
-
-#include <chrono>
-#include <mutex>
+#include "orvo/detail/LocalMutex.h"
 
 namespace orvo {
 
-namespace {
-
-// A recursive mutex of the standard library: the framework's mutex factory
-// lives in the platform services, which the core must not use.
-class CLocalMutex : public CObject, public virtual IMutex {
-public:
-    void lock() override { m_mutex.lock(); }
-    void unlock() override { m_mutex.unlock(); }
-    bool tryLock(std::int32_t timeoutMillis) override
-    {
-        if (timeoutMillis < 0) {
-            m_mutex.lock();
-            return true;
-        }
-        return m_mutex.try_lock_for(std::chrono::milliseconds(timeoutMillis));
-    }
-
-private:
-    std::recursive_timed_mutex m_mutex;
-};
-
-} // namespace
-
 CStringLocalizer::CStringLocalizer()
-    : m_texts(createObject<CValueList>(true)), m_lock(P<IMutex>(new CLocalMutex(), takeOver))
+    : m_texts(createObject<CValueList>(true)), m_lock(detail::createLocalMutex())
 {
 }
 

@@ -1,9 +1,8 @@
 #include "orvo/MemoryStreams.h"
 
-#include "StreamMutex.h"
-
 #include "orvo/Exceptions.h"
 #include "orvo/MutexLock.h"
+#include "orvo/detail/LocalMutex.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,7 +22,7 @@ constexpr std::int64_t kMaximumSize = std::numeric_limits<std::int32_t>::max();
 } // namespace
 
 CMemoryIOStream::CMemoryIOStream(IMemoryBlock* block, const IURI* uri)
-    : m_mutex(createStreamMutex()), m_block(block ? P<IMemoryBlock>(block) : createMemoryBlock()),
+    : m_mutex(detail::createLocalMutex()), m_block(block ? P<IMemoryBlock>(block) : createMemoryBlock()),
       m_uri(uri ? uri->clone() : nullptr)
 {
 }

@@ -1,14 +1,13 @@
 #include "orvo/StreamManager.h"
 
-#include "StreamMutex.h"
-
 #include "orvo/MutexLock.h"
+#include "orvo/detail/LocalMutex.h"
 
 #include <algorithm>
 
 namespace orvo {
 
-CStreamManager::CStreamManager() : m_mutex(createStreamMutex())
+CStreamManager::CStreamManager() : m_mutex(detail::createLocalMutex())
 {
     m_factories.reserve(10);
 }

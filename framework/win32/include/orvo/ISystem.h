@@ -74,6 +74,9 @@ public:
     // Every object of the type (a null type: of every type).
     virtual P<IEnum> getSubSystems(const String& type) = 0;
 
+    // The running executable, fixed when the facade is made.
+    virtual P<IURI> getProgramURI() = 0;
+
     // The program that opens the file, or null when the desktop cannot tell.
     virtual P<IURI> getAssociatedProgram(const IURI* uri) = 0;
     // Folders as folder URIs (ending with "/"); null when there is none.
@@ -136,6 +139,9 @@ public:
     virtual bool isQuitRequested() = 0;
     virtual void setIntegerValue(std::int32_t value) = 0;
     virtual std::int32_t getIntegerValue() = 0;
+    // The paths service's conversions (orvo/Pathes.h); any thread.
+    virtual String uriToPath(const IURI* uri, bool otherURIText) = 0;
+    virtual P<IURI> pathToURI(const String& path) = 0;
     virtual bool isTouchInputReady() = 0;
 };
 

@@ -30,7 +30,10 @@ public:
 // it as the conversion behind orvo::uriToPath (orvo/IURI.h).
 const P<IPathes>& getPathes();
 
-// The URI of a path, through the paths service.
+// The URI of a path, through the paths service. Like orvo::uriToPath this
+// never makes the system facade, so any thread may convert names.
 P<IURI> pathToURI(const String& path);
+// The same, naming the paths service directly.
+P<IURI> pathesPathToURI(const String& path);
 
 } // namespace orvo

@@ -64,8 +64,9 @@ bool CPathes::exists(const IURI* uri)
     if (path->isEmpty()) {
         return false;
     }
+    String wide = String(path.toUTF16())->toZeroTerminated();
     winapi::HANDLE handle = winapi::CreateFileW(
-        static_cast<winapi::LPCWSTR>(path.toUTF16()->getData()), 0,
+        static_cast<winapi::LPCWSTR>(wide->getData()), 0,
         winapi::FILE_SHARE_READ | winapi::FILE_SHARE_WRITE | winapi::FILE_SHARE_DELETE, nullptr,
         winapi::OPEN_EXISTING, winapi::FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == winapi::INVALID_HANDLE_VALUE) {

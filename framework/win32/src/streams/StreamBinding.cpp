@@ -9,6 +9,9 @@ namespace {
 
 // The conversion behind orvo::uriToPath, which error texts use as well: it
 // must not throw, so a URI the paths service refuses is shown as its text.
+// It asks the paths service, not the system facade (whose conversions give
+// the same results): the facade owns windows on the thread that makes it, and
+// a name converted on a worker thread or in a test must not make it there.
 String pathOfURI(const IURI* uri, bool otherURIText)
 {
     try {
@@ -31,6 +34,11 @@ ORVO_DEFINE_SINGLETON_ACCESSOR(IStreamManager, getStreamManager, &win32::makeStr
 ORVO_DEFINE_SINGLETON_ACCESSOR(IPathes, getPathes, &createPathes)
 
 P<IURI> pathToURI(const String& path)
+{
+    return getPathes()->pathToURI(path);
+}
+
+P<IURI> pathesPathToURI(const String& path)
 {
     return getPathes()->pathToURI(path);
 }

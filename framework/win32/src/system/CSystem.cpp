@@ -1,5 +1,7 @@
 #include "orvo/win32/CSystem.h"
 
+#include "SystemPaths.h"
+
 #include "orvo/Exceptions.h"
 #include "orvo/FrameworkClock.h"
 #include "orvo/Localize.h"
@@ -12,6 +14,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <string>
 
 namespace orvo {
 
@@ -53,7 +56,7 @@ CSystem::ToolkitEventPump CSystem::setToolkitEventPump(ToolkitEventPump pump) no
 }
 
 CSystem::CSystem()
-    : m_messageWindow(createObject<CMessageWindow>(nullptr)), m_subSystems(createPartitionedBucket()),
+    : m_pathes(getPathes()), m_messageWindow(createObject<CMessageWindow>(nullptr)), m_subSystems(createPartitionedBucket()),
       m_lineSeparator("\r\n")
 {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
@@ -63,6 +66,21 @@ CSystem::CSystem()
     updateWorkTimerInterval();
     m_workTimer->restart();
     std::srand(timeGetTime());
+    m_programURI = findProgramURI();
+}
+
+P<IURI> CSystem::findProgramURI()
+{
+    std::u16string buffer(1000, u'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            break;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    return pathToURI(fromUTF16(buffer));
 }
 
 CSystem::~CSystem()
@@ -344,6 +362,11 @@ P<IEnum> CSystem::getSubSystems(const String& type)
     return m_subSystems->getEnum(type);
 }
 
+P<IURI> CSystem::getProgramURI()
+{
+    return m_programURI;
+}
+
 String CSystem::getLineSeparator()
 {
     return m_lineSeparator;
@@ -403,6 +426,16 @@ std::int32_t CSystem::getIntegerValue()
 {
     CMutexLock lock(m_lock);
     return m_integerValue;
+}
+
+String CSystem::uriToPath(const IURI* uri, bool otherURIText)
+{
+    return m_pathes->uriToPath(uri, otherURIText);
+}
+
+P<IURI> CSystem::pathToURI(const String& path)
+{
+    return m_pathes->pathToURI(path);
 }
 
 bool CSystem::isTouchInputReady()

@@ -153,7 +153,7 @@ P<IURI> CSystem::createUniqueFolder(const IURI* folder, const String& prefix, co
 
 bool CSystem::exists(const IURI* uri)
 {
-    return uri && getPathes()->exists(uri);
+    return uri && m_pathes->exists(uri);
 }
 
 bool CSystem::folderExists(const IURI* uri)

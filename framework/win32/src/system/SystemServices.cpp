@@ -1,5 +1,6 @@
-// The accessors of the services of this library; each singleton is made on
-// first use, on the calling thread, which then owns its windows.
+// The creators and accessors of the services of this library; each
+// singleton is made on first use, on the calling thread, which then owns its
+// windows.
 
 #include "orvo/ISystem.h"
 #include "orvo/KeyboardManager.h"
@@ -10,6 +11,7 @@
 #include "orvo/win32/CSystem.h"
 #include "orvo/win32/CSystemInformation.h"
 #include "orvo/win32/CTimerManager.h"
+#include "orvo/win32/PlatformBinding.h"
 
 namespace orvo {
 
@@ -17,19 +19,19 @@ namespace {
 
 P<ISystem> createSystem()
 {
-    return createObject<win32::CSystem>();
+    return win32::newSystem();
 }
 P<ITimerManager> createTimerManager()
 {
-    return createObject<win32::CTimerManager>();
+    return win32::newTimerManager();
 }
 P<ISystemInformation> createSystemInformation()
 {
-    return createObject<win32::CSystemInformation>();
+    return win32::newSystemInformation();
 }
 P<IKeyboardManager> createKeyboardManager()
 {
-    return createObject<win32::CKeyboardManager>();
+    return win32::newKeyboardManager();
 }
 
 } // namespace
@@ -49,3 +51,24 @@ const P<IKeyboardManager>& getKeyboardManager()
 } // namespace gui::win32
 
 } // namespace orvo
+
+namespace orvo::win32 {
+
+P<CSystem> newSystem()
+{
+    return createObject<CSystem>();
+}
+P<CSystemInformation> newSystemInformation()
+{
+    return createObject<CSystemInformation>();
+}
+P<CTimerManager> newTimerManager()
+{
+    return createObject<CTimerManager>();
+}
+P<CKeyboardManager> newKeyboardManager()
+{
+    return createObject<CKeyboardManager>();
+}
+
+} // namespace orvo::win32

@@ -85,6 +85,28 @@ LONG resolve(HKEY key, REGSAM needed, KeyRef& out)
     return ok;
 }
 
+// The key behind `key` and the names of `subKey` below it.
+LONG resolveSubKey(HKEY key, LPCWSTR subKey, KeyRef& base, KeyPath& path)
+{
+    if (LONG error = resolve(key, base); error != ok)
+        return error;
+    if (!detail::splitKeyPath(subKey, path))
+        return static_cast<LONG>(ERROR_BAD_PATHNAME);
+    return ok;
+}
+
+// Deletes `subKey` below `key`; with `recursive` its sub-keys go too.
+LONG deleteSubKey(HKEY key, LPCWSTR subKey, bool recursive)
+{
+    KeyRef base;
+    KeyPath path;
+    if (LONG error = resolveSubKey(key, subKey, base, path); error != ok)
+        return error;
+    if (path.empty() && (base.access & DELETE) == 0)
+        return static_cast<LONG>(ERROR_ACCESS_DENIED);
+    return base.store->deleteKey(base.id, path, recursive);
+}
+
 std::u16string valueName(LPCWSTR name)
 {
     return name ? std::u16string(name) : std::u16string();
@@ -138,11 +160,9 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY resu
         return static_cast<LONG>(ERROR_INVALID_PARAMETER);
     *result = nullptr;
     KeyRef base;
-    if (LONG error = resolve(key, base); error != ok)
-        return error;
     KeyPath path;
-    if (!detail::splitKeyPath(subKey, path))
-        return static_cast<LONG>(ERROR_BAD_PATHNAME);
+    if (LONG error = resolveSubKey(key, subKey, base, path); error != ok)
+        return error;
     KeyId id = 0;
     if (LONG error = base.store->openKey(base.id, path, id); error != ok)
         return error;
@@ -157,11 +177,9 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM a
         return static_cast<LONG>(ERROR_INVALID_PARAMETER);
     *result = nullptr;
     KeyRef base;
-    if (LONG error = resolve(key, base); error != ok)
-        return error;
     KeyPath path;
-    if (!detail::splitKeyPath(subKey, path))
-        return static_cast<LONG>(ERROR_BAD_PATHNAME);
+    if (LONG error = resolveSubKey(key, subKey, base, path); error != ok)
+        return error;
     KeyId id = 0;
     bool created = false;
     if (LONG error = base.store->createKey(base.id, path, id, created); error != ok)
@@ -296,28 +314,12 @@ LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LP
 
 LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey)
 {
-    KeyRef base;
-    if (LONG error = resolve(key, base); error != ok)
-        return error;
-    KeyPath path;
-    if (!detail::splitKeyPath(subKey, path))
-        return static_cast<LONG>(ERROR_BAD_PATHNAME);
-    if (path.empty() && (base.access & DELETE) == 0)
-        return static_cast<LONG>(ERROR_ACCESS_DENIED);
-    return base.store->deleteKey(base.id, path, false);
+    return deleteSubKey(key, subKey, false);
 }
 
 LSTATUS SHDeleteKeyW(HKEY key, LPCWSTR subKey)
 {
-    KeyRef base;
-    if (LONG error = resolve(key, base); error != ok)
-        return error;
-    KeyPath path;
-    if (!detail::splitKeyPath(subKey, path))
-        return static_cast<LONG>(ERROR_BAD_PATHNAME);
-    if (path.empty() && (base.access & DELETE) == 0)
-        return static_cast<LONG>(ERROR_ACCESS_DENIED);
-    return base.store->deleteKey(base.id, path, true);
+    return deleteSubKey(key, subKey, true);
 }
 
 }  // namespace winapi

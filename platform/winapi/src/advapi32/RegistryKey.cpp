@@ -35,6 +35,43 @@ bool equalNoCase(std::u16string_view a, std::u16string_view b)
     return true;
 }
 
+// Gives the name at `index` of a key's values or sub-keys.
+using NextName = LONG (*)(HKEY key, DWORD index, LPWSTR name, LPDWORD length);
+
+// The names `next` hands out for `key`, starting with room for `longest`
+// characters. `error` gets the code that ended the list (ERROR_SUCCESS past the
+// last name).
+std::vector<std::u16string> listNames(HKEY key, DWORD longest, NextName next, LONG& error)
+{
+    std::vector<std::u16string> names;
+    std::u16string buffer(longest + 1, u'\0');
+    for (DWORD index = 0;; ++index) {
+        DWORD length = static_cast<DWORD>(buffer.size());
+        LONG rc = next(key, index, buffer.data(), &length);
+        if (rc == static_cast<LONG>(ERROR_MORE_DATA)) {  // a longer name appeared meanwhile
+            buffer.resize(buffer.size() * 2);
+            --index;
+            continue;
+        }
+        if (rc != ERROR_SUCCESS) {
+            error = rc == static_cast<LONG>(ERROR_NO_MORE_ITEMS) ? static_cast<LONG>(ERROR_SUCCESS) : rc;
+            break;
+        }
+        names.emplace_back(buffer.data(), length);
+    }
+    return names;
+}
+
+LONG nextValueName(HKEY key, DWORD index, LPWSTR name, LPDWORD length)
+{
+    return RegEnumValueW(key, index, name, length, nullptr, nullptr, nullptr, nullptr);
+}
+
+LONG nextSubKeyName(HKEY key, DWORD index, LPWSTR name, LPDWORD length)
+{
+    return RegEnumKeyExW(key, index, name, length, nullptr, nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 RegistryKey::RegistryKey(HKEY root, std::u16string path) : m_root(root), m_path(std::move(path)) {}
@@ -318,55 +355,29 @@ bool RegistryKey::deleteKey(std::u16string_view name)
 
 std::vector<std::u16string> RegistryKey::valueNames() const
 {
-    std::vector<std::u16string> names;
     if (!ensureOpen(Mode::Read))
-        return names;
+        return {};
     DWORD longest = 0;
     if (!fail(RegQueryInfoKeyW(m_key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longest, nullptr,
                                nullptr, nullptr)))
-        return names;
-    std::u16string buffer(longest + 1, u'\0');
-    for (DWORD index = 0;; ++index) {
-        DWORD length = static_cast<DWORD>(buffer.size());
-        LONG rc = RegEnumValueW(m_key, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
-        if (rc == static_cast<LONG>(ERROR_MORE_DATA)) {  // a longer name appeared meanwhile
-            buffer.resize(buffer.size() * 2);
-            --index;
-            continue;
-        }
-        if (rc != ERROR_SUCCESS) {
-            fail(rc == static_cast<LONG>(ERROR_NO_MORE_ITEMS) ? static_cast<LONG>(ERROR_SUCCESS) : rc);
-            break;
-        }
-        names.emplace_back(buffer.data(), length);
-    }
+        return {};
+    LONG rc = ERROR_SUCCESS;
+    std::vector<std::u16string> names = listNames(m_key, longest, nextValueName, rc);
+    fail(rc);
     return names;
 }
 
 std::vector<std::u16string> RegistryKey::subKeyNames() const
 {
-    std::vector<std::u16string> names;
     if (!ensureOpen(Mode::Read))
-        return names;
+        return {};
     DWORD longest = 0;
     if (!fail(RegQueryInfoKeyW(m_key, nullptr, nullptr, nullptr, nullptr, &longest, nullptr, nullptr, nullptr, nullptr,
                                nullptr, nullptr)))
-        return names;
-    std::u16string buffer(longest + 1, u'\0');
-    for (DWORD index = 0;; ++index) {
-        DWORD length = static_cast<DWORD>(buffer.size());
-        LONG rc = RegEnumKeyExW(m_key, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
-        if (rc == static_cast<LONG>(ERROR_MORE_DATA)) {
-            buffer.resize(buffer.size() * 2);
-            --index;
-            continue;
-        }
-        if (rc != ERROR_SUCCESS) {
-            fail(rc == static_cast<LONG>(ERROR_NO_MORE_ITEMS) ? static_cast<LONG>(ERROR_SUCCESS) : rc);
-            break;
-        }
-        names.emplace_back(buffer.data(), length);
-    }
+        return {};
+    LONG rc = ERROR_SUCCESS;
+    std::vector<std::u16string> names = listNames(m_key, longest, nextSubKeyName, rc);
+    fail(rc);
     return names;
 }
 

@@ -193,6 +193,20 @@ LONG writeError()
     return static_cast<LONG>(ERROR_CANTWRITE);
 }
 
+// Binds the key (?1) and the index (?2) of a one-row enumeration query and steps
+// it: ERROR_SUCCESS on a row, ERROR_NO_MORE_ITEMS past the last entry.
+LONG stepToEntry(Statement& st, KeyId key, DWORD index)
+{
+    st.bind(1, key);
+    st.bind(2, static_cast<std::int64_t>(index));
+    int rc = st.step();
+    if (rc == SQLITE_DONE)
+        return static_cast<LONG>(ERROR_NO_MORE_ITEMS);
+    if (rc != SQLITE_ROW)
+        return readError();
+    return static_cast<LONG>(ERROR_SUCCESS);
+}
+
 }  // namespace
 
 std::u16string foldName(const std::u16string& name)
@@ -340,6 +354,16 @@ bool RegistryStore::keyExists(KeyId key, LONG& error)
     return false;
 }
 
+LONG RegistryStore::checkKey(bool begun, KeyId key, LONG failure)
+{
+    if (!begun)
+        return failure;
+    LONG error = ERROR_SUCCESS;
+    if (!keyExists(key, error))
+        return error;
+    return static_cast<LONG>(ERROR_SUCCESS);
+}
+
 LONG RegistryStore::walk(KeyId base, const KeyPath& path, KeyId& result)
 {
     LONG error = ERROR_SUCCESS;
@@ -374,10 +398,7 @@ LONG RegistryStore::createKey(KeyId base, const KeyPath& path, KeyId& result, bo
 {
     std::lock_guard lock(m_mutex);
     Transaction tx(m_db, true);
-    if (!tx.ok())
-        return writeError();
-    LONG error = ERROR_SUCCESS;
-    if (!keyExists(base, error))
+    if (LONG error = checkKey(tx.ok(), base, writeError()); error != static_cast<LONG>(ERROR_SUCCESS))
         return error;
     created = false;
     KeyId id = base;
@@ -412,10 +433,7 @@ LONG RegistryStore::queryValue(KeyId key, const std::u16string& name, DWORD& typ
 {
     std::lock_guard lock(m_mutex);
     Transaction tx(m_db, false);
-    LONG error = ERROR_SUCCESS;
-    if (!tx.ok())
-        return readError();
-    if (!keyExists(key, error))
+    if (LONG error = checkKey(tx.ok(), key, readError()); error != static_cast<LONG>(ERROR_SUCCESS))
         return error;
     Statement st(m_db, "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2");
     st.bind(1, key);
@@ -434,10 +452,7 @@ LONG RegistryStore::setValue(KeyId key, const std::u16string& name, DWORD type, 
 {
     std::lock_guard lock(m_mutex);
     Transaction tx(m_db, true);
-    LONG error = ERROR_SUCCESS;
-    if (!tx.ok())
-        return writeError();
-    if (!keyExists(key, error))
+    if (LONG error = checkKey(tx.ok(), key, writeError()); error != static_cast<LONG>(ERROR_SUCCESS))
         return error;
     // An existing value keeps the case of its name.
     Statement st(m_db,
@@ -457,10 +472,7 @@ LONG RegistryStore::deleteValue(KeyId key, const std::u16string& name)
 {
     std::lock_guard lock(m_mutex);
     Transaction tx(m_db, true);
-    LONG error = ERROR_SUCCESS;
-    if (!tx.ok())
-        return writeError();
-    if (!keyExists(key, error))
+    if (LONG error = checkKey(tx.ok(), key, writeError()); error != static_cast<LONG>(ERROR_SUCCESS))
         return error;
     Statement st(m_db, "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
     st.bind(1, key);
@@ -478,10 +490,7 @@ LONG RegistryStore::queryInfo(KeyId key, KeyInfo& info)
 {
     std::lock_guard lock(m_mutex);
     Transaction tx(m_db, false);
-    LONG error = ERROR_SUCCESS;
-    if (!tx.ok())
-        return readError();
-    if (!keyExists(key, error))
+    if (LONG error = checkKey(tx.ok(), key, readError()); error != static_cast<LONG>(ERROR_SUCCESS))
         return error;
     info = KeyInfo{};
     Statement keys(m_db, "SELECT name FROM keys WHERE parent = ?1");
@@ -509,19 +518,11 @@ LONG RegistryStore::enumValue(KeyId key, DWORD index, std::u16string& name, DWOR
 {
     std::lock_guard lock(m_mutex);
     Transaction tx(m_db, false);
-    LONG error = ERROR_SUCCESS;
-    if (!tx.ok())
-        return readError();
-    if (!keyExists(key, error))
+    if (LONG error = checkKey(tx.ok(), key, readError()); error != static_cast<LONG>(ERROR_SUCCESS))
         return error;
     Statement st(m_db, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY fold LIMIT 1 OFFSET ?2");
-    st.bind(1, key);
-    st.bind(2, static_cast<std::int64_t>(index));
-    int rc = st.step();
-    if (rc == SQLITE_DONE)
-        return static_cast<LONG>(ERROR_NO_MORE_ITEMS);
-    if (rc != SQLITE_ROW)
-        return readError();
+    if (LONG error = stepToEntry(st, key, index); error != static_cast<LONG>(ERROR_SUCCESS))
+        return error;
     name = st.text(0);
     type = static_cast<DWORD>(st.integer(1));
     data = st.blob(2);
@@ -532,19 +533,11 @@ LONG RegistryStore::enumKey(KeyId key, DWORD index, std::u16string& name)
 {
     std::lock_guard lock(m_mutex);
     Transaction tx(m_db, false);
-    LONG error = ERROR_SUCCESS;
-    if (!tx.ok())
-        return readError();
-    if (!keyExists(key, error))
+    if (LONG error = checkKey(tx.ok(), key, readError()); error != static_cast<LONG>(ERROR_SUCCESS))
         return error;
     Statement st(m_db, "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2");
-    st.bind(1, key);
-    st.bind(2, static_cast<std::int64_t>(index));
-    int rc = st.step();
-    if (rc == SQLITE_DONE)
-        return static_cast<LONG>(ERROR_NO_MORE_ITEMS);
-    if (rc != SQLITE_ROW)
-        return readError();
+    if (LONG error = stepToEntry(st, key, index); error != static_cast<LONG>(ERROR_SUCCESS))
+        return error;
     name = st.text(0);
     return static_cast<LONG>(ERROR_SUCCESS);
 }

@@ -72,6 +72,9 @@ private:
     static LONG open(const std::string& path, std::shared_ptr<RegistryStore>& store);
 
     bool keyExists(KeyId key, LONG& error);
+    // ERROR_SUCCESS when the transaction began (`begun`) and `key` exists; else
+    // `failure` or the error of keyExists.
+    LONG checkKey(bool begun, KeyId key, LONG failure);
     LONG walk(KeyId base, const KeyPath& path, KeyId& result);
 
     sqlite3* m_db;

@@ -28,6 +28,18 @@ BlockTable& blocks()
     return *t;
 }
 
+// The block behind `memory`, under the table's lock; null (with
+// ERROR_INVALID_HANDLE set) for a value that is no live block.
+Block* findBlock(BlockTable& t, HANDLE memory)
+{
+    auto it = t.blocks.find(memory);
+    if (it == t.blocks.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return &it->second;
+}
+
 HANDLE allocate(UINT flags, SIZE_T bytes, bool moveable)
 {
     void* data = std::malloc(bytes ? bytes : 1);
@@ -50,15 +62,13 @@ HANDLE release(HANDLE memory)
 {
     BlockTable& t = blocks();
     std::lock_guard lock(t.mutex);
-    auto it = t.blocks.find(memory);
-    if (it == t.blocks.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    Block* block = findBlock(t, memory);
+    if (!block)
         return memory;
-    }
-    std::free(it->second.data);
-    if (it->second.moveable)
-        std::free(it->first);
-    t.blocks.erase(it);
+    std::free(block->data);
+    if (block->moveable)
+        std::free(memory);
+    t.blocks.erase(memory);
     return nullptr;
 }
 
@@ -73,14 +83,12 @@ LPVOID GlobalLock(HGLOBAL memory)
 {
     BlockTable& t = blocks();
     std::lock_guard lock(t.mutex);
-    auto it = t.blocks.find(memory);
-    if (it == t.blocks.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    Block* block = findBlock(t, memory);
+    if (!block)
         return nullptr;
-    }
-    if (it->second.moveable)
-        ++it->second.locks;
-    return it->second.data;
+    if (block->moveable)
+        ++block->locks;
+    return block->data;
 }
 
 BOOL GlobalUnlock(HGLOBAL memory)
@@ -104,12 +112,8 @@ SIZE_T GlobalSize(HGLOBAL memory)
 {
     BlockTable& t = blocks();
     std::lock_guard lock(t.mutex);
-    auto it = t.blocks.find(memory);
-    if (it == t.blocks.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
-    return it->second.size;
+    Block* block = findBlock(t, memory);
+    return block ? block->size : 0;
 }
 
 HGLOBAL GlobalFree(HGLOBAL memory)

@@ -102,6 +102,22 @@ std::string withoutTrailingSlashes(std::string path)
     return path;
 }
 
+std::vector<std::string> absoluteEntries(const std::string& list)
+{
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(':', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string folder = list.substr(start, end - start);
+        if (!folder.empty() && folder[0] == '/')
+            entries.push_back(std::move(folder));
+        start = end + 1;
+    }
+    return entries;
+}
+
 std::string parentOf(const std::string& path)
 {
     std::string p = withoutTrailingSlashes(path);

@@ -4,6 +4,7 @@
 #include "winapi/base.h"
 
 #include <string>
+#include <vector>
 
 struct stat;
 
@@ -28,6 +29,9 @@ std::string parentOf(const std::string& path);
 std::string nameOf(const std::string& path);
 // An absolute path with "." and ".." resolved by text; links are not followed.
 std::string absolutePath(const std::string& path);
+// The absolute entries of a ':'-separated folder list ($PATH, $XDG_DATA_DIRS),
+// in order; empty and relative entries are skipped.
+std::vector<std::string> absoluteEntries(const std::string& list);
 
 // rename that never replaces `to`: false with errno EEXIST when it exists.
 // Uses renameat2 (RENAME_NOREPLACE) or, where the file system lacks it, a hard

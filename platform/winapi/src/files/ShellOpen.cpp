@@ -163,16 +163,9 @@ std::string findOnPath(const std::string& program)
         return program[0] == '/' && isExecutableFile(program) ? program : std::string();
     const char* value = std::getenv("PATH");
     std::string list = value ? value : "/usr/local/bin:/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t end = list.find(':', start);
-        if (end == std::string::npos)
-            end = list.size();
-        std::string folder = list.substr(start, end - start);
-        if (!folder.empty() && folder[0] == '/' && isExecutableFile(folder + "/" + program))
+    for (const std::string& folder : absoluteEntries(list))
+        if (isExecutableFile(folder + "/" + program))
             return folder + "/" + program;
-        start = end + 1;
-    }
     return {};
 }
 

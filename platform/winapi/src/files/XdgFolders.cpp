@@ -75,16 +75,8 @@ std::vector<std::string> dataDirs()
     std::vector<std::string> folders;
     const char* value = std::getenv("XDG_DATA_DIRS");
     std::string list = value && *value ? value : "/usr/local/share:/usr/share";
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t end = list.find(':', start);
-        if (end == std::string::npos)
-            end = list.size();
-        std::string folder = list.substr(start, end - start);
-        if (!folder.empty() && folder[0] == '/')
-            folders.push_back(withoutTrailingSlashes(folder));
-        start = end + 1;
-    }
+    for (const std::string& folder : absoluteEntries(list))
+        folders.push_back(withoutTrailingSlashes(folder));
     return folders;
 }
 

@@ -43,6 +43,23 @@ void completeOverlapped(OVERLAPPED* overlapped, DWORD error, DWORD bytes)
         SetEvent(event);
 }
 
+namespace {
+
+// The end of a read or write: reports `count` through `done` and `overlapped`
+// and leaves the last error as the transfer set it.
+BOOL finishTransfer(BOOL ok, DWORD count, DWORD* done, OVERLAPPED* overlapped)
+{
+    DWORD error = ok ? 0 : GetLastError();
+    if (done)
+        *done = count;
+    if (overlapped)
+        completeOverlapped(overlapped, error, count);
+    SetLastError(error);
+    return ok;
+}
+
+}  // namespace
+
 BOOL PipeEnd::read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped)
 {
     DWORD count = 0;
@@ -51,13 +68,7 @@ BOOL PipeEnd::read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped
         SetLastError(ERROR_INVALID_PARAMETER);
     else if (auto socket = connectedSocket(false))
         ok = socket->read(buffer, size, &count, m_messageRead.load());
-    DWORD error = ok ? 0 : GetLastError();
-    if (done)
-        *done = count;
-    if (overlapped)
-        completeOverlapped(overlapped, error, count);
-    SetLastError(error);
-    return ok;
+    return finishTransfer(ok, count, done, overlapped);
 }
 
 BOOL PipeEnd::write(const void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped)
@@ -68,13 +79,7 @@ BOOL PipeEnd::write(const void* buffer, DWORD size, DWORD* done, OVERLAPPED* ove
         SetLastError(ERROR_INVALID_PARAMETER);
     else if (auto socket = connectedSocket(true))
         ok = socket->write(buffer, size, &count);
-    DWORD error = ok ? 0 : GetLastError();
-    if (done)
-        *done = count;
-    if (overlapped)
-        completeOverlapped(overlapped, error, count);
-    SetLastError(error);
-    return ok;
+    return finishTransfer(ok, count, done, overlapped);
 }
 
 BOOL PipeEnd::peek(void* buffer, DWORD size, DWORD* copied, DWORD* total, DWORD* leftInMessage)

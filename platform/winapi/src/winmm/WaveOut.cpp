@@ -283,6 +283,16 @@ bool validHeader(const WAVEHDR* header, UINT size)
     return header && size >= sizeof(WAVEHDR) && (header->lpData || header->dwBufferLength == 0);
 }
 
+// Runs `action` on the device of `handle`.
+MMRESULT control(HWAVEOUT handle, void (WaveOutDevice::*action)())
+{
+    auto d = findDevice(handle);
+    if (!d)
+        return MMSYSERR_INVALHANDLE;
+    ((*d).*action)();
+    return MMSYSERR_NOERROR;
+}
+
 }  // namespace
 }  // namespace detail
 
@@ -411,29 +421,17 @@ MMRESULT waveOutWrite(HWAVEOUT device, LPWAVEHDR header, UINT size)
 
 MMRESULT waveOutPause(HWAVEOUT device)
 {
-    auto d = findDevice(device);
-    if (!d)
-        return MMSYSERR_INVALHANDLE;
-    d->pause();
-    return MMSYSERR_NOERROR;
+    return detail::control(device, &detail::WaveOutDevice::pause);
 }
 
 MMRESULT waveOutRestart(HWAVEOUT device)
 {
-    auto d = findDevice(device);
-    if (!d)
-        return MMSYSERR_INVALHANDLE;
-    d->restart();
-    return MMSYSERR_NOERROR;
+    return detail::control(device, &detail::WaveOutDevice::restart);
 }
 
 MMRESULT waveOutReset(HWAVEOUT device)
 {
-    auto d = findDevice(device);
-    if (!d)
-        return MMSYSERR_INVALHANDLE;
-    d->reset();
-    return MMSYSERR_NOERROR;
+    return detail::control(device, &detail::WaveOutDevice::reset);
 }
 
 MMRESULT waveOutGetPosition(HWAVEOUT device, LPMMTIME time, UINT size)

@@ -1,6 +1,7 @@
 #pragma once
 // The Windows pipe manager.
 #include "orvo/IPipeManager.h"
+#include "orvo/win32/PlatformBinding.h"
 
 namespace orvo::win32 {
 
@@ -9,8 +10,5 @@ public:
     P<IPipeServer> createServer(const String& name) override;
     P<IPipeClient> createClient(const String& name) override;
 };
-
-// The binding's creator of the pipe manager.
-P<CPipeManager> newPipeManager();
 
 } // namespace orvo::win32

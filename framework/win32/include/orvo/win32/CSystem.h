@@ -7,6 +7,7 @@
 #include "orvo/ISystem.h"
 #include "orvo/Mutex.h"
 #include "orvo/PartitionedBucket.h"
+#include "orvo/Pathes.h"
 #include "orvo/Random.h"
 #include "orvo/win32/CMessageWindow.h"
 #include "orvo/win32/CWindowTimer.h"
@@ -115,6 +116,7 @@ public:
     P<IBase> getSubSystem(const String& type) override;
     P<IBase> findSubSystem(const String& type) override;
     P<IEnum> getSubSystems(const String& type) override;
+    P<IURI> getProgramURI() override;
     String getLineSeparator() override;
     void runMessageLoop() override;
     void processNextMessage() override;
@@ -123,6 +125,8 @@ public:
     bool isQuitRequested() override;
     void setIntegerValue(std::int32_t value) override;
     std::int32_t getIntegerValue() override;
+    String uriToPath(const IURI* uri, bool otherURIText) override;
+    P<IURI> pathToURI(const String& path) override;
     bool isTouchInputReady() override;
 
     // Shell, versions and special folders.
@@ -230,7 +234,12 @@ private:
     void callIdleCallbacks();
     // GetUserNameExW, or null when the system has none.
     static winapi::FARPROC findGetUserNameEx();
+    // The executable's path (GetModuleFileNameW, the buffer doubling from
+    // 1000 characters until the name fits) as a URI.
+    P<IURI> findProgramURI();
 
+    // Declared first: released after everything that may still name files.
+    P<IPathes> m_pathes;
     CWorkerManager m_innerManager;
     TFrailArray<IWin32SystemMessageHandler> m_messageHandlers;
     P<CMessageWindow> m_messageWindow;
@@ -241,6 +250,7 @@ private:
     std::int32_t m_integerValue = 0;
     std::deque<P<IAction>> m_actions;
     String m_lineSeparator;
+    P<IURI> m_programURI;
     IdleCallbackList m_idleCallbacks;
     winapi::FARPROC m_getUserNameEx = findGetUserNameEx();
     // shell32, shlwapi and comctl32; -1 until asked.

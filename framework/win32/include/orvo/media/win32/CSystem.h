@@ -1,6 +1,7 @@
 #pragma once
 // The media system over the wave-out devices.
 #include "orvo/media/ISystem.h"
+#include "orvo/win32/PlatformBinding.h"
 #include "winapi/winmm.h"
 
 namespace orvo::media::win32 {
@@ -17,8 +18,3 @@ public:
 };
 
 } // namespace orvo::media::win32
-
-namespace orvo::win32 {
-// The binding's creator of the media system.
-P<media::win32::CSystem> newMediaSystem();
-} // namespace orvo::win32

@@ -1,13 +1,13 @@
-#include "StreamMutex.h"
+#include "orvo/detail/LocalMutex.h"
 
 #include <chrono>
 #include <mutex>
 
-namespace orvo {
+namespace orvo::detail {
 
 namespace {
 
-class CStreamMutex : public CObject, public virtual IMutex {
+class CLocalMutex : public CObject, public virtual IMutex {
 public:
     void lock() override { m_mutex.lock(); }
     void unlock() override { m_mutex.unlock(); }
@@ -26,9 +26,9 @@ private:
 
 } // namespace
 
-P<IMutex> createStreamMutex()
+P<IMutex> createLocalMutex()
 {
-    return P<IMutex>(new CStreamMutex(), takeOver);
+    return P<IMutex>(new CLocalMutex(), takeOver);
 }
 
-} // namespace orvo
+} // namespace orvo::detail
