@@ -4,12 +4,17 @@
 #include "TestObjects.h"
 
 #include "orvo/Signal.h"
+#include "testsupport/RuntimeFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
+
+
+static ::testing::Environment* const runtimeFolder =
+    ::testing::AddGlobalTestEnvironment(new testsupport::RuntimeFolderEnvironment);
 
 namespace orvo::win32 {
 namespace {

@@ -10,6 +10,11 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "testsupport/RuntimeFolder.h"
+
+
+static ::testing::Environment* const runtimeFolder =
+    ::testing::AddGlobalTestEnvironment(new testsupport::RuntimeFolderEnvironment);
 
 namespace orvo::test {
 namespace {
