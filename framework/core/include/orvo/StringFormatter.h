@@ -72,8 +72,8 @@ private:
     void formatFloating(double value);
     void formatCharacter(CodePoint c);
     void formatString(const String& text);
-    // Copies the flags, the width and the precision into the C specification.
-    std::string buildSpecification(char conversion) const;
+    // Copies the flags, the width and the precision into the C conversion text.
+    std::string buildConversionText(char conversion) const;
     char* outputBuffer(std::size_t size);
     [[noreturn]] void throwArgumentError(const char* message) const;
 

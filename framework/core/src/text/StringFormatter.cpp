@@ -357,7 +357,7 @@ void CStringFormat::formatInteger(std::uint64_t bits, bool isSigned)
     appendAscii(text.data(), text.size());
 }
 
-std::string CStringFormat::buildSpecification(char conversion) const
+std::string CStringFormat::buildConversionText(char conversion) const
 {
     std::string spec = "%";
     spec += m_flagText;
@@ -386,7 +386,7 @@ char* CStringFormat::outputBuffer(std::size_t size)
 
 void CStringFormat::formatFloating(double value)
 {
-    std::string spec = buildSpecification(m_conversion);
+    std::string spec = buildConversionText(m_conversion);
     std::size_t widest = (m_conversion == 'e' || m_conversion == 'E') ? 1 : 308;
     std::size_t size = std::max<std::size_t>(widest, m_width < 0 ? 0 : static_cast<std::size_t>(m_width)) +
                        (m_precision >= 0 ? static_cast<std::size_t>(m_precision) + 1 : 21) +
@@ -410,7 +410,7 @@ void CStringFormat::formatCharacter(CodePoint c)
         formatString(String::fromUTF32(&unit, 1));
         return;
     }
-    std::string spec = buildSpecification('c');
+    std::string spec = buildConversionText('c');
     std::size_t size = static_cast<std::size_t>(std::max(m_width, 1)) + 21;
     char* buffer = outputBuffer(size);
     int written = std::snprintf(buffer, m_outputCapacity, spec.c_str(), static_cast<int>(c));
