@@ -10,6 +10,10 @@ namespace orvo {
 
 namespace {
 
+// Thrown for an argument of the wrong kind and for pushes past the last field.
+constexpr const char* kArgumentMismatch =
+    "CStringFormat: argument does not match the field's format specification.";
+
 constexpr int kMaxFlags = 5;
 
 // Widths and precisions saturate here, so that sizes computed from them
@@ -251,7 +255,7 @@ void CStringFormat::pushInt(std::uint32_t low, std::uint32_t high, bool isSigned
         formatCharacter(low);
         break;
     default:
-        throwArgumentError("CStringFormat: argument does not match the field's format specification.");
+        throwArgumentError(kArgumentMismatch);
     }
     parseOn();
 }
@@ -265,7 +269,7 @@ void CStringFormat::pushDouble(double value)
         throwArgumentError("CStringFormat: expected integer value (field precision).");
     }
     if (m_kind != kFloating) {
-        throwArgumentError("CStringFormat: argument does not match the field's format specification.");
+        throwArgumentError(kArgumentMismatch);
     }
     formatFloating(value);
     parseOn();
@@ -280,7 +284,7 @@ void CStringFormat::pushChar(CodePoint c)
         throwArgumentError("CStringFormat: expected integer value (field precision).");
     }
     if (m_kind != kCharacter) {
-        throwArgumentError("CStringFormat: argument does not match the field's format specification.");
+        throwArgumentError(kArgumentMismatch);
     }
     formatCharacter(c);
     parseOn();
@@ -295,7 +299,7 @@ void CStringFormat::pushString(const String& text)
         throwArgumentError("CStringFormat: expected integer value (field precision).");
     }
     if (m_kind != kString) {
-        throwArgumentError("CStringFormat: argument does not match the field's format specification.");
+        throwArgumentError(kArgumentMismatch);
     }
     formatString(text);
     parseOn();
