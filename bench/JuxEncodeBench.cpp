@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Codec {
     const char* label;
-    const char* format;  // for the jux graph
+    const char* format; // for the jux graph
     std::vector<std::string> ffmpegArgs;
     const char* extension;
 };
@@ -39,9 +39,10 @@ constexpr int64_t bitrate = 8000 * 1024;
 // Feeds the generated pictures to the ffmpeg command through a pipe.
 double runFfmpeg(const Codec& codec, int frames, const std::string& output)
 {
-    std::vector<std::string> args = {"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra",
-                                     "-s", std::to_string(width) + "x" + std::to_string(height), "-r", "25",
-                                     "-i", "-"};
+    std::vector<std::string> args = {
+        "ffmpeg",   "-v",       "error", "-y", "-f",
+        "rawvideo", "-pix_fmt", "bgra",  "-s", std::to_string(width) + "x" + std::to_string(height),
+        "-r",       "25",       "-i",    "-"};
     args.insert(args.end(), codec.ffmpegArgs.begin(), codec.ffmpegArgs.end());
     args.push_back(output);
     std::vector<char*> argv;
@@ -113,7 +114,7 @@ double runJux(const Codec& codec, int frames, const std::string& output, const s
     return seconds;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -147,13 +148,15 @@ int main(int argc, char** argv)
     // The settings the jux graph uses: the media engine's stream table for
     // MPEG-2, the WMV encoder node's for WMV2.
     const Codec codecs[] = {
-        {"mpeg2", "mux.mpeg2",
-         {"-c:v", "mpeg2video", "-b:v", rate, "-minrate", "0", "-maxrate", maxRate, "-bufsize", "1835008", "-g", "12",
-          "-bf", "1", "-pix_fmt", "yuv420p", "-f", "vob"},
+        {"mpeg2",
+         "mux.mpeg2",
+         {"-c:v", "mpeg2video", "-b:v", rate, "-minrate", "0", "-maxrate", maxRate, "-bufsize", "1835008",
+          "-g", "12", "-bf", "1", "-pix_fmt", "yuv420p", "-f", "vob"},
          "mpg"},
-        {"wmv2", "wmf",
-         {"-c:v", "wmv2", "-b:v", rate, "-maxrate", maxRate, "-bufsize", std::to_string(4 * bitrate), "-g", "50",
-          "-pix_fmt", "yuv420p", "-f", "asf"},
+        {"wmv2",
+         "wmf",
+         {"-c:v", "wmv2", "-b:v", rate, "-maxrate", maxRate, "-bufsize", std::to_string(4 * bitrate), "-g",
+          "50", "-pix_fmt", "yuv420p", "-f", "asf"},
          "wmv"},
     };
     std::printf("%d frames of %dx%d\n", frames, width, height);

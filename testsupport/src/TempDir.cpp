@@ -44,4 +44,4 @@ std::string readFile(const std::filesystem::path& path)
     return s.str();
 }
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -173,7 +173,10 @@ String uriErrorText(const String& text, const IURI* uri)
 
 } // namespace
 
-CURIError::CURIError(const String& text, const IURI* uri) : CURIError(FinalText{}, uriErrorText(text, uri), uri) {}
+CURIError::CURIError(const String& text, const IURI* uri)
+    : CURIError(FinalText{}, uriErrorText(text, uri), uri)
+{
+}
 
 CURIError::CURIError(FinalText, const String& text, const IURI* uri)
     : CError(text, String("Error")), m_uri(cloneOf(uri))
@@ -336,8 +339,9 @@ P<CException> CInvalidObjectStateError::clone() const
 }
 
 CEndOfEnumError::CEndOfEnumError(IBase* object, const std::type_info* objectClass)
-    : CInvalidObjectStateError(localizeText("orvo.CEndOfEnumError.desc", "end of enumeration already reached"),
-                               object, objectClass)
+    : CInvalidObjectStateError(
+          localizeText("orvo.CEndOfEnumError.desc", "end of enumeration already reached"), object,
+          objectClass)
 {
 }
 P<CException> CEndOfEnumError::clone() const
@@ -399,17 +403,28 @@ CWaveDeviceError::CWaveDeviceError(std::int32_t resultCode, const String& type)
 String CWaveDeviceError::getResultCodeName(std::int32_t resultCode)
 {
     switch (resultCode) {
-    case 0: return "MMSYSERR_NOERROR";
-    case 2: return "MMSYSERR_BADDEVICEID";
-    case 5: return "MMSYSERR_INVALHANDLE";
-    case 6: return "MMSYSERR_NODRIVER";
-    case 7: return "MMSYSERR_NOMEM";
-    case 8: return "MMSYSERR_NOTSUPPORTED";
-    case 32: return "WAVERR_BADFORMAT";
-    case 33: return "WAVERR_STILLPLAYING";
-    case 34: return "WAVERR_UNPREPARED";
-    case 35: return "WAVERR_SYNC";
-    default: break;
+    case 0:
+        return "MMSYSERR_NOERROR";
+    case 2:
+        return "MMSYSERR_BADDEVICEID";
+    case 5:
+        return "MMSYSERR_INVALHANDLE";
+    case 6:
+        return "MMSYSERR_NODRIVER";
+    case 7:
+        return "MMSYSERR_NOMEM";
+    case 8:
+        return "MMSYSERR_NOTSUPPORTED";
+    case 32:
+        return "WAVERR_BADFORMAT";
+    case 33:
+        return "WAVERR_STILLPLAYING";
+    case 34:
+        return "WAVERR_UNPREPARED";
+    case 35:
+        return "WAVERR_SYNC";
+    default:
+        break;
     }
     char text[256];
     std::snprintf(text, sizeof text, "Unknown errorcode: %d", static_cast<int>(resultCode));

@@ -157,11 +157,12 @@ TEST_F(ArrayTest, InsertionsAndMoves)
         std::string expected;
     } cases[] = {
         {"insert -1 appends", "ab", [](ArrayTest& t, CArray* a) { a->insert(-1, t.item('c')); }, "abc"},
-        {"insertBefore absent appends", "ab", [](ArrayTest& t, CArray* a) { a->insertBefore(t.item('x'), t.item('c')); },
-         "abc"},
-        {"insertBefore", "ab", [](ArrayTest& t, CArray* a) { a->insertBefore(t.item('b'), t.item('c')); }, "acb"},
-        {"insertArray", "abc",
-         [](ArrayTest& t, CArray* a) { a->insertArray(1, t.make("xy").get()); }, "axybc"},
+        {"insertBefore absent appends", "ab",
+         [](ArrayTest& t, CArray* a) { a->insertBefore(t.item('x'), t.item('c')); }, "abc"},
+        {"insertBefore", "ab", [](ArrayTest& t, CArray* a) { a->insertBefore(t.item('b'), t.item('c')); },
+         "acb"},
+        {"insertArray", "abc", [](ArrayTest& t, CArray* a) { a->insertArray(1, t.make("xy").get()); },
+         "axybc"},
         {"insertArray of itself", "ab", [](ArrayTest&, CArray* a) { a->insertArray(1, a); }, "aabb"},
         {"appendArray", "ab", [](ArrayTest& t, CArray* a) { a->appendArray(t.make("c").get()); }, "abc"},
         {"move forward", "abcdef", [](ArrayTest&, CArray* a) { a->move(4, 1); }, "acdbef"},
@@ -169,10 +170,11 @@ TEST_F(ArrayTest, InsertionsAndMoves)
         {"put present", "abcd", [](ArrayTest& t, CArray* a) { a->put(0, t.item('c')); }, "cabd"},
         {"put absent", "abcd", [](ArrayTest& t, CArray* a) { a->put(1, t.item('x')); }, "axbcd"},
         {"removeArray", "aba", [](ArrayTest& t, CArray* a) { a->removeArray(t.make("ab").get()); }, "a"},
-        {"insertAll", "ad",
-         [](ArrayTest& t, CArray* a) { a->insertAll(1, t.make("bc")->getEnum().get()); }, "abcd"},
+        {"insertAll", "ad", [](ArrayTest& t, CArray* a) { a->insertAll(1, t.make("bc")->getEnum().get()); },
+         "abcd"},
         {"insertAllBefore absent", "a",
-         [](ArrayTest& t, CArray* a) { a->insertAllBefore(t.item('x'), t.make("bc")->getEnum().get()); }, "abc"},
+         [](ArrayTest& t, CArray* a) { a->insertAllBefore(t.item('x'), t.make("bc")->getEnum().get()); },
+         "abc"},
         {"set", "abc", [](ArrayTest& t, CArray* a) { a->set(1, t.item('x')); }, "axc"},
     };
     for (const Case& c : cases) {
@@ -237,8 +239,8 @@ TEST_F(ArrayTest, SortsComparablesWithNulls)
     String a = String::fromLatin1Text("a");
     String b = String::fromLatin1Text("b");
     P<CArray> array = createObject<CArray>();
-    for (IBase* entry : {static_cast<IBase*>(c.get()), static_cast<IBase*>(nullptr), static_cast<IBase*>(a.get()),
-                         static_cast<IBase*>(b.get())}) {
+    for (IBase* entry : {static_cast<IBase*>(c.get()), static_cast<IBase*>(nullptr),
+                         static_cast<IBase*>(a.get()), static_cast<IBase*>(b.get())}) {
         array->add(entry);
     }
     array->sort(true);

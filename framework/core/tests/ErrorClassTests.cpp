@@ -115,7 +115,8 @@ TEST(ErrorClassTest, FixedTexts)
         {"uri, null text", CURIError(String(null), nullptr).clone(), "Unspecified error", "Error"},
         {"wave, named code", media::win32::CWaveDeviceError(32, String("Could not open wave device")).clone(),
          "WAVERR_BADFORMAT", "Could not open wave device"},
-        {"wave, other code", media::win32::CWaveDeviceError(99, String("x")).clone(), "Unknown errorcode: 99", "x"},
+        {"wave, other code", media::win32::CWaveDeviceError(99, String("x")).clone(), "Unknown errorcode: 99",
+         "x"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(textOf(*c.error), c.expected) << c.label;
@@ -129,7 +130,8 @@ TEST_F(URIErrorTest, TextsNameTheURI)
     EXPECT_EQ(textOf(CURIError(String("bad %URI%"), uri.get())), "bad /files/a%URI%.txt");
     // The path is put in after the lookup and not searched for placeholders.
     EXPECT_EQ(textOf(CFileNotFoundError(uri.get())), "The file '/files/a%URI%.txt' was not found.");
-    EXPECT_EQ(textOf(CURITypeNotSupportedError(uri.get())), "This type of URI ('a%URI%.txt') is not supported.");
+    EXPECT_EQ(textOf(CURITypeNotSupportedError(uri.get())),
+              "This type of URI ('a%URI%.txt') is not supported.");
     EXPECT_EQ(textOf(CStreamClosedError(uri)), "The stream has been closed (uri: 'a%URI%.txt').");
     EXPECT_EQ(textOf(CEndOfStreamError(uri.get())), "Unexpected end of data stream (uri: 'a%URI%.txt').");
 }
@@ -190,15 +192,16 @@ TEST(ErrorClassTest, WhatReturnsCodePageTextItself)
 
 TEST(ErrorClassTest, KeyedTextsGoThroughTheLocalizer)
 {
-    LocalizeFunction previous = setLocalizeFunction([](const String& key, const String& defaultText) -> String {
-        if (key->equalsAt("orvo.CFileNotFoundError.GeneralDesc", 0)) {
-            return String("Datei fehlt.");
-        }
-        if (key->equalsAt("orvo.CEndOfEnumError.desc", 0)) {
-            return String("zu Ende");
-        }
-        return defaultText;
-    });
+    LocalizeFunction previous =
+        setLocalizeFunction([](const String& key, const String& defaultText) -> String {
+            if (key->equalsAt("orvo.CFileNotFoundError.GeneralDesc", 0)) {
+                return String("Datei fehlt.");
+            }
+            if (key->equalsAt("orvo.CEndOfEnumError.desc", 0)) {
+                return String("zu Ende");
+            }
+            return defaultText;
+        });
     EXPECT_EQ(textOf(CFileNotFoundError()), "Datei fehlt.");
     EXPECT_EQ(textOf(CEndOfEnumError(nullptr, nullptr)), "The object is in an invalid state (): zu Ende.");
     EXPECT_EQ(textOf(CNoSuchObjectError()), "No such object.");

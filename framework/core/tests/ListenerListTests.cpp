@@ -35,7 +35,10 @@ private:
 class ListenerListTest : public ::testing::Test {
 protected:
     P<CPing> make(char name) { return createObject<CPing>(name, m_log); }
-    void notify() { notifyListeners(m_list, [](IPing* listener) { listener->ping(); }); }
+    void notify()
+    {
+        notifyListeners(m_list, [](IPing* listener) { listener->ping(); });
+    }
 
     std::string m_log;
     TFrailArray<IPing> m_list;

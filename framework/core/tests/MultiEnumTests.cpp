@@ -84,8 +84,9 @@ TEST_F(MultiEnumTest, AddingAfterEnumerationBeganThrows)
         all.addEnum(arrayOf({a.get()})->getEnum().get());
         FAIL() << "no error";
     } catch (const CInvalidObjectStateError& error) {
-        EXPECT_NE(std::string(error.what()).find("No more sub enums can be added to a multi enum after one of its "
-                                                 "IEnum methods has been called."),
+        EXPECT_NE(std::string(error.what())
+                      .find("No more sub enums can be added to a multi enum after one of its "
+                            "IEnum methods has been called."),
                   std::string::npos);
     }
     CConstMultiEnum constAll;

@@ -24,7 +24,10 @@ public:
     {
         return requireStream(tryOpenInStream(uri, s), uri);
     }
-    P<IResetableInStream> tryOpenResetableInStream(const IURI* uri, std::int32_t) override { return open(uri); }
+    P<IResetableInStream> tryOpenResetableInStream(const IURI* uri, std::int32_t) override
+    {
+        return open(uri);
+    }
     P<IResetableInStream> openResetableInStream(const IURI* uri, std::int32_t s) override
     {
         return requireStream(tryOpenResetableInStream(uri, s), uri);
@@ -34,16 +37,21 @@ public:
     {
         return requireStream(tryOpenSeekableInStream(uri, s), uri);
     }
-    P<IOutStream> tryOpenOutStream(const IURI* uri, std::int32_t, std::int32_t, bool) override { return open(uri); }
+    P<IOutStream> tryOpenOutStream(const IURI* uri, std::int32_t, std::int32_t, bool) override
+    {
+        return open(uri);
+    }
     P<IOutStream> openOutStream(const IURI* uri, std::int32_t s, std::int32_t c, bool d) override
     {
         return requireStream(tryOpenOutStream(uri, s, c, d), uri);
     }
-    P<IResetableOutStream> tryOpenResetableOutStream(const IURI* uri, std::int32_t, std::int32_t, bool) override
+    P<IResetableOutStream> tryOpenResetableOutStream(const IURI* uri, std::int32_t, std::int32_t,
+                                                     bool) override
     {
         return open(uri);
     }
-    P<IResetableOutStream> openResetableOutStream(const IURI* uri, std::int32_t s, std::int32_t c, bool d) override
+    P<IResetableOutStream> openResetableOutStream(const IURI* uri, std::int32_t s, std::int32_t c,
+                                                  bool d) override
     {
         return requireStream(tryOpenResetableOutStream(uri, s, c, d), uri);
     }
@@ -51,11 +59,15 @@ public:
     {
         return open(uri);
     }
-    P<ISeekableOutStream> openSeekableOutStream(const IURI* uri, std::int32_t s, std::int32_t c, bool d) override
+    P<ISeekableOutStream> openSeekableOutStream(const IURI* uri, std::int32_t s, std::int32_t c,
+                                                bool d) override
     {
         return requireStream(tryOpenSeekableOutStream(uri, s, c, d), uri);
     }
-    P<IIOStream> tryOpenIOStream(const IURI* uri, std::int32_t, std::int32_t, bool) override { return open(uri); }
+    P<IIOStream> tryOpenIOStream(const IURI* uri, std::int32_t, std::int32_t, bool) override
+    {
+        return open(uri);
+    }
     P<IIOStream> openIOStream(const IURI* uri, std::int32_t s, std::int32_t c, bool d) override
     {
         return requireStream(tryOpenIOStream(uri, s, c, d), uri);
@@ -64,7 +76,8 @@ public:
     {
         return open(uri);
     }
-    P<IResetableIOStream> openResetableIOStream(const IURI* uri, std::int32_t s, std::int32_t c, bool d) override
+    P<IResetableIOStream> openResetableIOStream(const IURI* uri, std::int32_t s, std::int32_t c,
+                                                bool d) override
     {
         return requireStream(tryOpenResetableIOStream(uri, s, c, d), uri);
     }
@@ -72,7 +85,8 @@ public:
     {
         return open(uri);
     }
-    P<ISeekableIOStream> openSeekableIOStream(const IURI* uri, std::int32_t s, std::int32_t c, bool d) override
+    P<ISeekableIOStream> openSeekableIOStream(const IURI* uri, std::int32_t s, std::int32_t c,
+                                              bool d) override
     {
         return requireStream(tryOpenSeekableIOStream(uri, s, c, d), uri);
     }
@@ -84,8 +98,8 @@ private:
         if (!uri->hasScheme(String(m_scheme))) {
             return nullptr;
         }
-        P<IMemoryBlock> block(new CMemoryBlock(static_cast<std::int32_t>(std::string(m_content).size()), m_content),
-                              takeOver);
+        P<IMemoryBlock> block(
+            new CMemoryBlock(static_cast<std::int32_t>(std::string(m_content).size()), m_content), takeOver);
         return P<CMemoryIOStream>(new CMemoryIOStream(block.get(), uri), takeOver);
     }
 

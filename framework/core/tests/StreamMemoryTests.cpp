@@ -22,7 +22,8 @@ P<CMemoryIOStream> streamOver(const std::string& bytes)
 std::string contentOf(const CMemoryIOStream& stream)
 {
     const IMemoryBlock* block = stream.getBlock();
-    return std::string(reinterpret_cast<const char*>(block->getData()), static_cast<std::size_t>(block->getSize()));
+    return std::string(reinterpret_cast<const char*>(block->getData()),
+                       static_cast<std::size_t>(block->getSize()));
 }
 
 std::string readSome(IInStream& stream, std::int32_t count)

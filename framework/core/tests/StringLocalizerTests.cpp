@@ -104,10 +104,10 @@ TEST(LanguageCodeTest, MatchModes)
         std::int32_t mode;
         bool expected;
     } cases[] = {
-        {u"de", u"fr", 1, false},       {u"de", u"DE-at", 1, true},    {u"de-at", u"de", 0, true},
-        {u"de", u"de-at", 0, false},    {u"de", u"de-at", 2, false},   {u"de", u"de-at", 4, true},
-        {u"de-at", u"de", 4, false},    {u"de-at", u"de-AT", 6, true}, {u"de-at", u"de", 6, false},
-        {u"de-at", u"de-ch", 1, true},  {u"de-at", u"de-ch", 9, false}, {u"de-at-x", u"de-at", 9, true},
+        {u"de", u"fr", 1, false},      {u"de", u"DE-at", 1, true},     {u"de-at", u"de", 0, true},
+        {u"de", u"de-at", 0, false},   {u"de", u"de-at", 2, false},    {u"de", u"de-at", 4, true},
+        {u"de-at", u"de", 4, false},   {u"de-at", u"de-AT", 6, true},  {u"de-at", u"de", 6, false},
+        {u"de-at", u"de-ch", 1, true}, {u"de-at", u"de-ch", 9, false}, {u"de-at-x", u"de-at", 9, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(wxutil::CLanguageCode(c.self).matches(wxutil::CLanguageCode(c.other), c.mode), c.expected)

@@ -295,7 +295,6 @@ TEST(StringEditing, Replacing)
     EXPECT_EQ(codePoints(String::fromUTF8("x.y", -1)->replaceAll('.', 0x1F600)), U"x\U0001F600y");
 }
 
-
 TEST(StringCase, UsesTheUnicodeTables)
 {
     String greek(u"\u0391\u03B2\u00C9");
@@ -308,7 +307,6 @@ TEST(StringCase, UsesTheUnicodeTables)
     EXPECT_EQ(codePoints(lower), U"ix");
     EXPECT_EQ(lower->getDataSize(), 2);
 }
-
 
 TEST(StringSlice, ViewsTheSourceBytes)
 {
@@ -347,7 +345,6 @@ TEST(StringEditing, TrimAndSearchAcrossSurrogatePairs)
     }
 }
 
-
 TEST(StringEditing, SlicesOutsideTheStringStayInsideItsBytes)
 {
     String hello("hello");
@@ -356,7 +353,6 @@ TEST(StringEditing, SlicesOutsideTheStringStayInsideItsBytes)
     EXPECT_TRUE(hello.substring(99, 100)->isEmpty());
     EXPECT_TRUE(hello->slice(StringPosition::none(), StringPosition::none())->isEmpty());
 }
-
 
 TEST(StringEditing, EditsSwitchToUTF8WhenTheEncodingCannotHoldACharacter)
 {

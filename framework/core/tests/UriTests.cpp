@@ -17,7 +17,8 @@ std::optional<std::string> text(const String& part)
         return std::nullopt;
     }
     String bytes = part.toUTF8();
-    return std::string(static_cast<const char*>(bytes->getData()), static_cast<std::size_t>(bytes->getDataSize()));
+    return std::string(static_cast<const char*>(bytes->getData()),
+                       static_cast<std::size_t>(bytes->getDataSize()));
 }
 
 String utf8(const char* bytes)
@@ -107,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"http://[::1]/x", "http", "[::1]", "[::1]", none, -1, "/x", "/x"},
         ParseCase{"http://[::1]:81/x", "http", "[::1]:81", "[::1]", "81", 81, "/x", "/x"},
         ParseCase{"file:///C:/x", "file", "", "", none, -1, "/C:/x", "/C:/x"},
-        ParseCase{"file:///home/u/a%20b.txt", "file", "", "", none, -1, "/home/u/a%20b.txt", "/home/u/a b.txt"},
+        ParseCase{"file:///home/u/a%20b.txt", "file", "", "", none, -1, "/home/u/a%20b.txt",
+                  "/home/u/a b.txt"},
         ParseCase{"", none, none, none, none, -1, none, none},
         ParseCase{"?q", none, none, none, none, -1, none, none},
         ParseCase{"http://host:99999999999/x", "http", "host:99999999999", none, none, -1, "/x", "/x"}));
@@ -123,8 +125,10 @@ TEST(UriParseTest, EmptyTextIsRelativeAndEmpty)
 TEST(UriParseTest, NonASCIIEscapesDecodeAtOnceAndASCIIOnesStay)
 {
     CURI uri = parse("file:///C:/Stra%C3%9Fe%20X");
-    EXPECT_EQ(text(uri.getRawPath()), "/C:/Stra\xC3\x9F" "e%20X");
-    EXPECT_EQ(text(uri.getPath()), "/C:/Stra\xC3\x9F" "e X");
+    EXPECT_EQ(text(uri.getRawPath()), "/C:/Stra\xC3\x9F"
+                                      "e%20X");
+    EXPECT_EQ(text(uri.getPath()), "/C:/Stra\xC3\x9F"
+                                   "e X");
     EXPECT_EQ(text(uri.toASCIIString()), "file:///C:/Stra%c3%9fe%20X");
 }
 
@@ -134,12 +138,11 @@ TEST(UriParseTest, EscapesDecodeOnceInEitherCase)
         const char* input;
         const char* path;
     } cases[] = {
-        {"/%E9", "/\xC3\xA9"},      // a lone byte stands for its Latin-1 character
-        {"/%25", "/%"},             // decoded once, never again
-        {"/%2541", "/%41"},
-        {"/%c3%a9", "/\xC3\xA9"},   // lower-case digits, one UTF-8 sequence
-        {"/%C3x", "/\xC3\x83x"},    // a missing continuation
-        {"/%zz%4", "/%zz%4"},       // not escapes
+        {"/%E9", "/\xC3\xA9"},                             // a lone byte stands for its Latin-1 character
+        {"/%25", "/%"},                                    // decoded once, never again
+        {"/%2541", "/%41"},      {"/%c3%a9", "/\xC3\xA9"}, // lower-case digits, one UTF-8 sequence
+        {"/%C3x", "/\xC3\x83x"},                           // a missing continuation
+        {"/%zz%4", "/%zz%4"},                              // not escapes
         {"/%2e%2E/a", "/../a"},
     };
     for (const Case& c : cases) {
@@ -153,9 +156,17 @@ TEST(UriParseTest, DotSegmentsAreRemovedFromTheDecodedPath)
         const char* input;
         const char* path;
     } cases[] = {
-        {"a/b/../c", "a/c"},   {"a/b/../../c", "c"}, {"a/../../b", "../b"}, {"/a/../../b", "/../b"},
-        {"/a/b/..", "/a/"},    {"./a", "a"},          {"/a/.", "/a/"},       {"a/./b/./c", "a/b/c"},
-        {"../../a/..", "../../"}, {"/a/b/c/../../d", "/a/d"}, {"/a..b/..c", "/a..b/..c"},
+        {"a/b/../c", "a/c"},
+        {"a/b/../../c", "c"},
+        {"a/../../b", "../b"},
+        {"/a/../../b", "/../b"},
+        {"/a/b/..", "/a/"},
+        {"./a", "a"},
+        {"/a/.", "/a/"},
+        {"a/./b/./c", "a/b/c"},
+        {"../../a/..", "../../"},
+        {"/a/b/c/../../d", "/a/d"},
+        {"/a..b/..c", "/a..b/..c"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(text(parse(c.input).getPath()), c.path) << c.input;
@@ -204,8 +215,8 @@ TEST(UriParseTest, PresenceTestsIgnoreCase)
 
 TEST(UriPartsTest, PartsAreEscapedWithTheirKeepSets)
 {
-    CURI uri(String("http"), String("a b/c?d"), String("host"), String(null), String(null), String("a b&c=d/e?"),
-             String(null));
+    CURI uri(String("http"), String("a b/c?d"), String("host"), String(null), String(null),
+             String("a b&c=d/e?"), String(null));
     EXPECT_EQ(text(uri.getRawPath()), "/a%20b/c%3fd");
     EXPECT_EQ(text(uri.getPath()), "/a b/c?d");
     EXPECT_EQ(text(uri.getRawQuery()), "a%20b&c=d/e?");
@@ -215,7 +226,8 @@ TEST(UriPartsTest, PartsAreEscapedWithTheirKeepSets)
 
 TEST(UriPartsTest, AuthorityIsBuiltFromUserInfoHostAndPort)
 {
-    CURI uri(String("ftp"), String("/f"), String("h"), String("21"), String("me too"), String(null), String(null));
+    CURI uri(String("ftp"), String("/f"), String("h"), String("21"), String("me too"), String(null),
+             String(null));
     EXPECT_EQ(text(uri.getRawAuthority()), "me%20too@h:21");
     EXPECT_EQ(text(uri.getUserInfo()), "me too");
     EXPECT_EQ(uri.getPort(), 21);
@@ -258,10 +270,11 @@ TEST(UriQueryTest, QueryParameterMatchesWholeNamesIgnoringCase)
         std::optional<std::string> value;
     } cases[] = {
         {"?x=1&y=2", "X", "1"}, {"?x=1&y=2", "y", "2"}, {"?xx=1", "x", none}, {"?x=", "x", ""},
-        {"/p", "x", none},      {"?a=%2541", "a", "A"}, {"?x", "x", none},   {"?b=1&x=a%20b", "x", "a b"},
+        {"/p", "x", none},      {"?a=%2541", "a", "A"}, {"?x", "x", none},    {"?b=1&x=a%20b", "x", "a b"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(text(parse(c.input).getQueryParameter(String(c.name))), c.value) << c.input << " " << c.name;
+        EXPECT_EQ(text(parse(c.input).getQueryParameter(String(c.name))), c.value)
+            << c.input << " " << c.name;
     }
 }
 
@@ -271,12 +284,8 @@ TEST(UriResolveTest, ReferencesResolveAgainstTheBase)
         const char* reference;
         const char* result;
     } cases[] = {
-        {"../d", "http://h/a/d"},
-        {"#f", "http://h/a/b/c?q#f"},
-        {"//other/x", "http://other/x"},
-        {"?y", "http://h/a/b/?y"},
-        {"e", "http://h/a/b/e"},
-        {"/z/./w", "http://h/z/./w"},
+        {"../d", "http://h/a/d"},   {"#f", "http://h/a/b/c?q#f"}, {"//other/x", "http://other/x"},
+        {"?y", "http://h/a/b/?y"},  {"e", "http://h/a/b/e"},      {"/z/./w", "http://h/z/./w"},
         {"ftp://k/l", "ftp://k/l"},
     };
     CURI base = parse("http://h/a/b/c?q");

@@ -19,7 +19,10 @@ std::int64_t fakeClock()
 
 class CTestWorker : public CObject, public virtual IWorker {
 public:
-    CTestWorker(char name, std::int32_t interval, std::string& log) : m_name(name), m_interval(interval), m_log(log) {}
+    CTestWorker(char name, std::int32_t interval, std::string& log)
+        : m_name(name), m_interval(interval), m_log(log)
+    {
+    }
     void work() override
     {
         m_log += m_name;
@@ -69,7 +72,10 @@ protected:
     void SetUp() override { m_previousClock = setFrameworkClock(&fakeClock); }
     void TearDown() override { setFrameworkClock(m_previousClock); }
 
-    P<CTestWorker> worker(char name, std::int32_t interval) { return createObject<CTestWorker>(name, interval, m_log); }
+    P<CTestWorker> worker(char name, std::int32_t interval)
+    {
+        return createObject<CTestWorker>(name, interval, m_log);
+    }
 
     std::string m_log;
     P<CWorkerManager> m_manager = createObject<CWorkerManager>();
@@ -82,7 +88,8 @@ private:
 
 TEST(GreatestCommonDivisorTest, Values)
 {
-    const std::int32_t cases[][3] = {{0, 30, 1}, {30, 0, 1}, {48, 18, 6}, {18, 48, 6}, {50, 120, 10}, {7, 5, 1}, {9, 9, 9}};
+    const std::int32_t cases[][3] = {{0, 30, 1},    {30, 0, 1}, {48, 18, 6}, {18, 48, 6},
+                                     {50, 120, 10}, {7, 5, 1},  {9, 9, 9}};
     for (const auto& c : cases) {
         EXPECT_EQ(greatestCommonDivisor(c[0], c[1]), c[2]) << c[0] << ", " << c[1];
     }

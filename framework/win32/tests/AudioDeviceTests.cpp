@@ -19,7 +19,8 @@ using media::win32::CAudioOutDevice;
 std::string textOf(const String& text)
 {
     String latin = text.toLatin1();
-    return std::string(static_cast<const char*>(latin->getData()), static_cast<std::size_t>(latin->getLength()));
+    return std::string(static_cast<const char*>(latin->getData()),
+                       static_cast<std::size_t>(latin->getLength()));
 }
 
 winapi::WAVEOUTCAPSW capsWith(winapi::DWORD formats, winapi::DWORD support)
@@ -126,7 +127,8 @@ TEST_F(AudioTest, ClosedDeviceRefusesDataAndIgnoresControls)
 TEST_F(AudioTest, VolumeIsClamped)
 {
     device->open(device->findFormat(44100, 16, 2));
-    for (auto [level, expected] : std::vector<std::pair<double, double>>{{1.5, 1.0}, {-1, 0.0}, {0.5, 32767 / 65535.0}}) {
+    for (auto [level, expected] :
+         std::vector<std::pair<double, double>>{{1.5, 1.0}, {-1, 0.0}, {0.5, 32767 / 65535.0}}) {
         device->setVolume(level);
         EXPECT_DOUBLE_EQ(device->getVolume(), expected) << level;
     }

@@ -55,7 +55,6 @@ protected:
         ReleaseStgMedium(&medium);
         return bytes;
     }
-
 };
 
 TEST_F(DataObjectTest, OffersFormatsByContent)
@@ -69,17 +68,22 @@ TEST_F(DataObjectTest, OffersFormatsByContent)
         std::vector<CLIPFORMAT> formats;
     };
     const Case cases[] = {
-        {"web address", makeData(u"uri", {{u"string", text(u"http://example.com/a")}}), {urlFormat(), uriObject}},
+        {"web address",
+         makeData(u"uri", {{u"string", text(u"http://example.com/a")}}),
+         {urlFormat(), uriObject}},
         {"file address",
          makeData(u"uri", {{u"string", text(u"file:///tmp/a.txt")}}),
          {CF_HDROP, urlFormat(), uriObject}},
         {"empty list", makeData(u"multipleURIs", {{u"stringEnum", textEnum({})}}), {CF_HDROP, listObject}},
-        {"one file", makeData(u"multipleURIs", {{u"stringEnum", textEnum({u"file:///a"})}}),
+        {"one file",
+         makeData(u"multipleURIs", {{u"stringEnum", textEnum({u"file:///a"})}}),
          {CF_HDROP, urlFormat(), listObject}},
-        {"two files", makeData(u"multipleURIs", {{u"stringEnum", textEnum({u"file:///a", u"file:///b"})}}),
+        {"two files",
+         makeData(u"multipleURIs", {{u"stringEnum", textEnum({u"file:///a", u"file:///b"})}}),
          {CF_HDROP, listObject}},
         {"a web address among files",
-         makeData(u"multipleURIs", {{u"stringEnum", textEnum({u"file:///a", u"http://x/"})}}), {listObject}},
+         makeData(u"multipleURIs", {{u"stringEnum", textEnum({u"file:///a", u"http://x/"})}}),
+         {listObject}},
         {"other content escaped", makeData(u"x/app", {{u"a b", text(u"v")}}), {otherObject}},
     };
     for (const Case& c : cases) {
@@ -188,7 +192,9 @@ TEST_F(DataObjectTest, MissingListObjectIsACastError)
     // The list is offered while the data has it; rendering finds a text instead.
     class CChangingData : public CTestMultiFormatData {
     public:
-        CChangingData() : CTestMultiFormatData(u"multipleURIs", {{u"stringEnum", textEnum({u"file:///a"})}}) {}
+        CChangingData() : CTestMultiFormatData(u"multipleURIs", {{u"stringEnum", textEnum({u"file:///a"})}})
+        {
+        }
         P<IBase> getData(const String& format) override
         {
             return ++m_calls == 1 ? CTestMultiFormatData::getData(format) : text(u"not a list");
@@ -220,10 +226,10 @@ TEST_F(DataObjectTest, ComIdentity)
 
 TEST_F(DataObjectTest, FormatEnumeratorNextSkipResetClone)
 {
-    auto object = wrap(makeData(u"uri", {{u"string", text(u"file:///a")}}));  // three formats
+    auto object = wrap(makeData(u"uri", {{u"string", text(u"file:///a")}})); // three formats
     IEnumFORMATETC* formats = nullptr;
     ASSERT_EQ(object->EnumFormatEtc(DATADIR_GET, &formats), S_OK);
-    EXPECT_EQ(object->getReferenceCount(), 2);  // the enumerator keeps the data object
+    EXPECT_EQ(object->getReferenceCount(), 2); // the enumerator keeps the data object
 
     FORMATETC records[4]{};
     ULONG fetched = 99;
@@ -250,5 +256,5 @@ TEST_F(DataObjectTest, FormatEnumeratorNextSkipResetClone)
     EXPECT_EQ(object->getReferenceCount(), 1);
 }
 
-}  // namespace
-}  // namespace orvo::win32::test
+} // namespace
+} // namespace orvo::win32::test

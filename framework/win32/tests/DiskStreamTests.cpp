@@ -189,7 +189,8 @@ TEST_F(DiskStreamTest, ClosedStreamRefusesItsOperations)
 TEST_F(DiskStreamTest, WriteSeekAndReadBack)
 {
     P<IURI> uri = uriOf("io.bin");
-    P<ISeekableIOStream> stream = factory.openSeekableIOStream(uri.get(), kShareRead, kCreateOrTruncate, false);
+    P<ISeekableIOStream> stream =
+        factory.openSeekableIOStream(uri.get(), kShareRead, kCreateOrTruncate, false);
     stream->write("0123456789", 10);
     EXPECT_EQ(stream->getSize(), 10);
     EXPECT_EQ(stream->writeAvailable("ab", 2), 2);

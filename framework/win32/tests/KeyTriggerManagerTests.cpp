@@ -41,7 +41,10 @@ public:
     }
     bool isEnabled() override { return enabled; }
     std::int32_t getStepCount() override { return static_cast<std::int32_t>(m_steps.size()); }
-    P<IKeyCombination> getStep(std::int32_t index) override { return m_steps[static_cast<std::size_t>(index)]; }
+    P<IKeyCombination> getStep(std::int32_t index) override
+    {
+        return m_steps[static_cast<std::size_t>(index)];
+    }
     std::int64_t getTimeout() override { return m_timeout; }
     KeyTriggerCallbackList& getCallbacks() override { return m_callbacks; }
 
@@ -74,19 +77,20 @@ protected:
 
 TEST_F(KeyTriggerManagerTest, ControlSFiresOncePerPress)
 {
-    auto trigger = createObject<TestTrigger>(std::initializer_list<std::initializer_list<std::int32_t>>{{kControl, 's'}});
+    auto trigger = createObject<TestTrigger>(
+        std::initializer_list<std::initializer_list<std::int32_t>>{{kControl, 's'}});
     manager->addTrigger(trigger.get());
     manager->keyDown(kControl);
     EXPECT_EQ(trigger->fired, 0);
     manager->keyDown('s');
     EXPECT_EQ(trigger->fired, 1);
-    manager->keyDown('s');  // already held
+    manager->keyDown('s'); // already held
     manager->work();
     EXPECT_EQ(trigger->fired, 1);
     manager->keyUp('s');
     manager->keyDown('s');
     EXPECT_EQ(trigger->fired, 2);
-    manager->keyDown('x');  // extra keys do not matter
+    manager->keyDown('x'); // extra keys do not matter
     manager->keyUp('s');
     manager->keyUp(kControl);
     EXPECT_EQ(trigger->fired, 2);
@@ -134,7 +138,8 @@ TEST_F(KeyTriggerManagerTest, HoldingThePreviousStepKeepsTheSequenceAlive)
 
 TEST_F(KeyTriggerManagerTest, DisabledAndRemovedTriggersDoNotFire)
 {
-    auto trigger = createObject<TestTrigger>(std::initializer_list<std::initializer_list<std::int32_t>>{{'q'}});
+    auto trigger =
+        createObject<TestTrigger>(std::initializer_list<std::initializer_list<std::int32_t>>{{'q'}});
     manager->addTrigger(trigger.get());
     trigger->enabled = false;
     manager->keyDown('q');
@@ -142,14 +147,15 @@ TEST_F(KeyTriggerManagerTest, DisabledAndRemovedTriggersDoNotFire)
     EXPECT_EQ(trigger->fired, 0);
     trigger->enabled = true;
     manager->removeTrigger(trigger.get());
-    manager->removeTrigger(trigger.get());  // not registered: nothing happens
+    manager->removeTrigger(trigger.get()); // not registered: nothing happens
     manager->keyDown('q');
     EXPECT_EQ(trigger->fired, 0);
 }
 
 TEST_F(KeyTriggerManagerTest, CallbacksMayRemoveTheirTrigger)
 {
-    auto trigger = createObject<TestTrigger>(std::initializer_list<std::initializer_list<std::int32_t>>{{'q'}});
+    auto trigger =
+        createObject<TestTrigger>(std::initializer_list<std::initializer_list<std::int32_t>>{{'q'}});
     manager->addTrigger(trigger.get());
     trigger->onFire = [&] { manager->removeTrigger(trigger.get()); };
     manager->keyDown('q');
@@ -160,7 +166,8 @@ TEST_F(KeyTriggerManagerTest, CallbacksMayRemoveTheirTrigger)
 
 TEST_F(KeyTriggerManagerTest, ReleaseAllKeysResetsWithoutEvaluating)
 {
-    auto trigger = createObject<TestTrigger>(std::initializer_list<std::initializer_list<std::int32_t>>{{kControl, 's'}});
+    auto trigger = createObject<TestTrigger>(
+        std::initializer_list<std::initializer_list<std::int32_t>>{{kControl, 's'}});
     manager->addTrigger(trigger.get());
     manager->keyDown(kControl);
     manager->keyDown('s');
@@ -174,7 +181,10 @@ TEST_F(KeyTriggerManagerTest, ReleaseAllKeysResetsWithoutEvaluating)
 
 class FakeKeyboard : public CObject, public virtual IKeyboardManager {
 public:
-    bool isKeyDown(std::int32_t code) override { return std::find(down.begin(), down.end(), code) != down.end(); }
+    bool isKeyDown(std::int32_t code) override
+    {
+        return std::find(down.begin(), down.end(), code) != down.end();
+    }
     bool isAvailable() override { return true; }
     bool isKeyDownAsync(std::int32_t code) override { return isKeyDown(code); }
     String getKeyName(std::int32_t) override { return String(null); }
@@ -186,7 +196,8 @@ TEST_F(KeyTriggerManagerTest, LiveKeysAreReadFromTheKeyboard)
 {
     auto keyboard = createObject<FakeKeyboard>();
     auto live = createObject<CKeyTriggerManager>(true, keyboard.get(), &fakeClock);
-    auto trigger = createObject<TestTrigger>(std::initializer_list<std::initializer_list<std::int32_t>>{{kControl, 's'}});
+    auto trigger = createObject<TestTrigger>(
+        std::initializer_list<std::initializer_list<std::int32_t>>{{kControl, 's'}});
     live->addTrigger(trigger.get());
     EXPECT_EQ(live->getInterval(), 50);
     keyboard->down = {kControl, 's'};

@@ -33,8 +33,8 @@ TEST_F(KeyboardManagerTest, NamesReadBackWithoutCase)
         const char* name;
         int code;
     } cases[] = {{"PageDown", -6}, {"pagedown", -6}, {"PAGEDOWN", -6}, {"pAgEdOwN", -6}, {"A", 97},
-                 {"a", 97},        {"F10", -40},     {"f24", -54},      {"Enter", -1},     {"Space", 32},
-                 {"7", 55},        {"xy", 0},        {"", 0},           {"Escape", 27}};
+                 {"a", 97},        {"F10", -40},     {"f24", -54},     {"Enter", -1},    {"Space", 32},
+                 {"7", 55},        {"xy", 0},        {"", 0},          {"Escape", 27}};
     for (const Case& c : cases) {
         EXPECT_EQ(keyboard->getKeyCode(String(c.name)), c.code) << c.name;
     }

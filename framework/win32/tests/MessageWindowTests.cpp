@@ -15,7 +15,9 @@ using namespace orvo::win32;
 
 class RecordingListener : public CObject, public virtual CMessageWindow::IMessageListener {
 public:
-    RecordingListener(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    RecordingListener(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name))
+    {
+    }
     void onMessage(std::uint32_t message, winapi::WPARAM wParam, winapi::LPARAM) override
     {
         if (message == winapi::WM_USER + 1) {

@@ -12,7 +12,6 @@
 #include <string>
 #include <thread>
 
-
 static ::testing::Environment* const runtimeFolder =
     ::testing::AddGlobalTestEnvironment(new testsupport::RuntimeFolderEnvironment);
 

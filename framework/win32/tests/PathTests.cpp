@@ -16,7 +16,8 @@ namespace {
 std::string utf8(const String& text)
 {
     String bytes = text.toUTF8();
-    return std::string(static_cast<const char*>(bytes->getData()), static_cast<std::size_t>(bytes->getDataSize()));
+    return std::string(static_cast<const char*>(bytes->getData()),
+                       static_cast<std::size_t>(bytes->getDataSize()));
 }
 
 String fromUTF8(const std::string& text)

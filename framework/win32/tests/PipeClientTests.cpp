@@ -206,7 +206,8 @@ TEST_F(PipeClientTest, FailedProbeDuringReadLeavesReadToFinish)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     reader.join();
-    EXPECT_TRUE(readResult == "Error read data from pipe" || readResult == "Invalid pipe handle") << readResult;
+    EXPECT_TRUE(readResult == "Error read data from pipe" || readResult == "Invalid pipe handle")
+        << readResult;
     EXPECT_FALSE(serverEnd->isConnected());
 }
 

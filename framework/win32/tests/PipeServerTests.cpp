@@ -7,11 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/RuntimeFolder.h"
 #include <functional>
 #include <string>
 #include <vector>
-#include "testsupport/RuntimeFolder.h"
-
 
 static ::testing::Environment* const runtimeFolder =
     ::testing::AddGlobalTestEnvironment(new testsupport::RuntimeFolderEnvironment);
@@ -34,7 +33,10 @@ std::string errorOf(const std::function<void()>& operation)
 
 class RecordingListener : public CObject, public virtual IPipeServerListener {
 public:
-    RecordingListener(std::vector<std::string>& log, std::string label) : m_log(log), m_label(std::move(label)) {}
+    RecordingListener(std::vector<std::string>& log, std::string label)
+        : m_log(log), m_label(std::move(label))
+    {
+    }
     void onClientConnected(IPipeClient*) override { m_log.push_back(m_label + " connected"); }
     void onClientDisconnected(IPipeClient*) override { m_log.push_back(m_label + " disconnected"); }
 
@@ -72,7 +74,8 @@ TEST(PipeSecurity, DescriptorTextOfEntries)
         {{{1, true, 0}}, "D:(A;OICI;;;;AU)"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(textOf(win32::buildPipeSecurityText(c.entries.data(), static_cast<std::int32_t>(c.entries.size()))),
+        EXPECT_EQ(textOf(win32::buildPipeSecurityText(c.entries.data(),
+                                                      static_cast<std::int32_t>(c.entries.size()))),
                   c.text);
     }
     winapi::PSECURITY_DESCRIPTOR descriptor = win32::buildPipeSecurityDescriptor(win32::kPipeAccessList, 2);
@@ -94,7 +97,8 @@ TEST(PipeManager, MakesServersAndClientsForTheName)
 TEST_F(PipeServerFixture, BroadcastWithoutConnectionsThrows)
 {
     EXPECT_FALSE(server->getOutStream());
-    EXPECT_EQ(errorOf([&] { server->broadcast("x", 1); }), "Error write to server clients. No clients connected.");
+    EXPECT_EQ(errorOf([&] { server->broadcast("x", 1); }),
+              "Error write to server clients. No clients connected.");
 }
 
 TEST_F(PipeServerFixture, BroadcastReachesEveryClient)

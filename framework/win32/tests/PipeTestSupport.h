@@ -25,7 +25,8 @@ inline String uniquePipeName(const char* topic)
 inline std::string textOf(const String& text)
 {
     String latin = text.toLatin1();
-    return std::string(static_cast<const char*>(latin->getData()), static_cast<std::size_t>(latin->getLength()));
+    return std::string(static_cast<const char*>(latin->getData()),
+                       static_cast<std::size_t>(latin->getLength()));
 }
 
 // A started server and the means to connect clients to it.

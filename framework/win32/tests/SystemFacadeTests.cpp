@@ -107,9 +107,9 @@ TEST_F(SystemFacadeTest, ActionsRunInPostingOrderAndTheirOwnPostsInTheSameStep)
 {
     std::vector<int> order;
     system->postAction(action([&] {
-        order.push_back(1);
-        system->postAction(action([&] { order.push_back(3); }).get());
-    }).get());
+                           order.push_back(1);
+                           system->postAction(action([&] { order.push_back(3); }).get());
+                       }).get());
     system->postAction(action([&] { order.push_back(2); }).get());
     system->work();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
@@ -177,7 +177,7 @@ TEST_F(SystemFacadeTest, PostedQuitMessageEndsTheMessageLoop)
     winapi::PostQuitMessage(0);
     system->runMessageLoop();
     EXPECT_TRUE(system->isQuitRequested());
-    system->runMessageLoop();  // returns at once
+    system->runMessageLoop(); // returns at once
 }
 
 TEST_F(SystemFacadeTest, MessageLoopCallsIdleCallbacksBeforeWaiting)

@@ -161,7 +161,7 @@ TEST_F(TimerManagerTest, SetIntervalReschedulesAndStopUnschedules)
     pass();
     EXPECT_EQ(log, (std::vector<std::string>{"b@1000030"}));
     b->stop();
-    a.release();  // a running timer that goes unschedules itself
+    a.release(); // a running timer that goes unschedules itself
     fakeNow += 200;
     pass();
     EXPECT_EQ(log.size(), 1u);

@@ -61,7 +61,7 @@ protected:
     {
         auto* object = new CFixedDataObject(std::move(entries));
         auto data = read(object);
-        EXPECT_EQ(object->getCount(), 2);  // the reader's reference; the enumerator is gone
+        EXPECT_EQ(object->getCount(), 2); // the reader's reference; the enumerator is gone
         object->Release();
         return data;
     }
@@ -75,7 +75,6 @@ protected:
         ReleaseStgMedium(&medium);
         return bytes;
     }
-
 };
 
 TEST_F(TransferRoundTripTest, FileAddressComesBackAsAFileList)
@@ -86,7 +85,8 @@ TEST_F(TransferRoundTripTest, FileAddressComesBackAsAFileList)
     // The file drop comes first, so its content type wins over the address's.
     EXPECT_EQ(unitsOf(data->getContentType()), u"multipleURIs");
     EXPECT_EQ(formatNames(*data), (std::vector<std::u16string>{u"stringEnum", u"string"}));
-    EXPECT_EQ(textsOf(data->getData(String("stringEnum"))), std::vector<std::u16string>{u"file:///tmp/a%20b.txt"});
+    EXPECT_EQ(textsOf(data->getData(String("stringEnum"))),
+              std::vector<std::u16string>{u"file:///tmp/a%20b.txt"});
     EXPECT_EQ(unitsOf(data->getData(String("string"))), u"file:///tmp/a%20b.txt");
     EXPECT_TRUE(data->hasFormat(String("string")));
     EXPECT_FALSE(data->hasFormat(String("other")));
@@ -108,7 +108,7 @@ TEST_F(TransferRoundTripTest, InProcessObjectComesBackWhileTheDataObjectLives)
     P<CObject> payload(new CObject, takeOver);
     P<IMultiFormatData> source = makeData(u"x/app", {{u"thing one", P<IBase>(payload.get())}});
     P<CMultiFormatDataToDataObject> object(new CMultiFormatDataToDataObject(source.get()), takeOver);
-    source = nullptr;  // the data object keeps what it needs
+    source = nullptr; // the data object keeps what it needs
     {
         auto data = read(object.get());
         // The names are taken as they stand, escapes included.
@@ -181,7 +181,10 @@ TEST_F(TransferRoundTripTest, FileDropsBecomeFileLists)
         {"two files", fileDrop({u"/tmp/a", u"/tmp/b c"}), {u"file:///tmp/a", u"file:///tmp/b%20c"}, false},
         {"one file", fileDrop({u"/tmp/a"}), {u"file:///tmp/a"}, true},
         {"no files", fileDrop({}), {}, false},
-        {"relative paths stay relative", fileDrop({u"rel/x y", u"/ok"}), {u"rel/x%20y", u"file:///ok"}, false},
+        {"relative paths stay relative",
+         fileDrop({u"rel/x y", u"/ok"}),
+         {u"rel/x%20y", u"file:///ok"},
+         false},
         {"narrow paths", fileDrop({u"/tmp/\u00e9t\u00e9"}, false), {u"file:///tmp/\u00e9t\u00e9"}, true},
         {"no terminator", fileDrop({u"/tmp/a"}).substr(0, 20 + 12), {u"file:///tmp/a"}, true},
     };
@@ -224,7 +227,8 @@ TEST_F(TransferRoundTripTest, BrokenBlocksAndMediaAreSkipped)
 TEST_F(TransferRoundTripTest, FirstContentTypeWins)
 {
     const Entry drop{describe(CF_HDROP), fileDrop({u"/a"})};
-    const Entry url{describe(format(u"UniformResourceLocatorW")), wideBytes(u"http://x/") + std::string(2, '\0')};
+    const Entry url{describe(format(u"UniformResourceLocatorW")),
+                    wideBytes(u"http://x/") + std::string(2, '\0')};
     auto dropFirst = readFixed({drop, url});
     EXPECT_EQ(unitsOf(dropFirst->getContentType()), u"multipleURIs");
     EXPECT_EQ(formatNames(*dropFirst), (std::vector<std::u16string>{u"stringEnum", u"string"}));
@@ -274,5 +278,5 @@ TEST_F(TransferRoundTripTest, NullDataObjectGivesEmptyData)
     EXPECT_TRUE(formatNames(*data).empty());
 }
 
-}  // namespace
-}  // namespace orvo::win32::test
+} // namespace
+} // namespace orvo::win32::test

@@ -57,7 +57,8 @@ inline std::vector<std::u16string> textsOf(const P<IBase>& object)
 
 class CTestMultiFormatData : public CObject, public virtual IMultiFormatData {
 public:
-    CTestMultiFormatData(const char16_t* contentType, std::vector<std::pair<const char16_t*, P<IBase>>> entries)
+    CTestMultiFormatData(const char16_t* contentType,
+                         std::vector<std::pair<const char16_t*, P<IBase>>> entries)
         : m_contentType(String::fromUTF16Text(contentType)), m_entries(std::move(entries))
     {
     }

@@ -36,9 +36,9 @@ using Clock = std::chrono::steady_clock;
 
 bool wxReady = false;
 
-#define REQUIRE_WX()                                                                                             \
-    if (!wxReady) {                                                                                              \
-        GTEST_SKIP() << "needs a display (DISPLAY is not set)";                                                  \
+#define REQUIRE_WX()                                                                                         \
+    if (!wxReady) {                                                                                          \
+        GTEST_SKIP() << "needs a display (DISPLAY is not set)";                                              \
     }
 
 using test::action;
@@ -132,12 +132,13 @@ TEST(WxLoopTest, ActionsFromTwoThreadsRunInPostingOrderOnTheGuiThread)
             std::lock_guard<std::mutex> guard(postingLock);
             posted.push_back(base + n);
             getSystem()->postAction(action([&, id = base + n] {
-                ran.push_back(id);
-                allOnGuiThread = allOnGuiThread && std::this_thread::get_id() == guiThread;
-                if (ran.size() == 100) {
-                    loop.exit();
-                }
-            }).get());
+                                        ran.push_back(id);
+                                        allOnGuiThread =
+                                            allOnGuiThread && std::this_thread::get_id() == guiThread;
+                                        if (ran.size() == 100) {
+                                            loop.exit();
+                                        }
+                                    }).get());
         }
     };
     std::thread a(poster, 0);
@@ -208,7 +209,8 @@ TEST(WxLoopTest, ModalDialogKeepsFrameworkTimersRunning)
     timer->setInterval(40);
     timer->startRepeating();
     guint guard = g_timeout_add(
-        10000, [](gpointer d) -> gboolean {
+        10000,
+        [](gpointer d) -> gboolean {
             static_cast<wxDialog*>(d)->EndModal(wxID_CANCEL);
             return G_SOURCE_REMOVE;
         },

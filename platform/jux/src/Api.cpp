@@ -10,8 +10,7 @@ using jux::Ref;
 
 namespace {
 
-template <class R, class F>
-R guarded(R failure, F&& f)
+template <class R, class F> R guarded(R failure, F&& f)
 {
     try {
         return f();
@@ -20,8 +19,7 @@ R guarded(R failure, F&& f)
     }
 }
 
-template <class F>
-void guardedVoid(F&& f)
+template <class F> void guardedVoid(F&& f)
 {
     try {
         f();
@@ -34,8 +32,7 @@ JUXObject* obj(void* p)
     return static_cast<JUXObject*>(p);
 }
 
-template <class T>
-T* retain(T* p)
+template <class T> T* retain(T* p)
 {
     if (p)
         p->addRef();
@@ -87,7 +84,7 @@ uint64_t createNode(JUXGraph* graph, const char* type, void* argument, bool boxe
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -178,15 +175,21 @@ JUXContext* jux_objectGetContext(void* object)
     JUXObject* o = obj(object);
     JUXGraph* g = nullptr;
     switch (o->kind) {
-    case JuxKind::Context: return retain(static_cast<JUXContext*>(o));
-    case JuxKind::Graph: g = static_cast<JUXGraph*>(o); break;
-    case JuxKind::Node: g = static_cast<JUXNode*>(o)->graph; break;
+    case JuxKind::Context:
+        return retain(static_cast<JUXContext*>(o));
+    case JuxKind::Graph:
+        g = static_cast<JUXGraph*>(o);
+        break;
+    case JuxKind::Node:
+        g = static_cast<JUXNode*>(o)->graph;
+        break;
     case JuxKind::Port: {
         JUXNode* n = static_cast<JUXPort*>(o)->node;
         g = n ? n->graph : nullptr;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return g ? retain(g->context.get()) : nullptr;
 }
@@ -281,7 +284,8 @@ int jux_graphDoNodeCommand(JUXGraph* graph, uint64_t node, JUXTable* command)
                     graph->resetDownstream(n);
                 return 1;
             }
-            graph->context->error("node command '" + command->getString("command") + "' refused by '" + n->name + "'");
+            graph->context->error("node command '" + command->getString("command") + "' refused by '" +
+                                  n->name + "'");
         } catch (const std::exception& e) {
             graph->fail(n, std::string("command failed: ") + e.what());
         }
@@ -428,7 +432,8 @@ double jux_tableGetDouble(JUXTable* table, const char* key, double defaultValue)
     return table && key ? table->getDouble(key, defaultValue) : defaultValue;
 }
 
-int jux_tableGetFract(JUXTable* table, const char* key, int64_t* whole, int64_t* numerator, int64_t* denominator)
+int jux_tableGetFract(JUXTable* table, const char* key, int64_t* whole, int64_t* numerator,
+                      int64_t* denominator)
 {
     jux::Fract f;
     if (!table || !key || !table->getFract(key, f))
@@ -747,4 +752,4 @@ void* jux_portConnectorGetUserData(JUXPortConnector* connector)
     return connector ? connector->userData : nullptr;
 }
 
-}  // extern "C"
+} // extern "C"

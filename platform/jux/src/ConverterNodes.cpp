@@ -28,19 +28,20 @@ bool isRgb(AVPixelFormat f)
 // One swscale context, rebuilt when the picture geometry or formats change.
 class Scaler {
 public:
-    FramePtr run(const AVFrame* src, int dstW, int dstH, AVPixelFormat dstFmt, Matrix srcM, bool srcFull, Matrix dstM,
-                 bool dstFull)
+    FramePtr run(const AVFrame* src, int dstW, int dstH, AVPixelFormat dstFmt, Matrix srcM, bool srcFull,
+                 Matrix dstM, bool dstFull)
     {
-        Key key{src->width, src->height, AVPixelFormat(src->format), dstW, dstH, dstFmt, srcM, srcFull, dstM, dstFull};
+        Key key{src->width, src->height, AVPixelFormat(src->format), dstW, dstH, dstFmt, srcM, srcFull,
+                dstM,       dstFull};
         if (!m_ctx || !(key == m_key)) {
-            m_ctx.reset(sws_getContext(src->width, src->height, AVPixelFormat(src->format), dstW, dstH, dstFmt,
-                                       SWS_BICUBIC, nullptr, nullptr,
-                                       nullptr));
+            m_ctx.reset(sws_getContext(src->width, src->height, AVPixelFormat(src->format), dstW, dstH,
+                                       dstFmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
             if (!m_ctx)
-                throw NodeError("cannot convert pictures from " + std::string(av_get_pix_fmt_name(AVPixelFormat(src->format))) +
-                                " to " + av_get_pix_fmt_name(dstFmt));
-            sws_setColorspaceDetails(m_ctx.get(), swsCoefficients(srcM), srcFull ? 1 : 0, swsCoefficients(dstM),
-                                     dstFull ? 1 : 0, 0, 1 << 16, 1 << 16);
+                throw NodeError("cannot convert pictures from " +
+                                std::string(av_get_pix_fmt_name(AVPixelFormat(src->format))) + " to " +
+                                av_get_pix_fmt_name(dstFmt));
+            sws_setColorspaceDetails(m_ctx.get(), swsCoefficients(srcM), srcFull ? 1 : 0,
+                                     swsCoefficients(dstM), dstFull ? 1 : 0, 0, 1 << 16, 1 << 16);
             m_key = key;
         }
         FramePtr dst = newFrame();
@@ -52,7 +53,8 @@ public:
         sws_scale(m_ctx.get(), src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
         if (dstFmt == AV_PIX_FMT_BGRA || dstFmt == AV_PIX_FMT_RGBA || dstFmt == AV_PIX_FMT_ARGB ||
             dstFmt == AV_PIX_FMT_ABGR) {
-            if (!isRgb(AVPixelFormat(src->format)) || !(av_pix_fmt_desc_get(AVPixelFormat(src->format))->flags & AV_PIX_FMT_FLAG_ALPHA))
+            if (!isRgb(AVPixelFormat(src->format)) ||
+                !(av_pix_fmt_desc_get(AVPixelFormat(src->format))->flags & AV_PIX_FMT_FLAG_ALPHA))
                 setOpaque(dst.get());
         }
         dst->sample_aspect_ratio = src->sample_aspect_ratio;
@@ -86,7 +88,10 @@ private:
 
 class ImageConverter : public StreamNode {
 public:
-    explicit ImageConverter(JUXNode* n) : StreamNode(n, "ffmpeg05.imageconvert.in", "ffmpeg05.imageconvert.out") {}
+    explicit ImageConverter(JUXNode* n)
+        : StreamNode(n, "ffmpeg05.imageconvert.in", "ffmpeg05.imageconvert.out")
+    {
+    }
 
     bool onConnect(JUXPort* port, JUXPortConnector* c) override
     {
@@ -95,11 +100,13 @@ public:
         const JUXTable* d = c->peer->descriptionTable();
         m_target = d ? pixelFormatFromDescription(*d) : AV_PIX_FMT_NONE;
         m_hasMatrix = d && d->has("colormatrix");
-        m_matrix = d ? matrixFromName(d->getString("colormatrix"), int(d->getInt("height", 0))) : Matrix::BT601;
+        m_matrix =
+            d ? matrixFromName(d->getString("colormatrix"), int(d->getInt("height", 0))) : Matrix::BT601;
         m_full = d && d->getString("colorrange") == "full";
         passDescriptionUpstream(m_in, d,
-                                {"format", "bitsperpixel", "rgb.bits.r", "rgb.bits.g", "rgb.bits.b", "rgb.offset.r",
-                                 "rgb.offset.g", "rgb.offset.b", "yuv.layout", "colormatrix", "colorrange"});
+                                {"format", "bitsperpixel", "rgb.bits.r", "rgb.bits.g", "rgb.bits.b",
+                                 "rgb.offset.r", "rgb.offset.g", "rgb.offset.b", "yuv.layout", "colormatrix",
+                                 "colorrange"});
         return true;
     }
 
@@ -120,7 +127,8 @@ public:
             emit(std::move(t));
             return;
         }
-        FramePtr dst = m_scaler.run(src.get(), src->width, src->height, m_target, srcM, srcFull, dstM, dstFull);
+        FramePtr dst =
+            m_scaler.run(src.get(), src->width, src->height, m_target, srcM, srcFull, dstM, dstFull);
         Ref<JUXTable> out = t->clone();
         describePixelFormat(*out, m_target);
         out->set("linedelta", int64_t(dst->linesize[0]));
@@ -141,7 +149,9 @@ private:
 
 class ImageResizer : public StreamNode {
 public:
-    explicit ImageResizer(JUXNode* n) : StreamNode(n, "ffmpeg05.imageresize.in", "ffmpeg05.imageresize.out") {}
+    explicit ImageResizer(JUXNode* n) : StreamNode(n, "ffmpeg05.imageresize.in", "ffmpeg05.imageresize.out")
+    {
+    }
 
     bool onConnect(JUXPort* port, JUXPortConnector* c) override
     {
@@ -166,7 +176,8 @@ public:
         FramePtr src = pictureFromTable(*t);
         Matrix m = matrixFromName(t->getString("colormatrix"), src->height);
         bool full = isRgb(AVPixelFormat(src->format)) || t->getString("colorrange") == "full";
-        FramePtr dst = m_scaler.run(src.get(), m_width, m_height, AVPixelFormat(src->format), m, full, m, full);
+        FramePtr dst =
+            m_scaler.run(src.get(), m_width, m_height, AVPixelFormat(src->format), m, full, m, full);
         Ref<JUXTable> out = t->clone();
         out->set("width", int64_t(m_width));
         out->set("height", int64_t(m_height));
@@ -279,7 +290,10 @@ private:
 
 class AudioConverter : public StreamNode {
 public:
-    explicit AudioConverter(JUXNode* n) : StreamNode(n, "ffmpeg05.audioconvert.in", "ffmpeg05.audioconvert.out") {}
+    explicit AudioConverter(JUXNode* n)
+        : StreamNode(n, "ffmpeg05.audioconvert.in", "ffmpeg05.audioconvert.out")
+    {
+    }
 
     bool onConnect(JUXPort* port, JUXPortConnector* c) override
     {
@@ -303,7 +317,8 @@ public:
         AVSampleFormat fmt = m_format == AV_SAMPLE_FMT_NONE ? AVSampleFormat(src->format) : m_format;
         int rate = m_rate > 0 ? m_rate : src->sample_rate;
         int channels = m_channels > 0 ? m_channels : src->ch_layout.nb_channels;
-        if (fmt == src->format && rate == src->sample_rate && channels == src->ch_layout.nb_channels && !m_swr) {
+        if (fmt == src->format && rate == src->sample_rate && channels == src->ch_layout.nb_channels &&
+            !m_swr) {
             emit(std::move(t));
             return;
         }
@@ -312,11 +327,12 @@ public:
             AVChannelLayout outLayout;
             av_channel_layout_default(&outLayout, channels);
             SwrContext* s = nullptr;
-            int err = swr_alloc_set_opts2(&s, &outLayout, fmt, rate, &src->ch_layout, AVSampleFormat(src->format),
-                                          src->sample_rate, 0, nullptr);
+            int err = swr_alloc_set_opts2(&s, &outLayout, fmt, rate, &src->ch_layout,
+                                          AVSampleFormat(src->format), src->sample_rate, 0, nullptr);
             m_swr.reset(s);
             if (err < 0 || swr_init(m_swr.get()) < 0)
-                fail("cannot convert sound to " + sampleFormatName(fmt) + " at " + std::to_string(rate) + " Hz");
+                fail("cannot convert sound to " + sampleFormatName(fmt) + " at " + std::to_string(rate) +
+                     " Hz");
             m_outFormat = fmt;
             m_outRate = rate;
             m_outChannels = channels;
@@ -332,7 +348,7 @@ public:
 
     void restart() override
     {
-        m_swr.reset();  // the next frame sets the time line again
+        m_swr.reset(); // the next frame sets the time line again
         m_written = 0;
     }
 
@@ -350,8 +366,8 @@ private:
         out->nb_samples = outMax;
         if (av_frame_get_buffer(out.get(), 0) < 0)
             throw std::bad_alloc();
-        int got = swr_convert(m_swr.get(), out->data, outMax, src ? (const uint8_t**)src->extended_data : nullptr,
-                              inSamples);
+        int got = swr_convert(m_swr.get(), out->data, outMax,
+                              src ? (const uint8_t**)src->extended_data : nullptr, inSamples);
         if (got < 0)
             fail("sound conversion failed: " + avError(got));
         if (got == 0)
@@ -373,7 +389,7 @@ private:
     int64_t m_written = 0;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<NodeBehaviour> makeImageConverter(JUXNode* n)
 {
@@ -395,4 +411,4 @@ std::unique_ptr<NodeBehaviour> makeAudioConverter(JUXNode* n)
     return std::make_unique<AudioConverter>(n);
 }
 
-}  // namespace jux
+} // namespace jux

@@ -45,7 +45,7 @@ public:
         AVStream* st = m_input->streams[seekTrack.index];
         int64_t ts = int64_t(target / av_q2d(st->time_base));
         int err = avformat_seek_file(m_input.get(), seekTrack.index, INT64_MIN, ts, ts, 0);
-        if (err < 0)  // before the first key frame: start again from the top
+        if (err < 0) // before the first key frame: start again from the top
             err = avformat_seek_file(m_input.get(), seekTrack.index, INT64_MIN, INT64_MIN, ts, 0);
         if (err < 0)
             fail("cannot seek to " + std::to_string(target) + " s: " + avError(err));
@@ -125,7 +125,8 @@ private:
         if (wantAudio)
             openTrack(fc, AVMEDIA_TYPE_AUDIO, m_audio);
         if (!m_video.codec && !m_audio.codec)
-            fail("'" + m_path + "' has no " + std::string(wantVideo ? "video" : "audio") + " stream to decode");
+            fail("'" + m_path + "' has no " + std::string(wantVideo ? "video" : "audio") +
+                 " stream to decode");
         m_video.port = m_videoOut;
         m_audio.port = m_audioOut;
         for (unsigned i = 0; i < fc->nb_streams; ++i)
@@ -195,7 +196,9 @@ private:
         }
         if (err < 0)
             fail("cannot read '" + m_path + "': " + avError(err));
-        Track* tr = p->stream_index == m_video.index ? &m_video : p->stream_index == m_audio.index ? &m_audio : nullptr;
+        Track* tr = p->stream_index == m_video.index   ? &m_video
+                    : p->stream_index == m_audio.index ? &m_audio
+                                                       : nullptr;
         if (!tr || !tr->listened())
             return;
         err = avcodec_send_packet(tr->codec.get(), p.get());
@@ -224,7 +227,8 @@ private:
                 time = 0;
             tr.lastTime = time;
             if (time >= m_skipBefore - timeEpsilon && tr.listened()) {
-                tr.pending.push_back(&tr == &m_video ? pictureTable(f.get(), st, time) : audioFrameTable(f.get(), time));
+                tr.pending.push_back(&tr == &m_video ? pictureTable(f.get(), st, time)
+                                                     : audioFrameTable(f.get(), time));
                 ++tr.frames;
             }
             av_frame_unref(f.get());
@@ -245,7 +249,8 @@ private:
                        ? Matrix::BT601
                        : defaultMatrix(f->height);
         if (f->sample_aspect_ratio.num <= 0)
-            f->sample_aspect_ratio = st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio : AVRational{1, 1};
+            f->sample_aspect_ratio =
+                st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio : AVRational{1, 1};
         Ref<JUXTable> t = videoFrameTable(f, time, m, f->color_range == AVCOL_RANGE_JPEG);
         AVRational r = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
         if (r.num > 0 && r.den > 0)
@@ -280,11 +285,11 @@ private:
     uint64_t m_packetsRead = 0;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<NodeBehaviour> makeDecoder(JUXNode* n)
 {
     return std::make_unique<DecoderNode>(n);
 }
 
-}  // namespace jux
+} // namespace jux

@@ -80,7 +80,7 @@ std::shared_ptr<StreamInfo> encodedStream(const AVCodecContext* ctx, bool video)
     return info;
 }
 
-}  // namespace
+} // namespace
 
 VideoSettings videoSettingsFromTable(const JUXTable& t)
 {
@@ -148,7 +148,7 @@ void VideoEncoder::open(const VideoSettings& s)
     c->rc_max_rate = maxRate;
     c->rc_min_rate = std::min(s.minRate, s.bitrate);
     c->rc_buffer_size = int(s.vbvBufferSize > 0 ? std::min<int64_t>(s.vbvBufferSize, INT32_MAX)
-                                                 : std::min<int64_t>(2 * maxRate, INT32_MAX));
+                                                : std::min<int64_t>(2 * maxRate, INT32_MAX));
     if (s.tolerance > 0)
         c->bit_rate_tolerance = int(std::min<int64_t>(s.tolerance, INT32_MAX));
     c->gop_size = s.gopSize > 0 ? s.gopSize : 12;
@@ -188,7 +188,7 @@ void VideoEncoder::open(const VideoSettings& s)
                 throw std::bad_alloc();
             c->stats_in = m_statsIn;
         } else {
-            readWholeFile(s.statsPath);  // fails clearly when the first pass left nothing
+            readWholeFile(s.statsPath); // fails clearly when the first pass left nothing
         }
     }
     AVDictionary* opts = nullptr;
@@ -228,12 +228,13 @@ void VideoEncoder::send(const AVFrame* picture, double time)
     }
     AVCodecContext* c = m_ctx.get();
     if (picture->width != c->width || picture->height != c->height || picture->format != c->pix_fmt)
-        throw NodeError("the encoder takes " + std::to_string(c->width) + "x" + std::to_string(c->height) + " " +
-                        av_get_pix_fmt_name(c->pix_fmt) + " pictures, not " + std::to_string(picture->width) + "x" +
-                        std::to_string(picture->height) + " " +
+        throw NodeError("the encoder takes " + std::to_string(c->width) + "x" + std::to_string(c->height) +
+                        " " + av_get_pix_fmt_name(c->pix_fmt) + " pictures, not " +
+                        std::to_string(picture->width) + "x" + std::to_string(picture->height) + " " +
                         (av_get_pix_fmt_name(AVPixelFormat(picture->format)) ?: "?"));
     if (m_statsEntries >= 0 && m_frames >= m_statsEntries)
-        throw NodeError("the second pass has more pictures than the first (" + std::to_string(m_statsEntries) + ")");
+        throw NodeError("the second pass has more pictures than the first (" +
+                        std::to_string(m_statsEntries) + ")");
     FramePtr f(av_frame_clone(picture));
     if (!f)
         throw std::bad_alloc();
@@ -274,7 +275,7 @@ void VideoEncoder::drain()
         if (m_settings.pass == 1 && m_ctx->stats_out)
             m_stats += m_ctx->stats_out;
         if (p->duration <= 0)
-            p->duration = 1;  // one picture in the codec's time base
+            p->duration = 1; // one picture in the codec's time base
         m_packets.push_back(std::move(p));
     });
 }
@@ -371,7 +372,8 @@ void AudioEncoder::send(const AVFrame* sound, double time)
                         " channels");
     if (m_nextPts == AV_NOPTS_VALUE)
         m_nextPts = std::llround(time * c->sample_rate);
-    if (av_audio_fifo_write(m_fifo.get(), (void**)sound->extended_data, sound->nb_samples) < sound->nb_samples)
+    if (av_audio_fifo_write(m_fifo.get(), (void**)sound->extended_data, sound->nb_samples) <
+        sound->nb_samples)
         throw std::bad_alloc();
     while (av_audio_fifo_size(m_fifo.get()) >= m_frameSize)
         encodeFrame(m_frameSize);
@@ -380,7 +382,8 @@ void AudioEncoder::send(const AVFrame* sound, double time)
 void AudioEncoder::encodeFrame(int samples)
 {
     AVCodecContext* c = m_ctx.get();
-    bool variable = c->codec->capabilities & (AV_CODEC_CAP_VARIABLE_FRAME_SIZE | AV_CODEC_CAP_SMALL_LAST_FRAME);
+    bool variable =
+        c->codec->capabilities & (AV_CODEC_CAP_VARIABLE_FRAME_SIZE | AV_CODEC_CAP_SMALL_LAST_FRAME);
     int size = (samples < m_frameSize && !variable) ? m_frameSize : samples;
     FramePtr f = newFrame();
     f->format = c->sample_fmt;
@@ -409,7 +412,8 @@ std::shared_ptr<StreamInfo> AudioEncoder::streamInfo() const
     return encodedStream(m_ctx.get(), false);
 }
 
-OutputFile::OutputFile(std::string path, const std::string& container) : m_path(std::move(path)), m_container(container)
+OutputFile::OutputFile(std::string path, const std::string& container)
+    : m_path(std::move(path)), m_container(container)
 {
     int err = avformat_alloc_output_context2(&m_oc, nullptr, container.c_str(), m_path.c_str());
     if (err < 0 || !m_oc)
@@ -500,4 +504,4 @@ Ref<JUXTable> packetTable(const AVPacket* packet, const std::shared_ptr<StreamIn
     return t;
 }
 
-}  // namespace jux
+} // namespace jux

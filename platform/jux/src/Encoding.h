@@ -7,21 +7,21 @@
 namespace jux {
 
 struct VideoSettings {
-    std::string codec;  // "mpeg2.video"
+    std::string codec; // "mpeg2.video"
     int width = 0;
     int height = 0;
     AVRational frameRate{25, 1};
     AVRational pixelAspect{1, 1};
-    int64_t bitrate = 0;  // bits per second
+    int64_t bitrate = 0; // bits per second
     int64_t minRate = 0;
     int64_t maxRate = 0;
-    int64_t vbvBufferSize = 0;  // bits
+    int64_t vbvBufferSize = 0; // bits
     int64_t tolerance = 0;
     int gopSize = 12;
     int bFrames = 0;
-    int pass = 0;            // 0 single, 1 first, 2 second
-    std::string statsPath;   // two-pass log; empty: kept in memory
-    std::string statsText;   // second pass without a log file: the first pass's stats()
+    int pass = 0;          // 0 single, 1 first, 2 second
+    std::string statsPath; // two-pass log; empty: kept in memory
+    std::string statsText; // second pass without a log file: the first pass's stats()
     int mpeg2Profile = -1;
 };
 
@@ -59,13 +59,13 @@ private:
     char* m_statsIn = nullptr;
     int64_t m_lastPts = INT64_MIN;
     int64_t m_frames = 0;
-    int64_t m_statsEntries = -1;  // pictures the first pass saw; -1 when not known
+    int64_t m_statsEntries = -1; // pictures the first pass saw; -1 when not known
     bool m_finished = false;
 };
 
 struct AudioSettings {
-    std::string codec;  // "mp2.audio"
-    int64_t bitrate = 0;  // kbit/s below 10000, else bit/s
+    std::string codec;   // "mp2.audio"
+    int64_t bitrate = 0; // kbit/s below 10000, else bit/s
     int sampleRate = 44100;
     int channels = 2;
     int framesPerPacket = 0;
@@ -123,4 +123,4 @@ private:
 // A table carrying an encoded packet.
 Ref<JUXTable> packetTable(const AVPacket* packet, const std::shared_ptr<StreamInfo>& info);
 
-}  // namespace jux
+} // namespace jux

@@ -35,7 +35,7 @@ void ffmpegLog(void* avcl, int level, const char* fmt, va_list args)
     ctx->log->append(level <= AV_LOG_ERROR ? "ffmpeg error" : "ffmpeg warning", line);
 }
 
-}  // namespace
+} // namespace
 
 ContextScope::ContextScope(JUXContext* ctx) : m_previous(t_current)
 {
@@ -53,7 +53,7 @@ void installFfmpegLog()
     std::call_once(once, [] { av_log_set_callback(ffmpegLog); });
 }
 
-}  // namespace jux
+} // namespace jux
 
 using jux::Ref;
 
@@ -137,7 +137,10 @@ JUXPort* JUXNode::addPort(int direction, const std::string& portName)
     return port.get();
 }
 
-JUXGraph::JUXGraph(JUXContext* ctx, int k) : JUXObject(JuxKind::Graph), context(Ref<JUXContext>::share(ctx)), kind(k) {}
+JUXGraph::JUXGraph(JUXContext* ctx, int k)
+    : JUXObject(JuxKind::Graph), context(Ref<JUXContext>::share(ctx)), kind(k)
+{
+}
 
 JUXGraph::~JUXGraph()
 {
@@ -218,7 +221,7 @@ bool callOnConnect(JUXPort* port, JUXPortConnector* connector, std::string& why)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool JUXGraph::connect(uint64_t a, uint64_t b)
 {
@@ -242,8 +245,8 @@ bool JUXGraph::connect(uint64_t a, uint64_t b)
     }
     for (JUXPort* p : {out, in})
         if (p->maxConnections >= 0 && int(p->connectors.size()) >= p->maxConnections) {
-            context->error("cannot connect " + portLabel(out) + " with " + portLabel(in) + ": " + portLabel(p) +
-                           " takes no more connections");
+            context->error("cannot connect " + portLabel(out) + " with " + portLabel(in) + ": " +
+                           portLabel(p) + " takes no more connections");
             return false;
         }
     JUXTable* dOut = out->descriptionTable();
@@ -311,7 +314,7 @@ std::vector<JUXNode*> JUXGraph::workOrder() const
             if (--indegree[t] == 0)
                 ready.push_back(t);
     }
-    for (const auto& n : nodes)  // nodes on a cycle, in creation order
+    for (const auto& n : nodes) // nodes on a cycle, in creation order
         if (std::find(order.begin(), order.end(), n.get()) == order.end())
             order.push_back(n.get());
     m_order = order;
@@ -451,9 +454,9 @@ std::string JUXGraph::toXml() const
                       "\" slices=\"" + std::to_string(slices) + "\" finishedfornow=\"" +
                       (finishedForNow() ? "1" : "0") + "\">\n";
     for (const auto& n : nodes) {
-        out += "  <node id=\"" + std::to_string(n->id) + "\" name=\"" + jux::xmlEscape(n->name) + "\" type=\"" +
-               jux::xmlEscape(n->type) + "\" finishedfornow=\"" + (n->finishedForNow ? "1" : "0") + "\"" +
-               (n->boxed ? " boxed=\"1\"" : "") + ">\n";
+        out += "  <node id=\"" + std::to_string(n->id) + "\" name=\"" + jux::xmlEscape(n->name) +
+               "\" type=\"" + jux::xmlEscape(n->type) + "\" finishedfornow=\"" +
+               (n->finishedForNow ? "1" : "0") + "\"" + (n->boxed ? " boxed=\"1\"" : "") + ">\n";
         for (const auto& p : n->ports) {
             out += "    <port id=\"" + std::to_string(p->id) + "\" name=\"" + jux::xmlEscape(p->name) +
                    "\" direction=\"" + (p->direction == JUX_PORT_OUT ? "out" : "in") + "\" connections=\"" +
@@ -471,10 +474,11 @@ std::string JUXGraph::toXml() const
     for (const auto& c : connections) {
         const JUXPort* from = c.out->port.get();
         const JUXPort* to = c.in->port.get();
-        out += "  <connection from=\"" + jux::xmlEscape((from->node ? from->node->name : "?") + ":" + from->name) +
-               "\" to=\"" + jux::xmlEscape((to->node ? to->node->name : "?") + ":" + to->name) + "\" queued=\"" +
-               std::to_string(c.in->queue->items.size()) + "\" max=\"" + std::to_string(c.in->queue->maxEntries) +
-               "\"/>\n";
+        out += "  <connection from=\"" +
+               jux::xmlEscape((from->node ? from->node->name : "?") + ":" + from->name) + "\" to=\"" +
+               jux::xmlEscape((to->node ? to->node->name : "?") + ":" + to->name) + "\" queued=\"" +
+               std::to_string(c.in->queue->items.size()) + "\" max=\"" +
+               std::to_string(c.in->queue->maxEntries) + "\"/>\n";
     }
     if (!lastError.empty())
         out += "  <lasterror>" + jux::xmlEscape(lastError) + "</lasterror>\n";

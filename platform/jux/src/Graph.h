@@ -34,7 +34,7 @@ struct JUXContext : JUXObject {
     std::mutex errorMutex;
     std::string lastError;
     bool hasError = false;
-    std::set<std::string> modules;  // loaded module names (canonical)
+    std::set<std::string> modules; // loaded module names (canonical)
     std::map<std::string, jux::Ref<JUXPlugin>> plugins;
 };
 
@@ -42,7 +42,7 @@ struct JUXPortConnector;
 
 struct JUXPort : JUXObject {
     JUXPort() : JUXObject(JuxKind::Port) {}
-    JUXNode* node = nullptr;  // back link, cleared when the node goes away
+    JUXNode* node = nullptr; // back link, cleared when the node goes away
     std::string name;
     uint64_t id = 0;
     int direction = JUX_PORT_IN;
@@ -51,7 +51,7 @@ struct JUXPort : JUXObject {
     int minConnections = 0;
     int maxConnections = 1;
     jux_PortConnectFunc onConnect = nullptr;
-    std::vector<JUXPortConnector*> connectors;  // owned by the graph's connections
+    std::vector<JUXPortConnector*> connectors; // owned by the graph's connections
     // An input that takes nothing for now: the nodes that only feed it rest.
     bool blocked = false;
 
@@ -61,8 +61,8 @@ struct JUXPort : JUXObject {
 
 struct JUXPortConnector : JUXObject {
     JUXPortConnector() : JUXObject(JuxKind::Connector) {}
-    jux::Ref<JUXPort> port;  // this end
-    jux::Ref<JUXPort> peer;  // the other end
+    jux::Ref<JUXPort> port; // this end
+    jux::Ref<JUXPort> peer; // the other end
     jux::Ref<JUXList> queue;
     jux_ConnectorWorkFunc workFunc = nullptr;
     void* userData = nullptr;
@@ -72,7 +72,7 @@ struct JUXNode : JUXObject {
     JUXNode() : JUXObject(JuxKind::Node) {}
     ~JUXNode() override;
 
-    JUXGraph* graph = nullptr;  // back link, cleared when the graph goes away
+    JUXGraph* graph = nullptr; // back link, cleared when the graph goes away
     std::string name;
     std::string type;
     uint64_t id = 0;
@@ -93,8 +93,8 @@ struct JUXGraph : JUXObject {
     ~JUXGraph() override;
 
     struct Connection {
-        jux::Ref<JUXPortConnector> out;  // the upstream end
-        jux::Ref<JUXPortConnector> in;   // the downstream end
+        jux::Ref<JUXPortConnector> out; // the upstream end
+        jux::Ref<JUXPortConnector> in;  // the downstream end
     };
 
     JUXNode* addNode(const std::string& name, const std::string& type);
@@ -118,7 +118,7 @@ struct JUXGraph : JUXObject {
     std::vector<Connection> connections;
     std::string lastError;
     uint64_t slices = 0;
-    uint64_t idleSlices = 0;  // in a row, with nothing moved
+    uint64_t idleSlices = 0; // in a row, with nothing moved
 
 private:
     std::vector<JUXNode*> workOrder() const;
@@ -179,4 +179,4 @@ private:
 };
 void installFfmpegLog();
 
-}  // namespace jux
+} // namespace jux

@@ -47,7 +47,7 @@ int hexValue(char c)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 std::string uriToPath(const std::string& uri)
 {
@@ -66,7 +66,8 @@ std::string uriToPath(const std::string& uri)
     }
     std::string path;
     for (size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size() + 0 && hexValue(rest[i + 1]) >= 0 && hexValue(rest[i + 2]) >= 0) {
+        if (rest[i] == '%' && i + 2 < rest.size() + 0 && hexValue(rest[i + 1]) >= 0 &&
+            hexValue(rest[i + 2]) >= 0) {
             path += char(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
             i += 2;
         } else if (rest[i] == '?' || rest[i] == '#') {
@@ -111,7 +112,8 @@ AVPixelFormat pixelFormatFromDescription(const JUXTable& d)
     std::string format = d.getString("format");
     if (format == "rgb.interleaved") {
         int64_t bpp = d.getInt("bitsperpixel", 32);
-        int64_t r = d.getInt("rgb.offset.r", 16), g = d.getInt("rgb.offset.g", 8), b = d.getInt("rgb.offset.b", 0);
+        int64_t r = d.getInt("rgb.offset.r", 16), g = d.getInt("rgb.offset.g", 8),
+                b = d.getInt("rgb.offset.b", 0);
         // Offsets are bit positions in a little-endian pixel word.
         if (bpp == 32 && r == 16 && g == 8 && b == 0)
             return AV_PIX_FMT_BGRA;
@@ -125,7 +127,8 @@ AVPixelFormat pixelFormatFromDescription(const JUXTable& d)
             return AV_PIX_FMT_BGR24;
         if (bpp == 24 && r == 0 && g == 8 && b == 16)
             return AV_PIX_FMT_RGB24;
-        throw NodeError("unsupported RGB layout (" + std::to_string(bpp) + " bits, red at " + std::to_string(r) + ")");
+        throw NodeError("unsupported RGB layout (" + std::to_string(bpp) + " bits, red at " +
+                        std::to_string(r) + ")");
     }
     if (format == "yuv.planar") {
         AVPixelFormat f = av_get_pix_fmt(d.getString("yuv.layout", "yuv420p").c_str());
@@ -161,8 +164,8 @@ void describePixelFormat(JUXTable& d, AVPixelFormat fmt)
     d.set("format", std::string("yuv.planar"));
     const char* name = av_get_pix_fmt_name(fmt);
     d.set("yuv.layout", std::string(name ? name : "unknown"));
-    for (const char* k : {"bitsperpixel", "rgb.bits.r", "rgb.bits.g", "rgb.bits.b", "rgb.offset.r", "rgb.offset.g",
-                          "rgb.offset.b"})
+    for (const char* k : {"bitsperpixel", "rgb.bits.r", "rgb.bits.g", "rgb.bits.b", "rgb.offset.r",
+                          "rgb.offset.g", "rgb.offset.b"})
         d.remove(k);
 }
 
@@ -325,10 +328,11 @@ const FormatInfo* findFormat(const std::string& name)
 const CodecInfo* findCodec(const std::string& name)
 {
     static const CodecInfo codecs[] = {
-        {"mpeg1.video", "mpeg1video", true}, {"mpeg2.video", "mpeg2video", true}, {"mpeg4.video", "mpeg4", true},
-        {"h264.video", "libx264", true},     {"wmv2.video", "wmv2", true},        {"mp2.audio", "mp2", false},
-        {"mp3.audio", "libmp3lame", false},  {"ac3.audio", "ac3", false},         {"lpcm.audio", "pcm_bluray", false},
-        {"wma2.audio", "wmav2", false},
+        {"mpeg1.video", "mpeg1video", true}, {"mpeg2.video", "mpeg2video", true},
+        {"mpeg4.video", "mpeg4", true},      {"h264.video", "libx264", true},
+        {"wmv2.video", "wmv2", true},        {"mp2.audio", "mp2", false},
+        {"mp3.audio", "libmp3lame", false},  {"ac3.audio", "ac3", false},
+        {"lpcm.audio", "pcm_bluray", false}, {"wma2.audio", "wmav2", false},
     };
     for (const auto& c : codecs)
         if (name == c.name)
@@ -374,7 +378,7 @@ void StreamNode::drain()
 {
     JUXList* q = firstQueue(m_out);
     if (!q) {
-        m_pending.clear();  // nobody listens
+        m_pending.clear(); // nobody listens
         return;
     }
     while (!m_pending.empty() && !q->full()) {
@@ -395,7 +399,7 @@ bool StreamNode::work()
                 emit(std::move(t));
                 m_endOfStream = true;
             } else {
-                if (m_endOfStream) {  // the source was sent back (a seek after its end)
+                if (m_endOfStream) { // the source was sent back (a seek after its end)
                     m_endOfStream = false;
                     restart();
                 }
@@ -434,7 +438,8 @@ void StreamNode::describeState(JUXTable& state) const
     state.set("endofstream", int64_t(m_endOfStream));
 }
 
-void passDescriptionUpstream(JUXPort* input, const JUXTable* downstream, std::initializer_list<const char*> drop)
+void passDescriptionUpstream(JUXPort* input, const JUXTable* downstream,
+                             std::initializer_list<const char*> drop)
 {
     Ref<JUXTable> d = downstream ? downstream->clone() : newTable();
     for (const char* k : drop)
@@ -442,4 +447,4 @@ void passDescriptionUpstream(JUXPort* input, const JUXTable* downstream, std::in
     input->description = Ref<JUXValue>(std::move(d));
 }
 
-}  // namespace jux
+} // namespace jux

@@ -81,7 +81,7 @@ Ref<JUXTable> endOfStreamTable(double time);
 
 // ---- sound ----
 
-AVSampleFormat sampleFormatFromName(const std::string& name);  // "pcm.s16" ...
+AVSampleFormat sampleFormatFromName(const std::string& name); // "pcm.s16" ...
 std::string sampleFormatName(AVSampleFormat fmt);
 Ref<JUXTable> audioFrameTable(const AVFrame* frame, double time);
 FramePtr soundFromTable(const JUXTable& t);
@@ -89,17 +89,17 @@ FramePtr soundFromTable(const JUXTable& t);
 // ---- codecs and containers ----
 
 struct FormatInfo {
-    const char* name;        // "mux.mpeg2"
-    const char* videoCodec;  // "mpeg2.video"
-    const char* audioCodec;  // "mp2.audio"
-    const char* container;   // FFmpeg muxer name
-    const char* module;      // the module whose muxer node writes it
+    const char* name;       // "mux.mpeg2"
+    const char* videoCodec; // "mpeg2.video"
+    const char* audioCodec; // "mp2.audio"
+    const char* container;  // FFmpeg muxer name
+    const char* module;     // the module whose muxer node writes it
 };
 const FormatInfo* findFormat(const std::string& name);
 
 struct CodecInfo {
-    const char* name;     // "mpeg2.video"
-    const char* encoder;  // FFmpeg encoder name
+    const char* name;    // "mpeg2.video"
+    const char* encoder; // FFmpeg encoder name
     bool video;
 };
 const CodecInfo* findCodec(const std::string& name);
@@ -150,6 +150,7 @@ private:
 
 // Input description of a converter: what the downstream port asks for,
 // without the keys the converter itself takes care of.
-void passDescriptionUpstream(JUXPort* input, const JUXTable* downstream, std::initializer_list<const char*> drop);
+void passDescriptionUpstream(JUXPort* input, const JUXTable* downstream,
+                             std::initializer_list<const char*> drop);
 
-}  // namespace jux
+} // namespace jux

@@ -33,9 +33,11 @@ std::string moduleForLoadName(const std::string& loadName)
     size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos)
         name = name.substr(slash + 1);
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     for (const char* ext : {".dll", ".so"})
-        if (name.size() > std::strlen(ext) && name.compare(name.size() - std::strlen(ext), std::string::npos, ext) == 0)
+        if (name.size() > std::strlen(ext) &&
+            name.compare(name.size() - std::strlen(ext), std::string::npos, ext) == 0)
             name.resize(name.size() - std::strlen(ext));
     for (const auto& t : nodeTypes())
         if (*t.module && name == t.module)
@@ -43,7 +45,7 @@ std::string moduleForLoadName(const std::string& loadName)
     return {};
 }
 
-}  // namespace jux
+} // namespace jux
 
 extern "C" int jux_formatGetCodecs(const char* format, const char** videoCodec, const char** audioCodec)
 {

@@ -16,4 +16,4 @@ std::unique_ptr<NodeBehaviour> makeM2tsMuxer(JUXNode* n);
 std::unique_ptr<NodeBehaviour> makeFileWriter(JUXNode* n);
 std::unique_ptr<NodeBehaviour> makeWmfEncoder(JUXNode* n);
 
-}  // namespace jux
+} // namespace jux

@@ -57,10 +57,18 @@ std::string xmlEscape(const std::string& s)
     out.reserve(s.size());
     for (char c : s) {
         switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t')
                 out += '?';
@@ -76,7 +84,7 @@ Ref<JUXTable> newTable()
     return Ref<JUXTable>::adopt(new JUXTable());
 }
 
-}  // namespace jux
+} // namespace jux
 
 using jux::Fract;
 
@@ -223,7 +231,7 @@ void writeValueXml(const JUXValue* v, std::string& out, int indent)
     }
 }
 
-}  // namespace
+} // namespace
 
 void JUXTable::writeXml(std::string& out, int indent) const
 {
@@ -240,8 +248,9 @@ void JUXTable::writeXml(std::string& out, int indent) const
             std::snprintf(buf, sizeof buf, " type=\"double\" value=\"%.17g\"/>\n", *v);
             out += buf;
         } else if (auto v = std::get_if<Fract>(&value)) {
-            std::snprintf(buf, sizeof buf, " type=\"fract\" value=\"%" PRId64 " %" PRId64 "/%" PRId64 "\"/>\n",
-                          v->whole, v->num, v->den);
+            std::snprintf(buf, sizeof buf,
+                          " type=\"fract\" value=\"%" PRId64 " %" PRId64 "/%" PRId64 "\"/>\n", v->whole,
+                          v->num, v->den);
             out += buf;
         } else if (auto v = std::get_if<std::string>(&value)) {
             out += " type=\"string\" value=\"" + jux::xmlEscape(*v) + "\"/>\n";

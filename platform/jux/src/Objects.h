@@ -41,8 +41,7 @@ struct JUXObject {
 namespace jux {
 
 // An owning reference to a jux object.
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     // Takes over a reference the caller already holds.
@@ -66,10 +65,7 @@ public:
     }
     Ref(Ref&& o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Ref(Ref<U> o) : m_p(o.detach())
-    {
-    }
+    requires std::is_base_of_v<T, U> Ref(Ref<U> o) : m_p(o.detach()) {}
     Ref& operator=(Ref o) noexcept
     {
         std::swap(m_p, o.m_p);
@@ -97,8 +93,8 @@ struct DataBlock {
     const uint8_t* data = nullptr;
     size_t size = 0;
     std::shared_ptr<void> owner;
-    AVFrame* frame = nullptr;    // set when the block is a decoded or converted picture/sound
-    AVPacket* packet = nullptr;  // set when the block is an encoded packet
+    AVFrame* frame = nullptr;   // set when the block is a decoded or converted picture/sound
+    AVPacket* packet = nullptr; // set when the block is an encoded packet
 };
 using DataRef = std::shared_ptr<const DataBlock>;
 
@@ -121,7 +117,7 @@ struct Opaque {
     std::shared_ptr<const void> ptr;
 };
 
-}  // namespace jux
+} // namespace jux
 
 // Tables and lists are the values that can go into tables and lists.
 struct JUXValue : JUXObject {
@@ -129,8 +125,8 @@ struct JUXValue : JUXObject {
 };
 
 struct JUXTable : JUXValue {
-    using Entry = std::variant<int64_t, double, jux::Fract, std::string, jux::DataRef,
-                               jux::Ref<JUXValue>, jux::Opaque>;
+    using Entry =
+        std::variant<int64_t, double, jux::Fract, std::string, jux::DataRef, jux::Ref<JUXValue>, jux::Opaque>;
     JUXTable() : JUXValue(JuxKind::Table) {}
 
     const Entry* find(const std::string& key) const;
@@ -143,7 +139,7 @@ struct JUXTable : JUXValue {
     bool getFract(const std::string& key, jux::Fract& out) const;
     std::string getString(const std::string& key, const std::string& def = {}) const;
     jux::DataRef getData(const std::string& key) const;
-    JUXTable* getTable(const std::string& key) const;  // borrowed
+    JUXTable* getTable(const std::string& key) const; // borrowed
     std::shared_ptr<const void> getOpaque(const std::string& key) const;
 
     // A new table with the same entries (nested objects shared).
@@ -162,7 +158,7 @@ struct JUXList : JUXValue {
 
     std::vector<jux::Ref<JUXValue>> items;
     int maxEntries = -1;
-    uint64_t traffic = 0;  // adds and removes, to see whether a graph moves
+    uint64_t traffic = 0; // adds and removes, to see whether a graph moves
 };
 
 struct JUXString : JUXObject {
@@ -187,4 +183,4 @@ struct JUXError : JUXObject {
 namespace jux {
 std::string xmlEscape(const std::string& s);
 Ref<JUXTable> newTable();
-}  // namespace jux
+} // namespace jux

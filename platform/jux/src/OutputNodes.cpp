@@ -141,7 +141,7 @@ public:
                 }
                 if (s->ended)
                     continue;
-                if (!s->head) {  // wait for this stream to keep the file interleaved
+                if (!s->head) { // wait for this stream to keep the file interleaved
                     next = nullptr;
                     break;
                 }
@@ -173,7 +173,7 @@ public:
 
 private:
     struct Stream {
-        std::string kind;  // "video", "audio" or "" (either)
+        std::string kind; // "video", "audio" or "" (either)
         JUXPort* command = nullptr;
         JUXPort* data = nullptr;
         std::shared_ptr<StreamInfo> info;
@@ -218,9 +218,10 @@ private:
                 }
             }
         }
-        if (!m_m2ts)  // video streams first, then audio
-            std::stable_sort(m_streams.begin(), m_streams.end(),
-                             [](const Stream& a, const Stream& b) { return a.kind == "video" && b.kind != "video"; });
+        if (!m_m2ts) // video streams first, then audio
+            std::stable_sort(m_streams.begin(), m_streams.end(), [](const Stream& a, const Stream& b) {
+                return a.kind == "video" && b.kind != "video";
+            });
         return true;
     }
 
@@ -286,7 +287,7 @@ public:
     {
         if (m_fd >= 0) {
             ::close(m_fd);
-            ::unlink(m_path.c_str());  // unfinished
+            ::unlink(m_path.c_str()); // unfinished
         }
     }
 
@@ -359,7 +360,7 @@ private:
     uint64_t m_bytes = 0;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<NodeBehaviour> makeEncoder(JUXNode* n)
 {
@@ -381,4 +382,4 @@ std::unique_ptr<NodeBehaviour> makeFileWriter(JUXNode* n)
     return std::make_unique<FileWriter>(n);
 }
 
-}  // namespace jux
+} // namespace jux

@@ -22,7 +22,7 @@ public:
             auto d = newTable();
             d->set("mediatype", std::string("video"));
             describePixelFormat(*d, AV_PIX_FMT_YUV420P);
-            d->set("colormatrix", std::string("bt601"));  // WMV2 carries no colour label
+            d->set("colormatrix", std::string("bt601")); // WMV2 carries no colour label
             d->set("colorrange", std::string("limited"));
             p->description = Ref<JUXValue>(std::move(d));
         }
@@ -100,11 +100,13 @@ private:
         s.width = int(frame.getInt("width", 0));
         s.height = int(frame.getInt("height", 0));
         Fract f;
-        if (frame.getFract("framerate", f) && f.num > 0 && f.den > 0 && f.num < INT32_MAX && f.den < INT32_MAX)
+        if (frame.getFract("framerate", f) && f.num > 0 && f.den > 0 && f.num < INT32_MAX &&
+            f.den < INT32_MAX)
             s.frameRate = {int(f.num), int(f.den)};
         s.bitrate = m_bitrate;
         s.maxRate = std::max(m_maxBitrate, m_bitrate);
-        s.gopSize = std::max(1, 2 * s.frameRate.num / std::max(1, s.frameRate.den));  // a key frame every two seconds
+        s.gopSize =
+            std::max(1, 2 * s.frameRate.num / std::max(1, s.frameRate.den)); // a key frame every two seconds
         s.pass = pass;
         return s;
     }
@@ -135,7 +137,10 @@ private:
         ++m_firstPassFrames;
     }
 
-    JUXPort* finalVideoPort() const { return m_secondVideo->connectors.empty() ? m_firstVideo : m_secondVideo; }
+    JUXPort* finalVideoPort() const
+    {
+        return m_secondVideo->connectors.empty() ? m_firstVideo : m_secondVideo;
+    }
 
     void workFinalPass()
     {
@@ -147,13 +152,13 @@ private:
                 break;
             Ref<JUXTable> t = takeTable(port);
             if (!t)
-                break;  // wait for this input to keep the file interleaved
+                break; // wait for this input to keep the file interleaved
             if (takeAudio)
                 takeSound(*t);
             else
                 takePicture(*t);
             if (!takeAudio)
-                break;  // one picture per slice
+                break; // one picture per slice
         }
         if (m_videoEnded && (!withAudio || m_audioEnded)) {
             if (!m_file)
@@ -210,7 +215,7 @@ private:
             m_audioIndex = file->addStream(*m_audio.streamInfo());
         file->open();
         m_file = std::move(file);
-        if (m_audioIndex >= 0)  // sound that came before the first picture
+        if (m_audioIndex >= 0) // sound that came before the first picture
             writePackets(m_audio.packets(), m_audioIndex, m_audio.timeBase());
     }
 
@@ -246,11 +251,11 @@ private:
     uint64_t m_finalFrames = 0;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<NodeBehaviour> makeWmfEncoder(JUXNode* n)
 {
     return std::make_unique<WmfEncoderNode>(n);
 }
 
-}  // namespace jux
+} // namespace jux

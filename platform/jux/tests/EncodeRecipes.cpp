@@ -25,13 +25,15 @@ public:
         if (!status)
             throw BuildError("Could not add statusnode");
         std::string name = "juxstatus." + std::to_string(index);
-        connect(g, port(g, status, name + ".in"), src, "could not connect the statusnode to the animationport");
+        connect(g, port(g, status, name + ".in"), src,
+                "could not connect the statusnode to the animationport");
         return port(g, status, name + ".out");
     }
 
     uint64_t node(JUXGraph* g, const char* type, bool boxed = false)
     {
-        uint64_t id = boxed ? jux_graphDirectCreateNodeInBox(g, type, nullptr) : jux_graphDirectCreateNode(g, type, nullptr);
+        uint64_t id = boxed ? jux_graphDirectCreateNodeInBox(g, type, nullptr)
+                            : jux_graphDirectCreateNode(g, type, nullptr);
         if (!id)
             throw BuildError(std::string("Could not find ") + type + " node");
         return id;
@@ -60,14 +62,16 @@ public:
         uint64_t resize = node(g, "ffmpeg05.imageresizer");
         uint64_t fps = node(g, "framerateconvert");
         uint64_t enc = node(g, "ffmpeg05.encoder");
-        connect(g, sinkPort, port(g, enc, "ffmpeg05.encoder.out"), "could not connect the writerinport to the encoder outport");
+        connect(g, sinkPort, port(g, enc, "ffmpeg05.encoder.out"),
+                "could not connect the writerinport to the encoder outport");
         connect(g, port(g, enc, "ffmpeg05.encoder.in"), port(g, fps, "framerateconvert.out"),
                 "could not connect the encoderinport to the frameratconverter");
         connect(g, port(g, fps, "framerateconvert.in"), port(g, resize, "ffmpeg05.imageresize.out"),
                 "could not connect the framerateconverter to the imageresizer");
         connect(g, port(g, resize, "ffmpeg05.imageresize.in"), port(g, conv, "ffmpeg05.imageconvert.out"),
                 "could not connect the imageresizer to the imageconverter");
-        connect(g, port(g, conv, "ffmpeg05.imageconvert.in"), src, "could not connect the imageconverter to the source");
+        connect(g, port(g, conv, "ffmpeg05.imageconvert.in"), src,
+                "could not connect the imageconverter to the source");
     }
 
     uint64_t contentDescription(JUXGraph* g, JUXTable* stream, const char* media, const std::string& uri)
@@ -116,7 +120,8 @@ public:
             uint64_t cd = contentDescription(first, videoStreamTable(m_job, vcodec, 1, logUri), "video",
                                              fileUri(tempBase + ".video.first"));
             uint64_t writer = node(first, "filewriter");
-            connect(first, port(first, writer, "filewriter.commandin"), cd, "could not connect the filewritercommandport to the writer");
+            connect(first, port(first, writer, "filewriter.commandin"), cd,
+                    "could not connect the filewritercommandport to the writer");
             videoChain(first, port(first, writer, "filewriter.datain"), "testvideo.0");
             EncodeResult r = run(first);
             if (!r.ok)
@@ -143,15 +148,18 @@ public:
         std::string prefix = buf;
         uint64_t cd = contentDescription(g, videoStreamTable(m_job, vcodec, pass, logUri), "video",
                                          fileUri(m_job.output + ".video"));
-        connect(g, port(g, mux, prefix + ".commandin"), cd, "could not connect the commandnode to the muxxer");
+        connect(g, port(g, mux, prefix + ".commandin"), cd,
+                "could not connect the commandnode to the muxxer");
         videoChain(g, port(g, mux, prefix + (m2ts ? ".data" : ".in")), "testvideo.1");
         if (m_job.audio) {
-            std::snprintf(buf, sizeof buf, m2ts ? "m2tsmux.muxer.stream.%d" : "ffmpeg05.muxxer.audio.%d", m2ts ? 1 : 0);
+            std::snprintf(buf, sizeof buf, m2ts ? "m2tsmux.muxer.stream.%d" : "ffmpeg05.muxxer.audio.%d",
+                          m2ts ? 1 : 0);
             prefix = buf;
             uint64_t tone = addToneSource(g, m_job.tone);
             uint64_t enc = node(g, "ffmpeg05.encoder");
             uint64_t acd = contentDescription(g, audioStreamTable(m_job, acodec), "audio", "");
-            connect(g, port(g, mux, prefix + ".commandin"), acd, "could not connect the commandnode to the muxxer");
+            connect(g, port(g, mux, prefix + ".commandin"), acd,
+                    "could not connect the commandnode to the muxxer");
             uint64_t conv = node(g, "ffmpeg05.audioconvert");
             connect(g, port(g, mux, prefix + (m2ts ? ".data" : ".in")), port(g, enc, "ffmpeg05.encoder.out"),
                     "could not connect the audiowriter to the encodernode");
@@ -193,14 +201,16 @@ public:
                     "cant attach imageconverter to framerateconverter");
             connect(g, port(g, a, "ffmpeg05.imageconvert.out"), port(g, fps, "framerateconvert.in"),
                     "cant attach framerateconverter to imageconverter");
-            connect(g, src, port(g, a, "ffmpeg05.imageconvert.in"), "cant attach imageconverterplugin to source");
+            connect(g, src, port(g, a, "ffmpeg05.imageconvert.in"),
+                    "cant attach imageconverterplugin to source");
         }
         if (m_job.audio) {
             uint64_t tone = addToneSource(g, m_job.tone);
             uint64_t conv = node(g, "ffmpeg05.audioconvert");
             connect(g, port(g, enc, "wmf.encoder.audio.in"), port(g, conv, "ffmpeg05.audioconvert.out"),
                     "cant attach audioconverter to encoderaudioin");
-            connect(g, port(g, conv, "ffmpeg05.audioconvert.in"), tone, "cant attach audiosource to audioconverter");
+            connect(g, port(g, conv, "ffmpeg05.audioconvert.in"), tone,
+                    "cant attach audiosource to audioconverter");
         }
         return run(g);
     }
@@ -212,7 +222,7 @@ private:
     StatusLog m_ownLog;
 };
 
-}  // namespace
+} // namespace
 
 JUXTable* videoStreamTable(const EncodeJob& job, const char* codec, int pass, const std::string& logUri)
 {
@@ -272,4 +282,4 @@ EncodeResult runEncode(JUXContext* context, const EncodeJob& job)
     }
 }
 
-}  // namespace juxtest
+} // namespace juxtest

@@ -7,23 +7,23 @@
 namespace juxtest {
 
 struct EncodeJob {
-    std::string format;  // a muxer format name, or "wmf" for the WMV encoder node
-    int width = 320;     // output size
+    std::string format; // a muxer format name, or "wmf" for the WMV encoder node
+    int width = 320;    // output size
     int height = 240;
-    VideoSourceSpec source;  // the generated pictures (may differ in size and rate)
+    VideoSourceSpec source; // the generated pictures (may differ in size and rate)
     int64_t bitrate = 1000 * 1024;
     bool twoPass = false;
     bool audio = true;
     ToneSourceSpec tone;
-    std::string output;   // file path
-    std::string tempDir;  // for the first-pass stream and log
-    StatusLog* status = nullptr;  // what the status nodes saw (optional)
+    std::string output;          // file path
+    std::string tempDir;         // for the first-pass stream and log
+    StatusLog* status = nullptr; // what the status nodes saw (optional)
 };
 
 struct EncodeResult {
     bool ok = false;
-    std::string error;  // the context's last error when not ok
-    int slices = 0;     // slices of the final graph
+    std::string error; // the context's last error when not ok
+    int slices = 0;    // slices of the final graph
 };
 
 // Builds and runs every graph of the job in the context.
@@ -33,4 +33,4 @@ EncodeResult runEncode(JUXContext* context, const EncodeJob& job);
 JUXTable* videoStreamTable(const EncodeJob& job, const char* codec, int pass, const std::string& logUri);
 JUXTable* audioStreamTable(const EncodeJob& job, const char* codec);
 
-}  // namespace juxtest
+} // namespace juxtest

@@ -31,13 +31,15 @@ struct FormatCase {
     int sampleRate;
     const char* videoCodec;
     const char* audioCodec;
-    const char* colorSpace;  // what the stream says, "" for no label
+    const char* colorSpace; // what the stream says, "" for no label
 };
 
 const FormatCase formatCases[] = {
     {"mpeg2", "mux.mpeg2", 352, 288, 352, 288, 25, 2.0, false, true, 44100, "mpeg2video", "mp2", "bt470bg"},
-    {"mpeg2_twopass", "mux.mpeg2", 352, 288, 352, 288, 25, 2.0, true, true, 48000, "mpeg2video", "mp2", "bt470bg"},
-    {"mpeg2_ac3", "mux.mpeg2.ac3", 352, 288, 352, 288, 25, 2.0, false, true, 48000, "mpeg2video", "ac3", "bt470bg"},
+    {"mpeg2_twopass", "mux.mpeg2", 352, 288, 352, 288, 25, 2.0, true, true, 48000, "mpeg2video", "mp2",
+     "bt470bg"},
+    {"mpeg2_ac3", "mux.mpeg2.ac3", 352, 288, 352, 288, 25, 2.0, false, true, 48000, "mpeg2video", "ac3",
+     "bt470bg"},
     {"mpeg1_resized", "mux.mpeg1", 352, 288, 640, 480, 30, 2.0, false, true, 44100, "mpeg1video", "mp2", ""},
     {"avi_twopass", "mux.avi", 320, 240, 320, 240, 25, 2.0, true, true, 44100, "mpeg4", "mp3", ""},
     {"avi_noaudio", "mux.avi", 320, 240, 320, 240, 25, 1.0, false, false, 44100, "mpeg4", "", ""},
@@ -126,8 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, FormatTest, ::testing::ValuesIn(formatCases),
 // The first picture as the FFmpeg tool decodes it (as players do), BGRA.
 std::vector<uint8_t> firstPicture(const std::string& path)
 {
-    ToolResult r = runTool({"ffmpeg", "-v", "error", "-nostdin", "-i", path, "-frames:v", "1", "-f", "rawvideo",
-                            "-pix_fmt", "bgra", "-"});
+    ToolResult r = runTool({"ffmpeg", "-v", "error", "-nostdin", "-i", path, "-frames:v", "1", "-f",
+                            "rawvideo", "-pix_fmt", "bgra", "-"});
     return std::vector<uint8_t>(r.out.begin(), r.out.end());
 }
 
@@ -189,7 +191,7 @@ TEST(EncodeFailures, ABadSettingFailsCleanlyWithoutAFile)
         const char* format;
         int width, height;
         int64_t bitrate;
-        const char* expected;  // part of the last error
+        const char* expected; // part of the last error
     };
     const Case cases[] = {
         {"zero bitrate", "mux.mpeg2", 352, 288, 0, "bitrate"},
@@ -290,7 +292,7 @@ TEST(EncodeThreads, TwoContextsEncodeAtTheSameTime)
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -351,7 +353,7 @@ TEST(EncodeFailures, AnAbortedEncodeLeavesNoOutput)
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -370,7 +372,8 @@ protected:
         jux_tableSetString(t, "uri", fileUri(dir.file("ports.mpg")).c_str());
         uint64_t cmd = 0;
         jux_graphAddNewStaticCommandNode(graph, "read", t, "command::muxxer.properties", &cmd);
-        ASSERT_TRUE(jux_graphCreateConnection(graph, jux_graphFindNodePort(graph, cmd, "command::muxxer.properties"),
+        ASSERT_TRUE(jux_graphCreateConnection(graph,
+                                              jux_graphFindNodePort(graph, cmd, "command::muxxer.properties"),
                                               port("ffmpeg05.muxxer.commandin")));
     }
 
@@ -406,7 +409,8 @@ TEST_F(MuxerPortsTest, StreamPortsExistAfterTheProperties)
 
 TEST_F(MuxerPortsTest, PortsThatDoNotFitAreRefused)
 {
-    EXPECT_FALSE(jux_graphCreateConnection(graph, port("ffmpeg05.muxxer.video.0.commandin"), description("audio")));
+    EXPECT_FALSE(
+        jux_graphCreateConnection(graph, port("ffmpeg05.muxxer.video.0.commandin"), description("audio")));
     EXPECT_NE(ctx.lastError().find("takes a video stream"), std::string::npos) << ctx.lastError();
     uint64_t enc = jux_graphDirectCreateNode(graph, "ffmpeg05.encoder", nullptr);
     EXPECT_FALSE(jux_graphCreateConnection(graph, port("ffmpeg05.muxxer.video.0.in"),
@@ -416,12 +420,14 @@ TEST_F(MuxerPortsTest, PortsThatDoNotFitAreRefused)
 
 TEST_F(MuxerPortsTest, AStreamThatIsNeverFedFailsTheFirstSlice)
 {
-    ASSERT_TRUE(jux_graphCreateConnection(graph, port("ffmpeg05.muxxer.video.0.commandin"), description("video")));
+    ASSERT_TRUE(
+        jux_graphCreateConnection(graph, port("ffmpeg05.muxxer.video.0.commandin"), description("video")));
     uint64_t enc = jux_graphDirectCreateNode(graph, "ffmpeg05.encoder", nullptr);
     ASSERT_TRUE(jux_graphCreateConnection(graph, port("ffmpeg05.muxxer.video.0.in"),
                                           jux_graphFindNodePort(graph, enc, "ffmpeg05.encoder.out")));
     EXPECT_EQ(jux_graphWork(graph), 0);
-    EXPECT_NE(ctx.lastError().find("expects 2 streams, 1 are connected"), std::string::npos) << ctx.lastError();
+    EXPECT_NE(ctx.lastError().find("expects 2 streams, 1 are connected"), std::string::npos)
+        << ctx.lastError();
     EXPECT_FALSE(std::filesystem::exists(dir.file("ports.mpg")));
 }
 
@@ -431,7 +437,8 @@ TEST_F(MuxerPortsTest, AFormatOfAnotherMuxerIsRefused)
     uint64_t cmd = jux_graphFindNode(graph, "command::muxxer.properties");
     EXPECT_FALSE(jux_graphCreateConnection(graph, jux_graphFindNodePort(graph, other, "m2tsmux.commandin"),
                                            jux_graphFindNodePort(graph, cmd, "command::muxxer.properties")));
-    EXPECT_NE(ctx.lastError().find("cannot write the format 'mux.mpeg2'"), std::string::npos) << ctx.lastError();
+    EXPECT_NE(ctx.lastError().find("cannot write the format 'mux.mpeg2'"), std::string::npos)
+        << ctx.lastError();
 }
 
-}  // namespace
+} // namespace

@@ -37,7 +37,7 @@ TEST(Tables, KeepValuesAndConvertNumbers)
     EXPECT_EQ(n, 30000);
     EXPECT_EQ(d, 1001);
     EXPECT_FALSE(jux_tableSetFract(t, "bad", 0, 1, 0));
-    ASSERT_TRUE(jux_tableSetInt(t, "width", 720));  // replaces, keeps its place
+    ASSERT_TRUE(jux_tableSetInt(t, "width", 720)); // replaces, keeps its place
     EXPECT_EQ(jux_tableGetInt(t, "width", 0), 720);
 }
 
@@ -113,9 +113,14 @@ TEST(Modules, LoadByNameOnly)
         const char* name;
         int loads;
     };
-    const Case cases[] = {{"kvo_ffmpeg05.dll", 1}, {"KVO_WMF.DLL", 1},     {"C:\\Program\\kvo_m2tsmux.dll", 1},
-                          {"kvo_avdecoder.dll", 1}, {"kvo_ffmpeg05.dll", 1}, {"../../lib/evil.so", 0},
-                          {"kvo_jux.dll", 0},       {"", 0}};
+    const Case cases[] = {{"kvo_ffmpeg05.dll", 1},
+                          {"KVO_WMF.DLL", 1},
+                          {"C:\\Program\\kvo_m2tsmux.dll", 1},
+                          {"kvo_avdecoder.dll", 1},
+                          {"kvo_ffmpeg05.dll", 1},
+                          {"../../lib/evil.so", 0},
+                          {"kvo_jux.dll", 0},
+                          {"", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(jux_loadPluginModule(raw, c.name), c.loads) << c.name;
     jux_destroy(raw);
@@ -126,7 +131,7 @@ TEST(Modules, NodeTypesNeedTheirModule)
     JUXContext* raw = nullptr;
     ASSERT_EQ(jux_create(&raw), 0);
     Held<JUXGraph> g(jux_newGraph(raw, JUX_GRAPH_ENCODING));
-    EXPECT_NE(jux_graphDirectCreateNode(g, "framerateconvert", nullptr), 0u);  // the core's own
+    EXPECT_NE(jux_graphDirectCreateNode(g, "framerateconvert", nullptr), 0u); // the core's own
     EXPECT_EQ(jux_graphDirectCreateNode(g, "wmf.encoder", nullptr), 0u);
     Held<JUXError> e(jux_getLastError(raw));
     ASSERT_TRUE(e);
@@ -196,7 +201,7 @@ TEST(Plugins, CreateNodesByNameAndAreDestroyedOnce)
         jux_pluginSetUserData(p, &state);
         jux_pluginSetDestroyFunc(p, destroyPlugin);
         jux_pluginSetDirectCreateNodeFunc(p, createPluginNode);
-        EXPECT_EQ(jux_newPlugin(ctx, "juxstatus.0"), nullptr);  // the name is taken
+        EXPECT_EQ(jux_newPlugin(ctx, "juxstatus.0"), nullptr); // the name is taken
 
         Held<JUXGraph> g(jux_newGraph(ctx, JUX_GRAPH_ENCODING));
         uint64_t id = jux_graphDirectCreateNode(g, "juxstatus.0", nullptr);
@@ -217,7 +222,7 @@ TEST(Plugins, CreateNodesByNameAndAreDestroyedOnce)
         jux_pluginSetUserData(second, &state);
         jux_pluginSetDestroyFunc(second, destroyPlugin);
     }
-    EXPECT_EQ(state.destroyed, 2);  // the context took the second one with it
+    EXPECT_EQ(state.destroyed, 2); // the context took the second one with it
 }
 
 // ---- graphs ----
@@ -272,7 +277,8 @@ class GraphTest : public ::testing::Test {
 protected:
     void SetUp() override { graph = Held<JUXGraph>(jux_newGraph(ctx, JUX_GRAPH_ENCODING)); }
 
-    uint64_t addNode(const char* name, jux_NodeWorkFunc work, int dir, Counter& state, uint64_t* nodeId = nullptr)
+    uint64_t addNode(const char* name, jux_NodeWorkFunc work, int dir, Counter& state,
+                     uint64_t* nodeId = nullptr)
     {
         Held<JUXNode> n(jux_graphAddNewNode(graph, name));
         jux_nodeSetUserData(n, &state);
@@ -315,9 +321,10 @@ TEST_F(GraphTest, StaticCommandNodesMayShareANameAndHaveAPortOfThatName)
     EXPECT_NE(first, second);
     EXPECT_EQ(jux_graphFindNode(graph, "command:write"), first);
     EXPECT_NE(jux_graphFindNodePort(graph, second, "command:write"), 0u);
-    EXPECT_NE(jux_graphFindNodePort(graph, second, "command:write"), jux_graphFindNodePort(graph, first, "command:write"));
+    EXPECT_NE(jux_graphFindNodePort(graph, second, "command:write"),
+              jux_graphFindNodePort(graph, first, "command:write"));
     EXPECT_EQ(jux_graphGetNodeCount(graph), 3);
-    EXPECT_TRUE(jux_graphGetFinishedForNow(graph));  // command nodes have nothing to do
+    EXPECT_TRUE(jux_graphGetFinishedForNow(graph)); // command nodes have nothing to do
 }
 
 TEST_F(GraphTest, ConnectionsInEitherOrderAndRefusals)
@@ -346,7 +353,8 @@ TEST_F(GraphTest, ConnectionsInEitherOrderAndRefusals)
         }
     }
     std::string xml = text(jux_graphToXMLString(graph));
-    EXPECT_NE(xml.find("<connection from=\"counter:counter.out\" to=\"taker:taker.in\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<connection from=\"counter:counter.out\" to=\"taker:taker.in\""), std::string::npos)
+        << xml;
 }
 
 int refuse(JUXPort*, JUXPortConnector*)
@@ -363,7 +371,7 @@ TEST_F(GraphTest, ARefusedConnectionLeavesNothingConnected)
     EXPECT_FALSE(jux_graphCreateConnection(graph, out, jux_portGetID(p)));
     EXPECT_NE(ctx.lastError().find("refused"), std::string::npos);
     uint64_t in = addNode("taker", takerWork, JUX_PORT_IN, consumer);
-    EXPECT_TRUE(jux_graphCreateConnection(graph, out, in));  // the output is still free
+    EXPECT_TRUE(jux_graphCreateConnection(graph, out, in)); // the output is still free
 }
 
 TEST_F(GraphTest, MediaTypesMustAgree)
@@ -394,7 +402,7 @@ TEST_F(GraphTest, SourcesWorkFirstAndQueuesHoldOneEntry)
     EXPECT_EQ(producer.next, 2);
     EXPECT_EQ(jux_listGetEntryCount(producer.queue), 1);
     EXPECT_FALSE(jux_graphGetFinishedForNow(graph));
-    EXPECT_TRUE(jux_nodeGetFinishedForNow(taker));  // the program's flag stays
+    EXPECT_TRUE(jux_nodeGetFinishedForNow(taker)); // the program's flag stays
 
     jux_nodeSetFinishedForNow(taker, 0);
     for (int i = 0; i < 5; ++i)
@@ -445,7 +453,7 @@ TEST_F(GraphTest, ObjectsKnowTheirContext)
     EXPECT_EQ(jux_objectGetContext(t), nullptr);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -470,7 +478,7 @@ TEST(GraphStall, AGraphThatNeverMovesFails)
     EXPECT_NE(ctx.lastError().find("no progress"), std::string::npos);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -498,10 +506,10 @@ TEST(Tables, SharedDataIsReleasedOnceByTheLastHolder)
     }
     EXPECT_EQ(released, 1);
     EXPECT_FALSE(jux_tableSetSharedData(nullptr, "data", bytes, 3, countRelease, &released));
-    EXPECT_EQ(released, 2);  // refused, and given back at once
+    EXPECT_EQ(released, 2); // refused, and given back at once
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -550,7 +558,8 @@ TEST(BadFrames, APictureWhoseRowsLieOutsideItsDataFailsCleanly)
     uint64_t resizer = jux_graphDirectCreateNode(g, "ffmpeg05.imageresizer", nullptr);
     Sink sink;
     addSink(g, sink, 50, 50);
-    ASSERT_TRUE(jux_graphCreateConnection(g, jux_graphFindNodePort(g, resizer, "ffmpeg05.imageresize.out"), sink.port));
+    ASSERT_TRUE(jux_graphCreateConnection(g, jux_graphFindNodePort(g, resizer, "ffmpeg05.imageresize.out"),
+                                          sink.port));
     ASSERT_TRUE(jux_graphCreateConnection(g, jux_graphFindNodePort(g, resizer, "ffmpeg05.imageresize.in"),
                                           jux_portGetID(out)));
     int failures = 0;
@@ -562,4 +571,4 @@ TEST(BadFrames, APictureWhoseRowsLieOutsideItsDataFailsCleanly)
     jux_release(source.queue);
 }
 
-}  // namespace
+} // namespace

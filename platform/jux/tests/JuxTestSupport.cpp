@@ -1,8 +1,8 @@
 #include "JuxTestSupport.h"
 
 #include <cmath>
-#include <fcntl.h>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <poll.h>
 #include <spawn.h>
@@ -51,8 +51,8 @@ int frameFromColour(uint8_t b, uint8_t g, uint8_t r)
 {
     double rr = (double(r) - 20) / 9, gg = (double(g) - 20) / 45;
     long ri = std::lround(rr), gi = std::lround(gg);
-    if (ri < 0 || ri >= 20 || gi < 0 || gi >= 5 || std::fabs(rr - ri) * 9 > 4 || std::fabs(gg - gi) * 45 > 15 ||
-        std::abs(int(b) - 128) > 12)
+    if (ri < 0 || ri >= 20 || gi < 0 || gi >= 5 || std::fabs(rr - ri) * 9 > 4 ||
+        std::fabs(gg - gi) * 45 > 15 || std::abs(int(b) - 128) > 12)
         return -1;
     return int(gi * 20 + ri);
 }
@@ -85,7 +85,7 @@ struct SourceState {
     VideoSourceSpec video;
     ToneSourceSpec tone;
     bool isVideo = true;
-    int64_t next = 0;  // frame or sample index
+    int64_t next = 0; // frame or sample index
     JUXList* queue = nullptr;
     std::vector<uint8_t> buffer;
 };
@@ -111,7 +111,7 @@ void fillPicture(SourceState& s, int n)
     makePicture(s.video, n, s.buffer);
 }
 
-}  // namespace
+} // namespace
 
 void makePicture(const VideoSourceSpec& v, int n, std::vector<uint8_t>& buffer)
 {
@@ -349,7 +349,7 @@ void statusDestroyPlugin(JUXPlugin* plugin)
     delete static_cast<StatusPlugin*>(jux_pluginGetUserData(plugin));
 }
 
-}  // namespace
+} // namespace
 
 uint64_t addStatusNode(JUXContext* context, JUXGraph* graph, int index, StatusLog* log)
 {
@@ -505,10 +505,11 @@ const ProbedStream* Probe::audio() const
 Probe probe(const std::string& path)
 {
     Probe p;
-    ToolResult r = runTool({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
-                            "format=format_name,duration:stream=codec_name,width,height,avg_frame_rate,r_frame_rate,"
-                            "nb_read_frames,duration,sample_rate,channels,color_space",
-                            "-of", "flat", path});
+    ToolResult r =
+        runTool({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                 "format=format_name,duration:stream=codec_name,width,height,avg_frame_rate,r_frame_rate,"
+                 "nb_read_frames,duration,sample_rate,channels,color_space",
+                 "-of", "flat", path});
     if (r.rc != 0)
         return p;
     std::map<int, std::map<std::string, std::string>> streams;
@@ -571,4 +572,4 @@ std::string fileUri(const std::string& path)
     return out;
 }
 
-}  // namespace juxtest
+} // namespace juxtest

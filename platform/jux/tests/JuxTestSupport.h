@@ -11,8 +11,7 @@
 namespace juxtest {
 
 // Owns one reference of a jux object.
-template <class T>
-class Held {
+template <class T> class Held {
 public:
     Held() = default;
     explicit Held(T* p) : m_p(p) {}
@@ -60,7 +59,7 @@ struct VideoSourceSpec {
     int frames = 50;
     int rateNum = 25;
     int rateDen = 1;
-    bool bars = true;  // a moving bar over the frame colour
+    bool bars = true; // a moving bar over the frame colour
 };
 
 // Picture n of the generated source, BGRA rows of width * 4 bytes.
@@ -83,7 +82,7 @@ struct CollectedFrame {
     double time = 0;
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;  // width * 4 bytes per row, rows packed
+    std::vector<uint8_t> pixels; // width * 4 bytes per row, rows packed
 };
 
 // A sink node with one input port ("<name>.in") that takes RGB pictures of a
@@ -92,14 +91,14 @@ struct Sink {
     std::vector<CollectedFrame> frames;
     bool endOfStream = false;
     uint64_t port = 0;
-    JUXNode* node = nullptr;  // borrowed from the graph
+    JUXNode* node = nullptr; // borrowed from the graph
 };
 void addSink(JUXGraph* graph, Sink& sink, int width, int height, const char* name = "dump");
 
 // What the status nodes saw: (node index, presentation time) per picture.
 struct StatusLog {
     std::vector<std::pair<int, double>> positions;
-    int failAfter = -1;  // fail the slice after that many pictures (an abort)
+    int failAfter = -1; // fail the slice after that many pictures (an abort)
 };
 // A pass-through node made through a plug-in "juxstatus.<index>" the way the
 // media engine's status node is; ports "juxstatus.<index>.in" and ".out".
@@ -128,9 +127,9 @@ struct ProbedStream {
     std::string codec;
     int width = 0;
     int height = 0;
-    std::string frameRate;  // "25/1"
-    int frames = 0;         // decoded
-    double duration = 0;    // from the frames or the stream
+    std::string frameRate; // "25/1"
+    int frames = 0;        // decoded
+    double duration = 0;   // from the frames or the stream
     int sampleRate = 0;
     int channels = 0;
     std::string colorSpace;
@@ -150,4 +149,4 @@ std::string decodeErrors(const std::string& path);
 // "file://" + path with the characters a URI must escape escaped.
 std::string fileUri(const std::string& path);
 
-}  // namespace juxtest
+} // namespace juxtest

@@ -20,7 +20,7 @@ struct Clip {
     const char* label;
     const char* file;
     std::vector<std::string> codecArgs;
-    double startTime;  // source time of the first picture
+    double startTime; // source time of the first picture
 };
 
 const Clip clips[] = {
@@ -40,7 +40,13 @@ const std::string& clipPath(const Clip& clip)
     std::string& path = made[clip.label];
     if (haveTool("ffmpeg")) {
         std::string p = dir.file(clip.file);
-        std::vector<std::string> args = {"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i",
+        std::vector<std::string> args = {"ffmpeg",
+                                         "-v",
+                                         "error",
+                                         "-nostdin",
+                                         "-f",
+                                         "lavfi",
+                                         "-i",
                                          "color=c=black:s=160x120:r=25:d=4,format=rgb24,"
                                          "geq=r='20+9*mod(N\\,20)':g='20+45*mod(floor(N/20)\\,5)':b=128"};
         args.insert(args.end(), clip.codecArgs.begin(), clip.codecArgs.end());
@@ -91,7 +97,7 @@ public:
     // The picture at or after t (seconds from the start of the stream).
     const CollectedFrame* frameAt(double t)
     {
-        if (m_streamStart < 0) {  // priming: the first picture fixes the stream start
+        if (m_streamStart < 0) { // priming: the first picture fixes the stream start
             setAllFinished(m_graph, 0);
             for (int i = 0; i < 1000 && m_sink.frames.empty(); ++i)
                 jux_graphWork(m_graph);
@@ -191,7 +197,7 @@ TEST_P(ReaderTest, PastTheEndGivesEndOfStream)
     Reader reader(uri(), 0, 0);
     ASSERT_TRUE(reader.built());
     EXPECT_EQ(reader.frameAt(10.0), nullptr);
-    const CollectedFrame* f = reader.frameAt(1.2);  // still usable afterwards
+    const CollectedFrame* f = reader.frameAt(1.2); // still usable afterwards
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(frameNumber(*f), 30);
 }
@@ -234,8 +240,8 @@ TEST(ReaderSound, DecodesTheSoundOfAClipToTheAskedFormat)
         GTEST_SKIP() << "the ffmpeg tool is needed to make the clip";
     testsupport::TempDir dir;
     std::string clip = dir.file("tone.mkv");
-    ASSERT_EQ(runTool({"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i", "sine=f=440:r=48000:d=1.5", "-c:a",
-                       "flac", clip})
+    ASSERT_EQ(runTool({"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i", "sine=f=440:r=48000:d=1.5",
+                       "-c:a", "flac", clip})
                   .rc,
               0);
     Context ctx;
@@ -268,7 +274,8 @@ TEST(ReaderSound, DecodesTheSoundOfAClipToTheAskedFormat)
     ASSERT_TRUE(jux_graphCreateConnection(g, jux_graphFindNodePort(g, dec, "kvo.avdecoder.audio.0"),
                                           jux_graphFindNodePort(g, conv, "ffmpeg05.audioconvert.in")));
     // The video output has nothing to give in a file without pictures.
-    EXPECT_FALSE(jux_graphCreateConnection(g, jux_graphFindNodePort(g, dec, "kvo.avdecoder.video.0"), jux_portGetID(in)));
+    EXPECT_FALSE(jux_graphCreateConnection(g, jux_graphFindNodePort(g, dec, "kvo.avdecoder.video.0"),
+                                           jux_portGetID(in)));
     for (int i = 0; i < 10000 && !sound.endOfStream; ++i)
         ASSERT_TRUE(jux_graphWork(g)) << ctx.lastError();
     EXPECT_TRUE(sound.endOfStream);
@@ -301,4 +308,4 @@ TEST(ReaderFailures, BadFilesAndAddressesAreRefusedClearly)
     }
 }
 
-}  // namespace
+} // namespace

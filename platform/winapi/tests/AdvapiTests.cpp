@@ -21,7 +21,7 @@ std::string expectedLogin()
     return entry ? entry->pw_name : "";
 }
 
-}  // namespace
+} // namespace
 
 TEST(UserName, SamCompatibleSizeProtocol)
 {
@@ -69,7 +69,7 @@ TEST(UserName, LoginNameSizeProtocol)
     std::vector<char> buffer(size);
     DWORD copied = size;
     ASSERT_TRUE(GetUserNameA(buffer.data(), &copied));
-    EXPECT_EQ(copied, size);  // with the terminator
+    EXPECT_EQ(copied, size); // with the terminator
     const std::string login = expectedLogin();
     if (!login.empty()) {
         EXPECT_EQ(std::string(buffer.data()), login);
@@ -90,7 +90,8 @@ TEST_P(SecurityDescriptorText, IsValidatedAndFreedWithLocalFree)
     PSECURITY_DESCRIPTOR descriptor = reinterpret_cast<PSECURITY_DESCRIPTOR>(1);
     ULONG size = 0;
     SetLastError(0);
-    BOOL ok = ConvertStringSecurityDescriptorToSecurityDescriptorW(c.text, SDDL_REVISION_1, &descriptor, &size);
+    BOOL ok =
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(c.text, SDDL_REVISION_1, &descriptor, &size);
     EXPECT_EQ(ok != FALSE, c.valid) << detail::toUtf8(c.text);
     if (c.valid) {
         EXPECT_NE(descriptor, nullptr);
@@ -121,8 +122,11 @@ TEST(SecurityDescriptor, BadArguments)
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     EXPECT_FALSE(ConvertStringSecurityDescriptorToSecurityDescriptorW(u"D:", 2, &descriptor, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-    EXPECT_FALSE(ConvertStringSecurityDescriptorToSecurityDescriptorW(nullptr, SDDL_REVISION_1, &descriptor, nullptr));
-    EXPECT_FALSE(ConvertStringSecurityDescriptorToSecurityDescriptorW(u"D:", SDDL_REVISION_1, nullptr, nullptr));
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(u"D:", SDDL_REVISION_1, &descriptor, nullptr));
+    EXPECT_FALSE(
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(nullptr, SDDL_REVISION_1, &descriptor, nullptr));
+    EXPECT_FALSE(
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(u"D:", SDDL_REVISION_1, nullptr, nullptr));
+    ASSERT_TRUE(
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(u"D:", SDDL_REVISION_1, &descriptor, nullptr));
     EXPECT_EQ(LocalFree(descriptor), nullptr);
 }

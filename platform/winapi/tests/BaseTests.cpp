@@ -79,7 +79,7 @@ TEST(GlobalMemory, MoveableBlocksLockToTheirDataAndKeepTheirSize)
     EXPECT_EQ(static_cast<unsigned char*>(GlobalLock(h))[0], 42);
     GlobalUnlock(h);
     EXPECT_EQ(GlobalFree(h), nullptr);
-    EXPECT_EQ(GlobalFree(h), h);  // already freed: refused, not freed twice
+    EXPECT_EQ(GlobalFree(h), h); // already freed: refused, not freed twice
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
@@ -101,8 +101,8 @@ TEST(Text, Utf16AndUtf8RoundTripAndRepairBadInput)
     EXPECT_EQ(detail::toUtf8(text), "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
     EXPECT_EQ(detail::toUtf16(detail::toUtf8(text)), text);
     EXPECT_EQ(detail::toUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
-    EXPECT_EQ(detail::toUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");  // overlong
-    EXPECT_EQ(detail::toUtf16("x\xE2\x82"), u"x\uFFFD\uFFFD");  // cut short
+    EXPECT_EQ(detail::toUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");   // overlong
+    EXPECT_EQ(detail::toUtf16("x\xE2\x82"), u"x\uFFFD\uFFFD"); // cut short
 }
 
 TEST(PrivateFolders, AreOursAndClosedToOthers)

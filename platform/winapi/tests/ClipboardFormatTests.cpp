@@ -15,7 +15,7 @@ std::u16string nameOf(UINT format, int size = 256)
     return buffer.substr(0, static_cast<std::size_t>(length));
 }
 
-}  // namespace
+} // namespace
 
 TEST(ClipboardFormats, SameNameSameNumberWithoutRegardToCase)
 {

@@ -28,11 +28,11 @@ bool isLiveBlock(HGLOBAL block)
     return GlobalSize(block) != 0 || GetLastError() != ERROR_INVALID_HANDLE;
 }
 
-}  // namespace
+} // namespace
 
 TEST(DataObject, RecordLayouts)
 {
-    EXPECT_EQ(sizeof(DROPFILES), 20u);  // pFiles of a file drop is sizeof(DROPFILES)
+    EXPECT_EQ(sizeof(DROPFILES), 20u); // pFiles of a file drop is sizeof(DROPFILES)
     EXPECT_EQ(offsetof(DROPFILES, fWide), 16u);
     FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     EXPECT_EQ(format.cfFormat, 15);
@@ -49,7 +49,7 @@ TEST(DataObject, ReleaseStgMediumFreesGlobalMemory)
     EXPECT_FALSE(isLiveBlock(block));
     EXPECT_EQ(medium.tymed, TYMED_NULL);
     EXPECT_EQ(medium.hGlobal, nullptr);
-    ReleaseStgMedium(&medium);  // nothing left to free
+    ReleaseStgMedium(&medium); // nothing left to free
     ReleaseStgMedium(nullptr);
 }
 

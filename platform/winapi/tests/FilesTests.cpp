@@ -30,7 +30,10 @@ protected:
     std::string path(const std::string& name) const { return tmp.file(name); }
     std::u16string wpath(const std::string& name) const { return w(tmp.file(name)); }
     void makeFolder(const std::string& name) const { fs::create_directories(tmp.path() / name); }
-    void link(const std::string& target, const std::string& name) const { fs::create_symlink(target, tmp.path() / name); }
+    void link(const std::string& target, const std::string& name) const
+    {
+        fs::create_symlink(target, tmp.path() / name);
+    }
     ino_t inode(const std::string& name) const
     {
         struct stat st {};
@@ -38,10 +41,11 @@ protected:
         return st.st_ino;
     }
 
-    HANDLE open(const std::string& name, DWORD access, DWORD disposition, DWORD flags = FILE_ATTRIBUTE_NORMAL) const
+    HANDLE open(const std::string& name, DWORD access, DWORD disposition,
+                DWORD flags = FILE_ATTRIBUTE_NORMAL) const
     {
-        return CreateFileW(wpath(name).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
-                           flags, nullptr);
+        return CreateFileW(wpath(name).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           disposition, flags, nullptr);
     }
 
     testsupport::TempDir tmp;
@@ -64,7 +68,7 @@ struct DispositionCase {
     bool fileExists;
     bool opens;
     DWORD lastError;
-    const char* contentAfter;  // null: file absent afterwards
+    const char* contentAfter; // null: file absent afterwards
 };
 
 TEST_F(FilesTest, CreateFileDispositionsFollowWindows)
@@ -161,7 +165,8 @@ TEST_F(FilesTest, PipePathsGoToThePipeClient)
 
 TEST_F(FilesTest, DeleteOnCloseRemovesTheFileWhenItsHandleCloses)
 {
-    HANDLE h = open("doomed", GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE);
+    HANDLE h =
+        open("doomed", GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(fs::exists(path("doomed")));
     EXPECT_TRUE(CloseHandle(h));
@@ -209,7 +214,7 @@ TEST_F(FilesTest, ReadWriteAndEndOfFile)
     char buffer[16] = {};
     EXPECT_TRUE(ReadFile(f.h, buffer, sizeof buffer, &n, nullptr));
     EXPECT_EQ(std::string(buffer, n), "ello");
-    EXPECT_TRUE(ReadFile(f.h, buffer, sizeof buffer, &n, nullptr));  // at the end: TRUE, 0 bytes
+    EXPECT_TRUE(ReadFile(f.h, buffer, sizeof buffer, &n, nullptr)); // at the end: TRUE, 0 bytes
     EXPECT_EQ(n, 0u);
 }
 
@@ -286,7 +291,7 @@ TEST_F(FilesTest, SeekMethodsAndTheirEdges)
         {-3, FILE_END, 7, NO_ERROR},
         {-8, FILE_CURRENT, INVALID_SET_FILE_POINTER, ERROR_NEGATIVE_SEEK},
         {-11, FILE_END, INVALID_SET_FILE_POINTER, ERROR_NEGATIVE_SEEK},
-        {100, FILE_END, 110, NO_ERROR},  // past the end is allowed
+        {100, FILE_END, 110, NO_ERROR}, // past the end is allowed
         {0, 3, INVALID_SET_FILE_POINTER, ERROR_INVALID_PARAMETER},
     };
     for (const Case& c : cases) {
@@ -310,7 +315,8 @@ TEST_F(FilesTest, PositionsAndSizesBeyondFourGigabytesUseTheHighPart)
     // 0x1FFFFFFFF: the low part equals INVALID_SET_FILE_POINTER, told apart by a last error of 0.
     LONG high = 1;
     SetLastError(5);
-    EXPECT_EQ(SetFilePointer(f.h, static_cast<LONG>(0xFFFFFFFF), &high, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(SetFilePointer(f.h, static_cast<LONG>(0xFFFFFFFF), &high, FILE_BEGIN),
+              INVALID_SET_FILE_POINTER);
     EXPECT_EQ(GetLastError(), NO_ERROR);
     EXPECT_EQ(high, 1);
     ASSERT_TRUE(SetEndOfFile(f.h));
@@ -346,7 +352,7 @@ TEST_F(FilesTest, TempPathFollowsTheSizeProtocol)
     DWORD needed = GetTempPathW(0, nullptr);
     ASSERT_GT(needed, 1u);
     std::u16string buffer(needed, u'?');
-    EXPECT_EQ(GetTempPathW(needed - 1, buffer.data()), needed);  // one short
+    EXPECT_EQ(GetTempPathW(needed - 1, buffer.data()), needed); // one short
     EXPECT_EQ(GetTempPathW(needed, buffer.data()), needed - 1);
     buffer.resize(needed - 1);
     EXPECT_EQ(buffer.back(), u'/');
@@ -394,7 +400,8 @@ TEST_F(FilesTest, FileAttributes)
 {
     tmp.write("file", "x");
     tmp.write("readonly", "x");
-    fs::permissions(path("readonly"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+    fs::permissions(path("readonly"),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     makeFolder("dir");
     link(path("file"), "filelink");
@@ -497,7 +504,7 @@ TEST_F(FilesTest, CurrentAndFullPathNames)
     EXPECT_EQ(std::u16string(buffer, n), cwd + u"/rel/x");
     EXPECT_EQ(GetFullPathNameW(u"/a/b/", 512, buffer, &filePart), 5u);
     EXPECT_EQ(filePart, nullptr);
-    EXPECT_EQ(GetFullPathNameW(u"/a/b", 3, buffer, nullptr), 5u);  // needed, with terminator
+    EXPECT_EQ(GetFullPathNameW(u"/a/b", 3, buffer, nullptr), 5u); // needed, with terminator
     EXPECT_EQ(GetWindowsDirectoryW(buffer, 512), 1u);
     EXPECT_EQ(std::u16string(buffer), u"/");
 }
@@ -529,7 +536,7 @@ TEST_F(FilesTest, FindListsEntriesAsLstatSeesThem)
     EXPECT_EQ(found[u"."].dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(found[u".."].dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(found[u"sub"].dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
-    EXPECT_EQ(found[u"sublink"].dwFileAttributes, FILE_ATTRIBUTE_REPARSE_POINT);  // never a folder
+    EXPECT_EQ(found[u"sublink"].dwFileAttributes, FILE_ATTRIBUTE_REPARSE_POINT); // never a folder
     EXPECT_EQ(found[u"alink"].dwFileAttributes, FILE_ATTRIBUTE_REPARSE_POINT);
     EXPECT_EQ(found[u"a.txt"].dwFileAttributes, FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(found[u"a.txt"].nFileSizeLow, 5u);
@@ -625,7 +632,7 @@ TEST_F(FilesTest, MoveFileExReplacesInOneRename)
     const ino_t source = inode("src");
     EXPECT_TRUE(MoveFileExW(wpath("src").c_str(), wpath("dst").c_str(), MOVEFILE_REPLACE_EXISTING));
     EXPECT_EQ(testsupport::readFile(path("dst")), "new");
-    EXPECT_EQ(inode("dst"), source);  // renamed, not copied
+    EXPECT_EQ(inode("dst"), source); // renamed, not copied
     EXPECT_FALSE(fs::exists(path("src")));
 
     // Folders and read-only files are not replaced.
@@ -645,7 +652,8 @@ TEST_F(FilesTest, MoveFileExReplacesInOneRename)
 
 TEST_F(FilesTest, MoveAcrossFileSystems)
 {
-    struct stat here {}, there {};
+    struct stat here {
+    }, there{};
     if (::stat("/dev/shm", &there) != 0 || ::access("/dev/shm", W_OK) != 0)
         GTEST_SKIP() << "no /dev/shm";
     ::stat(tmp.path().c_str(), &here);
@@ -695,8 +703,9 @@ TEST_F(FilesTest, CopyFile)
         const char* to;
         DWORD error;
     };
-    for (const Case& c : {Case{"missing", "x", ERROR_FILE_NOT_FOUND}, Case{"src", "no/x", ERROR_PATH_NOT_FOUND},
-                          Case{"dir", "x", ERROR_ACCESS_DENIED}, Case{"src", "dir", ERROR_ACCESS_DENIED}}) {
+    for (const Case& c :
+         {Case{"missing", "x", ERROR_FILE_NOT_FOUND}, Case{"src", "no/x", ERROR_PATH_NOT_FOUND},
+          Case{"dir", "x", ERROR_ACCESS_DENIED}, Case{"src", "dir", ERROR_ACCESS_DENIED}}) {
         SCOPED_TRACE(c.from);
         EXPECT_FALSE(CopyFileW(wpath(c.from).c_str(), wpath(c.to).c_str(), FALSE));
         EXPECT_EQ(GetLastError(), c.error);
@@ -708,4 +717,4 @@ TEST_F(FilesTest, CopyFile)
     EXPECT_EQ(names, (std::set<std::string>{"src", "dst", "fresh", "dir"}));
 }
 
-}  // namespace
+} // namespace

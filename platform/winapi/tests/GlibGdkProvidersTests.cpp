@@ -31,7 +31,7 @@ protected:
     void TearDown() override { glib::removeGdkProviders(); }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(GdkDisplayTest, MonitorsComeFromGdk)
 {
@@ -105,7 +105,7 @@ private:
     Display* m_display;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(GdkDisplayTest, KeysAndButtonsPressedOnTheDisplayAreDown)
 {

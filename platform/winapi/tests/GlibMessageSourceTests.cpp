@@ -3,7 +3,7 @@
 
 #include "user32/Clock.h"
 
-#include <glib.h>  // after the winapi headers: it defines TRUE and FALSE
+#include <glib.h> // after the winapi headers: it defines TRUE and FALSE
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -26,12 +26,14 @@ protected:
         }
         context = g_main_context_new();
         loop = g_main_loop_new(context, FALSE);
-        source = std::make_unique<glib::MessageSource>(context, [this](int code) { quitCodes.push_back(code); });
+        source =
+            std::make_unique<glib::MessageSource>(context, [this](int code) { quitCodes.push_back(code); });
         WNDCLASSW wc{};
         wc.lpfnWndProc = procedure;
         wc.lpszClassName = u"velmora.test.GlibLoop";
         RegisterClassW(&wc);
-        window = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        window = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                                 nullptr);
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         // A failure guard: no test may hang.
         GSource* guard = g_timeout_source_new_seconds(10);
@@ -88,7 +90,10 @@ protected:
 };
 
 struct FakeClock {
-    FakeClock() { detail::setClock([this] { return now.load(); }); }
+    FakeClock()
+    {
+        detail::setClock([this] { return now.load(); });
+    }
     ~FakeClock() { detail::setClock(nullptr); }
     void advance(std::uint64_t ms)
     {
@@ -98,7 +103,7 @@ struct FakeClock {
     std::atomic<std::uint64_t> now{5'000'000};
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(GlibLoop, DispatchesPostsFromAnotherThreadAndQuitsFromOne)
 {
@@ -197,7 +202,7 @@ TEST_F(GlibLoop, SourceOfAnotherThreadDispatchesNothingHere)
 {
     std::unique_ptr<glib::MessageSource> foreign;
     std::thread([&] { foreign = std::make_unique<glib::MessageSource>(context); }).join();
-    source.reset();  // only the foreign one is attached now
+    source.reset(); // only the foreign one is attached now
     PostMessageW(window, WM_USER + 1, 0, 0);
     iterateUntilIdle();
     EXPECT_TRUE(received.empty());

@@ -40,7 +40,7 @@ int countSockets()
     return count;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -48,7 +48,8 @@ int main(int argc, char** argv)
         return 2;
     std::u16string path = detail::toUtf16(argv[1]);
     HANDLE handle = detail::openPipeClient(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0);
-    while (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY && WaitNamedPipeW(path.c_str(), 5000))
+    while (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY &&
+           WaitNamedPipeW(path.c_str(), 5000))
         handle = detail::openPipeClient(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0);
     if (handle == INVALID_HANDLE_VALUE)
         return 2;
@@ -56,7 +57,8 @@ int main(int argc, char** argv)
     auto pipe = detail::lookupHandleAs<detail::IoObject>(handle);
     if (!pipe || !SetNamedPipeHandleState(handle, &mode, nullptr, nullptr))
         return 3;
-    if (!writeMessage(*pipe, "hello " + std::to_string(::getpid())) || !writeMessage(*pipe, std::to_string(countSockets())))
+    if (!writeMessage(*pipe, "hello " + std::to_string(::getpid())) ||
+        !writeMessage(*pipe, std::to_string(countSockets())))
         return 3;
 
     std::vector<char> buffer(4096);

@@ -46,7 +46,7 @@ private:
 const auto* const runtimeEnvironment = ::testing::AddGlobalTestEnvironment(new RuntimeFolderEnvironment);
 
 constexpr DWORD messagePipe = PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT;
-constexpr DWORD guardMs = 10000;  // failure guard only
+constexpr DWORD guardMs = 10000; // failure guard only
 
 BOOL pipeRead(HANDLE h, void* buffer, DWORD size, DWORD* done)
 {
@@ -58,7 +58,8 @@ BOOL pipeWrite(HANDLE h, const std::string& data)
 {
     auto io = detail::lookupHandleAs<detail::IoObject>(h);
     DWORD done = 0;
-    return io && io->write(data.data(), static_cast<DWORD>(data.size()), &done, nullptr) && done == data.size();
+    return io && io->write(data.data(), static_cast<DWORD>(data.size()), &done, nullptr) &&
+           done == data.size();
 }
 
 // Reads exactly `size` bytes with as many reads as it takes (the client's way).
@@ -120,8 +121,8 @@ protected:
     HANDLE server(DWORD maxInstances = PIPE_UNLIMITED_INSTANCES, DWORD openMode = PIPE_ACCESS_DUPLEX,
                   DWORD pipeMode = messagePipe)
     {
-        return track(CreateNamedPipeW(m_path.c_str(), openMode, pipeMode, maxInstances, 16384, 16384, 0xFFFFFFFF,
-                                      nullptr));
+        return track(CreateNamedPipeW(m_path.c_str(), openMode, pipeMode, maxInstances, 16384, 16384,
+                                      0xFFFFFFFF, nullptr));
     }
     HANDLE client() { return track(detail::openPipeClient(m_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0)); }
     HANDLE event() { return track(CreateEventW(nullptr, TRUE, FALSE, nullptr)); }
@@ -153,7 +154,7 @@ TEST_F(PipeTest, MessagesOfEverySizeTravelBothWays)
         EXPECT_TRUE(toServer.get());
 
         auto toClient = std::async(std::launch::async, [&] { return pipeWrite(s, data); });
-        EXPECT_EQ(readExactly(c, size), data);  // byte mode: boundaries are not seen
+        EXPECT_EQ(readExactly(c, size), data); // byte mode: boundaries are not seen
         EXPECT_TRUE(toClient.get());
     }
 
@@ -190,7 +191,7 @@ TEST_F(PipeTest, ShortMessageReadGivesMoreDataAndKeepsTheRest)
 
     ASSERT_TRUE(pipeRead(s, buffer, sizeof buffer, &done));
     EXPECT_EQ(std::string(buffer, done), "3456789");
-    ASSERT_TRUE(pipeRead(s, buffer, sizeof buffer, &done));  // the zero-length message
+    ASSERT_TRUE(pipeRead(s, buffer, sizeof buffer, &done)); // the zero-length message
     EXPECT_EQ(done, 0u);
     ASSERT_TRUE(pipeRead(s, buffer, sizeof buffer, &done));
     EXPECT_EQ(std::string(buffer, done), "next");
@@ -318,8 +319,8 @@ TEST_F(PipeTest, BusyUntilAnInstanceIsFreeAgain)
 TEST_F(PipeTest, OverlappedConnectSignalsItsEvent)
 {
     HANDLE s = server(PIPE_UNLIMITED_INSTANCES, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED);
-    HANDLE handles[2] = {event(), event()};  // connect event, stop event
-    SetEvent(handles[0]);  // reset by the connect
+    HANDLE handles[2] = {event(), event()}; // connect event, stop event
+    SetEvent(handles[0]);                   // reset by the connect
     OVERLAPPED ov{};
     ov.hEvent = handles[0];
 
@@ -356,9 +357,8 @@ TEST_F(PipeTest, BlockingConnectReturnsForAClient)
 {
     HANDLE s = server();
     ASSERT_NE(s, INVALID_HANDLE_VALUE);
-    auto connecting = std::async(std::launch::async, [&] {
-        return ConnectNamedPipe(s, nullptr) ? ERROR_SUCCESS : GetLastError();
-    });
+    auto connecting = std::async(
+        std::launch::async, [&] { return ConnectNamedPipe(s, nullptr) ? ERROR_SUCCESS : GetLastError(); });
     ASSERT_NE(client(), INVALID_HANDLE_VALUE);
     ASSERT_EQ(connecting.wait_for(std::chrono::milliseconds(guardMs)), std::future_status::ready);
     DWORD result = connecting.get();
@@ -391,7 +391,7 @@ TEST_F(PipeTest, DisconnectDropsTheClientAndTakesANewOne)
     EXPECT_FALSE(pipeRead(s, buffer, sizeof buffer, &done));
     EXPECT_EQ(GetLastError(), ERROR_PIPE_NOT_CONNECTED);
 
-    EXPECT_EQ(client(), INVALID_HANDLE_VALUE);  // disconnected instances take nobody
+    EXPECT_EQ(client(), INVALID_HANDLE_VALUE); // disconnected instances take nobody
     EXPECT_EQ(GetLastError(), ERROR_PIPE_BUSY);
     OVERLAPPED ov{};
     EXPECT_FALSE(ConnectNamedPipe(s, &ov));
@@ -438,7 +438,8 @@ TEST_F(PipeTest, NamesIgnoreAsciiCase)
         if (ch >= u'A' && ch <= u'Z')
             ch = static_cast<char16_t>(ch - u'A' + u'a');
     other.replace(4, 4, u"PIPE");
-    EXPECT_NE(track(detail::openPipeClient(other.c_str(), GENERIC_READ | GENERIC_WRITE, 0)), INVALID_HANDLE_VALUE);
+    EXPECT_NE(track(detail::openPipeClient(other.c_str(), GENERIC_READ | GENERIC_WRITE, 0)),
+              INVALID_HANDLE_VALUE);
 }
 
 TEST_F(PipeTest, BadArgumentsAreRefused)
@@ -454,7 +455,8 @@ TEST_F(PipeTest, BadArgumentsAreRefused)
         {u"\\\\.\\pipe\\", PIPE_ACCESS_DUPLEX, messagePipe, 1, ERROR_INVALID_NAME},
         {u"/tmp/not-a-pipe", PIPE_ACCESS_DUPLEX, messagePipe, 1, ERROR_INVALID_NAME},
         {m_path.c_str(), 0, messagePipe, 1, ERROR_INVALID_PARAMETER},
-        {m_path.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_READMODE_MESSAGE, 1, ERROR_INVALID_PARAMETER},
+        {m_path.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_READMODE_MESSAGE, 1,
+         ERROR_INVALID_PARAMETER},
         {m_path.c_str(), PIPE_ACCESS_DUPLEX, messagePipe | PIPE_NOWAIT, 1, ERROR_INVALID_PARAMETER},
         {m_path.c_str(), PIPE_ACCESS_DUPLEX, messagePipe, 0, ERROR_INVALID_PARAMETER},
         {m_path.c_str(), PIPE_ACCESS_DUPLEX, messagePipe, 256, ERROR_INVALID_PARAMETER},
@@ -476,7 +478,8 @@ TEST_F(PipeTest, BadArgumentsAreRefused)
 TEST_F(PipeTest, CodePageNameOpensTheSamePipe)
 {
     std::string narrow = detail::toUtf8(m_path);
-    HANDLE s = track(CreateNamedPipeA(narrow.c_str(), PIPE_ACCESS_DUPLEX, messagePipe, 255, 0, 0, 0, nullptr));
+    HANDLE s =
+        track(CreateNamedPipeA(narrow.c_str(), PIPE_ACCESS_DUPLEX, messagePipe, 255, 0, 0, 0, nullptr));
     ASSERT_NE(s, INVALID_HANDLE_VALUE);
     EXPECT_NE(client(), INVALID_HANDLE_VALUE);
 }
@@ -570,7 +573,7 @@ TEST_F(PipeTest, ChildProcessConnectsAndExchangesMessages)
     ASSERT_TRUE(GetNamedPipeClientProcessId(s, &pid));
     EXPECT_EQ(pid, static_cast<ULONG>(child));
     EXPECT_EQ(readMessage(s), "hello " + std::to_string(child));
-    EXPECT_EQ(readMessage(s), "1");  // the child holds no socket but its pipe
+    EXPECT_EQ(readMessage(s), "1"); // the child holds no socket but its pipe
 
     for (std::size_t size : {0u, 1u, 4096u, 1u << 20}) {
         SCOPED_TRACE(size);
@@ -586,4 +589,4 @@ TEST_F(PipeTest, ChildProcessConnectsAndExchangesMessages)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,7 @@ using RegistryKeyTest = registrytest::RegistryFixture;
 
 const std::u16string AppPath = u"Software\\Maker\\Program";
 
-}  // namespace
+} // namespace
 
 TEST(RegistryKeyName, RootNamesAreParsed)
 {
@@ -68,7 +68,7 @@ TEST_F(RegistryKeyTest, CreateExistsAndTypedValues)
     std::int64_t wide = 0;
     ASSERT_TRUE(reader.queryValue(u"big", wide));
     EXPECT_EQ(wide, std::int64_t{1} << 40);
-    ASSERT_TRUE(reader.queryValue(u"halv.autosaveinterval", wide));  // a DWORD widens
+    ASSERT_TRUE(reader.queryValue(u"halv.autosaveinterval", wide)); // a DWORD widens
     EXPECT_EQ(wide, -5);
     std::vector<BYTE> bytes;
     ASSERT_TRUE(reader.queryValue(u"halv.password", bytes));
@@ -109,14 +109,14 @@ TEST_F(RegistryKeyTest, ReadOnlyKeyRefusesWritesButLazyOpenUpgrades)
     EXPECT_EQ(readOnly.lastError(), static_cast<LONG>(ERROR_ACCESS_DENIED));
 
     RegistryKey lazy(HKEY_CURRENT_USER, AppPath);
-    EXPECT_FALSE(lazy.hasValue(u"x"));  // opens for reading
+    EXPECT_FALSE(lazy.hasValue(u"x")); // opens for reading
     EXPECT_TRUE(lazy.setValue(u"x", std::int32_t{1}));
     EXPECT_TRUE(lazy.deleteValue(u"x"));
     EXPECT_FALSE(lazy.deleteValue(u"x"));
     EXPECT_EQ(lazy.lastError(), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
 
     RegistryKey missing(HKEY_CURRENT_USER, u"Software\\Nobody");
-    EXPECT_FALSE(missing.setValue(u"x", std::int32_t{1}));  // setters do not create keys
+    EXPECT_FALSE(missing.setValue(u"x", std::int32_t{1})); // setters do not create keys
     EXPECT_FALSE(missing.exists());
 }
 
@@ -146,6 +146,6 @@ TEST_F(RegistryKeyTest, NamesAndDeletion)
     EXPECT_TRUE(RegistryKey(HKEY_CURRENT_USER, u"Software\\Maker").exists());
     EXPECT_FALSE(key.deleteSelf());
     EXPECT_EQ(key.lastError(), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
-    EXPECT_FALSE(RegistryKey(HKEY_CURRENT_USER, u"").deleteSelf());  // never a root
+    EXPECT_FALSE(RegistryKey(HKEY_CURRENT_USER, u"").deleteSelf()); // never a root
     EXPECT_TRUE(key.valueNames().empty());
 }

@@ -72,7 +72,8 @@ private:
 // Starts this test binary running only `filter`, with the store at `dbPath` and
 // the role variable set to `role`; with `gate` >= 0 the child first waits for
 // that descriptor to reach its end. Returns the child's pid (or -1).
-inline pid_t spawnChild(const std::string& filter, const std::string& dbPath, const std::string& role, int gate = -1)
+inline pid_t spawnChild(const std::string& filter, const std::string& dbPath, const std::string& role,
+                        int gate = -1)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -123,4 +124,4 @@ inline int waitChild(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace registrytest
+} // namespace registrytest

@@ -60,7 +60,8 @@ std::vector<TypedValue> everyType()
 void setAll(HKEY key)
 {
     for (const auto& v : everyType())
-        ASSERT_EQ(RegSetValueExW(key, v.name, 0, v.type, v.data.data(), static_cast<DWORD>(v.data.size())), Ok)
+        ASSERT_EQ(RegSetValueExW(key, v.name, 0, v.type, v.data.data(), static_cast<DWORD>(v.data.size())),
+                  Ok)
             << detail::toUtf8(v.name);
 }
 
@@ -92,7 +93,8 @@ DWORD queryDword(HKEY key, const char16_t* name)
 
 LONG setDword(HKEY key, const std::u16string& name, DWORD value)
 {
-    return RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    return RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                          sizeof value);
 }
 
 std::vector<std::u16string> valueNames(HKEY key)
@@ -132,7 +134,7 @@ using RegistryKeys = RegistryFixture;
 using RegistryDelete = RegistryFixture;
 using RegistryStoreFile = RegistryFixture;
 
-}  // namespace
+} // namespace
 
 TEST_F(RegistryValues, EveryTypeRoundTrips)
 {
@@ -155,7 +157,7 @@ TEST_F(RegistryValues, DefaultValueHasNullOrEmptyName)
 TEST_F(RegistryValues, SizeProtocol)
 {
     HKEY key = createKey(u"Software\\Test");
-    const auto stored = text(u"abcdef");  // 7 units with the terminator
+    const auto stored = text(u"abcdef"); // 7 units with the terminator
     ASSERT_EQ(RegSetValueExW(key, u"s", 0, REG_SZ, stored.data(), static_cast<DWORD>(stored.size())), Ok);
 
     DWORD type = 0, size = 0;
@@ -206,7 +208,7 @@ TEST_F(RegistryValues, NamesIgnoreCaseAndKeepIt)
 {
     HKEY key = createKey(u"Software\\Test");
     ASSERT_EQ(setDword(key, u"MixedCase", 1), Ok);
-    ASSERT_EQ(setDword(key, u"MIXEDCASE", 2), Ok);  // the same value
+    ASSERT_EQ(setDword(key, u"MIXEDCASE", 2), Ok); // the same value
     EXPECT_EQ(queryDword(key, u"mixedcase"), 2u);
     ASSERT_EQ(setDword(key, u"Ärger", 3), Ok);
     EXPECT_EQ(queryDword(key, u"äRGER"), 3u);
@@ -255,13 +257,14 @@ TEST_F(RegistryValues, ManyThreadsLoseNothing)
     for (int t = 0; t < Threads; ++t)
         workers.emplace_back([key, t] {
             for (int i = 0; i < PerThread; ++i)
-                ASSERT_EQ(setDword(key, detail::toUtf16("t" + std::to_string(t) + "-" + std::to_string(i)), i), Ok);
+                ASSERT_EQ(
+                    setDword(key, detail::toUtf16("t" + std::to_string(t) + "-" + std::to_string(i)), i), Ok);
         });
     for (auto& w : workers)
         w.join();
     DWORD values = 0;
-    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
-                               nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                               nullptr, nullptr, nullptr),
               Ok);
     EXPECT_EQ(values, static_cast<DWORD>(Threads * PerThread));
 }
@@ -312,7 +315,7 @@ TEST_F(RegistryKeys, RelativeOpenAndHandles)
     EXPECT_EQ(RegCloseKey(child), Ok);
     EXPECT_EQ(RegQueryValueExW(child, u"v", nullptr, nullptr, nullptr, nullptr),
               static_cast<LONG>(ERROR_INVALID_HANDLE));
-    EXPECT_EQ(RegCloseKey(HKEY_CURRENT_USER), Ok);  // predefined keys stay usable
+    EXPECT_EQ(RegCloseKey(HKEY_CURRENT_USER), Ok); // predefined keys stay usable
     EXPECT_NE(openKey(u"Software\\Base\\Child", KEY_READ), nullptr);
 }
 
@@ -327,13 +330,13 @@ TEST_F(RegistryKeys, InfoAndEnumeration)
         createKey(std::u16string(u"Software\\Enum\\") + name);
 
     DWORD subKeys = 0, maxSub = 0, values = 0, maxName = 0, maxData = 0, classLength = 0;
-    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, &classLength, nullptr, &subKeys, &maxSub, nullptr, &values, &maxName,
-                               &maxData, nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, &classLength, nullptr, &subKeys, &maxSub, nullptr, &values,
+                               &maxName, &maxData, nullptr, nullptr),
               Ok);
     EXPECT_EQ(subKeys, 3u);
-    EXPECT_EQ(maxSub, 9u);  // "Bravo-key"
+    EXPECT_EQ(maxSub, 9u); // "Bravo-key"
     EXPECT_EQ(values, 4u);
-    EXPECT_EQ(maxName, 13u);  // "delta-longest"
+    EXPECT_EQ(maxName, 13u); // "delta-longest"
     EXPECT_EQ(maxData, 100u);
     EXPECT_EQ(classLength, 0u);
 
@@ -370,8 +373,8 @@ TEST_F(RegistryKeys, LongValueNamesAreEnumerated)
     ASSERT_EQ(setDword(key, longName + u"1", 1), Ok);
     ASSERT_EQ(setDword(key, longName + u"2", 2), Ok);
     DWORD maxName = 0;
-    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &maxName, nullptr,
-                               nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &maxName,
+                               nullptr, nullptr, nullptr),
               Ok);
     EXPECT_EQ(maxName, 3001u);
     std::u16string buffer(maxName + 1, u'\0');
@@ -424,11 +427,12 @@ TEST_F(RegistryDelete, OpenHandleOfADeletedKey)
     char16_t name[8];
     DWORD length = 8;
     EXPECT_EQ(RegEnumValueW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr), deleted);
-    EXPECT_EQ(RegQueryInfoKeyW(parent, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, nullptr),
+    EXPECT_EQ(RegQueryInfoKeyW(parent, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr),
               deleted);
     HKEY child = nullptr;
-    EXPECT_EQ(RegCreateKeyExW(parent, u"Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr), deleted);
+    EXPECT_EQ(RegCreateKeyExW(parent, u"Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
+              deleted);
     EXPECT_EQ(child, nullptr);
     // Re-created under the same name, it is a different key.
     createKey(u"Software\\Gone\\Child");
@@ -444,7 +448,8 @@ TEST_F(RegistryStoreFile, CorruptFileIsAnErrorNotACrash)
     }
     detail::RegistryStore::setPath(dbPath());
     HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
               static_cast<LONG>(ERROR_CANTOPEN));
     EXPECT_EQ(key, nullptr);
     EXPECT_EQ(RegQueryValueExW(HKEY_CURRENT_USER, u"x", nullptr, nullptr, nullptr, nullptr),
@@ -457,7 +462,8 @@ TEST_F(RegistryStoreFile, MissingFolderIsAnError)
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, nullptr),
               static_cast<LONG>(ERROR_INVALID_PARAMETER));
     HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), static_cast<LONG>(ERROR_CANTOPEN));
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key),
+              static_cast<LONG>(ERROR_CANTOPEN));
 }
 
 TEST_F(RegistryStoreFile, FileIsPrivateAndInWalMode)
@@ -470,7 +476,7 @@ TEST_F(RegistryStoreFile, FileIsPrivateAndInWalMode)
     char header[20] = {};
     in.read(header, sizeof header);
     EXPECT_EQ(std::string(header, 15), "SQLite format 3");
-    EXPECT_EQ(header[18], 2);  // write version 2: WAL
+    EXPECT_EQ(header[18], 2); // write version 2: WAL
 }
 
 TEST(RegistryStorePath, EnvironmentAndDefault)
@@ -513,8 +519,8 @@ TEST(RegistryChild, Role)
         ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Test\\Types", 0, KEY_READ, &key), Ok);
         expectAll(key);
     } else if (r.rfind("writer:", 0) == 0) {
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Shared\\Many", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                  &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Shared\\Many", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
                   Ok);
         const std::string prefix = r.substr(7);
         registrytest::passGate();
@@ -553,12 +559,14 @@ TEST_F(RegistryValues, TwoProcessesWritingAtOnceLoseNothing)
     HKEY key = openKey(u"Software\\Shared\\Many", KEY_READ);
     ASSERT_NE(key, nullptr);
     DWORD values = 0;
-    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
-                               nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                               nullptr, nullptr, nullptr),
               Ok);
     EXPECT_EQ(values, 1000u);
     for (int i = 0; i < 500; i += 37) {
-        EXPECT_EQ(queryDword(key, detail::toUtf16("first-" + std::to_string(i)).c_str()), static_cast<DWORD>(i));
-        EXPECT_EQ(queryDword(key, detail::toUtf16("second-" + std::to_string(i)).c_str()), static_cast<DWORD>(i));
+        EXPECT_EQ(queryDword(key, detail::toUtf16("first-" + std::to_string(i)).c_str()),
+                  static_cast<DWORD>(i));
+        EXPECT_EQ(queryDword(key, detail::toUtf16("second-" + std::to_string(i)).c_str()),
+                  static_cast<DWORD>(i));
     }
 }

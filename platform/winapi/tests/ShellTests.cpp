@@ -94,9 +94,11 @@ TEST_F(ShellDeleteTest, UndoableDeleteMovesToTheTrashWithAnInfoFile)
     EXPECT_EQ(testsupport::readFile(trash() / "files" / "a b%é.txt"), "first");
 
     std::string info = testsupport::readFile(trash() / "info" / "a b%é.txt.trashinfo");
-    const std::string head = "[Trash Info]\nPath=" + tmp.path().string() + "/a%20b%25%C3%A9.txt\nDeletionDate=";
+    const std::string head =
+        "[Trash Info]\nPath=" + tmp.path().string() + "/a%20b%25%C3%A9.txt\nDeletionDate=";
     ASSERT_EQ(info.substr(0, head.size()), head);
-    EXPECT_TRUE(std::regex_match(info.substr(head.size()), std::regex("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
+    EXPECT_TRUE(
+        std::regex_match(info.substr(head.size()), std::regex("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
         << info;
     EXPECT_EQ(fs::status(trash()).permissions() & fs::perms::all, fs::perms::owner_all);
 
@@ -120,13 +122,14 @@ TEST_F(ShellDeleteTest, UndoableDeleteOfFoldersAndLists)
     EXPECT_EQ(testsupport::readFile(trash() / "files" / "other"), "y");
 
     EXPECT_EQ(shellDelete({tmp.file("missing")}, withUndo), static_cast<int>(ERROR_FILE_NOT_FOUND));
-    EXPECT_NE(shellDelete({trash().string()}, withUndo), 0);  // not the trash itself
+    EXPECT_NE(shellDelete({trash().string()}, withUndo), 0); // not the trash itself
     EXPECT_TRUE(fs::exists(trash() / "files" / "other"));
 }
 
 TEST_F(ShellDeleteTest, UndoableDeleteOnAnotherFileSystemUsesItsOwnTrash)
 {
-    struct stat here {}, there {};
+    struct stat here {
+    }, there{};
     ::stat(tmp.path().c_str(), &here);
     if (::stat("/dev/shm", &there) != 0 || ::access("/dev/shm", W_OK) != 0 || here.st_dev == there.st_dev)
         GTEST_SKIP() << "needs /dev/shm on a file system of its own";
@@ -141,7 +144,8 @@ TEST_F(ShellDeleteTest, UndoableDeleteOnAnotherFileSystemUsesItsOwnTrash)
     EXPECT_FALSE(fs::exists("/dev/shm/" + name));
     EXPECT_TRUE(fs::exists(trashFolder + "/files/" + name));
     const std::string info = testsupport::readFile(trashFolder + "/info/" + name + ".trashinfo");
-    EXPECT_EQ(info.substr(0, info.find("\nDeletionDate=")), "[Trash Info]\nPath=" + name);  // relative to the top
+    EXPECT_EQ(info.substr(0, info.find("\nDeletionDate=")),
+              "[Trash Info]\nPath=" + name); // relative to the top
     EXPECT_FALSE(fs::exists(trash() / "files" / name));
 
     fs::remove(trashFolder + "/files/" + name);
@@ -177,8 +181,8 @@ TEST_F(ShellDeleteTest, PermanentDeleteNeverFollowsLinks)
 
 TEST_F(ShellDeleteTest, NarrowNamesAreLatin1AndOtherOperationsFail)
 {
-    const std::string file = tmp.write("caf\xC3\xA9", "x");  // "café" on disk
-    std::string list = tmp.file("caf\xE9");  // the same name in Latin-1
+    const std::string file = tmp.write("caf\xC3\xA9", "x"); // "café" on disk
+    std::string list = tmp.file("caf\xE9");                 // the same name in Latin-1
     list += '\0';
     SHFILEOPSTRUCTA narrow{nullptr, FO_DELETE, list.c_str(), nullptr, forGood, FALSE, nullptr, nullptr};
     EXPECT_EQ(SHFileOperationA(&narrow), 0);
@@ -210,13 +214,14 @@ protected:
         EXPECT_EQ(::pipe2(fds, 0), 0);
         ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         env.set("VELMORA_TEST_FD", std::to_string(fds[1]));
-        result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"open", file, nullptr, nullptr, SW_SHOWNORMAL));
+        result =
+            reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"open", file, nullptr, nullptr, SW_SHOWNORMAL));
         ::close(fds[1]);
         std::string bytes;
         char buffer[4096];
         for (;;) {
             pollfd p{fds[0], POLLIN, 0};
-            if (::poll(&p, 1, 20000) <= 0) {  // a guard only: the opener exits at once
+            if (::poll(&p, 1, 20000) <= 0) { // a guard only: the opener exits at once
                 ADD_FAILURE() << "the opener did not finish";
                 break;
             }
@@ -299,7 +304,8 @@ TEST_F(ShellOpenTest, AssociatedProgramComesFromTheDesktopDatabase)
     writeScript(bin / "viewer", "exit 0\n");
     fs::create_directories(tmp.path() / "data" / "applications");
     tmp.write("data/applications/velmora-viewer.desktop",
-              "[Desktop Entry]\nName=Viewer\nExec[de]=wrong\nExec=viewer --new %f\n[Desktop Action x]\nExec=other\n");
+              "[Desktop Entry]\nName=Viewer\nExec[de]=wrong\nExec=viewer --new %f\n[Desktop Action "
+              "x]\nExec=other\n");
     env.set("XDG_DATA_HOME", (tmp.path() / "data").string());
     env.set("XDG_DATA_DIRS", (tmp.path() / "none").string());
     const std::u16string file = w(tmp.write("doc.vlm", "x"));
@@ -307,7 +313,8 @@ TEST_F(ShellOpenTest, AssociatedProgramComesFromTheDesktopDatabase)
 
     WCHAR buffer[260];
     DWORD size = 260;
-    ASSERT_EQ(AssocQueryStringW(ASSOCF_INIT_DEFAULTTOSTAR, ASSOCSTR_EXECUTABLE, file.c_str(), u"open", buffer, &size),
+    ASSERT_EQ(AssocQueryStringW(ASSOCF_INIT_DEFAULTTOSTAR, ASSOCSTR_EXECUTABLE, file.c_str(), u"open", buffer,
+                                &size),
               S_OK);
     EXPECT_EQ(std::u16string(buffer), expected);
     EXPECT_EQ(size, expected.size() + 1);
@@ -320,18 +327,20 @@ TEST_F(ShellOpenTest, AssociatedProgramComesFromTheDesktopDatabase)
     EXPECT_EQ(size, expected.size() + 1);
 
     size = 260;
-    EXPECT_EQ(AssocQueryStringW(0, ASSOCSTR_EXECUTABLE, w(tmp.file("missing")).c_str(), nullptr, buffer, &size),
-              E_FAIL);
+    EXPECT_EQ(
+        AssocQueryStringW(0, ASSOCSTR_EXECUTABLE, w(tmp.file("missing")).c_str(), nullptr, buffer, &size),
+        E_FAIL);
     EXPECT_EQ(AssocQueryStringW(0, ASSOCSTR_EXECUTABLE, file.c_str(), u"print", buffer, &size), E_FAIL);
 
     // Without xdg-mime, gio is asked.
     fs::remove(bin / "xdg-mime");
-    writeScript(bin / "gio",
-                "case \"$1\" in\n"
-                "info) printf 'uri: file:///x\\nattributes:\\n  standard::content-type: text/x-velmora\\n' ;;\n"
-                "mime) [ \"$2\" = text/x-velmora ] && echo 'Default application for \"text/x-velmora\": "
-                "velmora-viewer.desktop' ;;\n"
-                "esac\n");
+    writeScript(
+        bin / "gio",
+        "case \"$1\" in\n"
+        "info) printf 'uri: file:///x\\nattributes:\\n  standard::content-type: text/x-velmora\\n' ;;\n"
+        "mime) [ \"$2\" = text/x-velmora ] && echo 'Default application for \"text/x-velmora\": "
+        "velmora-viewer.desktop' ;;\n"
+        "esac\n");
     size = 260;
     ASSERT_EQ(AssocQueryStringW(0, ASSOCSTR_EXECUTABLE, file.c_str(), nullptr, buffer, &size), S_OK);
     EXPECT_EQ(std::u16string(buffer), expected);
@@ -379,18 +388,20 @@ TEST_F(SpecialFolderTest, FoldersComeFromUserDirsAndTheBaseFolders)
 {
     userDirs("# written by xdg-user-dirs-update\n"
              "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n"
-             "XDG_MUSIC_DIR=\"" + (tmp.path() / "music").string() + "/\"\n"
+             "XDG_MUSIC_DIR=\"" +
+             (tmp.path() / "music").string() +
+             "/\"\n"
              "XDG_VIDEOS_DIR=\"$HOME\"\n"
              "XDG_PICTURES_DIR=\"$HOME/Missing\"\n"
              "XDG_TEMPLATES_DIR=relative/ignored\n");
     const std::map<int, std::optional<std::string>> expected = {
         {CSIDL_PERSONAL, (home / "Docs").string()},
         {CSIDL_MYMUSIC, (tmp.path() / "music").string()},
-        {CSIDL_MYVIDEO, std::nullopt},  // disabled: it is the home folder
+        {CSIDL_MYVIDEO, std::nullopt}, // disabled: it is the home folder
         {CSIDL_COMMON_VIDEO, std::nullopt},
-        {CSIDL_MYPICTURES, std::nullopt},  // does not exist
+        {CSIDL_MYPICTURES, std::nullopt}, // does not exist
         {CSIDL_COMMON_PICTURES, std::nullopt},
-        {CSIDL_DESKTOPDIRECTORY, (home / "Desktop").string()},  // not listed: the usual name
+        {CSIDL_DESKTOPDIRECTORY, (home / "Desktop").string()}, // not listed: the usual name
         {CSIDL_STARTUP, (home / ".config" / "autostart").string()},
         {CSIDL_LOCAL_APPDATA, (tmp.path() / "data").string()},
         {999, std::nullopt},
@@ -407,7 +418,7 @@ TEST_F(SpecialFolderTest, FoldersComeFromUserDirsAndTheBaseFolders)
 TEST_F(SpecialFolderTest, DocumentsFallBackToHomeAndOthersFail)
 {
     fs::remove_all(home / "Desktop");
-    EXPECT_EQ(folderOf(CSIDL_PERSONAL), home.string());  // no user-dirs.dirs, no ~/Documents
+    EXPECT_EQ(folderOf(CSIDL_PERSONAL), home.string()); // no user-dirs.dirs, no ~/Documents
     EXPECT_EQ(folderOf(CSIDL_DESKTOPDIRECTORY), std::nullopt);
     fs::create_directory(home / "Documents");
     EXPECT_EQ(folderOf(CSIDL_PERSONAL), (home / "Documents").string());
@@ -452,4 +463,4 @@ TEST(ShellAllocator, AllocatesFreesAndAnswersForItsInterfaces)
     EXPECT_EQ(desktop, nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -25,8 +25,8 @@ namespace {
 std::u16string errorText(DWORD code)
 {
     LPWSTR text = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
                                         nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
     if (length == 0)
         return std::u16string();
@@ -39,25 +39,25 @@ std::u16string errorText(DWORD code)
 std::u16string uniqueName(const char* topic)
 {
     static std::atomic<int> counter{0};
-    const std::string name = "velmora-test-" + std::string(topic) + "-" + std::to_string(::getpid()) + "-"
-        + std::to_string(counter++);
+    const std::string name = "velmora-test-" + std::string(topic) + "-" + std::to_string(::getpid()) + "-" +
+                             std::to_string(counter++);
     return std::u16string(name.begin(), name.end());
 }
 
 // Runs `body` on another thread and waits for it.
-template <class F>
-auto onOtherThread(F body)
+template <class F> auto onOtherThread(F body)
 {
     decltype(body()) result{};
     std::thread([&] { result = body(); }).join();
     return result;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ErrorTexts, SystemCodesHaveEnglishTextsEndingInLineBreak)
 {
-    const DWORD codes[] = {2, 3, 5, 6, 8, 32, 80, 87, 109, 122, 126, 127, 145, 183, 231, 234, 259, 288, 535, 997};
+    const DWORD codes[] = {2,   3,   5,   6,   8,   32,  80,  87,  109, 122,
+                           126, 127, 145, 183, 231, 234, 259, 288, 535, 997};
     for (DWORD code : codes) {
         const std::u16string text = errorText(code);
         ASSERT_GT(text.size(), 2u) << code;
@@ -300,7 +300,7 @@ TEST_F(Mutexes, NamedMutexIsSharedWithOtherProcesses)
         ASSERT_EQ(holder.report(), "owned");
         EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_TIMEOUT);
         EXPECT_EQ(WaitForSingleObject(mutex, 20), WAIT_TIMEOUT);
-        holder.finish();  // ends without releasing: the lock goes with the process
+        holder.finish(); // ends without releasing: the lock goes with the process
     }
     EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
     {
@@ -338,7 +338,7 @@ unsigned reportThreadId(void* target)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Threads, HandleIsSignalledAtExitWithTheExitCode)
 {

@@ -24,7 +24,7 @@ std::string programPath()
     return std::filesystem::read_symlink("/proc/self/exe").string();
 }
 
-}  // namespace
+} // namespace
 
 TEST(Version, BothRecordSizesReportNt61ServicePack1)
 {
@@ -86,7 +86,8 @@ TEST(Modules, ShellModulesReportTheirVersions)
         const char16_t* module;
         DWORD major, minor;
     };
-    for (const Case& c : {Case{u"shell32.dll", 6, 1}, Case{u"shlwapi.dll", 6, 0}, Case{u"COMCTL32.dll", 6, 0}}) {
+    for (const Case& c :
+         {Case{u"shell32.dll", 6, 1}, Case{u"shlwapi.dll", 6, 0}, Case{u"COMCTL32.dll", 6, 0}}) {
         HMODULE module = LoadLibraryW(c.module);
         ASSERT_NE(module, nullptr);
         auto getVersion = reinterpret_cast<DLLGETVERSIONPROC>(GetProcAddress(module, "DllGetVersion"));
@@ -130,11 +131,12 @@ TEST(Modules, FailuresGiveWindowsCodes)
     for (const char16_t* name : {u"nosuchmodule.dll", u"nosuchlibrary.so", u"/nonexistent/dir/x.dll", u""}) {
         SetLastError(0);
         EXPECT_EQ(LoadLibraryW(name), nullptr) << detail::toUtf8(name);
-        EXPECT_EQ(GetLastError(), *name ? ERROR_MOD_NOT_FOUND : ERROR_INVALID_PARAMETER) << detail::toUtf8(name);
+        EXPECT_EQ(GetLastError(), *name ? ERROR_MOD_NOT_FOUND : ERROR_INVALID_PARAMETER)
+            << detail::toUtf8(name);
     }
     HMODULE module = LoadLibraryW(u"threadsprobe.dll");
     ASSERT_NE(module, nullptr);
-    EXPECT_EQ(GetProcAddress(module, reinterpret_cast<LPCSTR>(1)), nullptr);  // ordinal
+    EXPECT_EQ(GetProcAddress(module, reinterpret_cast<LPCSTR>(1)), nullptr); // ordinal
     EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
     EXPECT_TRUE(FreeLibrary(module));
     SetLastError(0);
@@ -199,7 +201,9 @@ TEST(System, ProcessAndMachineFigures)
     MEMORYSTATUS status{};
     GlobalMemoryStatus(&status);
     EXPECT_EQ(status.dwLength, 32u);
-    const auto saturated = [](ULONGLONG v) { return v > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(v); };
+    const auto saturated = [](ULONGLONG v) {
+        return v > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(v);
+    };
     EXPECT_EQ(status.dwTotalPhys, saturated(ex.ullTotalPhys));
     EXPECT_EQ(status.dwTotalVirtual, saturated(ex.ullTotalVirtual));
 
@@ -244,7 +248,8 @@ TEST(ProcessSnapshot, ContainsThisProcessWithItsParentAndName)
         if (entry.th32ProcessID == static_cast<DWORD>(::getpid())) {
             found = true;
             EXPECT_EQ(entry.th32ParentProcessID, static_cast<DWORD>(::getppid()));
-            EXPECT_EQ(detail::toUtf8(entry.szExeFile), std::filesystem::path(programPath()).filename().string());
+            EXPECT_EQ(detail::toUtf8(entry.szExeFile),
+                      std::filesystem::path(programPath()).filename().string());
             EXPECT_GE(entry.cntThreads, 1u);
         }
         EXPECT_EQ(entry.dwSize, sizeof entry);
@@ -256,7 +261,7 @@ TEST(ProcessSnapshot, ContainsThisProcessWithItsParentAndName)
 
     // First starts over.
     EXPECT_TRUE(Process32FirstW(snapshot, &entry));
-    entry.dwSize = 556;  // the 32-bit record is too small here
+    entry.dwSize = 556; // the 32-bit record is too small here
     SetLastError(0);
     EXPECT_FALSE(Process32FirstW(snapshot, &entry));
     EXPECT_EQ(GetLastError(), ERROR_BAD_LENGTH);

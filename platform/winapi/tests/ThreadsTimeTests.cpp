@@ -42,13 +42,13 @@ SYSTEMTIME date(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0,
 
 ::testing::AssertionResult sameMoment(const SYSTEMTIME& actual, const SYSTEMTIME& expected)
 {
-    if (actual.wYear == expected.wYear && actual.wMonth == expected.wMonth && actual.wDay == expected.wDay
-        && actual.wHour == expected.wHour && actual.wMinute == expected.wMinute && actual.wSecond == expected.wSecond
-        && actual.wMilliseconds == expected.wMilliseconds)
+    if (actual.wYear == expected.wYear && actual.wMonth == expected.wMonth && actual.wDay == expected.wDay &&
+        actual.wHour == expected.wHour && actual.wMinute == expected.wMinute &&
+        actual.wSecond == expected.wSecond && actual.wMilliseconds == expected.wMilliseconds)
         return ::testing::AssertionSuccess();
     char text[96];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u", actual.wYear, actual.wMonth, actual.wDay,
-                  actual.wHour, actual.wMinute, actual.wSecond, actual.wMilliseconds);
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u", actual.wYear, actual.wMonth,
+                  actual.wDay, actual.wHour, actual.wMinute, actual.wSecond, actual.wMilliseconds);
     return ::testing::AssertionFailure() << "got " << text;
 }
 
@@ -57,7 +57,7 @@ bool haveZone(const char* name)
     return std::filesystem::exists(std::string("/usr/share/zoneinfo/") + name);
 }
 
-}  // namespace
+} // namespace
 
 TEST(TimeConversion, KnownMomentsConvertBothWays)
 {
@@ -71,7 +71,7 @@ TEST(TimeConversion, KnownMomentsConvertBothWays)
         {94354848000000000ull, date(1900, 1, 1), 1},
         {94354847999990000ull, date(1899, 12, 31, 23, 59, 59, 999), 0},
         {116444736000000000ull, date(1970, 1, 1), 4},
-        {116444736000001230ull, date(1970, 1, 1, 0, 0, 0, 0), 4},  // below the millisecond
+        {116444736000001230ull, date(1970, 1, 1, 0, 0, 0, 0), 4}, // below the millisecond
         {125911584000000000ull, date(2000, 1, 1), 6},
         {125962560000000000ull, date(2000, 2, 29), 2},
         {133536874200000000ull, date(2024, 2, 29, 13, 37), 4},
@@ -91,7 +91,8 @@ TEST(TimeConversion, KnownMomentsConvertBothWays)
 TEST(TimeConversion, RoundTripsAcrossCenturiesDayByDay)
 {
     for (std::uint64_t day = 0; day < 400 * 366; day += 97) {
-        const std::uint64_t ticks = day * 86400 * kTicksPerSecond + 12345678ull * 10000 % (86400 * kTicksPerSecond);
+        const std::uint64_t ticks =
+            day * 86400 * kTicksPerSecond + 12345678ull * 10000 % (86400 * kTicksPerSecond);
         const FILETIME ft = fileTime(ticks);
         SYSTEMTIME st{};
         ASSERT_TRUE(FileTimeToSystemTime(&ft, &st));
@@ -113,9 +114,10 @@ TEST(TimeConversion, OutOfRangeValuesAreRefused)
     EXPECT_EQ(st.wYear, 30828);
 
     const SYSTEMTIME bad[] = {
-        date(1600, 12, 31), date(30828, 1, 1),         date(2023, 2, 29), date(1900, 2, 29),
-        date(2024, 13, 1),  date(2024, 0, 1),          date(2024, 4, 31), date(2024, 1, 0),
-        date(2024, 1, 1, 24), date(2024, 1, 1, 0, 60), date(2024, 1, 1, 0, 0, 60), date(2024, 1, 1, 0, 0, 0, 1000),
+        date(1600, 12, 31),      date(30828, 1, 1),          date(2023, 2, 29),
+        date(1900, 2, 29),       date(2024, 13, 1),          date(2024, 0, 1),
+        date(2024, 4, 31),       date(2024, 1, 0),           date(2024, 1, 1, 24),
+        date(2024, 1, 1, 0, 60), date(2024, 1, 1, 0, 0, 60), date(2024, 1, 1, 0, 0, 0, 1000),
     };
     for (const SYSTEMTIME& t : bad) {
         FILETIME ft{};
@@ -134,8 +136,8 @@ TEST(TimeConversion, ClockReadsTheCurrentTime)
     auto realtimeTicks = [] {
         timespec t{};
         clock_gettime(CLOCK_REALTIME, &t);
-        return 116444736000000000ull + static_cast<std::uint64_t>(t.tv_sec) * kTicksPerSecond
-            + static_cast<std::uint64_t>(t.tv_nsec) / 100;
+        return 116444736000000000ull + static_cast<std::uint64_t>(t.tv_sec) * kTicksPerSecond +
+               static_cast<std::uint64_t>(t.tv_nsec) / 100;
     };
     const std::uint64_t before = realtimeTicks();
     FILETIME system{}, com{};
@@ -354,19 +356,23 @@ TEST(DateFormats, BadArgumentsFail)
     const Case cases[] = {
         {"date flags", [&] { return GetDateFormatW(LOCALE_USER_DEFAULT, 0x80, &t, nullptr, buffer, 64); },
          ERROR_INVALID_FLAGS},
-        {"date", [&] { return GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &badDate, nullptr, buffer, 64); },
+        {"date",
+         [&] { return GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &badDate, nullptr, buffer, 64); },
          ERROR_INVALID_PARAMETER},
         {"size", [&] { return GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &t, nullptr, buffer, -1); },
          ERROR_INVALID_PARAMETER},
-        {"picture", [&] { return GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &t, u"yyyy", buffer, 64); },
+        {"picture",
+         [&] { return GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &t, u"yyyy", buffer, 64); },
          ERROR_INVALID_PARAMETER},
         {"locale", [&] { return GetDateFormatW(0x409, DATE_SHORTDATE, &t, nullptr, buffer, 64); },
          ERROR_INVALID_PARAMETER},
         {"time flags", [&] { return GetTimeFormatW(LOCALE_USER_DEFAULT, 0x80, &t, nullptr, buffer, 64); },
          ERROR_INVALID_FLAGS},
-        {"time", [&] { return GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &badTime, nullptr, buffer, 64); },
+        {"time",
+         [&] { return GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &badTime, nullptr, buffer, 64); },
          ERROR_INVALID_PARAMETER},
-        {"buffer", [&] { return GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &t, nullptr, nullptr, 64); },
+        {"buffer",
+         [&] { return GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &t, nullptr, nullptr, 64); },
          ERROR_INVALID_PARAMETER},
     };
     for (const Case& c : cases) {

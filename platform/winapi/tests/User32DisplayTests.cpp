@@ -13,7 +13,7 @@ void PrintTo(const RECT& r, std::ostream* os)
 {
     *os << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
 }
-}  // namespace winapi
+} // namespace winapi
 
 using namespace winapi;
 using namespace user32test;
@@ -65,7 +65,7 @@ protected:
     void TearDown() override { detail::setDisplayProvider(nullptr); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(Display, WithoutADisplayThereIsOneFullHdMonitor)
 {

@@ -44,7 +44,7 @@ private:
     DWORD m_id = 0;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Queue, PostsFromOtherThreadsArriveInOrderPerSender)
 {
@@ -89,7 +89,7 @@ TEST_F(Queue, FiltersByWindowAndRange)
     HWND other = createRecordingWindow(&otherLog);
     HWND child = createRecordingWindow(nullptr, window, WS_CHILD);
     PostMessageW(other, WM_USER + 1, 0, 0);
-    PostMessageW(nullptr, WM_USER + 2, 0, 0);  // a thread message
+    PostMessageW(nullptr, WM_USER + 2, 0, 0); // a thread message
     PostMessageW(child, WM_USER + 3, 0, 0);
     PostMessageW(window, WM_USER + 4, 0, 0);
     PostMessageW(window, WM_APP, 0, 0);
@@ -100,10 +100,10 @@ TEST_F(Queue, FiltersByWindowAndRange)
         UINT expected;
     };
     const HWND threadOnly = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1));
-    for (const Case& c : {Case{window, 0, 0, WM_USER + 3},  // children pass their parent's filter
+    for (const Case& c : {Case{window, 0, 0, WM_USER + 3}, // children pass their parent's filter
                           Case{window, WM_USER + 4, WM_APP, WM_USER + 4}, Case{other, 0, 0, WM_USER + 1},
                           Case{threadOnly, 0, 0, WM_USER + 2}, Case{nullptr, WM_APP, WM_APP, WM_APP},
-                          Case{nullptr, WM_USER + 3, WM_USER, WM_USER + 1}}) {  // first > last: no range
+                          Case{nullptr, WM_USER + 3, WM_USER, WM_USER + 1}}) { // first > last: no range
         MSG msg{};
         ASSERT_TRUE(PeekMessageW(&msg, c.filter, c.first, c.last, PM_NOREMOVE));
         EXPECT_EQ(msg.message, c.expected);
@@ -144,7 +144,7 @@ TEST_F(Queue, QuitComesAfterPostedMessagesAndEndsGetMessage)
     EXPECT_EQ(msg.wParam, 3u);
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << "one WM_QUIT per PostQuitMessage";
 
-    PostMessageW(nullptr, WM_QUIT, 0, 0);  // a posted WM_QUIT also ends GetMessage
+    PostMessageW(nullptr, WM_QUIT, 0, 0); // a posted WM_QUIT also ends GetMessage
     EXPECT_EQ(GetMessageW(&msg, nullptr, 0, 0), FALSE);
 }
 
@@ -231,7 +231,7 @@ LRESULT forwardingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return SendMessageW(g_replyWindow, WM_USER + 2, 0, 0) + 1;
     return DefWindowProcW(window, message, wParam, lParam);
 }
-}  // namespace
+} // namespace
 
 TEST_F(Queue, WaitingSenderServesMessagesSentBack)
 {
@@ -253,7 +253,7 @@ TEST_F(Queue, SenderIsReleasedWhenTheTargetThreadEnds)
         DWORD self = detail::currentThreadId();
         created.set_value(createRecordingWindow(nullptr));
         ASSERT_TRUE(waitForSentMessages(self));
-    });  // ends without pumping
+    }); // ends without pumping
     HWND targetWindow = created.get_future().get();
     EXPECT_EQ(SendMessageW(targetWindow, WM_USER, 0, 0), 0);
     target.join();

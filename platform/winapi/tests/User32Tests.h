@@ -55,7 +55,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_messages.clear();
     }
-    LRESULT reply = 0;  // returned for messages from WM_USER on
+    LRESULT reply = 0; // returned for messages from WM_USER on
 
 private:
     mutable std::mutex m_mutex;
@@ -81,14 +81,15 @@ inline void registerRecordingClass()
     wc.lpfnWndProc = recordingProcedure;
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<LONG_PTR>(5));
     wc.lpszClassName = kRecordingClass;
-    RegisterClassW(&wc);  // fails harmlessly after the first time
+    RegisterClassW(&wc); // fails harmlessly after the first time
 }
 
 // A hidden window of the calling thread that records its messages.
 inline HWND createRecordingWindow(Recorder* recorder, HWND parent = nullptr, DWORD style = WS_POPUP)
 {
     registerRecordingClass();
-    HWND window = CreateWindowExW(0, kRecordingClass, u"", style, 0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
+    HWND window =
+        CreateWindowExW(0, kRecordingClass, u"", style, 0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
     if (window)
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(recorder));
     return window;
@@ -146,8 +147,7 @@ private:
 
 // Waits (as a failure guard, up to 10 s) until `condition` holds under the
 // queues' lock.
-template <class Condition>
-bool waitForState(Condition condition)
+template <class Condition> bool waitForState(Condition condition)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -171,4 +171,4 @@ inline bool waitForSentMessages(DWORD thread, std::size_t count = 1)
     });
 }
 
-}  // namespace user32test
+} // namespace user32test

@@ -18,7 +18,7 @@ protected:
             EXPECT_EQ(msg.message, WM_TIMER);
             ids.push_back(msg.wParam);
             if (ids.size() > 100)
-                break;  // a timer that never stops being due
+                break; // a timer that never stops being due
         }
         return ids;
     }
@@ -35,7 +35,7 @@ void countingTimerProc(HWND, UINT message, UINT_PTR, DWORD)
     ++g_timerProcCalls;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(Timers, FireOnceWhenDueAndCoalesceMissedExpiries)
 {
@@ -52,9 +52,9 @@ TEST_F(Timers, FireOnceWhenDueAndCoalesceMissedExpiries)
     EXPECT_EQ(msg.time, static_cast<DWORD>(clock.now()));
     EXPECT_EQ(takeTimers(), Ids{});
 
-    clock.advance(550);  // five more expiries pass unseen
+    clock.advance(550); // five more expiries pass unseen
     EXPECT_EQ(takeTimers(), Ids{17}) << "at most one pending per timer";
-    clock.advance(49);  // the timer keeps its phase: next at 700
+    clock.advance(49); // the timer keeps its phase: next at 700
     EXPECT_EQ(takeTimers(), Ids{});
     clock.advance(1);
     EXPECT_EQ(takeTimers(), Ids{17});
@@ -190,7 +190,7 @@ TEST_F(Timers, MovingTheClockWakesABlockedGetMessage)
     std::promise<UINT> received;
     std::thread waiter([&] {
         HWND own = createRecordingWindow(nullptr);
-        SetTimer(own, 2, 3'600'000, nullptr);  // an hour of the real clock
+        SetTimer(own, 2, 3'600'000, nullptr); // an hour of the real clock
         started.set_value(detail::currentThreadId());
         MSG msg{};
         GetMessageW(&msg, nullptr, 0, 0);
@@ -205,7 +205,7 @@ TEST_F(Timers, MovingTheClockWakesABlockedGetMessage)
     clock.advance(3'600'000);
     auto result = received.get_future();
     if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-        PostThreadMessageW(thread, WM_QUIT, 0, 0);  // unblock it, then fail
+        PostThreadMessageW(thread, WM_QUIT, 0, 0); // unblock it, then fail
         ADD_FAILURE() << "GetMessageW did not see the clock move";
     } else {
         EXPECT_EQ(result.get(), WM_TIMER);

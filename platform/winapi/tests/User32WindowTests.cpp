@@ -44,7 +44,7 @@ LRESULT creationProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 LRESULT selfDestroyingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_DESTROY) {
-        EXPECT_TRUE(DestroyWindow(window));  // a second call while being destroyed does nothing
+        EXPECT_TRUE(DestroyWindow(window)); // a second call while being destroyed does nothing
     }
     return recordingProcedure(window, message, wParam, lParam);
 }
@@ -57,7 +57,7 @@ ATOM registerClass(const char16_t* name, WNDPROC procedure)
     return RegisterClassW(&wc);
 }
 
-}  // namespace
+} // namespace
 
 TEST(WindowClasses, RegisterTwiceFailsWithClassAlreadyExistsAndNamesIgnoreCase)
 {
@@ -67,8 +67,10 @@ TEST(WindowClasses, RegisterTwiceFailsWithClassAlreadyExistsAndNamesIgnoreCase)
     EXPECT_EQ(registerClass(u"VELMORA.test.classes", DefWindowProcW), 0);
     EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
 
-    HWND byName = CreateWindowExW(0, u"velmora.TEST.classes", u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    HWND byAtom = CreateWindowExW(0, MAKEINTATOM(atom), u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    HWND byName = CreateWindowExW(0, u"velmora.TEST.classes", u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                  nullptr, nullptr);
+    HWND byAtom =
+        CreateWindowExW(0, MAKEINTATOM(atom), u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(byName, nullptr);
     ASSERT_NE(byAtom, nullptr);
     EXPECT_NE(byName, byAtom);
@@ -85,15 +87,16 @@ TEST(WindowClasses, RegisterTwiceFailsWithClassAlreadyExistsAndNamesIgnoreCase)
 TEST(WindowClasses, UnknownClassOrParentFailsCreation)
 {
     SetLastError(0);
-    EXPECT_EQ(CreateWindowExW(0, u"velmora.test.NoSuchClass", u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                              nullptr),
+    EXPECT_EQ(CreateWindowExW(0, u"velmora.test.NoSuchClass", u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                              nullptr, nullptr),
               nullptr);
     EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
 
     registerRecordingClass();
     HWND dead = createRecordingWindow(nullptr);
     DestroyWindow(dead);
-    EXPECT_EQ(CreateWindowExW(0, kRecordingClass, u"", WS_CHILD, 0, 0, 0, 0, dead, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(CreateWindowExW(0, kRecordingClass, u"", WS_CHILD, 0, 0, 0, 0, dead, nullptr, nullptr, nullptr),
+              nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
 }
 
@@ -103,8 +106,8 @@ TEST(WindowCreation, SendsNcCreateThenCreateWithTheCreationData)
     CreationLog log;
     g_creationLog = &log;
     int data = 0;
-    HWND window =
-        CreateWindowExW(0, u"velmora.test.Creation", u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, &data);
+    HWND window = CreateWindowExW(0, u"velmora.test.Creation", u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                  nullptr, &data);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(log.messages, (std::vector<UINT>{WM_NCCREATE, WM_CREATE}));
     EXPECT_EQ(log.createParams, &data);
@@ -124,8 +127,9 @@ TEST(WindowCreation, ProcedureCanAbortCreation)
     for (const Case& c : {Case{u"velmora.test.AbortCreate", abortingProcedure},
                           Case{u"velmora.test.RefuseNcCreate", refusingProcedure}}) {
         registerClass(c.className, c.procedure);
-        EXPECT_EQ(CreateWindowExW(0, c.className, u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
-                  nullptr);
+        EXPECT_EQ(
+            CreateWindowExW(0, c.className, u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
+            nullptr);
         EXPECT_TRUE(UnregisterClassW(c.className, nullptr)) << "no window of the class may be left";
     }
 }
@@ -163,15 +167,15 @@ LRESULT subclassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return 77;
     return CallWindowProcW(g_previousProcedure, window, message, wParam, lParam);
 }
-}  // namespace
+} // namespace
 
 TEST(WindowData, ProcedureCanBeReplacedAndChained)
 {
     Recorder recorder;
     recorder.reply = 5;
     HWND window = createRecordingWindow(&recorder);
-    g_previousProcedure =
-        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclassProcedure)));
+    g_previousProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclassProcedure)));
     EXPECT_EQ(g_previousProcedure, &recordingProcedure);
     EXPECT_EQ(SendMessageW(window, WM_USER + 1, 0, 0), 77);
     EXPECT_EQ(SendMessageW(window, WM_USER + 2, 0, 0), 5);
@@ -207,8 +211,8 @@ TEST(WindowDestruction, CloseThroughDefaultProcedureAndRepeatedDestroyFromWmDest
 
     registerClass(u"velmora.test.SelfDestroying", selfDestroyingProcedure);
     Recorder selfLog;
-    HWND self = CreateWindowExW(0, u"velmora.test.SelfDestroying", u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND self = CreateWindowExW(0, u"velmora.test.SelfDestroying", u"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                nullptr, nullptr, nullptr);
     SetWindowLongPtrW(self, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&selfLog));
     EXPECT_TRUE(DestroyWindow(self));
     EXPECT_EQ(selfLog.ids(), (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));

@@ -26,7 +26,7 @@ public:
 
 const auto* const nullDeviceEnvironment = ::testing::AddGlobalTestEnvironment(new NullDeviceEnvironment);
 
-constexpr auto guard = std::chrono::seconds(10);  // failure guard only
+constexpr auto guard = std::chrono::seconds(10); // failure guard only
 
 WAVEFORMATEX pcm(DWORD rate, WORD bits, WORD channels)
 {
@@ -171,12 +171,18 @@ TEST(WaveOutDeviceTest, OnlyPlayablePcmFormatsOpen)
     WAVEFORMATEX floatFormat = pcm(44100, 32, 2);
     floatFormat.wFormatTag = 3;
     const Case cases[] = {
-        {pcm(44100, 16, 2), MMSYSERR_NOERROR}, {pcm(11025, 8, 1), MMSYSERR_NOERROR},
-        {pcm(48000, 16, 1), MMSYSERR_NOERROR}, {pcm(22050, 8, 2), MMSYSERR_NOERROR},
-        {pcm(44100, 24, 2), WAVERR_BADFORMAT}, {pcm(44100, 16, 3), WAVERR_BADFORMAT},
-        {pcm(44100, 16, 0), WAVERR_BADFORMAT}, {pcm(0, 16, 2), WAVERR_BADFORMAT},
-        {pcm(1000000, 16, 2), WAVERR_BADFORMAT}, {badAlign, WAVERR_BADFORMAT},
-        {badRate, WAVERR_BADFORMAT},           {floatFormat, WAVERR_BADFORMAT},
+        {pcm(44100, 16, 2), MMSYSERR_NOERROR},
+        {pcm(11025, 8, 1), MMSYSERR_NOERROR},
+        {pcm(48000, 16, 1), MMSYSERR_NOERROR},
+        {pcm(22050, 8, 2), MMSYSERR_NOERROR},
+        {pcm(44100, 24, 2), WAVERR_BADFORMAT},
+        {pcm(44100, 16, 3), WAVERR_BADFORMAT},
+        {pcm(44100, 16, 0), WAVERR_BADFORMAT},
+        {pcm(0, 16, 2), WAVERR_BADFORMAT},
+        {pcm(1000000, 16, 2), WAVERR_BADFORMAT},
+        {badAlign, WAVERR_BADFORMAT},
+        {badRate, WAVERR_BADFORMAT},
+        {floatFormat, WAVERR_BADFORMAT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format.nSamplesPerSec);
@@ -197,7 +203,7 @@ TEST(WaveOutDeviceTest, OnlyPlayablePcmFormatsOpen)
 
 TEST_F(WaveOutTest, PositionFollowsTheRateOfTheFormat)
 {
-    open(pcm(8000, 16, 1));  // 16000 bytes a second
+    open(pcm(8000, 16, 1)); // 16000 bytes a second
     const auto start = Clock::now();
     WAVEHDR* h = play(250);
     DWORD last = 0;
@@ -207,7 +213,7 @@ TEST_F(WaveOutTest, PositionFollowsTheRateOfTheFormat)
         EXPECT_LE(now, elapsed * 16000 + 2) << "played ahead of real time";
         EXPECT_GE(now, last);
         last = now;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // sampling, not synchronising
+        std::this_thread::sleep_for(std::chrono::milliseconds(10)); // sampling, not synchronising
         ASSERT_LT(Clock::now() - start, guard);
     }
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(250));
@@ -227,7 +233,7 @@ TEST_F(WaveOutTest, PauseHoldsThePositionAndRestartResumes)
         ASSERT_LT(Clock::now() - start, guard);
     ASSERT_EQ(waveOutPause(m_device), MMSYSERR_NOERROR);
     const DWORD held = position();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // time passes, the position must not
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // time passes, the position must not
     EXPECT_EQ(position(), held);
     EXPECT_TRUE(m_recorder.done().empty());
 
@@ -253,7 +259,7 @@ TEST_F(WaveOutTest, ResetReturnsEveryHeaderExactlyOnceInOrder)
     for (int i = 0; i < 5; ++i)
         written.push_back(play(200));
     ASSERT_EQ(waveOutReset(m_device), MMSYSERR_NOERROR);
-    EXPECT_EQ(m_recorder.done(), written);  // before waveOutReset returned
+    EXPECT_EQ(m_recorder.done(), written); // before waveOutReset returned
     for (WAVEHDR* h : written)
         EXPECT_EQ(h->dwFlags & (WHDR_DONE | WHDR_INQUEUE), WHDR_DONE);
     EXPECT_EQ(position(), 0u);
@@ -280,7 +286,7 @@ TEST_F(WaveOutTest, ResetWhilePausedKeepsThePause)
     ASSERT_EQ(waveOutReset(m_device), MMSYSERR_NOERROR);
     EXPECT_EQ(m_recorder.done(), std::vector<WAVEHDR*>{h});
     WAVEHDR* next = play(20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // would have played by now
+    std::this_thread::sleep_for(std::chrono::milliseconds(40)); // would have played by now
     EXPECT_EQ(position(), 0u);
     ASSERT_EQ(waveOutRestart(m_device), MMSYSERR_NOERROR);
     ASSERT_TRUE(m_recorder.waitForDone(2));
@@ -350,7 +356,7 @@ TEST(WaveOutEventTest, EventCallbackIsSetForOpenAndDone)
     ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(event), 0,
                           CALLBACK_EVENT | WAVE_MAPPED),
               MMSYSERR_NOERROR);
-    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);  // MM_WOM_OPEN
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0); // MM_WOM_OPEN
     std::vector<char> data(160, char(0x80));
     WAVEHDR h{};
     h.lpData = data.data();
@@ -370,14 +376,15 @@ TEST(WaveOutWindowTest, DoneMessagesReachTheWindowQueueInOrder)
     windowClass.lpfnWndProc = DefWindowProcW;
     windowClass.lpszClassName = u"WaveOutWindowTest";
     RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, u"WaveOutWindowTest", u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                                  nullptr);
+    HWND window = CreateWindowExW(0, u"WaveOutWindowTest", u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                  nullptr, nullptr);
     ASSERT_NE(window, nullptr);
-    ASSERT_NE(SetTimer(window, 1, 10000, nullptr), 0u);  // failure guard: ends the loop below
+    ASSERT_NE(SetTimer(window, 1, 10000, nullptr), 0u); // failure guard: ends the loop below
 
     WAVEFORMATEX format = pcm(44100, 16, 2);
     HWAVEOUT device = nullptr;
-    ASSERT_EQ(waveOutOpen(&device, 0, &format, reinterpret_cast<DWORD_PTR>(window), 0, CALLBACK_WINDOW | WAVE_MAPPED),
+    ASSERT_EQ(waveOutOpen(&device, 0, &format, reinterpret_cast<DWORD_PTR>(window), 0,
+                          CALLBACK_WINDOW | WAVE_MAPPED),
               MMSYSERR_NOERROR);
     std::deque<WAVEHDR> headers(3);
     std::vector<char> data(44100 * 4 / 50);
@@ -414,4 +421,4 @@ TEST(WaveOutClockTest, TimeGetTimeIsMonotonic)
     EXPECT_GE(static_cast<DWORD>(second - first), 5u);
 }
 
-}  // namespace
+} // namespace

@@ -30,10 +30,13 @@ TEST(WinmmVolumeTest, GainScalesEachChannel)
     };
     const Case cases[] = {
         {{44100, 2, 16}, 0xFFFFFFFF, samples16({1000, -1000}), samples16({1000, -1000})},
-        {{44100, 2, 16}, 0xFFFF0000, samples16({1000, -1000, 32767, -32768}), samples16({0, -1000, 0, -32768})},
+        {{44100, 2, 16},
+         0xFFFF0000,
+         samples16({1000, -1000, 32767, -32768}),
+         samples16({0, -1000, 0, -32768})},
         {{44100, 2, 16}, 0x00008000, samples16({30000, 30000}), samples16({15000, 0})},
         {{44100, 1, 16}, 0x0000FFFF, samples16({-32768, 12}), samples16({-32768, 12})},
-        {{44100, 1, 16}, 0xFFFF0000, samples16({-32768, 12}), samples16({0, 0})},  // mono: left level
+        {{44100, 1, 16}, 0xFFFF0000, samples16({-32768, 12}), samples16({0, 0})}, // mono: left level
         {{11025, 1, 8}, 0x00000000, {0, 255, 128}, {128, 128, 128}},
         {{11025, 2, 8}, 0xFFFF8000, {0, 0, 255, 255}, {64, 0, 191, 255}},
     };
@@ -52,9 +55,9 @@ TEST(WinmmNullBackendTest, ResetEndsABlockedWriteAndRestartsTheCount)
     while (backend->playedBytes() == 0)
         std::this_thread::yield();
     backend->reset();
-    writer.join();  // would take a minute without the reset
+    writer.join(); // would take a minute without the reset
     EXPECT_LT(backend->playedBytes(), 8000u);
-    backend->write(minute.data(), 16, backend->generation() + 1);  // a stale generation is dropped
+    backend->write(minute.data(), 16, backend->generation() + 1); // a stale generation is dropped
     EXPECT_EQ(backend->playedBytes(), 0u);
 }
 
@@ -72,7 +75,7 @@ TEST(WinmmAlsaBackendTest, PlaysThroughAnAlsaPcm)
     backend->reset();
     EXPECT_EQ(backend->playedBytes(), 0u);
     backend->interrupt();
-    backend->write(data.data(), data.size(), backend->generation());  // returns at once
+    backend->write(data.data(), data.size(), backend->generation()); // returns at once
 }
 
-}  // namespace
+} // namespace

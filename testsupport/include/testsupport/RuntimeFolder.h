@@ -32,4 +32,4 @@ private:
     std::unique_ptr<TempDir> m_dir;
 };
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -27,4 +27,4 @@ private:
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
 
-}  // namespace testsupport
+} // namespace testsupport

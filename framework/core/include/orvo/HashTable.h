@@ -125,7 +125,8 @@ public:
         V value;
     };
 
-    explicit TSimpleHashTable(std::int32_t initialBuckets = 0, double loadFactor = 0.8, double growthFactor = 2.0)
+    explicit TSimpleHashTable(std::int32_t initialBuckets = 0, double loadFactor = 0.8,
+                              double growthFactor = 2.0)
         : CSimpleHashTableTemplateBase(initialBuckets, loadFactor, growthFactor)
     {
     }
@@ -162,8 +163,9 @@ public:
     bool removeKey(const K& key)
     {
         std::uint32_t hash = Traits::hash(key);
-        NodeBase* node =
-            unlink(hash, [&](NodeBase* candidate) { return Traits::equal(static_cast<Node*>(candidate)->key, key); });
+        NodeBase* node = unlink(hash, [&](NodeBase* candidate) {
+            return Traits::equal(static_cast<Node*>(candidate)->key, key);
+        });
         delete static_cast<Node*>(node);
         return node != nullptr;
     }

@@ -31,7 +31,10 @@ public:
     const std::u16string& getText() const { return m_text; }
     std::int32_t getPartCount() const { return static_cast<std::int32_t>(m_parts.size()); }
     // Index 0 to part count - 1.
-    const std::u16string& getPart(std::int32_t index) const { return m_parts[static_cast<std::size_t>(index)]; }
+    const std::u16string& getPart(std::int32_t index) const
+    {
+        return m_parts[static_cast<std::size_t>(index)];
+    }
     const std::u16string& getFirstPart() const { return m_parts.front(); }
     const std::u16string& getFurtherText() const { return m_furtherText; }
     void setFurtherText(const std::u16string& text) { m_furtherText = text; }

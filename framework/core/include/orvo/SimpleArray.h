@@ -17,10 +17,22 @@ namespace orvo {
 
 namespace detail {
 // Entries are compared by object identity, never by value.
-template <class T> inline const void* entryIdentity(const P<T>& entry) { return entry.get(); }
-template <class T> inline const void* entryIdentity(const PFrail<T>& entry) { return entry.get(); }
-template <class T> inline const void* entryIdentity(T* entry) { return entry; }
-template <class T> inline bool sameEntry(const T& a, const T& b) { return entryIdentity(a) == entryIdentity(b); }
+template <class T> inline const void* entryIdentity(const P<T>& entry)
+{
+    return entry.get();
+}
+template <class T> inline const void* entryIdentity(const PFrail<T>& entry)
+{
+    return entry.get();
+}
+template <class T> inline const void* entryIdentity(T* entry)
+{
+    return entry;
+}
+template <class T> inline bool sameEntry(const T& a, const T& b)
+{
+    return entryIdentity(a) == entryIdentity(b);
+}
 } // namespace detail
 
 class CSimpleArrayTemplateBase : public CObject {
@@ -38,7 +50,10 @@ public:
 template <class T> class TSimpleArray : public CSimpleArrayTemplateBase {
 public:
     // A growth increment of 0 or less becomes 10.
-    explicit TSimpleArray(std::int32_t growth = kDefaultGrowth) : m_growth(growth > 0 ? growth : kDefaultGrowth) {}
+    explicit TSimpleArray(std::int32_t growth = kDefaultGrowth)
+        : m_growth(growth > 0 ? growth : kDefaultGrowth)
+    {
+    }
     TSimpleArray(const TSimpleArray&) = delete;
     TSimpleArray& operator=(const TSimpleArray&) = delete;
 
@@ -226,7 +241,10 @@ public:
 
     void append(const T& entry) { m_array.append(entry); }
     void insertAt(std::int32_t index, const T& entry) { m_array.insertAt(index, entry); }
-    std::int32_t indexOf(const T& entry, std::int32_t start = 0) const { return m_array.indexOf(entry, start); }
+    std::int32_t indexOf(const T& entry, std::int32_t start = 0) const
+    {
+        return m_array.indexOf(entry, start);
+    }
 
     void removeAt(std::int32_t index)
     {

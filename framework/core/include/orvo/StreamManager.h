@@ -42,24 +42,24 @@ public:
                                    bool deleteOnClose) override;
     P<IOutStream> openOutStream(const IURI* uri, std::int32_t shareMode, std::int32_t creation,
                                 bool deleteOnClose) override;
-    P<IResetableOutStream> tryOpenResetableOutStream(const IURI* uri, std::int32_t shareMode, std::int32_t creation,
-                                                     bool deleteOnClose) override;
-    P<IResetableOutStream> openResetableOutStream(const IURI* uri, std::int32_t shareMode, std::int32_t creation,
-                                                  bool deleteOnClose) override;
-    P<ISeekableOutStream> tryOpenSeekableOutStream(const IURI* uri, std::int32_t shareMode, std::int32_t creation,
-                                                   bool deleteOnClose) override;
-    P<ISeekableOutStream> openSeekableOutStream(const IURI* uri, std::int32_t shareMode, std::int32_t creation,
-                                                bool deleteOnClose) override;
+    P<IResetableOutStream> tryOpenResetableOutStream(const IURI* uri, std::int32_t shareMode,
+                                                     std::int32_t creation, bool deleteOnClose) override;
+    P<IResetableOutStream> openResetableOutStream(const IURI* uri, std::int32_t shareMode,
+                                                  std::int32_t creation, bool deleteOnClose) override;
+    P<ISeekableOutStream> tryOpenSeekableOutStream(const IURI* uri, std::int32_t shareMode,
+                                                   std::int32_t creation, bool deleteOnClose) override;
+    P<ISeekableOutStream> openSeekableOutStream(const IURI* uri, std::int32_t shareMode,
+                                                std::int32_t creation, bool deleteOnClose) override;
     P<IIOStream> tryOpenIOStream(const IURI* uri, std::int32_t shareMode, std::int32_t creation,
                                  bool deleteOnClose) override;
     P<IIOStream> openIOStream(const IURI* uri, std::int32_t shareMode, std::int32_t creation,
                               bool deleteOnClose) override;
-    P<IResetableIOStream> tryOpenResetableIOStream(const IURI* uri, std::int32_t shareMode, std::int32_t creation,
-                                                   bool deleteOnClose) override;
-    P<IResetableIOStream> openResetableIOStream(const IURI* uri, std::int32_t shareMode, std::int32_t creation,
-                                                bool deleteOnClose) override;
-    P<ISeekableIOStream> tryOpenSeekableIOStream(const IURI* uri, std::int32_t shareMode, std::int32_t creation,
-                                                 bool deleteOnClose) override;
+    P<IResetableIOStream> tryOpenResetableIOStream(const IURI* uri, std::int32_t shareMode,
+                                                   std::int32_t creation, bool deleteOnClose) override;
+    P<IResetableIOStream> openResetableIOStream(const IURI* uri, std::int32_t shareMode,
+                                                std::int32_t creation, bool deleteOnClose) override;
+    P<ISeekableIOStream> tryOpenSeekableIOStream(const IURI* uri, std::int32_t shareMode,
+                                                 std::int32_t creation, bool deleteOnClose) override;
     P<ISeekableIOStream> openSeekableIOStream(const IURI* uri, std::int32_t shareMode, std::int32_t creation,
                                               bool deleteOnClose) override;
 

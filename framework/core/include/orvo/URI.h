@@ -130,7 +130,8 @@ private:
 // A new copy of the URI (not null).
 P<IURI> createURICopy(const IURI* uri);
 // A new URI from decoded parts, as the parts constructor of CURI.
-P<IURI> createURIFromParts(const String& scheme, const String& path, const String& host, const String& portText,
-                           const String& userInfo, const String& query, const String& fragment);
+P<IURI> createURIFromParts(const String& scheme, const String& path, const String& host,
+                           const String& portText, const String& userInfo, const String& query,
+                           const String& fragment);
 
 } // namespace orvo

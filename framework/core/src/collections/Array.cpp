@@ -12,7 +12,10 @@ namespace {
 
 template <class Storage> class TArrayCursor {
 public:
-    TArrayCursor(const P<Storage>& storage, bool reverse) : m_storage(storage), m_reverse(reverse) { reset(); }
+    TArrayCursor(const P<Storage>& storage, bool reverse) : m_storage(storage), m_reverse(reverse)
+    {
+        reset();
+    }
 
     bool hasNext() const { return m_position >= 0 && m_position < m_storage->getCount(); }
     std::int32_t getCount() const { return m_storage->getCount(); }
@@ -440,7 +443,8 @@ void CConstArray::insertAll(std::int32_t index, IConstEnum* objects)
 
 void CConstArray::insertArray(std::int32_t index, const IConstArray* other)
 {
-    insertEntries<Storage, PC<IBase>>(*m_storage, index, other, other == static_cast<const IConstArray*>(this));
+    insertEntries<Storage, PC<IBase>>(*m_storage, index, other,
+                                      other == static_cast<const IConstArray*>(this));
 }
 
 void CConstArray::insertBefore(const IBase* existing, const IBase* object)

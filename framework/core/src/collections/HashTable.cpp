@@ -28,8 +28,9 @@ void CSimpleHashTableTemplateBase::rehash()
     std::uint32_t count = 10;
     if (m_bucketCount != 0) {
         double grown = static_cast<double>(m_bucketCount) * m_growthFactor;
-        count = grown > static_cast<double>(m_bucketCount) && grown < 4294967295.0 ? static_cast<std::uint32_t>(grown)
-                                                                                    : m_bucketCount + 1;
+        count = grown > static_cast<double>(m_bucketCount) && grown < 4294967295.0
+                    ? static_cast<std::uint32_t>(grown)
+                    : m_bucketCount + 1;
         if (count <= m_bucketCount) {
             count = m_bucketCount + 1;
         }

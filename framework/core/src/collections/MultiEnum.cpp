@@ -45,9 +45,10 @@ std::int32_t CMultiEnum::addEnum(IEnum* subEnum)
 {
     if (m_locked) {
         throw CInvalidObjectStateError(
-            localizeText("orvo.CMultiEnum.addLocked",
-                         "No more sub enums can be added to a multi enum after one of its IEnum methods has been "
-                         "called."),
+            localizeText(
+                "orvo.CMultiEnum.addLocked",
+                "No more sub enums can be added to a multi enum after one of its IEnum methods has been "
+                "called."),
             this, nullptr);
     }
     m_subEnums->add(subEnum);
@@ -106,9 +107,10 @@ std::int32_t CConstMultiEnum::addEnum(IConstEnum* subEnum)
 {
     if (m_locked) {
         throw CInvalidObjectStateError(
-            localizeText("orvo.CConstMultiEnum.addLocked",
-                         "No more sub enums can be added to a multi enum after one of its IConstEnum methods has "
-                         "been called."),
+            localizeText(
+                "orvo.CConstMultiEnum.addLocked",
+                "No more sub enums can be added to a multi enum after one of its IConstEnum methods has "
+                "been called."),
             this, nullptr);
     }
     m_subEnums->add(subEnum);

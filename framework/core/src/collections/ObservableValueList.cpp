@@ -2,11 +2,15 @@
 
 namespace orvo {
 
-CObservableValueList::CObservableValueList(bool caseSensitive) : m_values(createObject<CValueList>(caseSensitive))
+CObservableValueList::CObservableValueList(bool caseSensitive)
+    : m_values(createObject<CValueList>(caseSensitive))
 {
 }
 
-CObservableValueList::CObservableValueList(const IValueList* other) : m_values(createObject<CValueList>(other)) {}
+CObservableValueList::CObservableValueList(const IValueList* other)
+    : m_values(createObject<CValueList>(other))
+{
+}
 
 bool CObservableValueList::isCaseSensitive() const
 {

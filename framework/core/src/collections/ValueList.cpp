@@ -70,7 +70,8 @@ void CValueList::CNameEnum::reset()
 
 CValueList::CValueList(bool caseSensitive) : m_entries(0, 0.8, 2.0), m_caseSensitive(caseSensitive) {}
 
-CValueList::CValueList(const IValueList* other) : m_entries(0, 0.8, 2.0), m_caseSensitive(other->isCaseSensitive())
+CValueList::CValueList(const IValueList* other)
+    : m_entries(0, 0.8, 2.0), m_caseSensitive(other->isCaseSensitive())
 {
     assign(other);
 }

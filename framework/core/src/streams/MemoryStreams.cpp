@@ -148,7 +148,8 @@ void CMemoryIOStream::write(const void* data, std::int32_t count)
         throwInvalidArgument();
     }
     if (end >= m_block->getCapacity()) {
-        std::int64_t doubled = std::min<std::int64_t>(2 * static_cast<std::int64_t>(m_block->getSize()), kMaximumSize);
+        std::int64_t doubled =
+            std::min<std::int64_t>(2 * static_cast<std::int64_t>(m_block->getSize()), kMaximumSize);
         m_block->ensureCapacity(static_cast<std::int32_t>(doubled));
     }
     m_block->ensureCapacity(static_cast<std::int32_t>(end));

@@ -27,8 +27,9 @@ void CStreamManager::unregisterFactory(IStreamFactory* factory)
 {
     P<IStreamFactory> removed;
     CMutexLock lock(m_mutex);
-    auto entry = std::find_if(m_factories.begin(), m_factories.end(),
-                              [factory](const P<IStreamFactory>& candidate) { return candidate.get() == factory; });
+    auto entry =
+        std::find_if(m_factories.begin(), m_factories.end(),
+                     [factory](const P<IStreamFactory>& candidate) { return candidate.get() == factory; });
     if (entry != m_factories.end()) {
         removed = std::move(*entry);
         m_factories.erase(entry);
@@ -42,7 +43,8 @@ std::int32_t CStreamManager::getFactoryCount() const
 }
 
 template <class T, class... Args>
-P<T> CStreamManager::lookUp(P<T> (IStreamFactory::*tryOpen)(const IURI*, Args...), const IURI* uri, Args... args)
+P<T> CStreamManager::lookUp(P<T> (IStreamFactory::*tryOpen)(const IURI*, Args...), const IURI* uri,
+                            Args... args)
 {
     CMutexLock lock(m_mutex);
     for (const P<IStreamFactory>& factory : m_factories) {
@@ -66,7 +68,8 @@ P<IInStream> CStreamManager::openInStream(const IURI* uri, std::int32_t shareMod
 
 P<IResetableInStream> CStreamManager::tryOpenResetableInStream(const IURI* uri, std::int32_t shareMode)
 {
-    return lookUp<IResetableInStream, std::int32_t>(&IStreamFactory::tryOpenResetableInStream, uri, shareMode);
+    return lookUp<IResetableInStream, std::int32_t>(&IStreamFactory::tryOpenResetableInStream, uri,
+                                                    shareMode);
 }
 
 P<IResetableInStream> CStreamManager::openResetableInStream(const IURI* uri, std::int32_t shareMode)
@@ -84,17 +87,17 @@ P<ISeekableInStream> CStreamManager::openSeekableInStream(const IURI* uri, std::
     return requireStream(tryOpenSeekableInStream(uri, shareMode), uri);
 }
 
-#define ORVO_STREAM_MANAGER_OUTPUT_KIND(Type, Kind)                                                                   \
-    P<Type> CStreamManager::tryOpen##Kind(const IURI* uri, std::int32_t shareMode, std::int32_t creation,           \
-                                          bool deleteOnClose)                                                       \
-    {                                                                                                                \
-        return lookUp<Type, std::int32_t, std::int32_t, bool>(&IStreamFactory::tryOpen##Kind, uri, shareMode,       \
-                                                              creation, deleteOnClose);                             \
-    }                                                                                                                \
-    P<Type> CStreamManager::open##Kind(const IURI* uri, std::int32_t shareMode, std::int32_t creation,              \
-                                       bool deleteOnClose)                                                          \
-    {                                                                                                                \
-        return requireStream(tryOpen##Kind(uri, shareMode, creation, deleteOnClose), uri);                          \
+#define ORVO_STREAM_MANAGER_OUTPUT_KIND(Type, Kind)                                                          \
+    P<Type> CStreamManager::tryOpen##Kind(const IURI* uri, std::int32_t shareMode, std::int32_t creation,    \
+                                          bool deleteOnClose)                                                \
+    {                                                                                                        \
+        return lookUp<Type, std::int32_t, std::int32_t, bool>(&IStreamFactory::tryOpen##Kind, uri,           \
+                                                              shareMode, creation, deleteOnClose);           \
+    }                                                                                                        \
+    P<Type> CStreamManager::open##Kind(const IURI* uri, std::int32_t shareMode, std::int32_t creation,       \
+                                       bool deleteOnClose)                                                   \
+    {                                                                                                        \
+        return requireStream(tryOpen##Kind(uri, shareMode, creation, deleteOnClose), uri);                   \
     }
 
 ORVO_STREAM_MANAGER_OUTPUT_KIND(IOutStream, OutStream)

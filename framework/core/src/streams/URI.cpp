@@ -419,8 +419,9 @@ P<IURI> CURI::clone() const
 
 bool CURI::isEmpty() const
 {
-    return !isPresent(m_scheme) && !isPresent(m_rawUserInfo) && !isPresent(m_host) && !isPresent(m_portText) &&
-           !isPresent(m_rawQuery) && !isPresent(m_rawFragment) && (!isPresent(m_rawPath) || m_rawPath->isEmpty());
+    return !isPresent(m_scheme) && !isPresent(m_rawUserInfo) && !isPresent(m_host) &&
+           !isPresent(m_portText) && !isPresent(m_rawQuery) && !isPresent(m_rawFragment) &&
+           (!isPresent(m_rawPath) || m_rawPath->isEmpty());
 }
 
 bool CURI::isRelative() const
@@ -606,7 +607,8 @@ P<IURI> CURI::getParent() const
     if (!isPresent(m_rawParentPath)) {
         return nullptr;
     }
-    return createURIFromParts(m_scheme, m_parentPath, m_host, m_portText, m_userInfo, String(null), String(null));
+    return createURIFromParts(m_scheme, m_parentPath, m_host, m_portText, m_userInfo, String(null),
+                              String(null));
 }
 
 bool CURI::hasQuery() const
@@ -672,7 +674,8 @@ void CURI::resolve(const IURI* base)
     if (!m_relative || !base) {
         return;
     }
-    if (!isPresent(m_scheme) && !isPresent(m_rawAuthority) && !isPresent(m_rawPath) && !isPresent(m_rawQuery)) {
+    if (!isPresent(m_scheme) && !isPresent(m_rawAuthority) && !isPresent(m_rawPath) &&
+        !isPresent(m_rawQuery)) {
         String rawFragment = m_rawFragment;
         String fragment = m_fragment;
         assign(base);
@@ -731,8 +734,9 @@ P<IURI> createURICopy(const IURI* uri)
     return P<IURI>(new CURI(uri), takeOver);
 }
 
-P<IURI> createURIFromParts(const String& scheme, const String& path, const String& host, const String& portText,
-                           const String& userInfo, const String& query, const String& fragment)
+P<IURI> createURIFromParts(const String& scheme, const String& path, const String& host,
+                           const String& portText, const String& userInfo, const String& query,
+                           const String& fragment)
 {
     return P<IURI>(new CURI(scheme, path, host, portText, userInfo, query, fragment), takeOver);
 }

@@ -81,7 +81,7 @@ void addToLength(std::string& bytes, size_t offset, uint64_t amount)
         bytes[offset + i] = static_cast<char>(static_cast<unsigned char>(value >> (8 * i)));
 }
 
-}  // namespace
+} // namespace
 
 WalkResult walkChunkFile(std::string_view bytes)
 {
@@ -170,4 +170,4 @@ void checkGrowAndShrink(std::string_view bytes)
     require(memory->view() == bytes, "shrinking the chunk did not restore the file");
 }
 
-}  // namespace chf::fuzz
+} // namespace chf::fuzz

@@ -6,9 +6,9 @@
 namespace chf::fuzz {
 
 struct WalkResult {
-    bool opened = false;   // the file header was accepted
-    size_t chunks = 0;     // chunks visited at every depth
-    size_t refusals = 0;   // CChunkError caught during the walk
+    bool opened = false; // the file header was accepted
+    size_t chunks = 0;   // chunks visited at every depth
+    size_t refusals = 0; // CChunkError caught during the walk
 };
 
 // Opens bytes as a chunk file in memory and walks every chunk recursively
@@ -24,4 +24,4 @@ WalkResult walkChunkFile(std::string_view bytes);
 // mismatch.
 void checkGrowAndShrink(std::string_view bytes);
 
-}  // namespace chf::fuzz
+} // namespace chf::fuzz

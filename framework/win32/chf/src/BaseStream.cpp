@@ -85,4 +85,4 @@ void CBaseStream::removeSpace(int64_t count)
     setPosition(position);
 }
 
-}  // namespace chf
+} // namespace chf

@@ -19,4 +19,4 @@ std::string chunkIdText(int32_t id)
     return text;
 }
 
-}  // namespace chf
+} // namespace chf

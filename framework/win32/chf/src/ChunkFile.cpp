@@ -21,9 +21,9 @@ Ref<CChunkFile> CChunkFile::open(IStream* stream)
     const int64_t position = stream->getPosition();
     const int64_t size = stream->getSize();
     if (position < 0 || position > size || size - position < 16)
-        throw CChunkError("chunk file header truncated: " +
-                          std::to_string(size > position ? size - position : 0) +
-                          " bytes where 16 are needed");
+        throw CChunkError(
+            "chunk file header truncated: " + std::to_string(size > position ? size - position : 0) +
+            " bytes where 16 are needed");
     unsigned char header[16];
     stream->read(header, sizeof header);
     const uint64_t length = detail::readLE64(header + 8);
@@ -35,4 +35,4 @@ Ref<CChunkFile> CChunkFile::open(IStream* stream)
         new CChunkFile(stream, start, static_cast<int64_t>(length), reinterpret_cast<const char*>(header)));
 }
 
-}  // namespace chf
+} // namespace chf

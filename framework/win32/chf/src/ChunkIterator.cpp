@@ -169,4 +169,4 @@ void CChunkIterator::spaceRemoved(CChunkStream* source, int64_t offset, int64_t 
         m_holder->spaceRemoved(this, offset, length);
 }
 
-}  // namespace chf
+} // namespace chf

@@ -41,7 +41,7 @@ bool hasResourceId(CChunkIterator& described, const CWideText& resourceId)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool equalsNoCase(const CWideText& a, const CWideText& b)
 {
@@ -73,4 +73,4 @@ bool findFirstChunk(CChunkIterator& chunks, int32_t id, const CWideText* resourc
     return findChunk(chunks, id, resourceId, language, matchMode);
 }
 
-}  // namespace chf
+} // namespace chf

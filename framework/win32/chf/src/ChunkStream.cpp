@@ -171,4 +171,4 @@ void CChunkStream::adjustForRemoval(int64_t offset, int64_t length)
     }
 }
 
-}  // namespace chf
+} // namespace chf

@@ -21,4 +21,4 @@ inline void writeLE64(unsigned char* bytes, uint64_t value)
         bytes[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
-}  // namespace chf::detail
+} // namespace chf::detail

@@ -59,4 +59,4 @@ void CMemoryStream::extend(int64_t newSize)
     m_bytes.resize(static_cast<size_t>(newSize));
 }
 
-}  // namespace chf
+} // namespace chf

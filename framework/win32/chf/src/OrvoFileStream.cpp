@@ -15,7 +15,7 @@ namespace {
 // The framework streams move at most this many bytes per call.
 constexpr uint32_t maxTransfer = static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
 
-}  // namespace
+} // namespace
 
 COrvoFileStream::COrvoFileStream(const char16_t* path, int32_t shareMode)
 {
@@ -113,4 +113,4 @@ Ref<CChunkFile> openChunkFile(const char16_t* path)
     return CChunkFile::open(stream.get());
 }
 
-}  // namespace chf
+} // namespace chf

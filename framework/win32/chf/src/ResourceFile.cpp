@@ -73,7 +73,7 @@ void checkSignature(const CChunkFile& file)
                           "\", not \"URESFILE\"");
 }
 
-}  // namespace
+} // namespace
 
 bool CResourceFile::StringOrder::operator()(const orvo::String& a, const orvo::String& b) const
 {
@@ -276,4 +276,4 @@ const char16_t* CResourceFile::getHeaderTextD() const
     return orEmpty(m_language.textD);
 }
 
-}  // namespace chf
+} // namespace chf

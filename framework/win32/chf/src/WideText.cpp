@@ -81,4 +81,4 @@ uint32_t CWideText::hash() const
     return static_cast<uint32_t>(h);
 }
 
-}  // namespace chf
+} // namespace chf

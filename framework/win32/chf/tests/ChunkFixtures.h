@@ -55,4 +55,4 @@ struct OpenFile {
     Ref<CChunkFile> file;
 };
 
-}  // namespace chf::test
+} // namespace chf::test

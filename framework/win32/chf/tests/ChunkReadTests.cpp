@@ -91,7 +91,7 @@ TEST(ChunkFileTest, LeftoverBytesShorterThanAHeaderEndTheWalk)
     langpack::ChunkBuilder builder("TESTFILE");
     builder.begin("only");
     builder.end();
-    builder.putBytes("12345678901");  // 11 bytes: no room for another header
+    builder.putBytes("12345678901"); // 11 bytes: no room for another header
     OpenFile open(builder.finish());
     EXPECT_EQ(idsOf(*open.file), std::vector<std::string>{"only"});
 }
@@ -124,7 +124,7 @@ TEST(ChunkStreamTest, ReadPastThePayloadIsRefusedAndLeavesThePosition)
 struct BadFile {
     const char* name;
     std::string bytes;
-    int chunksBeforeError;  // -1: refused by open
+    int chunksBeforeError; // -1: refused by open
 };
 
 std::vector<BadFile> badFiles()
@@ -141,8 +141,8 @@ std::vector<BadFile> badFiles()
         {"ChunkLengthHuge", "TESTFILE" + le64(12) + chunkHeader + le64(~0ull), 0},
         {"ChunkLengthPastTheParent",
          "TESTFILE" + le64(12 + 12 + 1 + 3) + "nest" + le64(13) + "in_1" + le64(2) + "x" + "abc", 1},
-        {"SecondChunkPastTheFile",
-         "TESTFILE" + le64(12 + 12) + chunkHeader + le64(0) + chunkHeader + le64(1), 1},
+        {"SecondChunkPastTheFile", "TESTFILE" + le64(12 + 12) + chunkHeader + le64(0) + chunkHeader + le64(1),
+         1},
     };
 }
 
@@ -185,5 +185,5 @@ TEST_P(BadFileTest, IsRefusedWithChunkError)
 INSTANTIATE_TEST_SUITE_P(Lengths, BadFileTest, ::testing::ValuesIn(badFiles()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace chf::test
+} // namespace
+} // namespace chf::test

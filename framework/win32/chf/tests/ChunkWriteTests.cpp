@@ -68,7 +68,7 @@ TEST(ChunkWriteTest, GrowingAChunkMovesOpenSiblingsAndTheCurrentHeader)
     auto a = open.file->openStream();
     ASSERT_TRUE(open.file->next());
     auto nest = open.file->openIterator();
-    ASSERT_TRUE(open.file->next());  // 'bbbb' is current
+    ASSERT_TRUE(open.file->next()); // 'bbbb' is current
     auto b = open.file->openStream();
 
     a->setPosition(5);
@@ -130,7 +130,7 @@ TEST(ChunkWriteTest, RemovingACurrentChunkDetachesItsOpenStreams)
     ASSERT_TRUE(nest->next());
     auto in1 = nest->openStream();
 
-    open.file->setPosition(12 + 5);  // the header of 'nest'
+    open.file->setPosition(12 + 5); // the header of 'nest'
     open.file->removeSpace(12 + open.file->getLength());
     EXPECT_EQ(open.file->getId(), 0) << "the removed chunk is no longer current";
     EXPECT_TRUE(nest->isDetached());
@@ -180,5 +180,5 @@ TEST(BaseStreamTest, RefusesCountsOutsideTheStream)
     EXPECT_EQ(memory->view(), "0123456789");
 }
 
-}  // namespace
-}  // namespace chf::test
+} // namespace
+} // namespace chf::test

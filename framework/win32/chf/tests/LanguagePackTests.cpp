@@ -52,16 +52,16 @@ int32_t readInt32(CChunkStream& stream)
 {
     unsigned char bytes[4];
     stream.read(bytes, 4);
-    return static_cast<int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+    return static_cast<int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 |
+                                static_cast<uint32_t>(bytes[3]) << 24);
 }
 
 TEST(LanguagePackWriterTest, WritesTheResourceFileLayout)
 {
     const auto pack = langpack::parseLanguagePackSource("@lang\tde\tD\tG\n@apid\tm\ta\nk\tt\n");
-    const std::string rest = chunk("lang", text(u"de") + text(u"D") + text(u"G")) +
-                             chunk("apid", text(u"m") + text(u"a")) +
-                             chunk("STMP", chunk("data", le32(1) + le32(0) + text(u"k") + text(u"t") +
-                                                             le32(0) + le32(0)));
+    const std::string rest =
+        chunk("lang", text(u"de") + text(u"D") + text(u"G")) + chunk("apid", text(u"m") + text(u"a")) +
+        chunk("STMP", chunk("data", le32(1) + le32(0) + text(u"k") + text(u"t") + le32(0) + le32(0)));
     EXPECT_EQ(langpack::writeLanguagePack(pack), "URESFILE" + le64(rest.size()) + rest);
 }
 
@@ -136,7 +136,8 @@ TEST(LanguagePackSourceTest, DecodesEscapesAndUtf8)
 
 TEST(LanguagePackSourceTest, CrLfAndBomAreAccepted)
 {
-    const auto pack = langpack::parseLanguagePackSource("\xEF\xBB\xBF@lang\ten-us\r\n@apid\tcommon\r\nk\tv\r\n");
+    const auto pack =
+        langpack::parseLanguagePackSource("\xEF\xBB\xBF@lang\ten-us\r\n@apid\tcommon\r\nk\tv\r\n");
     EXPECT_EQ(pack.code, u"en-us");
     ASSERT_EQ(pack.entries.size(), 1u);
     EXPECT_EQ(pack.entries[0].text, u"v");
@@ -177,5 +178,5 @@ TEST(LanguagePackSourceTest, FaultsNameTheLine)
     }
 }
 
-}  // namespace
-}  // namespace chf::test
+} // namespace
+} // namespace chf::test

@@ -73,8 +73,8 @@ TEST(MutationTest, EveryTruncationIsWalkedSafely)
 
 TEST(MutationTest, OverwrittenLengthsAreWalkedSafely)
 {
-    const uint64_t values[] = {0, 1, 11, 12, 13, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF,
-                               0x7FFFFFFFFFFFFFFF, 0x8000000000000000, ~0ull};
+    const uint64_t values[] = {
+        0, 1, 11, 12, 13, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x7FFFFFFFFFFFFFFF, 0x8000000000000000, ~0ull};
     for (const std::string& original : fixtures()) {
         for (size_t offset = 0; offset + 8 <= original.size(); ++offset) {
             for (uint64_t value : values) {
@@ -90,5 +90,5 @@ TEST(MutationTest, OverwrittenLengthsAreWalkedSafely)
     }
 }
 
-}  // namespace
-}  // namespace chf::test
+} // namespace
+} // namespace chf::test

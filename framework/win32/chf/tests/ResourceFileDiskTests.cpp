@@ -1,6 +1,6 @@
 #include "ResourceFixtures.h"
-#include "chf/ChunkError.h"
 #include "TextConversion.h"
+#include "chf/ChunkError.h"
 #include "chf/OrvoFileStream.h"
 #include "orvo/Exceptions.h"
 #include "testsupport/TempDir.h"
@@ -102,5 +102,5 @@ TEST_F(ResourceFileDiskTest, FileStreamReadsSeeksAndRefusesWrites)
     EXPECT_EQ(testsupport::readFile(m_dir.file("bytes.bin")), "0123456789");
 }
 
-}  // namespace
-}  // namespace chf::test
+} // namespace
+} // namespace chf::test

@@ -1,7 +1,7 @@
 #include "ResourceFixtures.h"
 #include "chf/ChunkError.h"
-#include "chf/ChunkSearch.h"
 #include "chf/ChunkFile.h"
+#include "chf/ChunkSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ TEST(ResourceFileTest, OnlyTheLastStringTableSurvives)
 {
     langpack::ChunkBuilder file("URESFILE");
     putStringTable(file, {{u"first.a", u"1"}, {u"first.b", u"2"}});
-    file.begin("STMP");  // a table without "data" leaves the strings alone
+    file.begin("STMP"); // a table without "data" leaves the strings alone
     file.begin("RSID");
     file.putText(u"x");
     file.end();
@@ -77,7 +77,8 @@ TEST(ResourceFileTest, OnlyTheLastStringTableSurvives)
     file.end();
     CResourceFile resources;
     readResources(resources, file.finish());
-    EXPECT_EQ(entriesOf(resources), (std::vector<std::pair<std::u16string, std::u16string>>{{u"second", u"3"}}));
+    EXPECT_EQ(entriesOf(resources),
+              (std::vector<std::pair<std::u16string, std::u16string>>{{u"second", u"3"}}));
 }
 
 TEST(ResourceFileTest, EqualKeysAreKeptTheLastReadFirst)
@@ -162,7 +163,7 @@ TEST(ResourceFileTest, TextsOfCountZeroAreAbsentAndOfCountOneEmpty)
 {
     langpack::ChunkBuilder file("URESFILE");
     file.begin("apid");
-    file.putBytes(le32(1) + std::string("Q\0", 2));  // its one unit becomes NUL
+    file.putBytes(le32(1) + std::string("Q\0", 2)); // its one unit becomes NUL
     file.putAbsentText();
     file.end();
     file.begin("cmnt");
@@ -187,9 +188,9 @@ TEST(ResourceFileTest, ExtraValuesReplaceRemoveAndSkip)
     file.putText(u"b");
     file.putText(u"2");
     file.putText(u"a");
-    file.putText(u"3");  // replaces a=1
+    file.putText(u"3"); // replaces a=1
     file.putText(u"b");
-    file.putAbsentText();  // removes b
+    file.putAbsentText(); // removes b
     file.putAbsentText();
     file.putText(u"skipped");
     file.end();
@@ -269,11 +270,14 @@ TEST(ResourceFileTest, CountsAndLengthsThatDoNotFitAreRefused)
         {"negative entry count", packWithTable(le32(-1)), "entry count -1"},
         {"entry count past the chunk", packWithTable(le32(2) + entry), "entry count 2"},
         {"huge entry count", packWithTable(le32(0x7FFFFFFF) + entry), "entry count 2147483647"},
-        {"negative text count", packWithTable(le32(1) + le32(0) + le32(-5) + std::string(16, '\0')), "negative"},
-        {"text past the chunk", packWithTable(le32(1) + le32(0) + le32(1000) + std::string(16, '\0')), "runs past"},
+        {"negative text count", packWithTable(le32(1) + le32(0) + le32(-5) + std::string(16, '\0')),
+         "negative"},
+        {"text past the chunk", packWithTable(le32(1) + le32(0) + le32(1000) + std::string(16, '\0')),
+         "runs past"},
         {"truncated entry", packWithTable(le32(1) + entry.substr(0, 18) + std::string(2, '\0')), "runs past"},
         {"negative extra count", packWithChunk("xdid", le32(-2)), "extra value count -2"},
-        {"huge extra count", packWithChunk("xdid", le32(0x40000000) + le32(0) + le32(0)), "extra value count"},
+        {"huge extra count", packWithChunk("xdid", le32(0x40000000) + le32(0) + le32(0)),
+         "extra value count"},
         {"negative lang text", packWithChunk("lang", le32(-1)), "negative"},
         {"short version", packWithChunk("vers", "\1\0"), "read"},
         {"file length past the file", withLength(pack, 8, pack.size()), "length"},
@@ -311,14 +315,15 @@ TEST(ResourceFileTest, FailureKeepsWhatWasReadSoFar)
     file.putAbsentText();
     file.putAbsentText();
     file.putInt32(0);
-    file.putInt32(99);  // a key longer than what is left
+    file.putInt32(99); // a key longer than what is left
     file.putBytes(std::string(16, '\0'));
     file.end();
     file.end();
     CResourceFile resources;
     EXPECT_THROW(readResources(resources, file.finish()), CChunkError);
     EXPECT_EQ(std::u16string(resources.getHeaderTextA()), u"orvo");
-    EXPECT_EQ(entriesOf(resources), (std::vector<std::pair<std::u16string, std::u16string>>{{u"kept", u"text"}}));
+    EXPECT_EQ(entriesOf(resources),
+              (std::vector<std::pair<std::u16string, std::u16string>>{{u"kept", u"text"}}));
 }
 
 // Every prefix and many single-byte changes of a pack either read or are
@@ -344,7 +349,7 @@ TEST(ResourceFileTest, DamagedPacksAreRefusedCleanly)
             attempt(damaged);
         }
     }
-    EXPECT_GE(refused, pack.size());  // every prefix at least
+    EXPECT_GE(refused, pack.size()); // every prefix at least
 }
 
 // --- chunk search -------------------------------------------------------------
@@ -407,5 +412,5 @@ TEST(ChunkSearchTest, WideTextEqualityIgnoresCase)
     EXPECT_FALSE(equalsNoCase(a, c));
 }
 
-}  // namespace
-}  // namespace chf::test
+} // namespace
+} // namespace chf::test

@@ -57,4 +57,4 @@ inline void readResources(CResourceFile& resources, const std::string& bytes)
     resources.read(*stream);
 }
 
-}  // namespace chf::test
+} // namespace chf::test

@@ -55,10 +55,8 @@ TEST(WideTextTest, ReadsCountedUnitsAndForcesTheLastToNul)
 TEST(WideTextTest, CountsThatDoNotFitTheChunkAreRefused)
 {
     const std::string cases[] = {
-        le32(-1),
-        le32(0x7FFFFFFF) + units(u"ab"),
-        le32(3) + units(u"ab"),
-        std::string("\x02\x00", 2),  // the count itself is truncated
+        le32(-1), le32(0x7FFFFFFF) + units(u"ab"), le32(3) + units(u"ab"),
+        std::string("\x02\x00", 2), // the count itself is truncated
     };
     for (const std::string& bytes : cases) {
         auto memory = CMemoryStream::create(bytes);
@@ -94,7 +92,6 @@ TEST(WideTextTest, HashFollowsTheShiftAndXorRule)
     text.assign(u"AB");
     // h = 65; h ^ ((65 << 5) + (65 >> 2) + 66) = 65 ^ 2162
     EXPECT_EQ(text.hash(), static_cast<uint32_t>(65 ^ 2162));
-
 }
 
 TEST(WideTextTest, CopiesAreIndependentAndNullIsAbsent)
@@ -108,5 +105,5 @@ TEST(WideTextTest, CopiesAreIndependentAndNullIsAbsent)
     EXPECT_EQ(std::u16string(copy.get()), u"one");
 }
 
-}  // namespace
-}  // namespace chf::test
+} // namespace
+} // namespace chf::test

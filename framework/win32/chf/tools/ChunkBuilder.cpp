@@ -13,7 +13,7 @@ void appendLE(std::string& bytes, uint64_t value, int size)
         bytes += static_cast<char>(static_cast<unsigned char>(value >> (8 * i)));
 }
 
-}  // namespace
+} // namespace
 
 ChunkBuilder::ChunkBuilder(std::string_view signature) : m_hasFileHeader(true)
 {
@@ -82,4 +82,4 @@ std::string ChunkBuilder::finish()
     return m_bytes;
 }
 
-}  // namespace langpack
+} // namespace langpack

@@ -35,8 +35,8 @@ private:
     void patchLength(size_t lengthOffset, uint64_t length);
 
     std::string m_bytes;
-    std::vector<size_t> m_open;  // offsets of the length fields of open chunks
+    std::vector<size_t> m_open; // offsets of the length fields of open chunks
     bool m_hasFileHeader = false;
 };
 
-}  // namespace langpack
+} // namespace langpack

@@ -11,21 +11,21 @@
 namespace langpack {
 
 struct Entry {
-    std::u16string key;   // a message key such as "orvo.CFileNotFoundError.Desc"
-    std::u16string text;  // the translated text
+    std::u16string key;  // a message key such as "orvo.CFileNotFoundError.Desc"
+    std::u16string text; // the translated text
 };
 
 // The content of a language pack ("*.kvoLang" resource file).
 struct LanguagePack {
-    std::u16string code;                    // "lang": the language code, e.g. "de-de"
-    std::u16string textC;                   // "lang": second text (header text C)
-    std::u16string textD;                   // "lang": third text (header text D)
-    std::u16string module;                  // "apid": first text (header text A), the module name
-    std::u16string application;             // "apid": second text
-    std::optional<std::u16string> comment;  // "cmnt" (header text B)
-    std::vector<std::pair<std::u16string, std::u16string>> extras;  // "xdid" key/value pairs
-    std::optional<int32_t> version;         // "vers"
-    std::vector<Entry> entries;             // the string table
+    std::u16string code;                   // "lang": the language code, e.g. "de-de"
+    std::u16string textC;                  // "lang": second text (header text C)
+    std::u16string textD;                  // "lang": third text (header text D)
+    std::u16string module;                 // "apid": first text (header text A), the module name
+    std::u16string application;            // "apid": second text
+    std::optional<std::u16string> comment; // "cmnt" (header text B)
+    std::vector<std::pair<std::u16string, std::u16string>> extras; // "xdid" key/value pairs
+    std::optional<int32_t> version;                                // "vers"
+    std::vector<Entry> entries;                                    // the string table
 };
 
 // A fault in a language-pack source; the text names the line.
@@ -42,4 +42,4 @@ LanguagePack parseLanguagePackSource(std::string_view source);
 // "data" string table (per entry: int32 value 0, key, text, two absent texts).
 std::string writeLanguagePack(const LanguagePack& pack);
 
-}  // namespace langpack
+} // namespace langpack

@@ -66,11 +66,20 @@ private:
             if (++i == field.size())
                 fail("a backslash ends the text (write \\\\ for a backslash)");
             switch (field[i]) {
-            case 't': unescaped += '\t'; break;
-            case 'n': unescaped += '\n'; break;
-            case 'r': unescaped += '\r'; break;
-            case '\\': unescaped += '\\'; break;
-            default: fail(std::string("unknown escape \\") + field[i]);
+            case 't':
+                unescaped += '\t';
+                break;
+            case 'n':
+                unescaped += '\n';
+                break;
+            case 'r':
+                unescaped += '\r';
+                break;
+            case '\\':
+                unescaped += '\\';
+                break;
+            default:
+                fail(std::string("unknown escape \\") + field[i]);
             }
         }
         auto utf16 = utf8ToUtf16(unescaped);
@@ -171,11 +180,11 @@ private:
     bool m_hasVersion = false;
 };
 
-}  // namespace
+} // namespace
 
 LanguagePack parseLanguagePackSource(std::string_view source)
 {
     return Parser(source).parse();
 }
 
-}  // namespace langpack
+} // namespace langpack

@@ -59,4 +59,4 @@ std::string writeLanguagePack(const LanguagePack& pack)
     return file.finish();
 }
 
-}  // namespace langpack
+} // namespace langpack

@@ -82,4 +82,4 @@ std::string utf16ToUtf8(std::u16string_view utf16)
     return out;
 }
 
-}  // namespace langpack
+} // namespace langpack

@@ -14,6 +14,7 @@ const P<IStreamManager>& getStreamManager();
 P<IInStream> openInStream(const IURI* uri, std::int32_t shareMode);
 
 // openOutStream of the process's manager.
-P<IOutStream> createStream(const IURI* uri, std::int32_t shareMode, std::int32_t creation, bool deleteOnClose);
+P<IOutStream> createStream(const IURI* uri, std::int32_t shareMode, std::int32_t creation,
+                           bool deleteOnClose);
 
 } // namespace orvo

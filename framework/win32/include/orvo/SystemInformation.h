@@ -22,10 +22,11 @@ public:
     virtual std::int32_t getMonitorCount() = 0;
     // Virtual-screen pixels. An index outside the monitors throws
     // CInvalidArgError.
-    virtual void getMonitorRect(std::int32_t index, std::int32_t& left, std::int32_t& top, std::int32_t& width,
-                                std::int32_t& height) = 0;
+    virtual void getMonitorRect(std::int32_t index, std::int32_t& left, std::int32_t& top,
+                                std::int32_t& width, std::int32_t& height) = 0;
     // The primary monitor's work area.
-    virtual void getWorkArea(std::int32_t& left, std::int32_t& top, std::int32_t& width, std::int32_t& height) = 0;
+    virtual void getWorkArea(std::int32_t& left, std::int32_t& top, std::int32_t& width,
+                             std::int32_t& height) = 0;
     virtual std::int32_t getMonitorBitsPerPixel(std::int32_t index) = 0;
     // count records and one all-zero record after them, valid until the next
     // call or the object's destruction.

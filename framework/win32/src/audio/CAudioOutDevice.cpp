@@ -1,7 +1,7 @@
 #include "orvo/media/win32/CAudioOutDevice.h"
 
-#include "orvo/gui/MemberCallback.h"
 #include "orvo/Thread.h"
+#include "orvo/gui/MemberCallback.h"
 #include "orvo/win32/CSystem.h"
 #include "winapi/kernel32/system.h"
 
@@ -17,7 +17,8 @@ constexpr winapi::UINT kHeaderSize = sizeof(winapi::WAVEHDR);
 
 [[noreturn]] void throwWaveError(const char* message, winapi::MMRESULT code)
 {
-    throw CWaveDeviceError(String(message), CWaveDeviceError::getResultCodeName(static_cast<std::int32_t>(code)));
+    throw CWaveDeviceError(String(message),
+                           CWaveDeviceError::getResultCodeName(static_cast<std::int32_t>(code)));
 }
 
 } // namespace
@@ -122,7 +123,8 @@ P<CAudioFormat> CAudioOutDevice::getBestFormat()
     P<CAudioFormat> best = m_formats.front();
     for (const P<CAudioFormat>& format : m_formats) {
         if (format->getSampleRate() >= best->getSampleRate() &&
-            format->getBitsPerSample() >= best->getBitsPerSample() && format->getChannels() >= best->getChannels()) {
+            format->getBitsPerSample() >= best->getBitsPerSample() &&
+            format->getChannels() >= best->getChannels()) {
             best = format;
         }
     }

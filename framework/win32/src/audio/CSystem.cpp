@@ -32,9 +32,8 @@ std::int32_t CSystem::getDeviceCount()
 P<IAudioOutDevice> CSystem::getDevice(std::int32_t index)
 {
     winapi::WAVEOUTCAPSW caps{};
-    winapi::MMRESULT result =
-        winapi::waveOutGetDevCapsW(static_cast<winapi::UINT_PTR>(static_cast<winapi::UINT>(index)), &caps,
-                                   sizeof(caps));
+    winapi::MMRESULT result = winapi::waveOutGetDevCapsW(
+        static_cast<winapi::UINT_PTR>(static_cast<winapi::UINT>(index)), &caps, sizeof(caps));
     if (result == winapi::MMSYSERR_BADDEVICEID) {
         return nullptr;
     }

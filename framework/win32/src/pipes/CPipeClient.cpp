@@ -116,7 +116,8 @@ bool CPipeClient::open()
         }
         winapi::DWORD wait = 1000;
         if (limited) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) {
                 return false;
             }

@@ -21,7 +21,8 @@ namespace {
 // Shared by every server: the number the next connection takes.
 std::atomic<std::int32_t> connectionNumber{1};
 
-constexpr winapi::DWORD kPipeMode = winapi::PIPE_TYPE_MESSAGE | winapi::PIPE_READMODE_MESSAGE | winapi::PIPE_WAIT;
+constexpr winapi::DWORD kPipeMode =
+    winapi::PIPE_TYPE_MESSAGE | winapi::PIPE_READMODE_MESSAGE | winapi::PIPE_WAIT;
 constexpr winapi::DWORD kBufferSize = 16384;
 constexpr winapi::DWORD kDefaultPipeTimeout = 0xFFFFFFFF;
 constexpr std::int64_t kStartWait = 5000;
@@ -49,7 +50,8 @@ private:
     winapi::PSECURITY_DESCRIPTOR m_descriptor;
 };
 
-winapi::HANDLE createInstance(const char* name, winapi::DWORD openMode, winapi::SECURITY_ATTRIBUTES* attributes)
+winapi::HANDLE createInstance(const char* name, winapi::DWORD openMode,
+                              winapi::SECURITY_ATTRIBUTES* attributes)
 {
     return winapi::CreateNamedPipeA(name, openMode, kPipeMode, winapi::PIPE_UNLIMITED_INSTANCES, kBufferSize,
                                     kBufferSize, kDefaultPipeTimeout, attributes);
@@ -73,8 +75,8 @@ std::int64_t tickCount64()
 
 CPipeServer::CPipeServer(const String& name)
     : m_lock(createMutex()), m_clientConnectedSignal(createSignal()), m_listeningSignal(createSignal()),
-      m_startErrorSignal(createSignal()), m_clientDisconnectedSignal(createSignal()), m_startedSignal(createSignal()),
-      m_name(name), m_outStream(createObject<COutStream>(this))
+      m_startErrorSignal(createSignal()), m_clientDisconnectedSignal(createSignal()),
+      m_startedSignal(createSignal()), m_name(name), m_outStream(createObject<COutStream>(this))
 {
 }
 
@@ -89,13 +91,15 @@ CPipeServer::~CPipeServer()
 void CPipeServer::notifyClientConnected(IPipeClient* client)
 {
     CMutexLock lock(m_lock);
-    notifyListeners(m_listeners, [client](IPipeServerListener* listener) { listener->onClientConnected(client); });
+    notifyListeners(m_listeners,
+                    [client](IPipeServerListener* listener) { listener->onClientConnected(client); });
 }
 
 void CPipeServer::notifyClientDisconnected(IPipeClient* client)
 {
     CMutexLock lock(m_lock);
-    notifyListeners(m_listeners, [client](IPipeServerListener* listener) { listener->onClientDisconnected(client); });
+    notifyListeners(m_listeners,
+                    [client](IPipeServerListener* listener) { listener->onClientDisconnected(client); });
 }
 
 void CPipeServer::start()
@@ -283,8 +287,9 @@ P<IPipeClient> CPipeServer::acceptClient(IPipeCreatedListener* listener)
     }
     winapi::SECURITY_ATTRIBUTES attributes = makeAttributes(descriptor.get());
     // Overlapped, so that the wait for the client can end.
-    winapi::HANDLE pipe = createInstance(static_cast<const char*>(name->getData()),
-                                         winapi::PIPE_ACCESS_DUPLEX | winapi::FILE_FLAG_OVERLAPPED, &attributes);
+    winapi::HANDLE pipe =
+        createInstance(static_cast<const char*>(name->getData()),
+                       winapi::PIPE_ACCESS_DUPLEX | winapi::FILE_FLAG_OVERLAPPED, &attributes);
     if (pipe == winapi::INVALID_HANDLE_VALUE) {
         return nullptr;
     }
@@ -335,7 +340,8 @@ P<IPipeClient> CPipeServer::acceptClient(IPipeCreatedListener* listener)
         if (pending) {
             winapi::DWORD wait = winapi::INFINITE;
             if (timeout >= 0) {
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+                auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
                 wait = static_cast<winapi::DWORD>(std::max<long long>(left, 0));
             }
             winapi::DWORD result = winapi::WaitForSingleObject(connectEvent, wait);

@@ -38,7 +38,8 @@ winapi::DWORD CDiskIOStream::toShareFlags(std::int32_t shareMode, bool canShareD
     case kShareRead:
         return winapi::FILE_SHARE_READ;
     case kShareAll:
-        return winapi::FILE_SHARE_READ | winapi::FILE_SHARE_WRITE | (canShareDelete ? winapi::FILE_SHARE_DELETE : 0);
+        return winapi::FILE_SHARE_READ | winapi::FILE_SHARE_WRITE |
+               (canShareDelete ? winapi::FILE_SHARE_DELETE : 0);
     default:
         throwInvalidArgument();
     }
@@ -58,8 +59,8 @@ winapi::DWORD CDiskIOStream::toCreationDisposition(std::int32_t creation)
     }
 }
 
-CDiskIOStream::CDiskIOStream(const IURI* uri, std::int32_t shareMode, std::int32_t creation, std::uint32_t access,
-                             bool deleteOnClose)
+CDiskIOStream::CDiskIOStream(const IURI* uri, std::int32_t shareMode, std::int32_t creation,
+                             std::uint32_t access, bool deleteOnClose)
     : m_handle(winapi::INVALID_HANDLE_VALUE), m_uri(uri ? uri->clone() : nullptr)
 {
     // The paths service also names the file in the errors below.
@@ -77,9 +78,10 @@ CDiskIOStream::CDiskIOStream(const IURI* uri, std::int32_t shareMode, std::int32
         accessFlags |= winapi::GENERIC_WRITE;
     }
     String path = pathes->uriToPath(uri, true).toUTF16();
-    winapi::DWORD flags = winapi::FILE_ATTRIBUTE_NORMAL | (deleteOnClose ? winapi::FILE_FLAG_DELETE_ON_CLOSE : 0);
-    winapi::HANDLE handle = winapi::CreateFileW(static_cast<winapi::LPCWSTR>(path->getData()), accessFlags, shareFlags,
-                                                nullptr, disposition, flags, nullptr);
+    winapi::DWORD flags =
+        winapi::FILE_ATTRIBUTE_NORMAL | (deleteOnClose ? winapi::FILE_FLAG_DELETE_ON_CLOSE : 0);
+    winapi::HANDLE handle = winapi::CreateFileW(static_cast<winapi::LPCWSTR>(path->getData()), accessFlags,
+                                                shareFlags, nullptr, disposition, flags, nullptr);
     if (handle == winapi::INVALID_HANDLE_VALUE) {
         winapi::DWORD code = winapi::GetLastError();
         if (code == winapi::ERROR_FILE_NOT_FOUND || code == winapi::ERROR_PATH_NOT_FOUND) {
@@ -385,7 +387,8 @@ void CDiskInStream::seekBy(std::int64_t offset)
     m_stream.seekBy(offset);
 }
 
-CDiskOutStream::CDiskOutStream(const IURI* uri, std::int32_t shareMode, std::int32_t creation, bool deleteOnClose)
+CDiskOutStream::CDiskOutStream(const IURI* uri, std::int32_t shareMode, std::int32_t creation,
+                               bool deleteOnClose)
     : m_stream(uri, shareMode, creation, kDiskWrite, deleteOnClose)
 {
 }

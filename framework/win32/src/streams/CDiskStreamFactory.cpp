@@ -17,7 +17,8 @@ template <class T> P<T> openInput(const IURI* uri, std::int32_t shareMode)
     return P<T>(new CDiskInStream(uri, shareMode), takeOver);
 }
 
-template <class T> P<T> openOutput(const IURI* uri, std::int32_t shareMode, std::int32_t creation, bool deleteOnClose)
+template <class T>
+P<T> openOutput(const IURI* uri, std::int32_t shareMode, std::int32_t creation, bool deleteOnClose)
 {
     if (!CDiskStreamFactory::accepts(uri)) {
         return nullptr;
@@ -66,16 +67,16 @@ P<ISeekableInStream> CDiskStreamFactory::openSeekableInStream(const IURI* uri, s
     return requireStream(tryOpenSeekableInStream(uri, shareMode), uri);
 }
 
-#define ORVO_DISK_FACTORY_KIND(Type, Kind, opener)                                                                    \
-    P<Type> CDiskStreamFactory::tryOpen##Kind(const IURI* uri, std::int32_t shareMode, std::int32_t creation,       \
-                                              bool deleteOnClose)                                                   \
-    {                                                                                                                \
-        return opener<Type>(uri, shareMode, creation, deleteOnClose);                                               \
-    }                                                                                                                \
-    P<Type> CDiskStreamFactory::open##Kind(const IURI* uri, std::int32_t shareMode, std::int32_t creation,          \
-                                           bool deleteOnClose)                                                      \
-    {                                                                                                                \
-        return requireStream(tryOpen##Kind(uri, shareMode, creation, deleteOnClose), uri);                          \
+#define ORVO_DISK_FACTORY_KIND(Type, Kind, opener)                                                           \
+    P<Type> CDiskStreamFactory::tryOpen##Kind(const IURI* uri, std::int32_t shareMode,                       \
+                                              std::int32_t creation, bool deleteOnClose)                     \
+    {                                                                                                        \
+        return opener<Type>(uri, shareMode, creation, deleteOnClose);                                        \
+    }                                                                                                        \
+    P<Type> CDiskStreamFactory::open##Kind(const IURI* uri, std::int32_t shareMode, std::int32_t creation,   \
+                                           bool deleteOnClose)                                               \
+    {                                                                                                        \
+        return requireStream(tryOpen##Kind(uri, shareMode, creation, deleteOnClose), uri);                   \
     }
 
 ORVO_DISK_FACTORY_KIND(IOutStream, OutStream, openOutput)

@@ -65,10 +65,10 @@ bool CPathes::exists(const IURI* uri)
         return false;
     }
     String wide = String(path.toUTF16())->toZeroTerminated();
-    winapi::HANDLE handle = winapi::CreateFileW(
-        static_cast<winapi::LPCWSTR>(wide->getData()), 0,
-        winapi::FILE_SHARE_READ | winapi::FILE_SHARE_WRITE | winapi::FILE_SHARE_DELETE, nullptr,
-        winapi::OPEN_EXISTING, winapi::FILE_ATTRIBUTE_NORMAL, nullptr);
+    winapi::HANDLE handle =
+        winapi::CreateFileW(static_cast<winapi::LPCWSTR>(wide->getData()), 0,
+                            winapi::FILE_SHARE_READ | winapi::FILE_SHARE_WRITE | winapi::FILE_SHARE_DELETE,
+                            nullptr, winapi::OPEN_EXISTING, winapi::FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == winapi::INVALID_HANDLE_VALUE) {
         return false;
     }

@@ -55,7 +55,8 @@ LRESULT CMessageWindow::windowProcedure(HWND window, UINT message, WPARAM wParam
 
 LRESULT CMessageWindow::handleMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam)
 {
-    notifyListeners(m_listeners, [&](IMessageListener* listener) { listener->onMessage(message, wParam, lParam); });
+    notifyListeners(m_listeners,
+                    [&](IMessageListener* listener) { listener->onMessage(message, wParam, lParam); });
     return CallWindowProcW(&DefWindowProcW, m_window, message, wParam, lParam);
 }
 

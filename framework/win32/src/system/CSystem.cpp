@@ -56,8 +56,8 @@ CSystem::ToolkitEventPump CSystem::setToolkitEventPump(ToolkitEventPump pump) no
 }
 
 CSystem::CSystem()
-    : m_pathes(getPathes()), m_messageWindow(createObject<CMessageWindow>(nullptr)), m_subSystems(createPartitionedBucket()),
-      m_lineSeparator("\r\n")
+    : m_pathes(getPathes()), m_messageWindow(createObject<CMessageWindow>(nullptr)),
+      m_subSystems(createPartitionedBucket()), m_lineSeparator("\r\n")
 {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     m_lock = createMutex();
@@ -350,7 +350,8 @@ P<IBase> CSystem::getSubSystem(const String& type)
 {
     P<IBase> object = findSubSystem(type);
     if (!object) {
-        String text = localizeText("orvo.win32.CSystem.NoSuchSubSystem", "No sub system of type %TYPE% was found.");
+        String text =
+            localizeText("orvo.win32.CSystem.NoSuchSubSystem", "No sub system of type %TYPE% was found.");
         throw CNoSuchObjectError(text.replace(String("%TYPE%"), type));
     }
     return object;

@@ -94,7 +94,8 @@ bool CTimerManager::insert(Entry entry)
 
 CTimerManager::Schedule::iterator CTimerManager::find(const CTimer* timer)
 {
-    return std::find_if(m_schedule.begin(), m_schedule.end(), [&](const Entry& entry) { return entry.timer == timer; });
+    return std::find_if(m_schedule.begin(), m_schedule.end(),
+                        [&](const Entry& entry) { return entry.timer == timer; });
 }
 
 std::int64_t CTimerManager::getDueTime(const CTimer* timer) const

@@ -19,9 +19,9 @@ CWindowTimer::CWindowTimer(HWND parent, std::int32_t intervalMillis) : CMessageW
 void CWindowTimer::setInterval(std::int32_t intervalMillis)
 {
     if (intervalMillis < 1) {
-        throw CInvalidArgError(localizeText("orvo.win32.CWindowTimer.IntervalGEZero",
-                                            "window timer intervals have to be >=0"),
-                               "setInterval", nullptr, &typeid(CWindowTimer));
+        throw CInvalidArgError(
+            localizeText("orvo.win32.CWindowTimer.IntervalGEZero", "window timer intervals have to be >=0"),
+            "setInterval", nullptr, &typeid(CWindowTimer));
     }
     m_interval = intervalMillis;
     if (isRunning()) {

@@ -26,7 +26,8 @@ String textOf(const std::u16string& units)
 
 bool startsWith(const std::u16string& text, std::u16string_view prefix, std::size_t from = 0)
 {
-    return text.size() >= from + prefix.size() && std::u16string_view(text).substr(from, prefix.size()) == prefix;
+    return text.size() >= from + prefix.size() &&
+           std::u16string_view(text).substr(from, prefix.size()) == prefix;
 }
 
 // The NUL-terminated UTF-16 text at the offset; the block must end in
@@ -70,8 +71,8 @@ bool readFileDrop(const unsigned char* bytes, std::size_t size, std::vector<std:
     if (offset > size) {
         return false;
     }
-    const bool wide = size < sizeof(DROPFILES) || bytes[16] != 0 || bytes[17] != 0 || bytes[18] != 0 ||
-                      bytes[19] != 0;
+    const bool wide =
+        size < sizeof(DROPFILES) || bytes[16] != 0 || bytes[17] != 0 || bytes[18] != 0 || bytes[19] != 0;
     const std::size_t end = size + kPadding;
     for (;;) {
         std::u16string path = wide ? wideTextAt(bytes, end, offset) : narrowTextAt(bytes, end, offset);
@@ -170,8 +171,8 @@ void CDataObjectToMultiFormatData::read()
     }
 }
 
-void CDataObjectToMultiFormatData::readMedium(const String& nameText, CLIPFORMAT format, const unsigned char* bytes,
-                                              std::size_t size)
+void CDataObjectToMultiFormatData::readMedium(const String& nameText, CLIPFORMAT format,
+                                              const unsigned char* bytes, std::size_t size)
 {
     const std::u16string name = unitsOf(nameText);
     if (!startsWith(name, transfer::kObjectFormatPrefix)) {
@@ -188,11 +189,11 @@ void CDataObjectToMultiFormatData::readMedium(const String& nameText, CLIPFORMAT
                     // A path that cannot become a URI is left out.
                 }
             }
-            add(String(IMultiFormatData::kContentTypeMultipleURIs), String(IMultiFormatData::kFormatStringEnum),
-                uris->getConstEnum().get());
+            add(String(IMultiFormatData::kContentTypeMultipleURIs),
+                String(IMultiFormatData::kFormatStringEnum), uris->getConstEnum().get());
             if (uris->getCount() == 1) {
-                add(String(IMultiFormatData::kContentTypeMultipleURIs), String(IMultiFormatData::kFormatString),
-                    uris->get(0));
+                add(String(IMultiFormatData::kContentTypeMultipleURIs),
+                    String(IMultiFormatData::kFormatString), uris->get(0));
             }
         } else if (name == transfer::kURLFormatName) {
             std::size_t offset = 0;
@@ -224,8 +225,8 @@ void CDataObjectToMultiFormatData::readMedium(const String& nameText, CLIPFORMAT
     const std::u16string contentType = name.substr(at, amp - at);
     const std::size_t formatStart = amp + 1 + formatKey.size();
     const std::size_t formatEnd = name.find(u'&', formatStart);
-    const std::u16string formatName =
-        name.substr(formatStart, formatEnd == std::u16string::npos ? std::u16string::npos : formatEnd - formatStart);
+    const std::u16string formatName = name.substr(
+        formatStart, formatEnd == std::u16string::npos ? std::u16string::npos : formatEnd - formatStart);
     P<IBase> object = transfer::findObject(reference.token);
     if (object) {
         add(textOf(contentType), textOf(formatName), object.get());

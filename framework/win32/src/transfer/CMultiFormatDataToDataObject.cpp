@@ -160,8 +160,8 @@ CMultiFormatDataToDataObject::~CMultiFormatDataToDataObject()
     }
 }
 
-void CMultiFormatDataToDataObject::offer(const String& contentType, const String& formatName, CLIPFORMAT format,
-                                         bool isObject)
+void CMultiFormatDataToDataObject::offer(const String& contentType, const String& formatName,
+                                         CLIPFORMAT format, bool isObject)
 {
     FORMATETC wanted{};
     wanted.cfFormat = format;
@@ -188,7 +188,8 @@ void CMultiFormatDataToDataObject::offer(const String& contentType, const String
     m_formats.push_back(assoc);
 }
 
-CMultiFormatDataToDataObject::FormatAssoc* CMultiFormatDataToDataObject::findAssoc(const FORMATETC& description)
+CMultiFormatDataToDataObject::FormatAssoc*
+CMultiFormatDataToDataObject::findAssoc(const FORMATETC& description)
 {
     for (auto it = m_formats.rbegin(); it != m_formats.rend(); ++it) {
         if (transfer::sameDescription(*it->description, description)) {

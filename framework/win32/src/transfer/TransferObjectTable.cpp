@@ -34,7 +34,7 @@ public:
 
     void remove(std::uint64_t token)
     {
-        P<IBase> old;  // released after the lock
+        P<IBase> old; // released after the lock
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             auto found = m_objects.find(token);

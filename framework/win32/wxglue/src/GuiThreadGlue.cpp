@@ -71,7 +71,8 @@ void installGuiThreadGlue()
         return;
     }
     winapi::glib::setErrorHandler(&reportException);
-    messageSource = std::make_unique<winapi::glib::MessageSource>(nullptr, [](int) { getSystem()->requestQuit(); });
+    messageSource =
+        std::make_unique<winapi::glib::MessageSource>(nullptr, [](int) { getSystem()->requestQuit(); });
     winapi::glib::installGdkProviders();
     win32::CSystem::setToolkitEventPump(&pumpToolkitEvents);
 }

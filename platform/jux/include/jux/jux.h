@@ -98,8 +98,8 @@ uint64_t jux_graphDirectCreateNodeInBox(JUXGraph* graph, const char* type, void*
  * table: "read" hands parameters to the port it is connected to, "write"
  * describes a stream to be written. Names may repeat; *nodeId (when not null)
  * receives the new node's id. Nonzero on success. */
-int jux_graphAddNewStaticCommandNode(JUXGraph* graph, const char* kind, JUXTable* table,
-                                     const char* name, uint64_t* nodeId);
+int jux_graphAddNewStaticCommandNode(JUXGraph* graph, const char* kind, JUXTable* table, const char* name,
+                                     uint64_t* nodeId);
 /* The first node of that name, 0 when none. */
 uint64_t jux_graphFindNode(JUXGraph* graph, const char* name);
 /* A port of a node by name, 0 when missing. */
@@ -165,8 +165,8 @@ const char* jux_tableGetString(JUXTable* table, const char* key);
 JUXValue* jux_tableGet(JUXTable* table, const char* key);
 /* Pixel or sample data: pointer and size, valid while the table lives.
  * The last two arguments are reserved (0). Nonzero when present. */
-int jux_tableGetData(JUXTable* table, const char* key, const void** data, size_t* size,
-                     int reserved1, int reserved2);
+int jux_tableGetData(JUXTable* table, const char* key, const void** data, size_t* size, int reserved1,
+                     int reserved2);
 int jux_tableHasKey(JUXTable* table, const char* key);
 JUXString* jux_tableToXMLString(JUXContext* context, JUXTable* table);
 

@@ -63,11 +63,14 @@ public:
     // Any value's bytes as stored.
     bool queryValue(std::u16string_view name, std::vector<BYTE>& value) const;
 
-    bool setValue(std::u16string_view name, std::u16string_view value);   // REG_SZ
-    bool setValue(std::u16string_view name, const char16_t* value) { return setValue(name, std::u16string_view(value)); }
-    bool setValue(std::u16string_view name, std::int32_t value);          // REG_DWORD
-    bool setValue(std::u16string_view name, std::int64_t value);          // REG_QWORD
-    bool setValue(std::u16string_view name, const std::vector<BYTE>& value);  // REG_BINARY
+    bool setValue(std::u16string_view name, std::u16string_view value); // REG_SZ
+    bool setValue(std::u16string_view name, const char16_t* value)
+    {
+        return setValue(name, std::u16string_view(value));
+    }
+    bool setValue(std::u16string_view name, std::int32_t value);             // REG_DWORD
+    bool setValue(std::u16string_view name, std::int64_t value);             // REG_QWORD
+    bool setValue(std::u16string_view name, const std::vector<BYTE>& value); // REG_BINARY
 
     bool deleteValue(std::u16string_view name);
     // Deletes the key with everything below it, closing it first.
@@ -93,4 +96,4 @@ private:
     mutable LONG m_lastError = ERROR_SUCCESS;
 };
 
-}  // namespace winapi
+} // namespace winapi

@@ -16,8 +16,10 @@ namespace winapi {
 using LSTATUS = LONG;
 using REGSAM = DWORD;
 
-inline const HKEY HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000001)));
-inline const HKEY HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000002)));
+inline const HKEY HKEY_CURRENT_USER =
+    reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000001)));
+inline const HKEY HKEY_LOCAL_MACHINE =
+    reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000002)));
 
 // Access rights.
 constexpr REGSAM DELETE = 0x00010000;
@@ -37,7 +39,7 @@ constexpr REGSAM KEY_ALL_ACCESS = 0x000F003F;
 
 // Key options and creation dispositions.
 constexpr DWORD REG_OPTION_NON_VOLATILE = 0x0000;
-constexpr DWORD REG_OPTION_VOLATILE = 0x0001;  // stored like a non-volatile key
+constexpr DWORD REG_OPTION_VOLATILE = 0x0001; // stored like a non-volatile key
 constexpr DWORD REG_CREATED_NEW_KEY = 1;
 constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
@@ -55,15 +57,17 @@ constexpr DWORD REG_QWORD = 11;
 LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
 // Opens or creates a key with every missing key on its path. `disposition` gets
 // REG_CREATED_NEW_KEY or REG_OPENED_EXISTING_KEY. Class and security are ignored.
-LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options, REGSAM access,
-                        const SECURITY_ATTRIBUTES* security, PHKEY result, LPDWORD disposition);
+LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
+                        REGSAM access, const SECURITY_ATTRIBUTES* security, PHKEY result,
+                        LPDWORD disposition);
 LSTATUS RegCloseKey(HKEY key);
 
 // Null or empty names address the key's default value. With null `data` only the
 // type and byte size are reported; a too-small buffer gives ERROR_MORE_DATA with
 // the size needed. The data comes back as it was stored (REG_SZ sizes include
 // the UTF-16 terminator when the writer stored one).
-LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize);
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                         LPDWORD dataSize);
 // Stores `size` bytes as given; needs KEY_SET_VALUE (else ERROR_ACCESS_DENIED).
 LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName);
@@ -71,16 +75,17 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName);
 // Counts and longest lengths: names in characters without the terminator, data
 // in bytes. Classes and security descriptors are empty; the write time is zero.
 LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD reserved, LPDWORD subKeys,
-                         LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
-                         LPDWORD maxValueLength, LPDWORD securityDescriptorSize, FILETIME* lastWriteTime);
+                         LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
+                         LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptorSize,
+                         FILETIME* lastWriteTime);
 // Values and sub-keys by index, in order of their names without regard to case.
 // `nameLength` is in characters: the buffer size on entry, the length without the
 // terminator on return; a too-small name buffer gives ERROR_MORE_DATA. Past the
 // last index: ERROR_NO_MORE_ITEMS.
 LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved, LPDWORD type,
                       LPBYTE data, LPDWORD dataSize);
-LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved, LPWSTR keyClass,
-                      LPDWORD classLength, FILETIME* lastWriteTime);
+LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved,
+                      LPWSTR keyClass, LPDWORD classLength, FILETIME* lastWriteTime);
 
 // Deletes a key that has no sub-keys (else ERROR_ACCESS_DENIED), with its values.
 LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey);
@@ -108,4 +113,4 @@ BOOL GetUserNameExW(int nameFormat, LPWSTR buffer, ULONG* size);
 // success *size is the bytes copied including the terminator.
 BOOL GetUserNameA(LPSTR buffer, LPDWORD size);
 
-}  // namespace winapi
+} // namespace winapi

@@ -21,4 +21,4 @@ constexpr int DESKTOPHORZRES = 118;
 // bits per pixel, one plane, dots per inch. 0 for an unknown index or context.
 int GetDeviceCaps(HDC dc, int index);
 
-}  // namespace winapi
+} // namespace winapi

@@ -25,7 +25,7 @@ constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
 
-}  // namespace winapi
+} // namespace winapi
 
 #include "winapi/kernel32/files.h"
 #include "winapi/kernel32/memory.h"

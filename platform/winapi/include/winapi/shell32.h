@@ -24,7 +24,7 @@ constexpr FILEOP_FLAGS FOF_NOERRORUI = 0x400;
 struct SHFILEOPSTRUCTW {
     HWND hwnd;
     UINT wFunc;
-    LPCWSTR pFrom;  // names, each zero-terminated, the list ended by an empty one
+    LPCWSTR pFrom; // names, each zero-terminated, the list ended by an empty one
     LPCWSTR pTo;
     FILEOP_FLAGS fFlags;
     BOOL fAnyOperationsAborted;
@@ -36,7 +36,7 @@ using LPSHFILEOPSTRUCTW = SHFILEOPSTRUCTW*;
 struct SHFILEOPSTRUCTA {
     HWND hwnd;
     UINT wFunc;
-    LPCSTR pFrom;  // in the system code page (Latin-1)
+    LPCSTR pFrom; // in the system code page (Latin-1)
     LPCSTR pTo;
     FILEOP_FLAGS fFlags;
     BOOL fAnyOperationsAborted;
@@ -98,7 +98,8 @@ protected:
     ~IMalloc() = default;
 };
 using LPMALLOC = IMalloc*;
-inline constexpr IID IID_IMalloc = {0x00000002, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IMalloc = {
+    0x00000002, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 // The process-wide allocator with a reference added.
 HRESULT SHGetMalloc(LPMALLOC* allocator);
@@ -117,15 +118,15 @@ using LPCITEMIDLIST = const ITEMIDLIST*;
 using PIDLIST_ABSOLUTE = LPITEMIDLIST;
 
 // Special folders.
-constexpr int CSIDL_PERSONAL = 5;            // XDG documents folder, else the home folder
-constexpr int CSIDL_STARTUP = 7;             // $XDG_CONFIG_HOME/autostart
-constexpr int CSIDL_MYMUSIC = 13;            // XDG music folder
-constexpr int CSIDL_MYVIDEO = 14;            // XDG videos folder
-constexpr int CSIDL_DESKTOPDIRECTORY = 16;   // XDG desktop folder
-constexpr int CSIDL_LOCAL_APPDATA = 28;      // $XDG_DATA_HOME
-constexpr int CSIDL_MYPICTURES = 39;         // XDG pictures folder
-constexpr int CSIDL_COMMON_PICTURES = 54;    // no shared folder: the user's pictures folder
-constexpr int CSIDL_COMMON_VIDEO = 55;       // no shared folder: the user's videos folder
+constexpr int CSIDL_PERSONAL = 5;          // XDG documents folder, else the home folder
+constexpr int CSIDL_STARTUP = 7;           // $XDG_CONFIG_HOME/autostart
+constexpr int CSIDL_MYMUSIC = 13;          // XDG music folder
+constexpr int CSIDL_MYVIDEO = 14;          // XDG videos folder
+constexpr int CSIDL_DESKTOPDIRECTORY = 16; // XDG desktop folder
+constexpr int CSIDL_LOCAL_APPDATA = 28;    // $XDG_DATA_HOME
+constexpr int CSIDL_MYPICTURES = 39;       // XDG pictures folder
+constexpr int CSIDL_COMMON_PICTURES = 54;  // no shared folder: the user's pictures folder
+constexpr int CSIDL_COMMON_VIDEO = 55;     // no shared folder: the user's videos folder
 
 // A one-item list naming the folder, allocated with the shell allocator. The
 // XDG folders are read from $XDG_CONFIG_HOME/user-dirs.dirs ("$HOME/..." or
@@ -141,8 +142,10 @@ BOOL SHGetPathFromIDListW(LPCITEMIDLIST list, LPWSTR path);
 void ILFree(LPITEMIDLIST list);
 
 // Shell namespace: declared for callers; SHGetDesktopFolder always fails.
-inline constexpr IID IID_IShellFolder = {0x000214E6, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-inline constexpr IID IID_IShellLinkW = {0x000214F9, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IShellFolder = {
+    0x000214E6, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IShellLinkW = {
+    0x000214F9, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 struct IBindCtx;
 
@@ -167,4 +170,4 @@ protected:
 // Sets *folder to null and returns E_NOTIMPL: there is no shell namespace.
 HRESULT SHGetDesktopFolder(IShellFolder** folder);
 
-}  // namespace winapi
+} // namespace winapi

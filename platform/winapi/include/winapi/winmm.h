@@ -37,9 +37,12 @@ constexpr UINT WAVE_MAPPER = static_cast<UINT>(-1);
 constexpr DWORD WAVECAPS_VOLUME = 0x4;
 constexpr DWORD WAVECAPS_LRVOLUME = 0x8;
 constexpr DWORD WAVECAPS_SAMPLEACCURATE = 0x20;
-constexpr DWORD WAVE_FORMAT_1M08 = 0x1, WAVE_FORMAT_1S08 = 0x2, WAVE_FORMAT_1M16 = 0x4, WAVE_FORMAT_1S16 = 0x8;
-constexpr DWORD WAVE_FORMAT_2M08 = 0x10, WAVE_FORMAT_2S08 = 0x20, WAVE_FORMAT_2M16 = 0x40, WAVE_FORMAT_2S16 = 0x80;
-constexpr DWORD WAVE_FORMAT_4M08 = 0x100, WAVE_FORMAT_4S08 = 0x200, WAVE_FORMAT_4M16 = 0x400, WAVE_FORMAT_4S16 = 0x800;
+constexpr DWORD WAVE_FORMAT_1M08 = 0x1, WAVE_FORMAT_1S08 = 0x2, WAVE_FORMAT_1M16 = 0x4,
+                WAVE_FORMAT_1S16 = 0x8;
+constexpr DWORD WAVE_FORMAT_2M08 = 0x10, WAVE_FORMAT_2S08 = 0x20, WAVE_FORMAT_2M16 = 0x40,
+                WAVE_FORMAT_2S16 = 0x80;
+constexpr DWORD WAVE_FORMAT_4M08 = 0x100, WAVE_FORMAT_4S08 = 0x200, WAVE_FORMAT_4M16 = 0x400,
+                WAVE_FORMAT_4S16 = 0x800;
 
 constexpr DWORD MAXPNAMELEN = 32;
 
@@ -144,7 +147,8 @@ constexpr UINT WOM_DONE = MM_WOM_DONE;
 // A CALLBACK_FUNCTION callback. It runs on the device's playback thread (or on
 // the thread in waveOutReset, waveOutOpen, waveOutClose) and, as on Windows,
 // must not call waveOut functions.
-using WAVEOUTPROC = void (*)(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
+using WAVEOUTPROC = void (*)(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1,
+                             DWORD_PTR param2);
 
 // At least 1: the one device, when it can be used (0 only when VELMORA_AUDIO_DEVICE
 // forces "alsa" and ALSA does not open).
@@ -189,4 +193,4 @@ MMRESULT waveOutSetVolume(HWAVEOUT device, DWORD volume);
 // Milliseconds of a monotonic clock (wraps after 49.7 days).
 DWORD timeGetTime();
 
-}  // namespace winapi
+} // namespace winapi

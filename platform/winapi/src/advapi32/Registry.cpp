@@ -152,7 +152,7 @@ LONG copyName(const std::u16string& name, LPWSTR buffer, LPDWORD length)
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result)
 {
@@ -170,8 +170,8 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY resu
     return ok;
 }
 
-LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access, const SECURITY_ATTRIBUTES*,
-                        PHKEY result, LPDWORD disposition)
+LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access,
+                        const SECURITY_ATTRIBUTES*, PHKEY result, LPDWORD disposition)
 {
     if (!result)
         return static_cast<LONG>(ERROR_INVALID_PARAMETER);
@@ -235,8 +235,9 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR name)
 }
 
 LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD, LPDWORD subKeys,
-                         LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
-                         LPDWORD maxValueLength, LPDWORD securityDescriptorSize, FILETIME* lastWriteTime)
+                         LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
+                         LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptorSize,
+                         FILETIME* lastWriteTime)
 {
     KeyRef open;
     if (LONG error = resolve(key, KEY_QUERY_VALUE, open); error != ok)
@@ -270,8 +271,8 @@ LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD
     return ok;
 }
 
-LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPDWORD type, LPBYTE data,
-                      LPDWORD dataSize)
+LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPDWORD type,
+                      LPBYTE data, LPDWORD dataSize)
 {
     if (!name || !nameLength || (data && !dataSize))
         return static_cast<LONG>(ERROR_INVALID_PARAMETER);
@@ -322,4 +323,4 @@ LSTATUS SHDeleteKeyW(HKEY key, LPCWSTR subKey)
     return deleteSubKey(key, subKey, true);
 }
 
-}  // namespace winapi
+} // namespace winapi

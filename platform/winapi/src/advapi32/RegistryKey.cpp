@@ -48,7 +48,7 @@ std::vector<std::u16string> listNames(HKEY key, DWORD longest, NextName next, LO
     for (DWORD index = 0;; ++index) {
         DWORD length = static_cast<DWORD>(buffer.size());
         LONG rc = next(key, index, buffer.data(), &length);
-        if (rc == static_cast<LONG>(ERROR_MORE_DATA)) {  // a longer name appeared meanwhile
+        if (rc == static_cast<LONG>(ERROR_MORE_DATA)) { // a longer name appeared meanwhile
             buffer.resize(buffer.size() * 2);
             --index;
             continue;
@@ -72,7 +72,7 @@ LONG nextSubKeyName(HKEY key, DWORD index, LPWSTR name, LPDWORD length)
     return RegEnumKeyExW(key, index, name, length, nullptr, nullptr, nullptr, nullptr);
 }
 
-}  // namespace
+} // namespace
 
 RegistryKey::RegistryKey(HKEY root, std::u16string path) : m_root(root), m_path(std::move(path)) {}
 
@@ -80,7 +80,8 @@ RegistryKey RegistryKey::fromName(std::u16string_view name)
 {
     std::size_t slash = name.find(u'\\');
     std::u16string_view rootName = name.substr(0, slash);
-    std::u16string path = slash == std::u16string_view::npos ? std::u16string() : std::u16string(name.substr(slash + 1));
+    std::u16string path =
+        slash == std::u16string_view::npos ? std::u16string() : std::u16string(name.substr(slash + 1));
     for (int i = 0; i < RootCount; ++i)
         if (equalNoCase(rootName, roots()[i].name) || equalNoCase(rootName, roots()[i].shortName))
             return RegistryKey(roots()[i].root, std::move(path));
@@ -149,8 +150,8 @@ bool RegistryKey::create()
     close();
     if (!m_root)
         return fail(static_cast<LONG>(ERROR_INVALID_HANDLE));
-    if (!fail(RegCreateKeyExW(m_root, m_path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                              &m_key, nullptr)))
+    if (!fail(RegCreateKeyExW(m_root, m_path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                              nullptr, &m_key, nullptr)))
         return false;
     m_mode = Mode::Write;
     m_explicit = true;
@@ -194,14 +195,15 @@ bool RegistryKey::query(std::u16string_view name, DWORD& type, std::vector<BYTE>
     const std::u16string valueName(name);
     for (;;) {
         DWORD size = static_cast<DWORD>(data.size());
-        LONG rc = RegQueryValueExW(m_key, valueName.c_str(), nullptr, &type, data.empty() ? nullptr : data.data(), &size);
+        LONG rc = RegQueryValueExW(m_key, valueName.c_str(), nullptr, &type,
+                                   data.empty() ? nullptr : data.data(), &size);
         if (rc == ERROR_SUCCESS && (!data.empty() || size == 0)) {
             data.resize(size);
             return fail(rc);
         }
         if (rc != ERROR_SUCCESS && rc != static_cast<LONG>(ERROR_MORE_DATA))
             return fail(rc);
-        data.resize(size);  // asked for the size, or it grew meanwhile
+        data.resize(size); // asked for the size, or it grew meanwhile
     }
 }
 
@@ -306,7 +308,7 @@ bool RegistryKey::queryValue(std::u16string_view name, std::vector<BYTE>& value)
 
 bool RegistryKey::setValue(std::u16string_view name, std::u16string_view value)
 {
-    std::u16string text(value);  // stored with its terminator
+    std::u16string text(value); // stored with its terminator
     return set(name, REG_SZ, text.c_str(), (text.size() + 1) * sizeof(char16_t));
 }
 
@@ -339,7 +341,7 @@ bool RegistryKey::deleteSelf()
     if (!m_root)
         return fail(static_cast<LONG>(ERROR_INVALID_HANDLE));
     if (m_path.empty())
-        return fail(static_cast<LONG>(ERROR_ACCESS_DENIED));  // never a whole root
+        return fail(static_cast<LONG>(ERROR_ACCESS_DENIED)); // never a whole root
     return fail(SHDeleteKeyW(m_root, m_path.c_str()));
 }
 
@@ -358,8 +360,8 @@ std::vector<std::u16string> RegistryKey::valueNames() const
     if (!ensureOpen(Mode::Read))
         return {};
     DWORD longest = 0;
-    if (!fail(RegQueryInfoKeyW(m_key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longest, nullptr,
-                               nullptr, nullptr)))
+    if (!fail(RegQueryInfoKeyW(m_key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longest,
+                               nullptr, nullptr, nullptr)))
         return {};
     LONG rc = ERROR_SUCCESS;
     std::vector<std::u16string> names = listNames(m_key, longest, nextValueName, rc);
@@ -372,8 +374,8 @@ std::vector<std::u16string> RegistryKey::subKeyNames() const
     if (!ensureOpen(Mode::Read))
         return {};
     DWORD longest = 0;
-    if (!fail(RegQueryInfoKeyW(m_key, nullptr, nullptr, nullptr, nullptr, &longest, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, nullptr)))
+    if (!fail(RegQueryInfoKeyW(m_key, nullptr, nullptr, nullptr, nullptr, &longest, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr)))
         return {};
     LONG rc = ERROR_SUCCESS;
     std::vector<std::u16string> names = listNames(m_key, longest, nextSubKeyName, rc);
@@ -381,4 +383,4 @@ std::vector<std::u16string> RegistryKey::subKeyNames() const
     return names;
 }
 
-}  // namespace winapi
+} // namespace winapi

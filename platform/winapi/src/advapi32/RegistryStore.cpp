@@ -48,10 +48,7 @@ char16_t upper(char16_t c)
 // A prepared statement; bind indexes start at 1.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql)
-    {
-        m_rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
-    }
+    Statement(sqlite3* db, const char* sql) { m_rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
     ~Statement() { sqlite3_finalize(m_stmt); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -173,13 +170,13 @@ void prepareDefaultFolders(const std::string& file)
 
 struct Current {
     std::mutex mutex;
-    std::string path;  // set by setPath; empty: environment or default
+    std::string path; // set by setPath; empty: environment or default
     std::shared_ptr<RegistryStore> store;
 };
 
 Current& currentState()
 {
-    static Current* c = new Current;  // outlives static destructors
+    static Current* c = new Current; // outlives static destructors
     return *c;
 }
 
@@ -207,7 +204,7 @@ LONG stepToEntry(Statement& st, KeyId key, DWORD index)
     return static_cast<LONG>(ERROR_SUCCESS);
 }
 
-}  // namespace
+} // namespace
 
 std::u16string foldName(const std::u16string& name)
 {
@@ -310,23 +307,22 @@ LONG RegistryStore::open(const std::string& path, std::shared_ptr<RegistryStore>
         sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         return static_cast<LONG>(ERROR_CANTOPEN);
 
-    static const char* const schema =
-        "CREATE TABLE IF NOT EXISTS keys("
-        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " parent INTEGER NOT NULL,"
-        " name TEXT NOT NULL,"
-        " fold TEXT NOT NULL,"
-        " UNIQUE(parent, fold));"
-        "CREATE TABLE IF NOT EXISTS vals("
-        " key INTEGER NOT NULL,"
-        " name TEXT NOT NULL,"
-        " fold TEXT NOT NULL,"
-        " type INTEGER NOT NULL,"
-        " data BLOB NOT NULL,"
-        " PRIMARY KEY(key, fold));"
-        "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES"
-        " (1, 0, 'HKEY_CURRENT_USER', 'HKEY_CURRENT_USER'),"
-        " (2, 0, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE');";
+    static const char* const schema = "CREATE TABLE IF NOT EXISTS keys("
+                                      " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                      " parent INTEGER NOT NULL,"
+                                      " name TEXT NOT NULL,"
+                                      " fold TEXT NOT NULL,"
+                                      " UNIQUE(parent, fold));"
+                                      "CREATE TABLE IF NOT EXISTS vals("
+                                      " key INTEGER NOT NULL,"
+                                      " name TEXT NOT NULL,"
+                                      " fold TEXT NOT NULL,"
+                                      " type INTEGER NOT NULL,"
+                                      " data BLOB NOT NULL,"
+                                      " PRIMARY KEY(key, fold));"
+                                      "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES"
+                                      " (1, 0, 'HKEY_CURRENT_USER', 'HKEY_CURRENT_USER'),"
+                                      " (2, 0, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE');";
     {
         Transaction tx(db, true);
         if (!tx.ok() || sqlite3_exec(db, schema, nullptr, nullptr, nullptr) != SQLITE_OK || !tx.commit())
@@ -455,9 +451,8 @@ LONG RegistryStore::setValue(KeyId key, const std::u16string& name, DWORD type, 
     if (LONG error = checkKey(tx.ok(), key, writeError()); error != static_cast<LONG>(ERROR_SUCCESS))
         return error;
     // An existing value keeps the case of its name.
-    Statement st(m_db,
-                 "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
-                 " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+    Statement st(m_db, "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+                       " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
     st.bind(1, key);
     st.bind(2, toUtf8(name));
     st.bind(3, utf8Fold(name));
@@ -514,7 +509,8 @@ LONG RegistryStore::queryInfo(KeyId key, KeyInfo& info)
     return static_cast<LONG>(ERROR_SUCCESS);
 }
 
-LONG RegistryStore::enumValue(KeyId key, DWORD index, std::u16string& name, DWORD& type, std::vector<BYTE>& data)
+LONG RegistryStore::enumValue(KeyId key, DWORD index, std::u16string& name, DWORD& type,
+                              std::vector<BYTE>& data)
 {
     std::lock_guard lock(m_mutex);
     Transaction tx(m_db, false);
@@ -562,8 +558,8 @@ LONG RegistryStore::deleteKey(KeyId base, const KeyPath& path, bool recursive)
         if (rc != SQLITE_DONE)
             return writeError();
     }
-    static const char* const tree =
-        "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN tree t ON k.parent = t.id) ";
+    static const char* const tree = "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k "
+                                    "JOIN tree t ON k.parent = t.id) ";
     Statement values(m_db, (std::string(tree) + "DELETE FROM vals WHERE key IN tree").c_str());
     values.bind(1, doomed);
     if (values.step() != SQLITE_DONE)
@@ -575,4 +571,4 @@ LONG RegistryStore::deleteKey(KeyId base, const KeyPath& path, bool recursive)
     return static_cast<LONG>(ERROR_SUCCESS);
 }
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

@@ -28,10 +28,10 @@ bool splitKeyPath(LPCWSTR path, KeyPath& parts);
 
 struct KeyInfo {
     DWORD subKeys = 0;
-    DWORD maxSubKeyLength = 0;   // characters
+    DWORD maxSubKeyLength = 0; // characters
     DWORD values = 0;
-    DWORD maxValueNameLength = 0;  // characters
-    DWORD maxValueLength = 0;      // bytes
+    DWORD maxValueNameLength = 0; // characters
+    DWORD maxValueLength = 0;     // bytes
 };
 
 class RegistryStore {
@@ -81,4 +81,4 @@ private:
     std::mutex m_mutex;
 };
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

@@ -13,12 +13,18 @@ using Text = std::u16string_view;
 // The descriptor block: this header, then the SDDL text with its terminator.
 struct DescriptorHeader {
     DWORD magic;
-    DWORD textLength;  // characters without the terminator
+    DWORD textLength; // characters without the terminator
 };
-constexpr DWORD DescriptorMagic = 0x4C444453;  // "SDDL"
+constexpr DWORD DescriptorMagic = 0x4C444453; // "SDDL"
 
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool isHex(char16_t c) { return isDigit(c) || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); }
+bool isDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+bool isHex(char16_t c)
+{
+    return isDigit(c) || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
 
 bool allOf(Text t, bool (*pred)(char16_t))
 {
@@ -36,7 +42,8 @@ bool codeList(Text t, std::initializer_list<const char*> codes)
     for (std::size_t i = 0; i < t.size(); i += 2) {
         bool known = false;
         for (const char* code : codes)
-            known = known || (t[i] == static_cast<char16_t>(code[0]) && t[i + 1] == static_cast<char16_t>(code[1]));
+            known = known ||
+                    (t[i] == static_cast<char16_t>(code[0]) && t[i + 1] == static_cast<char16_t>(code[1]));
         if (!known)
             return false;
     }
@@ -47,9 +54,9 @@ bool codeList(Text t, std::initializer_list<const char*> codes)
 bool isSid(Text t)
 {
     if (t.size() == 2)
-        return codeList(t, {"AN", "AO", "AU", "BA", "BG", "BO", "BU", "CA", "CG", "CO", "DA", "DG", "DU", "EA", "ED",
-                            "IU", "LA", "LG", "LS", "NO", "NS", "NU", "PO", "PU", "RC", "RD", "RE", "RU", "SA", "SO",
-                            "SU", "SY", "WD", "WR", "OW", "LW", "ME", "HI", "SI"});
+        return codeList(t, {"AN", "AO", "AU", "BA", "BG", "BO", "BU", "CA", "CG", "CO", "DA", "DG", "DU",
+                            "EA", "ED", "IU", "LA", "LG", "LS", "NO", "NS", "NU", "PO", "PU", "RC", "RD",
+                            "RE", "RU", "SA", "SO", "SU", "SY", "WD", "WR", "OW", "LW", "ME", "HI", "SI"});
     if (t.size() < 5 || t.substr(0, 4) != u"S-1-")
         return false;
     Text rest = t.substr(4);
@@ -75,8 +82,8 @@ bool isRights(Text t)
         return t.size() <= 10 && allOf(t.substr(2), isHex);
     if (!t.empty() && allOf(t, isDigit))
         return t.size() <= 10;
-    return codeList(t, {"GA", "GR", "GW", "GX", "RC", "SD", "WD", "WO", "RP", "WP", "CC", "DC", "LC", "SW", "LO",
-                        "DT", "CR", "FA", "FR", "FW", "FX", "KA", "KR", "KW", "KX", "NR", "NW", "NX"});
+    return codeList(t, {"GA", "GR", "GW", "GX", "RC", "SD", "WD", "WO", "RP", "WP", "CC", "DC", "LC", "SW",
+                        "LO", "DT", "CR", "FA", "FR", "FW", "FX", "KA", "KR", "KW", "KX", "NR", "NW", "NX"});
 }
 
 bool isGuid(Text t)
@@ -108,8 +115,8 @@ bool isAce(Text ace)
     bool knownType = false;
     for (Text type : types)
         knownType = knownType || fields[0] == type;
-    return knownType && codeList(fields[1], {"CI", "OI", "NP", "IO", "ID", "SA", "FA"}) && isRights(fields[2]) &&
-           isGuid(fields[3]) && isGuid(fields[4]) && isSid(fields[5]);
+    return knownType && codeList(fields[1], {"CI", "OI", "NP", "IO", "ID", "SA", "FA"}) &&
+           isRights(fields[2]) && isGuid(fields[3]) && isGuid(fields[4]) && isSid(fields[5]);
 }
 
 // Reads a SID at the front of `t`: "S-1-..." up to the first character that is
@@ -173,7 +180,7 @@ bool isDescriptor(Text t)
     return t.empty();
 }
 
-}  // namespace
+} // namespace
 
 BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD revision,
                                                           PSECURITY_DESCRIPTOR* result, ULONG* size)
@@ -204,4 +211,4 @@ BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD re
     return TRUE;
 }
 
-}  // namespace winapi
+} // namespace winapi

@@ -56,13 +56,13 @@ std::string toCodePage(const std::string& utf8)
     std::string out;
     for (char16_t c : detail::toUtf16(utf8)) {
         if (c >= 0xDC00 && c < 0xE000)
-            continue;  // second half of a pair already reported
+            continue; // second half of a pair already reported
         out += c <= 0xFF ? static_cast<char>(c) : '?';
     }
     return out;
 }
 
-}  // namespace
+} // namespace
 
 BOOL GetUserNameExW(int nameFormat, LPWSTR buffer, ULONG* size)
 {
@@ -98,4 +98,4 @@ BOOL GetUserNameA(LPSTR buffer, LPDWORD size)
     return TRUE;
 }
 
-}  // namespace winapi
+} // namespace winapi

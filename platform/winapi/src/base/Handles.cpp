@@ -19,11 +19,11 @@ struct HandleTable {
 
 HandleTable& table()
 {
-    static HandleTable* t = new HandleTable;  // outlives every static destructor
+    static HandleTable* t = new HandleTable; // outlives every static destructor
     return *t;
 }
 
-}  // namespace
+} // namespace
 
 HANDLE registerHandle(std::shared_ptr<KernelObject> object)
 {
@@ -45,7 +45,7 @@ std::shared_ptr<KernelObject> lookupHandle(HANDLE handle)
 
 bool unregisterHandle(HANDLE handle)
 {
-    std::shared_ptr<KernelObject> doomed;  // destroyed outside the table's lock
+    std::shared_ptr<KernelObject> doomed; // destroyed outside the table's lock
     HandleTable& t = table();
     std::lock_guard lock(t.mutex);
     auto it = t.objects.find(reinterpret_cast<std::uintptr_t>(handle));
@@ -62,7 +62,7 @@ DWORD currentThreadId()
     return id;
 }
 
-}  // namespace detail
+} // namespace detail
 
 namespace {
 thread_local DWORD t_lastError = 0;
@@ -87,4 +87,4 @@ BOOL CloseHandle(HANDLE handle)
     return TRUE;
 }
 
-}  // namespace winapi
+} // namespace winapi

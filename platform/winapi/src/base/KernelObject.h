@@ -20,8 +20,7 @@ public:
 HANDLE registerHandle(std::shared_ptr<KernelObject> object);
 // The object behind a handle, or null when the handle is not open.
 std::shared_ptr<KernelObject> lookupHandle(HANDLE handle);
-template <class T>
-std::shared_ptr<T> lookupHandleAs(HANDLE handle)
+template <class T> std::shared_ptr<T> lookupHandleAs(HANDLE handle)
 {
     return std::dynamic_pointer_cast<T>(lookupHandle(handle));
 }
@@ -62,4 +61,4 @@ public:
 // waitable object.
 DWORD waitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds);
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

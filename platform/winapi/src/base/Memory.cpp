@@ -51,7 +51,7 @@ HANDLE allocate(UINT flags, SIZE_T bytes, bool moveable)
         std::memset(data, 0, bytes);
     void* key = data;
     if (moveable)
-        key = std::malloc(1);  // a distinct handle value
+        key = std::malloc(1); // a distinct handle value
     BlockTable& t = blocks();
     std::lock_guard lock(t.mutex);
     t.blocks[key] = Block{data, bytes, moveable, 0};
@@ -72,7 +72,7 @@ HANDLE release(HANDLE memory)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
 {
@@ -103,7 +103,7 @@ BOOL GlobalUnlock(HGLOBAL memory)
     --it->second.locks;
     if (it->second.locks == 0) {
         SetLastError(NO_ERROR);
-        return FALSE;  // no longer locked
+        return FALSE; // no longer locked
     }
     return TRUE;
 }
@@ -133,4 +133,4 @@ HLOCAL LocalFree(HLOCAL memory)
     return release(memory);
 }
 
-}  // namespace winapi
+} // namespace winapi

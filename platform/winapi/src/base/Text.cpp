@@ -60,7 +60,7 @@ bool ensurePrivateFolder(const std::string& path)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::string toUtf8(LPCWSTR text)
 {
@@ -168,4 +168,4 @@ std::string runtimeFolder()
     return path + "/";
 }
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

@@ -26,4 +26,4 @@ std::string privateTempFolder();
 // when that is set, else privateTempFolder() + "run/"; same checks. Ends with "/".
 std::string runtimeFolder();
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

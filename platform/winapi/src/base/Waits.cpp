@@ -106,15 +106,16 @@ private:
     bool m_signaled;
 };
 
-}  // namespace
-}  // namespace detail
+} // namespace
+} // namespace detail
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name)
 {
     // Named events are not used across processes by any caller; a name is accepted
     // and ignored.
     (void)name;
-    return detail::registerHandle(std::make_shared<detail::Event>(manualReset != FALSE, initialState != FALSE));
+    return detail::registerHandle(
+        std::make_shared<detail::Event>(manualReset != FALSE, initialState != FALSE));
 }
 
 BOOL SetEvent(HANDLE event)
@@ -149,4 +150,4 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
     return detail::waitForObjects(count, handles, waitAll != FALSE, milliseconds);
 }
 
-}  // namespace winapi
+} // namespace winapi

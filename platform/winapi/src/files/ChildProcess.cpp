@@ -43,7 +43,7 @@ int waitFor(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace
+} // namespace
 
 bool startDetached(const std::vector<std::string>& argv, const std::string& folder)
 {
@@ -109,4 +109,4 @@ int runTool(const std::vector<std::string>& argv, std::string& output)
     return waitFor(pid);
 }
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

@@ -18,4 +18,4 @@ bool startDetached(const std::vector<std::string>& argv, const std::string& fold
 // killed.
 int runTool(const std::vector<std::string>& argv, std::string& output);
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

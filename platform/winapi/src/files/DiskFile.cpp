@@ -15,7 +15,8 @@ namespace winapi {
 namespace detail {
 
 DiskFile::DiskFile(int fd, std::string path, bool canRead, bool canWrite, bool deleteOnClose)
-    : m_fd(fd), m_path(std::move(path)), m_canRead(canRead), m_canWrite(canWrite), m_deleteOnClose(deleteOnClose)
+    : m_fd(fd), m_path(std::move(path)), m_canRead(canRead), m_canWrite(canWrite),
+      m_deleteOnClose(deleteOnClose)
 {
     struct stat st;
     if (::fstat(m_fd, &st) == 0) {
@@ -98,7 +99,7 @@ BOOL DiskFile::flush()
 {
     if (!m_canWrite)
         return fail(ERROR_ACCESS_DENIED);
-    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)  // pipes and devices cannot sync
+    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS) // pipes and devices cannot sync
         return failWithErrno(m_path);
     return TRUE;
 }
@@ -173,8 +174,8 @@ std::shared_ptr<DiskFile> diskFile(HANDLE handle)
     return file;
 }
 
-}  // namespace
-}  // namespace detail
+} // namespace
+} // namespace detail
 
 using namespace detail;
 
@@ -189,7 +190,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
 
     const bool canRead = (access & GENERIC_READ) != 0;
     const bool canWrite = (access & GENERIC_WRITE) != 0;
-    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // no blocking open of a FIFO
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK; // no blocking open of a FIFO
     if (canRead && canWrite)
         flags |= O_RDWR;
     else if (canWrite)
@@ -197,7 +198,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
     else if (canRead || disposition != OPEN_EXISTING)
         flags |= O_RDONLY;
     else
-        flags = O_PATH | O_CLOEXEC;  // no access: attribute queries only
+        flags = O_PATH | O_CLOEXEC; // no access: attribute queries only
     if (flagsAndAttributes & FILE_FLAG_WRITE_THROUGH)
         flags |= O_DSYNC;
     const mode_t mode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
@@ -221,7 +222,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
                 break;
             fd = ::open(file.c_str(), flags | existing);
             existed = fd >= 0;
-            if (fd < 0 && errno != ENOENT)  // ENOENT: removed meanwhile, create again
+            if (fd < 0 && errno != ENOENT) // ENOENT: removed meanwhile, create again
                 break;
         }
         break;
@@ -248,15 +249,15 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
     struct stat st;
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);  // folders need backup semantics on Windows
+        SetLastError(ERROR_ACCESS_DENIED); // folders need backup semantics on Windows
         return INVALID_HANDLE_VALUE;
     }
     if (!(flags & O_PATH))
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
     const bool deleteOnClose = (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0;
-    HANDLE handle = registerHandle(
-        std::make_shared<DiskFile>(fd, deleteOnClose ? absolutePath(file) : file, canRead, canWrite, deleteOnClose));
+    HANDLE handle = registerHandle(std::make_shared<DiskFile>(fd, deleteOnClose ? absolutePath(file) : file,
+                                                              canRead, canWrite, deleteOnClose));
     SetLastError(existed ? ERROR_ALREADY_EXISTS : NO_ERROR);
     return handle;
 }
@@ -303,7 +304,8 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD metho
             SetLastError(ERROR_INVALID_PARAMETER);
             return INVALID_SET_FILE_POINTER;
         }
-        if (method == FILE_CURRENT && object->seek(0, FILE_CURRENT, current) && current + move > 0xFFFFFFFELL) {
+        if (method == FILE_CURRENT && object->seek(0, FILE_CURRENT, current) &&
+            current + move > 0xFFFFFFFELL) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return INVALID_SET_FILE_POINTER;
         }
@@ -363,4 +365,4 @@ BOOL SetEndOfFile(HANDLE file)
     return object && object->truncateHere() ? TRUE : FALSE;
 }
 
-}  // namespace winapi
+} // namespace winapi

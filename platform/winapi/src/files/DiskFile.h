@@ -37,7 +37,7 @@ private:
     bool m_deleteOnClose;
     dev_t m_device = 0;
     ino_t m_inode = 0;
-    std::mutex m_positionMutex;  // seek computes from the current position
+    std::mutex m_positionMutex; // seek computes from the current position
 };
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

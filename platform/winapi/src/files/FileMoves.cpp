@@ -39,7 +39,7 @@ BOOL copyAcross(const std::string& from, const std::string& to, bool replace)
     return TRUE;
 }
 
-}  // namespace
+} // namespace
 
 BOOL MoveFileExW(LPCWSTR fromPath, LPCWSTR toPath, DWORD flags)
 {
@@ -100,7 +100,8 @@ BOOL CopyFileW(LPCWSTR fromPath, LPCWSTR toPath, BOOL failIfExists)
     std::string temporary;
     if (!copyToTemporary(from, to, temporary))
         return failWithErrno(to);
-    bool placed = failIfExists ? renameNoReplace(temporary, to) : ::rename(temporary.c_str(), to.c_str()) == 0;
+    bool placed =
+        failIfExists ? renameNoReplace(temporary, to) : ::rename(temporary.c_str(), to.c_str()) == 0;
     if (!placed) {
         const int error = errno;
         ::unlink(temporary.c_str());
@@ -112,4 +113,4 @@ BOOL CopyFileW(LPCWSTR fromPath, LPCWSTR toPath, BOOL failIfExists)
     return TRUE;
 }
 
-}  // namespace winapi
+} // namespace winapi

@@ -39,7 +39,7 @@ DWORD errorFromErrno(int error, const std::string& path)
         struct stat st;
         std::string parent = parentOf(path);
         return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ERROR_FILE_NOT_FOUND
-                                                                        : ERROR_PATH_NOT_FOUND;
+                                                                       : ERROR_PATH_NOT_FOUND;
     }
     case ENOTDIR:
         return ERROR_PATH_NOT_FOUND;
@@ -225,7 +225,7 @@ bool copyContents(int in, int out)
     }
 }
 
-}  // namespace
+} // namespace
 
 bool copyToTemporary(const std::string& from, const std::string& to, std::string& temporary)
 {
@@ -302,7 +302,7 @@ bool removeAt(int folder, const std::string& name)
     return ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
-}  // namespace
+} // namespace
 
 bool removeTree(const std::string& path)
 {
@@ -336,7 +336,7 @@ DWORD giveText(const std::u16string& text, LPWSTR buffer, DWORD size)
 
 FILETIME fileTimeOf(long long seconds, long nanoseconds)
 {
-    constexpr long long epochDifference = 11644473600LL;  // 1601-01-01 to 1970-01-01
+    constexpr long long epochDifference = 11644473600LL; // 1601-01-01 to 1970-01-01
     long long ticks = (seconds + epochDifference) * 10000000LL + nanoseconds / 100;
     if (ticks < 0)
         ticks = 0;
@@ -344,4 +344,4 @@ FILETIME fileTimeOf(long long seconds, long nanoseconds)
     return FILETIME{static_cast<DWORD>(value & 0xFFFFFFFF), static_cast<DWORD>(value >> 32)};
 }
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

@@ -60,4 +60,4 @@ DWORD giveText(const std::u16string& text, LPWSTR buffer, DWORD size);
 // FILETIME (100 ns since 1601) of a POSIX time.
 FILETIME fileTimeOf(long long seconds, long nanoseconds);
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

@@ -95,8 +95,8 @@ bool matches(const char* pattern, const char* name)
     return *pattern == 0;
 }
 
-}  // namespace
-}  // namespace detail
+} // namespace
+} // namespace detail
 
 using namespace detail;
 
@@ -119,7 +119,8 @@ HANDLE FindFirstFileW(LPCWSTR patternPath, LPWIN32_FIND_DATAW data)
 
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno, folder));
+        SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                                                         : errorFromErrno(errno, folder));
         return INVALID_HANDLE_VALUE;
     }
     std::vector<std::string> names;
@@ -172,4 +173,4 @@ BOOL FindClose(HANDLE find)
     return TRUE;
 }
 
-}  // namespace winapi
+} // namespace winapi

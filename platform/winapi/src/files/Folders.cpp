@@ -19,7 +19,7 @@ DWORD GetTempPathW(DWORD size, LPWSTR buffer)
 {
     std::string folder = privateTempFolder();
     if (folder.empty())
-        return 0;  // the last error says why
+        return 0; // the last error says why
     return giveText(toUtf16(folder), buffer, size);
 }
 
@@ -75,7 +75,7 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES)
     if (::mkdir(folder.c_str(), 0777) == 0)
         return TRUE;
     if (errno == ENOENT)
-        return fail(ERROR_PATH_NOT_FOUND);  // the new name itself is missing by nature
+        return fail(ERROR_PATH_NOT_FOUND); // the new name itself is missing by nature
     return failWithErrno(folder);
 }
 
@@ -113,7 +113,7 @@ DWORD GetFileAttributesW(LPCWSTR path)
         return attributesOf(st);
     struct stat target;
     if (::stat(file.c_str(), &target) != 0)
-        return FILE_ATTRIBUTE_REPARSE_POINT;  // a dangling link
+        return FILE_ATTRIBUTE_REPARSE_POINT; // a dangling link
     DWORD attributes = attributesOf(target) | FILE_ATTRIBUTE_REPARSE_POINT;
     return attributes & ~FILE_ATTRIBUTE_NORMAL;
 }
@@ -127,7 +127,7 @@ BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes)
     if (::lstat(file.c_str(), &st) != 0)
         return failWithErrno(file);
     if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode))
-        return TRUE;  // links have no permissions of their own; folders ignore read-only
+        return TRUE; // links have no permissions of their own; folders ignore read-only
     mode_t mode = st.st_mode & 07777;
     if (attributes & FILE_ATTRIBUTE_READONLY)
         mode &= ~static_cast<mode_t>(0222);
@@ -138,7 +138,7 @@ BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes)
     if (::fchmodat(AT_FDCWD, file.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0)
         return TRUE;
     if (errno == EOPNOTSUPP)
-        return TRUE;  // became a link meanwhile: leave its target alone
+        return TRUE; // became a link meanwhile: leave its target alone
     return failWithErrno(file);
 }
 
@@ -153,10 +153,10 @@ BOOL DeleteFileW(LPCWSTR path)
     if (S_ISDIR(st.st_mode))
         return fail(ERROR_ACCESS_DENIED);
     if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
-        return fail(ERROR_ACCESS_DENIED);  // read-only files are kept, as on Windows
+        return fail(ERROR_ACCESS_DENIED); // read-only files are kept, as on Windows
     if (::unlink(file.c_str()) != 0)
         return failWithErrno(file);
     return TRUE;
 }
 
-}  // namespace winapi
+} // namespace winapi

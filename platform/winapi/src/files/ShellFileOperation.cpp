@@ -27,7 +27,7 @@ int deleteItem(const std::string& given, bool toTrash)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int SHFileOperationW(LPSHFILEOPSTRUCTW operation)
 {
@@ -55,11 +55,11 @@ int SHFileOperationA(LPSHFILEOPSTRUCTA operation)
     for (LPCSTR p = operation->pFrom; p[0] || p[1]; ++p)
         from += static_cast<char16_t>(static_cast<unsigned char>(*p));
     from += u'\0';
-    SHFILEOPSTRUCTW wide{operation->hwnd, operation->wFunc, from.c_str(), nullptr, operation->fFlags, FALSE,
-                         nullptr, nullptr};
+    SHFILEOPSTRUCTW wide{operation->hwnd, operation->wFunc, from.c_str(), nullptr, operation->fFlags,
+                         FALSE,           nullptr,          nullptr};
     int result = SHFileOperationW(&wide);
     operation->fAnyOperationsAborted = wide.fAnyOperationsAborted;
     return result;
 }
 
-}  // namespace winapi
+} // namespace winapi

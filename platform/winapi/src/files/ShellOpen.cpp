@@ -23,10 +23,9 @@ bool isUrl(const std::string& text)
 {
     // A scheme of two or more characters, then ':'.
     std::size_t i = 0;
-    while (i < text.size() &&
-           (std::isalpha(static_cast<unsigned char>(text[i])) ||
-            (i > 0 && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '+' || text[i] == '-' ||
-                       text[i] == '.'))))
+    while (i < text.size() && (std::isalpha(static_cast<unsigned char>(text[i])) ||
+                               (i > 0 && (std::isdigit(static_cast<unsigned char>(text[i])) ||
+                                          text[i] == '+' || text[i] == '-' || text[i] == '.'))))
         ++i;
     return i >= 2 && i < text.size() && text[i] == ':';
 }
@@ -110,7 +109,7 @@ std::string programOfDesktopEntry(const std::string& id)
     std::vector<std::string> names{id};
     std::size_t dash = id.find('-');
     if (dash != std::string::npos)
-        names.push_back(id.substr(0, dash) + "/" + id.substr(dash + 1));  // vendor-name.desktop in vendor/
+        names.push_back(id.substr(0, dash) + "/" + id.substr(dash + 1)); // vendor-name.desktop in vendor/
 
     for (const std::string& folder : folders) {
         for (const std::string& name : names) {
@@ -143,7 +142,7 @@ std::string programOfDesktopEntry(const std::string& id)
                 }
                 return program;
             }
-            return {};  // the first entry found counts, even without Exec
+            return {}; // the first entry found counts, even without Exec
         }
     }
     return {};
@@ -169,7 +168,7 @@ std::string findOnPath(const std::string& program)
     return {};
 }
 
-}  // namespace
+} // namespace
 
 HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT)
 {
@@ -191,7 +190,8 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LP
     return result(errno == ENOENT ? SE_ERR_NOASSOC : SE_ERR_ACCESSDENIED);
 }
 
-HRESULT AssocQueryStringW(ASSOCF, ASSOCSTR what, LPCWSTR association, LPCWSTR extra, LPWSTR out, DWORD* outSize)
+HRESULT AssocQueryStringW(ASSOCF, ASSOCSTR what, LPCWSTR association, LPCWSTR extra, LPWSTR out,
+                          DWORD* outSize)
 {
     if (!association || !*association)
         return E_INVALIDARG;
@@ -204,7 +204,7 @@ HRESULT AssocQueryStringW(ASSOCF, ASSOCSTR what, LPCWSTR association, LPCWSTR ex
     std::string path = toUtf8(association);
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
-        return E_FAIL;  // the type is told from the file itself
+        return E_FAIL; // the type is told from the file itself
 
     std::string mimeType = mimeTypeOf(asArgument(path));
     std::string id = mimeType.empty() ? std::string() : defaultApplicationOf(mimeType);
@@ -227,4 +227,4 @@ HRESULT AssocQueryStringW(ASSOCF, ASSOCSTR what, LPCWSTR association, LPCWSTR ex
     return S_OK;
 }
 
-}  // namespace winapi
+} // namespace winapi

@@ -111,7 +111,7 @@ std::string specialFolder(int csidl, bool& known)
     }
 }
 
-}  // namespace
+} // namespace
 
 HRESULT SHGetMalloc(LPMALLOC* allocator)
 {
@@ -174,4 +174,4 @@ HRESULT SHGetDesktopFolder(IShellFolder** folder)
     return E_NOTIMPL;
 }
 
-}  // namespace winapi
+} // namespace winapi

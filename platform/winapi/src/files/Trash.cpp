@@ -45,8 +45,8 @@ std::string escapePath(const std::string& path)
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : path) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~' || c == '/') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~' || c == '/') {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -119,7 +119,8 @@ bool trashInto(const std::string& trash, const std::string& item, const std::str
     struct tm local;
     ::localtime_r(&now, &local);
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
-    const std::string info = "[Trash Info]\nPath=" + escapePath(recordedPath) + "\nDeletionDate=" + date + "\n";
+    const std::string info =
+        "[Trash Info]\nPath=" + escapePath(recordedPath) + "\nDeletionDate=" + date + "\n";
 
     const std::string name = nameOf(item);
     for (int attempt = 1; attempt <= 10000; ++attempt) {
@@ -146,7 +147,7 @@ bool trashInto(const std::string& trash, const std::string& item, const std::str
     return false;
 }
 
-}  // namespace
+} // namespace
 
 std::string homeTrashFolder()
 {
@@ -170,7 +171,7 @@ bool moveToTrash(const std::string& path)
     struct stat trash;
     if (ensureFolders(home) && ::stat(home.c_str(), &trash) == 0 && trash.st_dev == st.st_dev) {
         if (item == home || item.rfind(home + "/", 0) == 0) {
-            SetLastError(ERROR_ACCESS_DENIED);  // the trash itself
+            SetLastError(ERROR_ACCESS_DENIED); // the trash itself
             return false;
         }
         if (trashInto(home, item, item))
@@ -193,4 +194,4 @@ bool moveToTrash(const std::string& path)
     return false;
 }
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

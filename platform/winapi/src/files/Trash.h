@@ -19,4 +19,4 @@ std::string homeTrashFolder();
 // with the last error set.
 bool moveToTrash(const std::string& path);
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

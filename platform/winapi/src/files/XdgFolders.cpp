@@ -31,7 +31,7 @@ bool parseUserDirValue(const std::string& value, const std::string& home, std::s
         text += value[i];
     }
     if (i >= value.size())
-        return false;  // no closing quote
+        return false; // no closing quote
     if (text == "$HOME" || text.rfind("$HOME/", 0) == 0)
         out = home + text.substr(5);
     else if (!text.empty() && text[0] == '/')
@@ -42,7 +42,7 @@ bool parseUserDirValue(const std::string& value, const std::string& home, std::s
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::string homeFolder()
 {
@@ -89,14 +89,15 @@ std::string userFolder(const std::string& key, const std::string& fallback)
     std::string found;
     while (std::getline(in, line)) {
         std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#' || line.compare(start, prefix.size(), prefix) != 0)
+        if (start == std::string::npos || line[start] == '#' ||
+            line.compare(start, prefix.size(), prefix) != 0)
             continue;
         std::string value = line.substr(start + prefix.size());
         std::string folder;
         if (parseUserDirValue(value, home, folder))
-            found = folder;  // the last valid entry counts, as with a shell
+            found = folder; // the last valid entry counts, as with a shell
     }
     return found.empty() ? home + "/" + fallback : found;
 }
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

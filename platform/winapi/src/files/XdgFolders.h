@@ -22,4 +22,4 @@ std::vector<std::string> dataDirs();
 // No trailing '/'.
 std::string userFolder(const std::string& key, const std::string& fallback);
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

@@ -40,4 +40,4 @@ int GetDeviceCaps(HDC dc, int index)
     }
 }
 
-}  // namespace winapi
+} // namespace winapi

@@ -10,11 +10,11 @@
 
 #include <gdk/gdk.h>
 #ifdef GDK_WINDOWING_X11
-#include <gdk/gdkx.h>
+#include <X11/XF86keysym.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <X11/XF86keysym.h>
+#include <gdk/gdkx.h>
 #endif
 
 #include <algorithm>
@@ -28,34 +28,72 @@ namespace {
 struct Keysyms {
     int virtualKey;
     unsigned long first;
-    unsigned long second;  // 0: none
+    unsigned long second; // 0: none
 };
 
 #ifdef GDK_WINDOWING_X11
 // Virtual keys to the keysyms that produce them. Digits and letters are added
 // by keysymsOf.
 const Keysyms kKeysyms[] = {
-    {VK_BACK, XK_BackSpace, 0}, {VK_TAB, XK_Tab, XK_ISO_Left_Tab}, {VK_RETURN, XK_Return, XK_KP_Enter},
-    {VK_SHIFT, XK_Shift_L, XK_Shift_R}, {VK_CONTROL, XK_Control_L, XK_Control_R}, {VK_MENU, XK_Alt_L, XK_Alt_R},
-    {VK_LSHIFT, XK_Shift_L, 0}, {VK_RSHIFT, XK_Shift_R, 0}, {VK_LCONTROL, XK_Control_L, 0},
-    {VK_RCONTROL, XK_Control_R, 0}, {VK_LMENU, XK_Alt_L, 0}, {VK_RMENU, XK_Alt_R, 0}, {VK_PAUSE, XK_Pause, 0},
-    {VK_CAPITAL, XK_Caps_Lock, 0}, {VK_ESCAPE, XK_Escape, 0}, {VK_SPACE, XK_space, 0}, {VK_PRIOR, XK_Prior, XK_KP_Prior},
-    {VK_NEXT, XK_Next, XK_KP_Next}, {VK_END, XK_End, XK_KP_End}, {VK_HOME, XK_Home, XK_KP_Home},
-    {VK_LEFT, XK_Left, XK_KP_Left}, {VK_UP, XK_Up, XK_KP_Up}, {VK_RIGHT, XK_Right, XK_KP_Right},
-    {VK_DOWN, XK_Down, XK_KP_Down}, {VK_INSERT, XK_Insert, XK_KP_Insert}, {VK_DELETE, XK_Delete, XK_KP_Delete},
-    {VK_LWIN, XK_Super_L, 0}, {VK_RWIN, XK_Super_R, 0}, {VK_APPS, XK_Menu, 0}, {VK_SLEEP, XF86XK_Sleep, 0},
-    {VK_MULTIPLY, XK_KP_Multiply, 0}, {VK_ADD, XK_KP_Add, 0}, {VK_SUBTRACT, XK_KP_Subtract, 0},
-    {VK_DECIMAL, XK_KP_Decimal, 0}, {VK_DIVIDE, XK_KP_Divide, 0}, {VK_NUMLOCK, XK_Num_Lock, 0},
-    {VK_SCROLL, XK_Scroll_Lock, 0}, {VK_BROWSER_BACK, XF86XK_Back, 0}, {VK_BROWSER_FORWARD, XF86XK_Forward, 0},
-    {VK_BROWSER_REFRESH, XF86XK_Refresh, 0}, {VK_BROWSER_STOP, XF86XK_Stop, 0},
-    {VK_BROWSER_SEARCH, XF86XK_Search, 0}, {VK_BROWSER_FAVORITES, XF86XK_Favorites, 0},
-    {VK_BROWSER_HOME, XF86XK_HomePage, 0}, {VK_VOLUME_MUTE, XF86XK_AudioMute, 0},
-    {VK_VOLUME_DOWN, XF86XK_AudioLowerVolume, 0}, {VK_VOLUME_UP, XF86XK_AudioRaiseVolume, 0},
-    {VK_MEDIA_NEXT_TRACK, XF86XK_AudioNext, 0}, {VK_MEDIA_PREV_TRACK, XF86XK_AudioPrev, 0},
-    {VK_MEDIA_STOP, XF86XK_AudioStop, 0}, {VK_MEDIA_PLAY_PAUSE, XF86XK_AudioPlay, 0},
-    {VK_LAUNCH_MAIL, XF86XK_Mail, 0}, {VK_LAUNCH_MEDIA_SELECT, XF86XK_AudioMedia, 0},
-    {VK_LAUNCH_APP1, XF86XK_Launch0, 0}, {VK_LAUNCH_APP2, XF86XK_Launch1, 0}, {VK_OEM_PLUS, XK_equal, XK_plus},
-    {VK_OEM_COMMA, XK_comma, 0}, {VK_OEM_MINUS, XK_minus, 0}, {VK_OEM_PERIOD, XK_period, 0},
+    {VK_BACK, XK_BackSpace, 0},
+    {VK_TAB, XK_Tab, XK_ISO_Left_Tab},
+    {VK_RETURN, XK_Return, XK_KP_Enter},
+    {VK_SHIFT, XK_Shift_L, XK_Shift_R},
+    {VK_CONTROL, XK_Control_L, XK_Control_R},
+    {VK_MENU, XK_Alt_L, XK_Alt_R},
+    {VK_LSHIFT, XK_Shift_L, 0},
+    {VK_RSHIFT, XK_Shift_R, 0},
+    {VK_LCONTROL, XK_Control_L, 0},
+    {VK_RCONTROL, XK_Control_R, 0},
+    {VK_LMENU, XK_Alt_L, 0},
+    {VK_RMENU, XK_Alt_R, 0},
+    {VK_PAUSE, XK_Pause, 0},
+    {VK_CAPITAL, XK_Caps_Lock, 0},
+    {VK_ESCAPE, XK_Escape, 0},
+    {VK_SPACE, XK_space, 0},
+    {VK_PRIOR, XK_Prior, XK_KP_Prior},
+    {VK_NEXT, XK_Next, XK_KP_Next},
+    {VK_END, XK_End, XK_KP_End},
+    {VK_HOME, XK_Home, XK_KP_Home},
+    {VK_LEFT, XK_Left, XK_KP_Left},
+    {VK_UP, XK_Up, XK_KP_Up},
+    {VK_RIGHT, XK_Right, XK_KP_Right},
+    {VK_DOWN, XK_Down, XK_KP_Down},
+    {VK_INSERT, XK_Insert, XK_KP_Insert},
+    {VK_DELETE, XK_Delete, XK_KP_Delete},
+    {VK_LWIN, XK_Super_L, 0},
+    {VK_RWIN, XK_Super_R, 0},
+    {VK_APPS, XK_Menu, 0},
+    {VK_SLEEP, XF86XK_Sleep, 0},
+    {VK_MULTIPLY, XK_KP_Multiply, 0},
+    {VK_ADD, XK_KP_Add, 0},
+    {VK_SUBTRACT, XK_KP_Subtract, 0},
+    {VK_DECIMAL, XK_KP_Decimal, 0},
+    {VK_DIVIDE, XK_KP_Divide, 0},
+    {VK_NUMLOCK, XK_Num_Lock, 0},
+    {VK_SCROLL, XK_Scroll_Lock, 0},
+    {VK_BROWSER_BACK, XF86XK_Back, 0},
+    {VK_BROWSER_FORWARD, XF86XK_Forward, 0},
+    {VK_BROWSER_REFRESH, XF86XK_Refresh, 0},
+    {VK_BROWSER_STOP, XF86XK_Stop, 0},
+    {VK_BROWSER_SEARCH, XF86XK_Search, 0},
+    {VK_BROWSER_FAVORITES, XF86XK_Favorites, 0},
+    {VK_BROWSER_HOME, XF86XK_HomePage, 0},
+    {VK_VOLUME_MUTE, XF86XK_AudioMute, 0},
+    {VK_VOLUME_DOWN, XF86XK_AudioLowerVolume, 0},
+    {VK_VOLUME_UP, XF86XK_AudioRaiseVolume, 0},
+    {VK_MEDIA_NEXT_TRACK, XF86XK_AudioNext, 0},
+    {VK_MEDIA_PREV_TRACK, XF86XK_AudioPrev, 0},
+    {VK_MEDIA_STOP, XF86XK_AudioStop, 0},
+    {VK_MEDIA_PLAY_PAUSE, XF86XK_AudioPlay, 0},
+    {VK_LAUNCH_MAIL, XF86XK_Mail, 0},
+    {VK_LAUNCH_MEDIA_SELECT, XF86XK_AudioMedia, 0},
+    {VK_LAUNCH_APP1, XF86XK_Launch0, 0},
+    {VK_LAUNCH_APP2, XF86XK_Launch1, 0},
+    {VK_OEM_PLUS, XK_equal, XK_plus},
+    {VK_OEM_COMMA, XK_comma, 0},
+    {VK_OEM_MINUS, XK_minus, 0},
+    {VK_OEM_PERIOD, XK_period, 0},
 };
 
 std::vector<unsigned long> keysymsOf(int vk)
@@ -70,7 +108,8 @@ std::vector<unsigned long> keysymsOf(int vk)
         return {static_cast<unsigned long>(XK_F1 + vk - VK_F1)};
     for (const Keysyms& k : kKeysyms)
         if (k.virtualKey == vk)
-            return k.second ? std::vector<unsigned long>{k.first, k.second} : std::vector<unsigned long>{k.first};
+            return k.second ? std::vector<unsigned long>{k.first, k.second}
+                            : std::vector<unsigned long>{k.first};
     return {};
 }
 #endif
@@ -82,13 +121,13 @@ struct GdkState {
     GdkDisplay* display = nullptr;
     gulong addedHandler = 0;
     gulong removedHandler = 0;
-    std::vector<detail::MonitorDescription> monitors;  // as the GUI thread saw them last
+    std::vector<detail::MonitorDescription> monitors; // as the GUI thread saw them last
     GdkModifierType modifiers = GdkModifierType(0);
     bool capsLock = false;
     bool numLock = false;
     bool scrollLock = false;
 #ifdef GDK_WINDOWING_X11
-    Display* keyConnection = nullptr;  // ours, used under the mutex from any thread
+    Display* keyConnection = nullptr; // ours, used under the mutex from any thread
 #endif
 };
 
@@ -202,9 +241,11 @@ detail::KeyState provideKeyState(int vk)
             Window root, child;
             int rootX, rootY, x, y;
             unsigned int mask = 0;
-            XQueryPointer(state.keyConnection, DefaultRootWindow(state.keyConnection), &root, &child, &rootX, &rootY,
-                          &x, &y, &mask);
-            const unsigned int bit = vk == VK_LBUTTON ? Button1Mask : vk == VK_MBUTTON ? Button2Mask : Button3Mask;
+            XQueryPointer(state.keyConnection, DefaultRootWindow(state.keyConnection), &root, &child, &rootX,
+                          &rootY, &x, &y, &mask);
+            const unsigned int bit = vk == VK_LBUTTON   ? Button1Mask
+                                     : vk == VK_MBUTTON ? Button2Mask
+                                                        : Button3Mask;
             result.down = (mask & bit) != 0;
             return result;
         }
@@ -222,7 +263,7 @@ detail::KeyState provideKeyState(int vk)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 bool installGdkProviders()
 {
@@ -235,8 +276,10 @@ bool installGdkProviders()
         std::lock_guard lock(state.mutex);
         state.display = GDK_DISPLAY(g_object_ref(display));
         state.guiThread = detail::currentThreadId();
-        state.addedHandler = g_signal_connect(display, "monitor-added", G_CALLBACK(onMonitorsChanged), nullptr);
-        state.removedHandler = g_signal_connect(display, "monitor-removed", G_CALLBACK(onMonitorsChanged), nullptr);
+        state.addedHandler =
+            g_signal_connect(display, "monitor-added", G_CALLBACK(onMonitorsChanged), nullptr);
+        state.removedHandler =
+            g_signal_connect(display, "monitor-removed", G_CALLBACK(onMonitorsChanged), nullptr);
 #ifdef GDK_WINDOWING_X11
         if (GDK_IS_X11_DISPLAY(display))
             state.keyConnection = XOpenDisplay(gdk_display_get_name(display));
@@ -268,4 +311,4 @@ void removeGdkProviders()
 #endif
 }
 
-}  // namespace winapi::glib
+} // namespace winapi::glib

@@ -7,7 +7,7 @@
 #include "user32/MessageQueue.h"
 #include "winapi/user32.h"
 
-#include <glib.h>  // after the winapi headers: it defines TRUE and FALSE
+#include <glib.h> // after the winapi headers: it defines TRUE and FALSE
 
 #include <memory>
 #include <mutex>
@@ -56,7 +56,7 @@ void report(std::exception_ptr error) noexcept
 }
 
 struct QueueSource {
-    GSource base;  // first: GLib allocates and casts the whole record
+    GSource base; // first: GLib allocates and casts the whole record
     DWORD thread;
     MessageSource::QuitHandler* onQuit;
 };
@@ -127,7 +127,7 @@ void finalize(GSource* source)
 
 GSourceFuncs g_queueSourceFuncs = {prepare, check, dispatch, finalize, nullptr, nullptr};
 
-}  // namespace
+} // namespace
 
 void setErrorHandler(ErrorHandler handler)
 {
@@ -145,18 +145,18 @@ MessageSource::MessageSource(GMainContext* context, QuitHandler onQuit)
     self->thread = detail::currentThreadId();
     self->onQuit = new QuitHandler(std::move(onQuit));
     g_source_set_name(m_source, "velmora message queue");
-    g_source_set_can_recurse(m_source, TRUE);  // window procedures may run nested loops
+    g_source_set_can_recurse(m_source, TRUE); // window procedures may run nested loops
 
     // Posts from other threads must interrupt the context's poll.
     g_main_context_ref(context);
     const int hook = detail::addQueueWakeHook([context] { g_main_context_wakeup(context); });
-    g_source_set_callback(
-        m_source, nullptr, new std::pair<int, GMainContext*>(hook, context), [](gpointer data) {
-            auto* wake = static_cast<std::pair<int, GMainContext*>*>(data);
-            detail::removeQueueWakeHook(wake->first);
-            g_main_context_unref(wake->second);
-            delete wake;
-        });
+    g_source_set_callback(m_source, nullptr, new std::pair<int, GMainContext*>(hook, context),
+                          [](gpointer data) {
+                              auto* wake = static_cast<std::pair<int, GMainContext*>*>(data);
+                              detail::removeQueueWakeHook(wake->first);
+                              g_main_context_unref(wake->second);
+                              delete wake;
+                          });
     g_source_attach(m_source, context);
 }
 
@@ -166,4 +166,4 @@ MessageSource::~MessageSource()
     g_source_unref(m_source);
 }
 
-}  // namespace winapi::glib
+} // namespace winapi::glib

@@ -30,16 +30,16 @@ bool sameName(const std::u16string& a, const std::u16string& b)
 
 struct Formats {
     std::mutex mutex;
-    std::vector<std::u16string> names;  // index + FirstRegistered is the number
+    std::vector<std::u16string> names; // index + FirstRegistered is the number
 };
 
 Formats& formats()
 {
-    static Formats* f = new Formats;  // outlives static destructors
+    static Formats* f = new Formats; // outlives static destructors
     return *f;
 }
 
-}  // namespace
+} // namespace
 
 UINT RegisterClipboardFormatW(LPCWSTR name)
 {
@@ -83,4 +83,4 @@ int GetClipboardFormatNameW(UINT format, LPWSTR buffer, int size)
     return static_cast<int>(length);
 }
 
-}  // namespace winapi
+} // namespace winapi

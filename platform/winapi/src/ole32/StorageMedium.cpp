@@ -21,4 +21,4 @@ void ReleaseStgMedium(STGMEDIUM* medium)
     medium->pUnkForRelease = nullptr;
 }
 
-}  // namespace winapi
+} // namespace winapi

@@ -58,7 +58,7 @@ BOOL finishTransfer(BOOL ok, DWORD count, DWORD* done, OVERLAPPED* overlapped)
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 BOOL PipeEnd::read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped)
 {
@@ -124,7 +124,8 @@ bool sameUser(int fd)
 {
     ucred credentials{};
     socklen_t length = sizeof credentials;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == ::geteuid();
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
+           credentials.uid == ::geteuid();
 }
 
 class PipeInstance;
@@ -142,12 +143,15 @@ public:
     const std::string path;
     const DWORD maxInstances;
     const bool messageType;
-    std::mutex mutex;  // the instance list and every instance's connection state
+    std::mutex mutex; // the instance list and every instance's connection state
     std::condition_variable changed;
-    std::vector<PipeInstance*> instances;  // in creation order; each removes itself
+    std::vector<PipeInstance*> instances; // in creation order; each removes itself
 
 private:
-    Listener(std::string socketPath, DWORD max, bool type) : path(std::move(socketPath)), maxInstances(max), messageType(type) {}
+    Listener(std::string socketPath, DWORD max, bool type)
+        : path(std::move(socketPath)), maxInstances(max), messageType(type)
+    {
+    }
     void run();
     void serve(int fd);
 
@@ -167,7 +171,7 @@ struct Registry {
 
 Registry& registry()
 {
-    static Registry* r = new Registry;  // outlives every static destructor
+    static Registry* r = new Registry; // outlives every static destructor
     return *r;
 }
 
@@ -235,16 +239,17 @@ std::shared_ptr<Listener> Listener::create(const std::string& path, DWORD maxIns
     int bound = ::bind(listener->m_fd, addr, sizeof address);
     if (bound != 0 && errno == EADDRINUSE) {
         // A live server answers; a socket file left by a process that died does not.
-        struct stat info{};
+        struct stat info {};
         int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         bool live = probe >= 0 && ::connect(probe, addr, sizeof address) == 0;
-        bool stale = !live && errno == ECONNREFUSED && ::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+        bool stale =
+            !live && errno == ECONNREFUSED && ::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
         if (probe >= 0)
             ::close(probe);
         if (stale && ::unlink(path.c_str()) == 0)
             bound = ::bind(listener->m_fd, addr, sizeof address);
     }
-    struct stat file{};
+    struct stat file {};
     if (bound != 0 || ::listen(listener->m_fd, SOMAXCONN) != 0 || ::lstat(path.c_str(), &file) != 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
@@ -263,8 +268,9 @@ void Listener::stop()
         m_thread.join();
     }
     if (m_fd >= 0) {
-        struct stat info{};
-        if (m_inode != 0 && ::lstat(path.c_str(), &info) == 0 && info.st_dev == m_device && info.st_ino == m_inode)
+        struct stat info {};
+        if (m_inode != 0 && ::lstat(path.c_str(), &info) == 0 && info.st_dev == m_device &&
+            info.st_ino == m_inode)
             ::unlink(path.c_str());
         ::close(m_fd);
         m_fd = -1;
@@ -291,7 +297,7 @@ void Listener::run()
         } else if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
             pollfd wake = {m_wakeFd, POLLIN, 0};
             if (::poll(&wake, 1, 100) > 0)
-                return;  // out of descriptors: wait a little instead of spinning
+                return; // out of descriptors: wait a little instead of spinning
         }
     }
 }
@@ -312,10 +318,12 @@ void Listener::serve(int fd)
         return;
     }
     std::lock_guard lock(mutex);
-    auto free = std::find_if(instances.begin(), instances.end(), [](PipeInstance* i) { return i->takesClient(); });
-    char reply = free == instances.end() ? replyBusy : request == requestQuery ? replyFree
-                 : messageType                       ? replyMessagePipe
-                                                     : replyBytePipe;
+    auto free =
+        std::find_if(instances.begin(), instances.end(), [](PipeInstance* i) { return i->takesClient(); });
+    char reply = free == instances.end()   ? replyBusy
+                 : request == requestQuery ? replyFree
+                 : messageType             ? replyMessagePipe
+                                           : replyBytePipe;
     if (request == requestQuery || reply == replyBusy) {
         ::send(fd, &reply, 1, MSG_NOSIGNAL);
         ::close(fd);
@@ -326,10 +334,10 @@ void Listener::serve(int fd)
     try {
         (*free)->attach(std::make_shared<PipeSocket>(fd, messageType), peer.pid);
     } catch (...) {
-        ::close(fd);  // out of memory: the client reads the end of the stream
+        ::close(fd); // out of memory: the client reads the end of the stream
         return;
     }
-    ::send(fd, &reply, 1, MSG_NOSIGNAL);  // a client that already left finds a broken pipe
+    ::send(fd, &reply, 1, MSG_NOSIGNAL); // a client that already left finds a broken pipe
     changed.notify_all();
 }
 
@@ -446,7 +454,8 @@ void PipeInstance::waitOverlapped(OVERLAPPED* overlapped)
 {
     std::unique_lock lock(m_listener->mutex);
     std::atomic_ref<ULONG_PTR> status(overlapped->Internal);
-    m_listener->changed.wait(lock, [&] { return status.load() != overlappedPending || m_pendingConnect != overlapped; });
+    m_listener->changed.wait(
+        lock, [&] { return status.load() != overlappedPending || m_pendingConnect != overlapped; });
 }
 
 void PipeInstance::cancel()
@@ -471,7 +480,7 @@ DWORD askServer(const std::string& path, char request, char& reply, int* fd)
         return ERROR_TOO_MANY_OPEN_FILES;
     DWORD error = 0;
     if (::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        error = errno == EAGAIN ? ERROR_PIPE_BUSY
+        error = errno == EAGAIN                     ? ERROR_PIPE_BUSY
                 : errno == EACCES || errno == EPERM ? ERROR_ACCESS_DENIED
                                                     : ERROR_FILE_NOT_FOUND;
     } else if (!sameUser(s)) {
@@ -485,9 +494,9 @@ DWORD askServer(const std::string& path, char request, char& reply, int* fd)
             ready = ::poll(&p, 1, handshakeTimeoutMs);
         while (ready < 0 && errno == EINTR);
         if (ready <= 0)
-            error = ERROR_PIPE_BUSY;  // the serving process does not answer
+            error = ERROR_PIPE_BUSY; // the serving process does not answer
         else if (::recv(s, &reply, 1, 0) != 1)
-            error = ERROR_FILE_NOT_FOUND;  // the name is going away
+            error = ERROR_FILE_NOT_FOUND; // the name is going away
     }
     if (error == 0 && fd && (reply == replyMessagePipe || reply == replyBytePipe)) {
         *fd = s;
@@ -505,7 +514,7 @@ std::u16string fromCodePage(LPCSTR text)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 bool isPipePath(LPCWSTR path)
 {
@@ -535,7 +544,8 @@ HANDLE openPipeClient(LPCWSTR path, DWORD, DWORD)
             ::close(fd);
             throw;
         }
-        HANDLE handle = registerHandle(std::make_shared<PipeClientEnd>(std::move(socket), reply == replyMessagePipe));
+        HANDLE handle =
+            registerHandle(std::make_shared<PipeClientEnd>(std::move(socket), reply == replyMessagePipe));
         SetLastError(NO_ERROR);
         return handle;
     } catch (...) {
@@ -544,7 +554,7 @@ HANDLE openPipeClient(LPCWSTR path, DWORD, DWORD)
     }
 }
 
-}  // namespace detail
+} // namespace detail
 
 using detail::PipeEnd;
 using detail::PipeInstance;
@@ -555,8 +565,8 @@ HANDLE CreateNamedPipeW(LPCWSTR name, DWORD openMode, DWORD pipeMode, DWORD maxI
     const DWORD access = openMode & PIPE_ACCESS_DUPLEX;
     const bool messageType = (pipeMode & PIPE_TYPE_MESSAGE) != 0;
     const bool messageRead = (pipeMode & PIPE_READMODE_MESSAGE) != 0;
-    if (!name || access == 0 || (pipeMode & PIPE_NOWAIT) || (messageRead && !messageType) || maxInstances == 0 ||
-        maxInstances > PIPE_UNLIMITED_INSTANCES) {
+    if (!name || access == 0 || (pipeMode & PIPE_NOWAIT) || (messageRead && !messageType) ||
+        maxInstances == 0 || maxInstances > PIPE_UNLIMITED_INSTANCES) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
@@ -573,10 +583,11 @@ HANDLE CreateNamedPipeW(LPCWSTR name, DWORD openMode, DWORD pipeMode, DWORD maxI
             bool created = it == r.listeners.end();
             if (!created) {
                 listener = it->second;
-                DWORD error = (openMode & FILE_FLAG_FIRST_PIPE_INSTANCE) || listener->messageType != messageType
-                                  ? ERROR_ACCESS_DENIED
-                              : listener->instances.size() >= listener->maxInstances ? ERROR_PIPE_BUSY
-                                                                                     : 0;
+                DWORD error =
+                    (openMode & FILE_FLAG_FIRST_PIPE_INSTANCE) || listener->messageType != messageType
+                        ? ERROR_ACCESS_DENIED
+                    : listener->instances.size() >= listener->maxInstances ? ERROR_PIPE_BUSY
+                                                                           : 0;
                 if (error) {
                     SetLastError(error);
                     return INVALID_HANDLE_VALUE;
@@ -638,7 +649,7 @@ std::shared_ptr<PipeInstance> serverInstance(HANDLE pipe)
     return instance;
 }
 
-}  // namespace
+} // namespace
 
 BOOL ConnectNamedPipe(HANDLE pipe, LPOVERLAPPED overlapped)
 {
@@ -670,7 +681,8 @@ BOOL WaitNamedPipeW(LPCWSTR name, DWORD timeout)
         if (path.empty())
             return FALSE;
         const bool forever = timeout == NMPWAIT_WAIT_FOREVER;
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeout == NMPWAIT_USE_DEFAULT_WAIT ? 50 : timeout);
+        const auto deadline =
+            Clock::now() + std::chrono::milliseconds(timeout == NMPWAIT_USE_DEFAULT_WAIT ? 50 : timeout);
         for (;;) {
             char reply = 0;
             DWORD error = detail::askServer(path, detail::requestQuery, reply, nullptr);
@@ -688,8 +700,9 @@ BOOL WaitNamedPipeW(LPCWSTR name, DWORD timeout)
             // The server cannot tell us when an instance becomes free: ask again shortly.
             auto pause = std::chrono::milliseconds(10);
             if (!forever)
-                pause = std::min(pause, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
-                                            std::chrono::milliseconds(1));
+                pause =
+                    std::min(pause, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
+                                        std::chrono::milliseconds(1));
             std::this_thread::sleep_for(pause);
         }
     } catch (...) {
@@ -742,7 +755,7 @@ BOOL GetOverlappedResult(HANDLE handle, LPOVERLAPPED overlapped, LPDWORD transfe
             return FALSE;
         }
         if (status.load() == detail::overlappedPending) {
-            SetLastError(ERROR_OPERATION_ABORTED);  // the handle was closed meanwhile
+            SetLastError(ERROR_OPERATION_ABORTED); // the handle was closed meanwhile
             return FALSE;
         }
     }
@@ -768,4 +781,4 @@ BOOL CancelIo(HANDLE handle)
     return TRUE;
 }
 
-}  // namespace winapi
+} // namespace winapi

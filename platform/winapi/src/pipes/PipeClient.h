@@ -11,4 +11,4 @@ bool isPipePath(LPCWSTR path);
 // last error set (ERROR_FILE_NOT_FOUND, ERROR_PIPE_BUSY, ...) on failure.
 HANDLE openPipeClient(LPCWSTR path, DWORD access, DWORD flags);
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

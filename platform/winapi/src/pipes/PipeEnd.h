@@ -29,7 +29,7 @@ private:
     std::atomic<bool> m_messageRead;
 };
 
-}  // namespace winapi::detail
+} // namespace winapi::detail
 
 namespace winapi::detail {
 
@@ -39,4 +39,4 @@ constexpr ULONG_PTR overlappedPending = 0x103;
 // Records the result in `overlapped`, then sets its event.
 void completeOverlapped(OVERLAPPED* overlapped, DWORD error, DWORD bytes);
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

@@ -20,7 +20,7 @@ std::uint64_t fnv1a(const std::string& text, std::uint64_t hash)
 
 constexpr std::size_t maxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
 
-}  // namespace
+} // namespace
 
 bool pipeNameOf(LPCWSTR path, std::u16string& name)
 {
@@ -74,11 +74,11 @@ std::string socketPathForPipe(LPCWSTR path)
     }
     std::string folder = runtimeFolder();
     if (folder.empty())
-        return {};  // runtimeFolder set the error
+        return {}; // runtimeFolder set the error
     std::string socketPath = pipeSocketPath(folder, name);
     if (socketPath.empty())
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return socketPath;
 }
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

@@ -23,4 +23,4 @@ std::string pipeSocketPath(const std::string& folder, const std::u16string& name
 // error set (ERROR_INVALID_NAME, ERROR_FILENAME_EXCED_RANGE, ERROR_ACCESS_DENIED).
 std::string socketPathForPipe(LPCWSTR path);
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

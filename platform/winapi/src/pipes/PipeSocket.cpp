@@ -13,9 +13,9 @@
 namespace winapi::detail {
 namespace {
 
-constexpr std::size_t receiveLimit = 1 << 20;  // per call, so that a fast sender cannot balloon one peek
+constexpr std::size_t receiveLimit = 1 << 20; // per call, so that a fast sender cannot balloon one peek
 
-}  // namespace
+} // namespace
 
 PipeSocket::PipeSocket(int fd, bool messageType)
     : m_fd(fd), m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_messageType(messageType)
@@ -48,7 +48,7 @@ bool PipeSocket::receiveAvailable()
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             break;
         } else {
-            m_ended = true;  // ECONNRESET and the like: the peer is gone
+            m_ended = true; // ECONNRESET and the like: the peer is gone
             changed = true;
         }
     }
@@ -66,7 +66,8 @@ void PipeSocket::feed(const char* bytes, std::size_t count)
             count -= take;
             if (m_headerFill == sizeof m_header) {
                 Message message;
-                message.length = static_cast<std::uint32_t>(m_header[0]) | static_cast<std::uint32_t>(m_header[1]) << 8 |
+                message.length = static_cast<std::uint32_t>(m_header[0]) |
+                                 static_cast<std::uint32_t>(m_header[1]) << 8 |
                                  static_cast<std::uint32_t>(m_header[2]) << 16 |
                                  static_cast<std::uint32_t>(m_header[3]) << 24;
                 m_messages.push_back(std::move(message));
@@ -155,7 +156,7 @@ BOOL PipeSocket::read(void* buffer, DWORD size, DWORD* done, bool messageMode)
                         m_buffered -= take;
                         copied += take;
                         if (m.delivered < m.length)
-                            break;  // the rest has not arrived yet, or the buffer is full
+                            break; // the rest has not arrived yet, or the buffer is full
                         m_messages.pop_front();
                         dropEmptyMessages();
                     }
@@ -177,7 +178,8 @@ BOOL PipeSocket::write(const void* data, DWORD size, DWORD* done)
     std::lock_guard writer(m_writeMutex);
     *done = 0;
     unsigned char header[4] = {static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
-                               static_cast<unsigned char>(size >> 16), static_cast<unsigned char>(size >> 24)};
+                               static_cast<unsigned char>(size >> 16),
+                               static_cast<unsigned char>(size >> 24)};
     const char* payload = static_cast<const char*>(data);
     std::size_t total = sizeof header + size;
     std::size_t sent = 0;
@@ -207,7 +209,8 @@ BOOL PipeSocket::write(const void* data, DWORD size, DWORD* done)
     return TRUE;
 }
 
-BOOL PipeSocket::peek(void* buffer, DWORD size, DWORD* copied, DWORD* total, DWORD* leftInMessage, bool messageMode)
+BOOL PipeSocket::peek(void* buffer, DWORD size, DWORD* copied, DWORD* total, DWORD* leftInMessage,
+                      bool messageMode)
 {
     std::lock_guard state(m_stateMutex);
     if (receiveAvailable())
@@ -252,4 +255,4 @@ void PipeSocket::shutdown()
     wakeReaders();
 }
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

@@ -44,8 +44,8 @@ public:
 private:
     struct Message {
         std::uint32_t length = 0;
-        std::string data;         // the payload received so far
-        std::size_t delivered = 0;  // bytes of `data` already read
+        std::string data;          // the payload received so far
+        std::size_t delivered = 0; // bytes of `data` already read
     };
 
     // Under m_stateMutex: moves what the socket holds (up to a limit) into
@@ -59,17 +59,17 @@ private:
     void wakeReaders();
 
     const int m_fd;
-    const int m_wakeFd;  // an eventfd: peeks that receive data wake the reader
+    const int m_wakeFd; // an eventfd: peeks that receive data wake the reader
     const bool m_messageType;
-    std::mutex m_readMutex;   // one reader at a time
-    std::mutex m_writeMutex;  // one message at a time
-    std::mutex m_stateMutex;  // the fields below
-    std::deque<Message> m_messages;  // the back one may be incomplete
+    std::mutex m_readMutex;         // one reader at a time
+    std::mutex m_writeMutex;        // one message at a time
+    std::mutex m_stateMutex;        // the fields below
+    std::deque<Message> m_messages; // the back one may be incomplete
     unsigned char m_header[4] = {};
     std::size_t m_headerFill = 0;
-    bool m_inPayload = false;  // the back message still receives payload
-    std::size_t m_buffered = 0;  // payload bytes received and not read
-    bool m_ended = false;      // end of stream or a failed socket
+    bool m_inPayload = false;   // the back message still receives payload
+    std::size_t m_buffered = 0; // payload bytes received and not read
+    bool m_ended = false;       // end of stream or a failed socket
 };
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

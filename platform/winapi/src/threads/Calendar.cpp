@@ -40,8 +40,8 @@ unsigned weekday(std::int64_t days)
 
 bool isValidDate(const SYSTEMTIME& t)
 {
-    return t.wYear >= 1601 && t.wYear <= 30827 && t.wMonth >= 1 && t.wMonth <= 12 && t.wDay >= 1
-        && t.wDay <= daysInMonth(t.wYear, t.wMonth);
+    return t.wYear >= 1601 && t.wYear <= 30827 && t.wMonth >= 1 && t.wMonth <= 12 && t.wDay >= 1 &&
+           t.wDay <= daysInMonth(t.wYear, t.wMonth);
 }
 
 bool isValidTimeOfDay(const SYSTEMTIME& t)
@@ -57,8 +57,8 @@ bool isValidSystemTime(const SYSTEMTIME& t)
 std::int64_t ticksFromSystemTime(const SYSTEMTIME& t)
 {
     const std::int64_t days = daysFromCivil(t.wYear, t.wMonth, t.wDay) - daysFromCivil(1601, 1, 1);
-    return days * kTicksPerDay + t.wHour * 3600 * kTicksPerSecond + t.wMinute * kTicksPerMinute
-        + t.wSecond * kTicksPerSecond + t.wMilliseconds * kTicksPerMillisecond;
+    return days * kTicksPerDay + t.wHour * 3600 * kTicksPerSecond + t.wMinute * kTicksPerMinute +
+           t.wSecond * kTicksPerSecond + t.wMilliseconds * kTicksPerMillisecond;
 }
 
 bool systemTimeFromTicks(std::int64_t ticks, SYSTEMTIME& t)
@@ -73,7 +73,7 @@ bool systemTimeFromTicks(std::int64_t ticks, SYSTEMTIME& t)
     std::int64_t year;
     unsigned month, day;
     civilFromDays(days, year, month, day);
-    if (year < 1601 || year > 30828)  // FILETIME ends in 30828
+    if (year < 1601 || year > 30828) // FILETIME ends in 30828
         return false;
     t.wYear = static_cast<WORD>(year);
     t.wMonth = static_cast<WORD>(month);
@@ -88,7 +88,8 @@ bool systemTimeFromTicks(std::int64_t ticks, SYSTEMTIME& t)
 
 std::int64_t ticksFromFileTime(const FILETIME& time)
 {
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                     time.dwLowDateTime);
 }
 
 FILETIME fileTimeFromTicks(std::int64_t ticks)
@@ -110,4 +111,4 @@ void splitUnix(std::int64_t ticks, std::time_t& seconds, std::int64_t& rest)
     rest = r;
 }
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

@@ -38,4 +38,4 @@ FILETIME fileTimeFromTicks(std::int64_t ticks);
 // The whole seconds since 1970 (rounded down) and the ticks below them.
 void splitUnix(std::int64_t ticks, std::time_t& seconds, std::int64_t& rest);
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

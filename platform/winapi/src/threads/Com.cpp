@@ -1,5 +1,5 @@
-#include "winapi/kernel32.h"
 #include "winapi/ole32/com.h"
+#include "winapi/kernel32.h"
 
 namespace winapi {
 
@@ -19,4 +19,4 @@ HRESULT CoFileTimeNow(FILETIME* time)
     return S_OK;
 }
 
-}  // namespace winapi
+} // namespace winapi

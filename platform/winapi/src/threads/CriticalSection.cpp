@@ -15,7 +15,7 @@ pthread_mutex_t* mutexOf(LPCRITICAL_SECTION section)
     return reinterpret_cast<pthread_mutex_t*>(section->opaque);
 }
 
-}  // namespace
+} // namespace
 
 void InitializeCriticalSection(LPCRITICAL_SECTION section)
 {
@@ -46,4 +46,4 @@ BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section)
     return pthread_mutex_trylock(mutexOf(section)) == 0 ? TRUE : FALSE;
 }
 
-}  // namespace winapi
+} // namespace winapi

@@ -65,7 +65,7 @@ std::string timeFormat(locale_t locale, bool seconds)
         for (std::size_t at = format.find("%S"); at != std::string::npos; at = format.find("%S")) {
             std::size_t begin = at;
             if (begin > 0 && format[begin - 1] != '%' && (begin < 2 || format[begin - 2] != '%'))
-                --begin;  // the separator
+                --begin; // the separator
             format.erase(begin, at + 2 - begin);
         }
     }
@@ -115,8 +115,8 @@ int deliver(const std::string& utf8, LPWSTR buffer, int size)
 
 bool checkCommon(LCID locale, LPCWSTR format, LPWSTR buffer, int size)
 {
-    if ((locale != LOCALE_USER_DEFAULT && locale != LOCALE_SYSTEM_DEFAULT) || format || size < 0
-        || (size > 0 && !buffer)) {
+    if ((locale != LOCALE_USER_DEFAULT && locale != LOCALE_SYSTEM_DEFAULT) || format || size < 0 ||
+        (size > 0 && !buffer)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
@@ -135,7 +135,7 @@ int format(const std::string& pattern, const SYSTEMTIME& time, locale_t locale, 
     return deliver(std::string(text, length), buffer, size);
 }
 
-}  // namespace
+} // namespace
 
 int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR pattern, LPWSTR buffer, int size)
 {
@@ -167,13 +167,14 @@ int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR pat
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    if (!detail::isValidDate(value)) {  // only the time of day counts
+    if (!detail::isValidDate(value)) { // only the time of day counts
         value.wYear = 2000;
         value.wMonth = 1;
         value.wDay = 1;
     }
     TimeLocale timeLocale;
-    return format(timeFormat(timeLocale.get(), !(flags & TIME_NOSECONDS)), value, timeLocale.get(), buffer, size);
+    return format(timeFormat(timeLocale.get(), !(flags & TIME_NOSECONDS)), value, timeLocale.get(), buffer,
+                  size);
 }
 
-}  // namespace winapi
+} // namespace winapi

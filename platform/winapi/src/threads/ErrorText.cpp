@@ -77,16 +77,16 @@ const char16_t* findText(DWORD code)
     return it != std::end(kErrorTexts) && it->code == code ? it->text : nullptr;
 }
 
-}  // namespace
+} // namespace
 
-DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer, DWORD size,
-                     va_list* arguments)
+DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer,
+                     DWORD size, va_list* arguments)
 {
     (void)source;
     (void)languageId;
-    (void)arguments;  // the texts have no inserts
-    if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) || (flags & (FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_HMODULE))
-        || !buffer) {
+    (void)arguments; // the texts have no inserts
+    if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) ||
+        (flags & (FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_HMODULE)) || !buffer) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -118,4 +118,4 @@ DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languag
     return length;
 }
 
-}  // namespace winapi
+} // namespace winapi

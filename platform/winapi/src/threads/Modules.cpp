@@ -19,8 +19,7 @@ namespace winapi {
 namespace detail {
 namespace {
 
-template <DWORD Major, DWORD Minor, DWORD Build>
-HRESULT dllGetVersion(DLLVERSIONINFO* info)
+template <DWORD Major, DWORD Minor, DWORD Build> HRESULT dllGetVersion(DLLVERSIONINFO* info)
 {
     if (!info || info->cbSize < sizeof(DLLVERSIONINFO))
         return E_INVALIDARG;
@@ -36,8 +35,7 @@ struct Export {
     FARPROC function;
 };
 
-template <class F>
-FARPROC exported(F function)
+template <class F> FARPROC exported(F function)
 {
     return reinterpret_cast<FARPROC>(function);
 }
@@ -45,10 +43,10 @@ FARPROC exported(F function)
 // A loaded module: one of the built-in system DLLs, the program itself, or a
 // library opened with dlopen. The handle is the record's address.
 struct Module {
-    const char* name = nullptr;  // built-in name, lower case
+    const char* name = nullptr; // built-in name, lower case
     const Export* exports = nullptr;
     std::size_t exportCount = 0;
-    void* library = nullptr;  // dlopen handle
+    void* library = nullptr; // dlopen handle
     int references = 0;
 };
 
@@ -61,8 +59,7 @@ const Export kShell32[] = {{"DllGetVersion", exported(&dllGetVersion<6, 1, 7601>
 const Export kShlwapi[] = {{"DllGetVersion", exported(&dllGetVersion<6, 0, 7601>)}};
 const Export kComctl32[] = {{"DllGetVersion", exported(&dllGetVersion<6, 0, 7601>)}};
 
-template <std::size_t N>
-Module builtin(const char* name, const Export (&exports)[N])
+template <std::size_t N> Module builtin(const char* name, const Export (&exports)[N])
 {
     Module m;
     m.name = name;
@@ -72,14 +69,14 @@ Module builtin(const char* name, const Export (&exports)[N])
 }
 
 Module g_builtins[] = {
-    builtin("kernel32.dll", kKernel32), builtin("secur32.dll", kSecur32), builtin("shell32.dll", kShell32),
+    builtin("kernel32.dll", kKernel32), builtin("secur32.dll", kSecur32),   builtin("shell32.dll", kShell32),
     builtin("shlwapi.dll", kShlwapi),   builtin("comctl32.dll", kComctl32),
 };
 Module g_program;
 
 struct LibraryTable {
     std::mutex mutex;
-    std::unordered_map<void*, std::unique_ptr<Module>> byLibrary;  // by dlopen handle
+    std::unordered_map<void*, std::unique_ptr<Module>> byLibrary; // by dlopen handle
 };
 
 LibraryTable& libraries()
@@ -124,7 +121,8 @@ std::string lowerAscii(std::string text)
 
 bool endsWith(const std::string& text, const std::string& suffix)
 {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 Module* findBuiltin(const std::string& name)
@@ -200,13 +198,13 @@ HMODULE loadLibrary(const std::string& name)
         module = std::make_unique<Module>();
         module->library = library;
     } else {
-        dlclose(library);  // one dlopen reference per record is enough
+        dlclose(library); // one dlopen reference per record is enough
     }
     ++module->references;
     return toHandle(module.get());
 }
 
-}  // namespace
+} // namespace
 
 std::string programPath()
 {
@@ -223,7 +221,7 @@ std::string programPath()
     }
 }
 
-}  // namespace detail
+} // namespace detail
 
 HMODULE LoadLibraryA(LPCSTR name)
 {
@@ -249,7 +247,7 @@ HMODULE LoadLibraryW(LPCWSTR name)
 
 FARPROC GetProcAddress(HMODULE handle, LPCSTR name)
 {
-    if (!name || reinterpret_cast<std::uintptr_t>(name) < 0x10000) {  // ordinals are not supported
+    if (!name || reinterpret_cast<std::uintptr_t>(name) < 0x10000) { // ordinals are not supported
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
@@ -323,7 +321,7 @@ DWORD GetModuleFileNameW(HMODULE handle, LPWSTR buffer, DWORD size)
             if (dlinfo(module->library, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
                 path = map->l_name;
         } else {
-            path = detail::programPath();  // built-in modules live in the program
+            path = detail::programPath(); // built-in modules live in the program
         }
     }
     if (path.empty()) {
@@ -345,4 +343,4 @@ DWORD GetModuleFileNameW(HMODULE handle, LPWSTR buffer, DWORD size)
     return size;
 }
 
-}  // namespace winapi
+} // namespace winapi

@@ -117,8 +117,8 @@ private:
         owned.push_back(weak_from_this());
     }
 
-    std::string m_name;  // empty for an unnamed mutex
-    int m_lockFile;      // -1 for an unnamed mutex
+    std::string m_name; // empty for an unnamed mutex
+    int m_lockFile;     // -1 for an unnamed mutex
     bool m_fileLocked = false;
     DWORD m_owner = 0;
     DWORD m_count = 0;
@@ -184,7 +184,8 @@ std::string lockFileName(const std::string& name)
     static const char hex[] = "0123456789ABCDEF";
     std::string escaped;
     for (unsigned char c : name) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '_') {
             escaped += static_cast<char>(c);
         } else {
             escaped += '%';
@@ -231,7 +232,7 @@ std::shared_ptr<Mutex> openNamed(const std::string& name, bool& existed)
     existed = false;
     const std::string folder = runtimeFolder();
     if (folder.empty())
-        return nullptr;  // runtimeFolder set the error
+        return nullptr; // runtimeFolder set the error
     const std::string path = folder + lockFileName(name);
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
@@ -243,14 +244,14 @@ std::shared_ptr<Mutex> openNamed(const std::string& name, bool& existed)
     return mutex;
 }
 
-}  // namespace
+} // namespace
 
 void abandonMutexesOfCurrentThread()
 {
     ownedMutexes().abandonAll();
 }
 
-}  // namespace detail
+} // namespace detail
 
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name)
 {
@@ -264,7 +265,7 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name)
         if (!mutex)
             return nullptr;
     }
-    if (initialOwner && !existed) {  // an existing mutex ignores the flag
+    if (initialOwner && !existed) { // an existing mutex ignores the flag
         const DWORD tid = detail::currentThreadId();
         std::lock_guard lock(detail::Waitable::waitMutex());
         if (mutex->isSignaled(tid))
@@ -295,4 +296,4 @@ BOOL ReleaseMutex(HANDLE handle)
     return TRUE;
 }
 
-}  // namespace winapi
+} // namespace winapi

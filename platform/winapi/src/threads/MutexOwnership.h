@@ -7,4 +7,4 @@ namespace winapi::detail {
 // that its next owner's wait returns WAIT_ABANDONED. Runs at thread exit.
 void abandonMutexesOfCurrentThread();
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

@@ -8,4 +8,4 @@ namespace winapi::detail {
 // The target of /proc/self/exe; empty when it cannot be read.
 std::string programPath();
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

@@ -46,7 +46,7 @@ DWORD saturate(ULONGLONG value)
     return value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(value);
 }
 
-}  // namespace
+} // namespace
 
 BOOL GetVersionExW(LPOSVERSIONINFOW info)
 {
@@ -70,7 +70,7 @@ BOOL GetVersionExW(LPOSVERSIONINFOW info)
     std::memcpy(version.szCSDVersion, servicePack, sizeof servicePack);
     version.wServicePackMajor = 1;
     version.wServicePackMinor = 0;
-    version.wProductType = 1;  // workstation
+    version.wProductType = 1; // workstation
     std::memcpy(info, &version, size);
     return TRUE;
 }
@@ -85,14 +85,16 @@ void GetSystemInfo(SYSTEM_INFO* info)
     std::memset(info, 0, sizeof *info);
     const long page = ::sysconf(_SC_PAGESIZE);
     const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
-    info->wProcessorArchitecture = sizeof(void*) == 8 ? 9 : 0;  // AMD64 or x86
+    info->wProcessorArchitecture = sizeof(void*) == 8 ? 9 : 0; // AMD64 or x86
     info->dwPageSize = page > 0 ? static_cast<DWORD>(page) : 4096;
-    info->lpMinimumApplicationAddress = reinterpret_cast<LPVOID>(static_cast<std::uintptr_t>(info->dwPageSize));
-    info->lpMaximumApplicationAddress = reinterpret_cast<LPVOID>(sizeof(void*) == 8 ? 0x7FFFFFFFEFFFull : 0x7FFEFFFFull);
+    info->lpMinimumApplicationAddress =
+        reinterpret_cast<LPVOID>(static_cast<std::uintptr_t>(info->dwPageSize));
+    info->lpMaximumApplicationAddress =
+        reinterpret_cast<LPVOID>(sizeof(void*) == 8 ? 0x7FFFFFFFEFFFull : 0x7FFEFFFFull);
     info->dwNumberOfProcessors = processors > 0 ? static_cast<DWORD>(processors) : 1;
     info->dwActiveProcessorMask = info->dwNumberOfProcessors >= sizeof(DWORD_PTR) * 8
-        ? ~DWORD_PTR(0)
-        : (DWORD_PTR(1) << info->dwNumberOfProcessors) - 1;
+                                      ? ~DWORD_PTR(0)
+                                      : (DWORD_PTR(1) << info->dwNumberOfProcessors) - 1;
     info->dwAllocationGranularity = 65536;
 }
 
@@ -102,7 +104,7 @@ BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    struct sysinfo info{};
+    struct sysinfo info {};
     if (::sysinfo(&info) != 0) {
         SetLastError(ERROR_INVALID_FUNCTION);
         return FALSE;
@@ -119,7 +121,8 @@ BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status)
     // The process's address space: its limit, else the user half of 48 bits.
     ULONGLONG totalVirtual = sizeof(void*) == 8 ? 0x7FFFFFFF0000ull : 0x7FFE0000ull;
     rlimit limit{};
-    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < totalVirtual)
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        limit.rlim_cur < totalVirtual)
         totalVirtual = limit.rlim_cur;
     const ULONGLONG used = processVirtualSize();
     status->ullTotalVirtual = totalVirtual;
@@ -158,8 +161,9 @@ DWORD GetTickCount()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    const auto ms =
+        static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<DWORD>(ms);
 }
 
-}  // namespace winapi
+} // namespace winapi

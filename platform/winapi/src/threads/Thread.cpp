@@ -45,7 +45,7 @@ void* threadEntry(void* argument)
 
     const DWORD code = start->routine(start->parameter);
 
-    abandonMutexesOfCurrentThread();  // before the handle is signalled
+    abandonMutexesOfCurrentThread(); // before the handle is signalled
     {
         std::lock_guard lock(Waitable::waitMutex());
         start->thread->exitCode = code;
@@ -56,7 +56,8 @@ void* threadEntry(void* argument)
 }
 
 // The new thread's handle, or null with `error` set to the errno value.
-HANDLE startThread(SIZE_T stackSize, LPTHREAD_START_ROUTINE routine, LPVOID parameter, DWORD* threadId, int& error)
+HANDLE startThread(SIZE_T stackSize, LPTHREAD_START_ROUTINE routine, LPVOID parameter, DWORD* threadId,
+                   int& error)
 {
     auto thread = std::make_shared<Thread>();
     auto start = std::make_unique<Start>(Start{thread, routine, parameter});
@@ -76,7 +77,7 @@ HANDLE startThread(SIZE_T stackSize, LPTHREAD_START_ROUTINE routine, LPVOID para
     pthread_attr_destroy(&attributes);
     if (error != 0)
         return nullptr;
-    start.release();  // owned by the new thread
+    start.release(); // owned by the new thread
 
     // The id is known once the thread runs; Windows hands it out at creation.
     {
@@ -88,8 +89,8 @@ HANDLE startThread(SIZE_T stackSize, LPTHREAD_START_ROUTINE routine, LPVOID para
     return registerHandle(thread);
 }
 
-}  // namespace
-}  // namespace detail
+} // namespace
+} // namespace detail
 
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, LPVOID parameter,
                     DWORD flags, LPDWORD threadId)
@@ -105,8 +106,8 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_START_ROUT
     return handle;
 }
 
-std::uintptr_t _beginthreadex(void*, unsigned stackSize, unsigned (*start)(void*), void* argument, unsigned flags,
-                              unsigned* threadId)
+std::uintptr_t _beginthreadex(void*, unsigned stackSize, unsigned (*start)(void*), void* argument,
+                              unsigned flags, unsigned* threadId)
 {
     if (!start || (flags & CREATE_SUSPENDED)) {
         errno = EINVAL;
@@ -190,4 +191,4 @@ DWORD SleepEx(DWORD milliseconds, BOOL)
     }
 }
 
-}  // namespace winapi
+} // namespace winapi

@@ -38,13 +38,13 @@ bool universalFromLocal(const SYSTEMTIME& local, std::int64_t& universal)
     const std::time_t seconds = std::mktime(&parts);
     if (seconds == static_cast<std::time_t>(-1) && parts.tm_wday == -1)
         return false;
-    universal = static_cast<std::int64_t>(seconds) * kTicksPerSecond + kUnixEpochTicks
-        + local.wMilliseconds * kTicksPerMillisecond;
+    universal = static_cast<std::int64_t>(seconds) * kTicksPerSecond + kUnixEpochTicks +
+                local.wMilliseconds * kTicksPerMillisecond;
     return true;
 }
 
 struct ZoneState {
-    long offset;  // seconds east of UTC
+    long offset; // seconds east of UTC
     bool daylight;
 };
 
@@ -56,7 +56,7 @@ ZoneState zoneAt(std::time_t t)
 }
 
 struct Transition {
-    std::time_t at;  // first second of the new state
+    std::time_t at; // first second of the new state
     ZoneState before;
     ZoneState after;
 };
@@ -73,7 +73,7 @@ std::vector<Transition> transitionsIn(int year)
         const ZoneState next = zoneAt(day + 86400);
         if (next.offset == previous.offset && next.daylight == previous.daylight)
             continue;
-        std::time_t lo = day, hi = day + 86400;  // state(lo) == previous, state(hi) differs
+        std::time_t lo = day, hi = day + 86400; // state(lo) == previous, state(hi) differs
         while (hi - lo > 1) {
             const std::time_t mid = lo + (hi - lo) / 2;
             const ZoneState s = zoneAt(mid);
@@ -138,7 +138,8 @@ std::int64_t ruleMoment(const SYSTEMTIME& rule, std::int64_t year)
         t.wDay = static_cast<WORD>(std::min<unsigned>(rule.wDay, length));
     } else {
         const unsigned firstWeekday = weekday(daysFromCivil(year, rule.wMonth, 1));
-        unsigned day = 1 + (rule.wDayOfWeek % 7 + 7 - firstWeekday) % 7 + 7 * (std::max<WORD>(rule.wDay, 1) - 1);
+        unsigned day =
+            1 + (rule.wDayOfWeek % 7 + 7 - firstWeekday) % 7 + 7 * (std::max<WORD>(rule.wDay, 1) - 1);
         while (day > length)
             day -= 7;
         t.wDay = static_cast<WORD>(day);
@@ -161,8 +162,8 @@ bool inDaylight(std::int64_t value, std::int64_t start, std::int64_t end)
 
 bool hasRule(const TIME_ZONE_INFORMATION& zone)
 {
-    return zone.DaylightDate.wMonth >= 1 && zone.DaylightDate.wMonth <= 12 && zone.StandardDate.wMonth >= 1
-        && zone.StandardDate.wMonth <= 12;
+    return zone.DaylightDate.wMonth >= 1 && zone.DaylightDate.wMonth <= 12 && zone.StandardDate.wMonth >= 1 &&
+           zone.StandardDate.wMonth <= 12;
 }
 
 // Conversions by the rules of a zone record, for records other than the
@@ -172,8 +173,10 @@ std::int64_t localByRule(const TIME_ZONE_INFORMATION& zone, std::int64_t univers
     LONG bias = zone.Bias + zone.StandardBias;
     if (hasRule(zone)) {
         const std::int64_t year = yearOf(universal - bias * kTicksPerMinute);
-        const std::int64_t start = ruleMoment(zone.DaylightDate, year) + (zone.Bias + zone.StandardBias) * kTicksPerMinute;
-        const std::int64_t end = ruleMoment(zone.StandardDate, year) + (zone.Bias + zone.DaylightBias) * kTicksPerMinute;
+        const std::int64_t start =
+            ruleMoment(zone.DaylightDate, year) + (zone.Bias + zone.StandardBias) * kTicksPerMinute;
+        const std::int64_t end =
+            ruleMoment(zone.StandardDate, year) + (zone.Bias + zone.DaylightBias) * kTicksPerMinute;
         if (inDaylight(universal, start, end))
             bias = zone.Bias + zone.DaylightBias;
     }
@@ -193,9 +196,11 @@ std::int64_t universalByRule(const TIME_ZONE_INFORMATION& zone, std::int64_t loc
 
 bool sameZone(const TIME_ZONE_INFORMATION& a, const TIME_ZONE_INFORMATION& b)
 {
-    auto sameTime = [](const SYSTEMTIME& x, const SYSTEMTIME& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
-    return a.Bias == b.Bias && a.StandardBias == b.StandardBias && a.DaylightBias == b.DaylightBias
-        && sameTime(a.StandardDate, b.StandardDate) && sameTime(a.DaylightDate, b.DaylightDate);
+    auto sameTime = [](const SYSTEMTIME& x, const SYSTEMTIME& y) {
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    };
+    return a.Bias == b.Bias && a.StandardBias == b.StandardBias && a.DaylightBias == b.DaylightBias &&
+           sameTime(a.StandardDate, b.StandardDate) && sameTime(a.DaylightDate, b.DaylightDate);
 }
 
 // Null, or a record that describes the current zone: use the full zone data.
@@ -208,8 +213,8 @@ bool useNativeZone(const TIME_ZONE_INFORMATION* zone)
     return sameZone(*zone, current);
 }
 
-}  // namespace
-}  // namespace detail
+} // namespace
+} // namespace detail
 
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime)
 {
@@ -240,8 +245,8 @@ void GetSystemTimeAsFileTime(FILETIME* fileTime)
 {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    *fileTime = detail::fileTimeFromTicks(detail::kUnixEpochTicks + now.tv_sec * detail::kTicksPerSecond
-                                          + now.tv_nsec / 100);
+    *fileTime = detail::fileTimeFromTicks(detail::kUnixEpochTicks + now.tv_sec * detail::kTicksPerSecond +
+                                          now.tv_nsec / 100);
 }
 
 DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION zone)
@@ -334,4 +339,4 @@ BOOL TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* zone, const SY
     return TRUE;
 }
 
-}  // namespace winapi
+} // namespace winapi

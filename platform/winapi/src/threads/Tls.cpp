@@ -17,7 +17,7 @@ bool isLive(DWORD index)
     return index < kMaxIndex && (g_live[index / 64].load(std::memory_order_acquire) >> (index % 64)) & 1;
 }
 
-}  // namespace
+} // namespace
 
 DWORD TlsAlloc()
 {
@@ -65,4 +65,4 @@ LPVOID TlsGetValue(DWORD index)
     return pthread_getspecific(static_cast<pthread_key_t>(index));
 }
 
-}  // namespace winapi
+} // namespace winapi

@@ -28,7 +28,8 @@ std::string readLink(const std::string& path)
 {
     char target[4096];
     const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
-    return length > 0 && static_cast<std::size_t>(length) < sizeof target ? std::string(target, length) : std::string();
+    return length > 0 && static_cast<std::size_t>(length) < sizeof target ? std::string(target, length)
+                                                                          : std::string();
 }
 
 // One process from /proc/<pid>; false when it has gone or cannot be read.
@@ -49,7 +50,7 @@ bool readProcess(const std::string& pid, PROCESSENTRY32W& entry)
     unsigned long parent = 0;
     fields >> state >> parent;
     std::string skipped;
-    for (int i = 0; i < 15 && fields >> skipped; ++i) {  // up to num_threads, field 20
+    for (int i = 0; i < 15 && fields >> skipped; ++i) { // up to num_threads, field 20
     }
     long threads = 0;
     fields >> threads;
@@ -59,7 +60,7 @@ bool readProcess(const std::string& pid, PROCESSENTRY32W& entry)
     entry.th32ProcessID = static_cast<DWORD>(std::strtoul(pid.c_str(), nullptr, 10));
     entry.th32ParentProcessID = static_cast<DWORD>(parent);
     entry.cntThreads = static_cast<DWORD>(threads > 0 ? threads : 0);
-    entry.pcPriClassBase = 8;  // normal
+    entry.pcPriClassBase = 8; // normal
 
     // The program file's name where we may read it, else the command name.
     std::string exe = readLink("/proc/" + pid + "/exe");
@@ -97,8 +98,8 @@ BOOL nextProcess(HANDLE handle, PROCESSENTRY32W* entry, bool first)
     return TRUE;
 }
 
-}  // namespace
-}  // namespace detail
+} // namespace
+} // namespace detail
 
 HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD)
 {
@@ -114,15 +115,17 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD)
     auto snapshot = std::make_shared<detail::ProcessSnapshot>();
     while (dirent* item = ::readdir(proc)) {
         const std::string name = item->d_name;
-        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (name.empty() ||
+            !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         PROCESSENTRY32W entry;
         if (detail::readProcess(name, entry))
             snapshot->processes.push_back(entry);
     }
     ::closedir(proc);
-    std::sort(snapshot->processes.begin(), snapshot->processes.end(),
-              [](const PROCESSENTRY32W& a, const PROCESSENTRY32W& b) { return a.th32ProcessID < b.th32ProcessID; });
+    std::sort(
+        snapshot->processes.begin(), snapshot->processes.end(),
+        [](const PROCESSENTRY32W& a, const PROCESSENTRY32W& b) { return a.th32ProcessID < b.th32ProcessID; });
     return detail::registerHandle(snapshot);
 }
 
@@ -136,4 +139,4 @@ BOOL Process32NextW(HANDLE snapshot, PROCESSENTRY32W* entry)
     return detail::nextProcess(snapshot, entry, false);
 }
 
-}  // namespace winapi
+} // namespace winapi

@@ -10,7 +10,7 @@ namespace winapi::detail {
 namespace {
 
 struct ClockSlot {
-    std::mutex mutex;  // a leaf lock: taken under the user state's lock
+    std::mutex mutex; // a leaf lock: taken under the user state's lock
     std::function<std::uint64_t()> clock;
 };
 
@@ -20,7 +20,7 @@ ClockSlot& clockSlot()
     return *slot;
 }
 
-}  // namespace
+} // namespace
 
 std::uint64_t tickCount()
 {
@@ -53,4 +53,4 @@ void notifyClockChanged()
         queue->wake();
 }
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

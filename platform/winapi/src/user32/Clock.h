@@ -14,4 +14,4 @@ std::uint64_t tickCount();
 void setClock(std::function<std::uint64_t()> clock);
 void notifyClockChanged();
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

@@ -42,7 +42,8 @@ LONG area(const RECT& r)
 
 RECT intersect(const RECT& a, const RECT& b)
 {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
     if (r.right <= r.left || r.bottom <= r.top)
         r = RECT{0, 0, 0, 0};
     return r;
@@ -78,7 +79,7 @@ HMONITOR fallback(const std::vector<MonitorDescription>& monitors, POINT point, 
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 MonitorDescription defaultMonitor()
 {
@@ -127,7 +128,7 @@ bool isScreenDc(HDC dc)
     return state.openDcs.count(reinterpret_cast<std::uintptr_t>(dc)) != 0;
 }
 
-}  // namespace detail
+} // namespace detail
 
 using namespace detail;
 
@@ -144,8 +145,8 @@ int GetSystemMetrics(int index)
     case SM_YVIRTUALSCREEN:
     case SM_CXVIRTUALSCREEN:
     case SM_CYVIRTUALSCREEN: {
-        RECT all{std::numeric_limits<LONG>::max(), std::numeric_limits<LONG>::max(), std::numeric_limits<LONG>::min(),
-                 std::numeric_limits<LONG>::min()};
+        RECT all{std::numeric_limits<LONG>::max(), std::numeric_limits<LONG>::max(),
+                 std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::min()};
         for (const auto& m : currentMonitors()) {
             all.left = std::min(all.left, m.monitor.left);
             all.top = std::min(all.top, m.monitor.top);
@@ -301,4 +302,4 @@ int ReleaseDC(HWND, HDC dc)
     return state.openDcs.erase(reinterpret_cast<std::uintptr_t>(dc)) ? 1 : 0;
 }
 
-}  // namespace winapi
+} // namespace winapi

@@ -43,4 +43,4 @@ using KeyStateProvider = std::function<KeyState(int virtualKey)>;
 // Null: no key is down.
 void setKeyStateProvider(KeyStateProvider provider);
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

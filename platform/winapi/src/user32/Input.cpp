@@ -35,7 +35,7 @@ KeyState keyState(int virtualKey)
     return (*provider)(virtualKey);
 }
 
-}  // namespace
+} // namespace
 
 void setKeyStateProvider(KeyStateProvider provider)
 {
@@ -44,7 +44,7 @@ void setKeyStateProvider(KeyStateProvider provider)
     slot.provider = provider ? std::make_shared<const KeyStateProvider>(std::move(provider)) : nullptr;
 }
 
-}  // namespace detail
+} // namespace detail
 
 SHORT GetKeyState(int virtualKey)
 {
@@ -57,4 +57,4 @@ SHORT GetAsyncKeyState(int virtualKey)
     return static_cast<SHORT>(detail::keyState(virtualKey).down ? 0x8000 : 0);
 }
 
-}  // namespace winapi
+} // namespace winapi

@@ -29,7 +29,7 @@ void finishSent(SentMessage& sent, LRESULT result)
 // its windows, which go without messages as the thread is gone.
 void releaseThreadQueue(DWORD thread)
 {
-    std::vector<std::shared_ptr<Window>> doomed;  // destroyed outside the lock
+    std::vector<std::shared_ptr<Window>> doomed; // destroyed outside the lock
     std::shared_ptr<ThreadQueue> queue;
     UserState& state = userState();
     std::lock_guard lock(state.mutex);
@@ -188,7 +188,7 @@ Retrieval retrieve(MSG* out, HWND filter, UINT first, UINT last, bool remove, bo
     }
 }
 
-}  // namespace
+} // namespace
 
 void ThreadQueue::wake()
 {
@@ -199,7 +199,7 @@ void ThreadQueue::wake()
 
 UserState& userState()
 {
-    static UserState* state = new UserState;  // outlives every thread's cleanup
+    static UserState* state = new UserState; // outlives every thread's cleanup
     return *state;
 }
 
@@ -241,11 +241,13 @@ void forgetWindowLocked(HWND window)
     --w->windowClass->windowCount;
     if (auto queue = queueOfLocked(w->thread)) {
         auto& posted = queue->posted;
-        posted.erase(std::remove_if(posted.begin(), posted.end(), [&](const MSG& m) { return m.hwnd == window; }),
-                     posted.end());
+        posted.erase(
+            std::remove_if(posted.begin(), posted.end(), [&](const MSG& m) { return m.hwnd == window; }),
+            posted.end());
         auto& timers = queue->timers;
-        timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.window == window; }),
-                     timers.end());
+        timers.erase(
+            std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.window == window; }),
+            timers.end());
     }
 }
 
@@ -283,7 +285,7 @@ int addQueueWakeHook(std::function<void()> hook)
 
 void removeQueueWakeHook(int id)
 {
-    std::function<void()> doomed;  // its captures go outside the lock
+    std::function<void()> doomed; // its captures go outside the lock
     UserState& state = userState();
     std::lock_guard lock(state.mutex);
     for (auto& [thread, queue] : state.queues) {
@@ -297,7 +299,7 @@ void removeQueueWakeHook(int id)
     }
 }
 
-}  // namespace detail
+} // namespace detail
 
 using namespace detail;
 
@@ -469,9 +471,8 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedu
             return 0;
         }
     }
-    auto existing = std::find_if(queue->timers.begin(), queue->timers.end(), [&](const Timer& t) {
-        return t.window == window && t.id == id;
-    });
+    auto existing = std::find_if(queue->timers.begin(), queue->timers.end(),
+                                 [&](const Timer& t) { return t.window == window && t.id == id; });
     if (!window && existing == queue->timers.end()) {
         do {
             id = queue->nextThreadTimerId++;
@@ -503,7 +504,8 @@ BOOL KillTimer(HWND window, UINT_PTR id)
         }
     }
     auto& timers = queue->timers;
-    auto it = std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.window == window && t.id == id; });
+    auto it = std::find_if(timers.begin(), timers.end(),
+                           [&](const Timer& t) { return t.window == window && t.id == id; });
     if (it == timers.end()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -512,4 +514,4 @@ BOOL KillTimer(HWND window, UINT_PTR id)
     return TRUE;
 }
 
-}  // namespace winapi
+} // namespace winapi

@@ -17,4 +17,4 @@ bool queueHasWork(int* timeoutMs);
 int addQueueWakeHook(std::function<void()> hook);
 void removeQueueWakeHook(int id);
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

@@ -36,7 +36,7 @@ struct Timer {
     UINT interval;
     TIMERPROC procedure;
     std::uint64_t due;
-    std::uint64_t order;  // ties between timers due at once go by creation
+    std::uint64_t order; // ties between timers due at once go by creation
 };
 
 struct ThreadQueue {
@@ -51,7 +51,7 @@ struct ThreadQueue {
     int quitCode = 0;
     UINT_PTR nextThreadTimerId = 0x7000;
     std::uint64_t nextTimerOrder = 0;
-    int waiters = 0;  // threads blocked in GetMessageW on this queue
+    int waiters = 0; // threads blocked in GetMessageW on this queue
     std::vector<std::pair<int, std::function<void()>>> wakeHooks;
 
     // Under the lock: wakes the thread's waits and its wake hooks.
@@ -87,7 +87,7 @@ struct UserState {
     std::mutex mutex;
     std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>> queues;
     std::unordered_map<std::uintptr_t, std::shared_ptr<Window>> windows;
-    std::unordered_map<std::u16string, std::shared_ptr<WindowClass>> classes;  // by folded name
+    std::unordered_map<std::u16string, std::shared_ptr<WindowClass>> classes; // by folded name
     std::uintptr_t nextWindow = 0x10010;
     ATOM nextAtom = 0xC000;
     int nextHookId = 1;
@@ -110,4 +110,4 @@ void forgetWindowLocked(HWND window);
 // a window that is gone.
 LRESULT callWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

@@ -53,7 +53,7 @@ ATOM registerClass(UINT style, WNDPROC procedure, HINSTANCE instance, HBRUSH bac
         SetLastError(ERROR_CLASS_ALREADY_EXISTS);
         return 0;
     }
-    if (state.nextAtom == 0) {  // wrapped after 16384 classes
+    if (state.nextAtom == 0) { // wrapped after 16384 classes
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
@@ -68,7 +68,7 @@ ATOM registerClass(UINT style, WNDPROC procedure, HINSTANCE instance, HBRUSH bac
     return c->atom;
 }
 
-}  // namespace
+} // namespace
 
 LRESULT callWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -86,7 +86,7 @@ LRESULT callWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return procedure(window, message, wParam, lParam);
 }
 
-}  // namespace detail
+} // namespace detail
 
 using namespace detail;
 
@@ -127,8 +127,8 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE)
     return TRUE;
 }
 
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
-                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
     if (parent == HWND_MESSAGE)
         parent = nullptr;
@@ -147,7 +147,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         }
         auto w = std::make_shared<Window>();
         w->handle = handle = reinterpret_cast<HWND>(state.nextWindow);
-        state.nextWindow += 0x10;  // handles are never reused
+        state.nextWindow += 0x10; // handles are never reused
         w->thread = currentQueueLocked()->thread;
         w->windowClass = c;
         w->procedure = c->procedure;
@@ -180,7 +180,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     create.dwExStyle = exStyle;
     const auto createParam = reinterpret_cast<LPARAM>(&create);
     try {
-        if (!SendMessageW(handle, WM_NCCREATE, 0, createParam) || SendMessageW(handle, WM_CREATE, 0, createParam) == -1) {
+        if (!SendMessageW(handle, WM_NCCREATE, 0, createParam) ||
+            SendMessageW(handle, WM_CREATE, 0, createParam) == -1) {
             DestroyWindow(handle);
             return nullptr;
         }
@@ -230,7 +231,7 @@ BOOL DestroyWindow(HWND window)
                 if (other->thread == currentThreadId())
                     children.push_back(other->handle);
                 else
-                    other->parent = nullptr;  // another thread's child outlives its parent
+                    other->parent = nullptr; // another thread's child outlives its parent
             }
     }
     for (HWND child : children)
@@ -310,7 +311,7 @@ LONG_PTR windowData(HWND window, int index, const LONG_PTR* newValue)
         return old;
     case GWLP_HWNDPARENT:
         if (newValue) {
-            SetLastError(ERROR_INVALID_INDEX);  // reparenting is not supported
+            SetLastError(ERROR_INVALID_INDEX); // reparenting is not supported
             return 0;
         }
         return reinterpret_cast<LONG_PTR>(w->parent);
@@ -341,7 +342,7 @@ bool isPointerIndex(int index)
     return index == GWLP_WNDPROC || index == GWLP_HINSTANCE || index == GWLP_HWNDPARENT;
 }
 
-}  // namespace
+} // namespace
 
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value)
 {
@@ -392,4 +393,4 @@ LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wPa
     return procedure(window, message, wParam, lParam);
 }
 
-}  // namespace winapi
+} // namespace winapi

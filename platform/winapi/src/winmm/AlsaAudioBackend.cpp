@@ -23,7 +23,7 @@ struct PcmCloser {
 };
 using PcmHandle = std::unique_ptr<snd_pcm_t, PcmCloser>;
 
-constexpr unsigned latencyUs = 100000;  // ALSA buffer: 0.1 s ahead of the speaker
+constexpr unsigned latencyUs = 100000; // ALSA buffer: 0.1 s ahead of the speaker
 
 // All ALSA calls are non-blocking and made under m_mutex, so the playback
 // thread and the callers never meet inside alsa-lib.
@@ -45,12 +45,12 @@ public:
             }
             snd_pcm_sframes_t n = snd_pcm_writei(m_pcm.get(), data, left);
             if (n == -EAGAIN) {
-                m_changed.wait_for(lock, std::chrono::milliseconds(5));  // the buffer is full
+                m_changed.wait_for(lock, std::chrono::milliseconds(5)); // the buffer is full
                 continue;
             }
             if (n < 0) {
                 if (snd_pcm_recover(m_pcm.get(), static_cast<int>(n), 1) < 0)
-                    return;  // the device failed: these frames are lost, the clock goes on
+                    return; // the device failed: these frames are lost, the clock goes on
                 continue;
             }
             data += static_cast<std::size_t>(n) * m_blockAlign;
@@ -64,9 +64,10 @@ public:
         std::lock_guard lock(m_mutex);
         snd_pcm_sframes_t delay = 0;
         std::uint64_t played = m_written;
-        if (snd_pcm_state(m_pcm.get()) != SND_PCM_STATE_XRUN && snd_pcm_delay(m_pcm.get(), &delay) == 0 && delay > 0)
+        if (snd_pcm_state(m_pcm.get()) != SND_PCM_STATE_XRUN && snd_pcm_delay(m_pcm.get(), &delay) == 0 &&
+            delay > 0)
             played -= std::min<std::uint64_t>(m_written, static_cast<std::uint64_t>(delay) * m_blockAlign);
-        m_played = std::max(m_played, played);  // never backwards
+        m_played = std::max(m_played, played); // never backwards
         return m_played;
     }
 
@@ -131,7 +132,7 @@ PcmHandle openPcm(const std::string& name)
     return PcmHandle(pcm);
 }
 
-}  // namespace
+} // namespace
 
 bool alsaAvailable(const std::string& pcmName)
 {
@@ -144,21 +145,22 @@ std::unique_ptr<AudioBackend> openAlsaBackend(const std::string& pcmName, const 
     if (!pcm)
         return nullptr;
     const snd_pcm_format_t sampleFormat = format.bits == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
-    if (snd_pcm_set_params(pcm.get(), sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels, format.rate, 1,
-                           latencyUs) < 0)
+    if (snd_pcm_set_params(pcm.get(), sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels,
+                           format.rate, 1, latencyUs) < 0)
         return nullptr;
 
     // Start with the first frame, so that a short sound plays without filling the buffer.
     snd_pcm_sw_params_t* sw = nullptr;
     snd_pcm_sw_params_alloca(&sw);
-    if (snd_pcm_sw_params_current(pcm.get(), sw) < 0 || snd_pcm_sw_params_set_start_threshold(pcm.get(), sw, 1) < 0 ||
-        snd_pcm_sw_params(pcm.get(), sw) < 0)
+    if (snd_pcm_sw_params_current(pcm.get(), sw) < 0 ||
+        snd_pcm_sw_params_set_start_threshold(pcm.get(), sw, 1) < 0 || snd_pcm_sw_params(pcm.get(), sw) < 0)
         return nullptr;
 
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
-    const bool canPause = snd_pcm_hw_params_current(pcm.get(), hw) == 0 && snd_pcm_hw_params_can_pause(hw) == 1;
+    const bool canPause =
+        snd_pcm_hw_params_current(pcm.get(), hw) == 0 && snd_pcm_hw_params_can_pause(hw) == 1;
     return std::make_unique<AlsaAudioBackend>(std::move(pcm), format, canPause);
 }
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

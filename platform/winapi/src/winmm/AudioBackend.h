@@ -41,7 +41,7 @@ public:
     virtual void interrupt() = 0;
 
 protected:
-    std::atomic<std::uint64_t> m_generation{0};  // changed by reset
+    std::atomic<std::uint64_t> m_generation{0}; // changed by reset
 };
 
 // Consumes samples at the real rate of `format`; never fails.
@@ -57,4 +57,4 @@ bool alsaAvailable(const std::string& pcmName);
 // in place; mono uses the left level.
 void applyVolume(BYTE* data, std::size_t size, const PcmFormat& format, DWORD volume);
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

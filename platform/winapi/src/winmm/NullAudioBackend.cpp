@@ -34,7 +34,8 @@ public:
             const std::uint64_t done = played(Clock::now());
             if (done >= m_written)
                 break;
-            const auto remaining = std::chrono::nanoseconds((m_written - done) * 1000000000ULL / m_byteRate + 1);
+            const auto remaining =
+                std::chrono::nanoseconds((m_written - done) * 1000000000ULL / m_byteRate + 1);
             m_changed.wait_for(lock, remaining);
         }
     }
@@ -92,21 +93,22 @@ private:
             return m_base;
         const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - m_anchor).count();
         const std::uint64_t running =
-            elapsed <= 0 ? 0 : static_cast<std::uint64_t>(static_cast<long double>(elapsed) * m_byteRate / 1e9L);
+            elapsed <= 0 ? 0
+                         : static_cast<std::uint64_t>(static_cast<long double>(elapsed) * m_byteRate / 1e9L);
         return std::min(m_written, m_base + running);
     }
 
     const unsigned m_byteRate;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::uint64_t m_written = 0;  // bytes handed over since the last reset
-    std::uint64_t m_base = 0;     // bytes played at m_anchor
+    std::uint64_t m_written = 0; // bytes handed over since the last reset
+    std::uint64_t m_base = 0;    // bytes played at m_anchor
     Clock::time_point m_anchor = Clock::now();
     bool m_paused = false;
     bool m_interrupted = false;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<AudioBackend> openNullBackend(const PcmFormat& format)
 {
@@ -134,4 +136,4 @@ void applyVolume(BYTE* data, std::size_t size, const PcmFormat& format, DWORD vo
     }
 }
 
-}  // namespace winapi::detail
+} // namespace winapi::detail

@@ -65,7 +65,8 @@ public:
     WaveOutDevice(HWAVEOUT handle, const PcmFormat& format, std::unique_ptr<AudioBackend> backend,
                   const Callback& callback)
         : m_handle(handle), m_format(format), m_backend(std::move(backend)), m_callback(callback),
-          m_chunk(std::max(format.blockAlign(), format.byteRate() / 50 / format.blockAlign() * format.blockAlign()))
+          m_chunk(std::max(format.blockAlign(),
+                           format.byteRate() / 50 / format.blockAlign() * format.blockAlign()))
     {
     }
     ~WaveOutDevice()
@@ -168,12 +169,12 @@ private:
     {
         switch (m_callback.kind) {
         case CALLBACK_WINDOW:
-            PostMessageW(reinterpret_cast<HWND>(m_callback.target), message, reinterpret_cast<WPARAM>(m_handle),
-                         reinterpret_cast<LPARAM>(header));
+            PostMessageW(reinterpret_cast<HWND>(m_callback.target), message,
+                         reinterpret_cast<WPARAM>(m_handle), reinterpret_cast<LPARAM>(header));
             break;
         case CALLBACK_FUNCTION:
             reinterpret_cast<WAVEOUTPROC>(m_callback.target)(m_handle, message, m_callback.instance,
-                                                            reinterpret_cast<DWORD_PTR>(header), 0);
+                                                             reinterpret_cast<DWORD_PTR>(header), 0);
             break;
         case CALLBACK_EVENT:
             SetEvent(reinterpret_cast<HANDLE>(m_callback.target));
@@ -200,7 +201,8 @@ private:
             }
             if (!m_paused && m_fedHeaders < m_queue.size()) {
                 WAVEHDR* header = m_queue[m_fedHeaders];
-                const std::size_t length = header->dwBufferLength / m_format.blockAlign() * m_format.blockAlign();
+                const std::size_t length =
+                    header->dwBufferLength / m_format.blockAlign() * m_format.blockAlign();
                 const std::size_t size = std::min(m_chunk, length - m_offset);
                 if (size > 0)
                     std::memcpy(chunk.data(), header->lpData + m_offset, size);
@@ -210,7 +212,7 @@ private:
                 m_backend->write(chunk.data(), size, generation);
                 lock.lock();
                 if (generation != m_backend->generation())
-                    continue;  // reset meanwhile: that header is gone
+                    continue; // reset meanwhile: that header is gone
                 m_offset += size;
                 m_fedBytes += size;
                 if (m_offset >= length) {
@@ -224,7 +226,8 @@ private:
                 // Wake when the oldest header should have been played.
                 const std::uint64_t missing = m_ends.front() - std::min(m_ends.front(), played);
                 auto wait = std::chrono::microseconds(missing * 1000000 / m_format.byteRate());
-                m_wake.wait_for(lock, std::clamp(wait, std::chrono::microseconds(500), std::chrono::microseconds(50000)));
+                m_wake.wait_for(
+                    lock, std::clamp(wait, std::chrono::microseconds(500), std::chrono::microseconds(50000)));
             } else {
                 m_wake.wait(lock);
             }
@@ -238,13 +241,13 @@ private:
     const std::size_t m_chunk;
     std::atomic<DWORD> m_volume{0xFFFFFFFF};
 
-    std::mutex m_mutex;  // everything below; callbacks run under it
+    std::mutex m_mutex; // everything below; callbacks run under it
     std::condition_variable m_wake;
-    std::deque<WAVEHDR*> m_queue;      // written and not yet done, oldest first
-    std::size_t m_fedHeaders = 0;      // leading headers of m_queue wholly given to the backend
-    std::deque<std::uint64_t> m_ends;  // for each of those: the backend byte count where it ends
-    std::size_t m_offset = 0;          // bytes of m_queue[m_fedHeaders] given to the backend
-    std::uint64_t m_fedBytes = 0;      // since the last reset
+    std::deque<WAVEHDR*> m_queue;     // written and not yet done, oldest first
+    std::size_t m_fedHeaders = 0;     // leading headers of m_queue wholly given to the backend
+    std::deque<std::uint64_t> m_ends; // for each of those: the backend byte count where it ends
+    std::size_t m_offset = 0;         // bytes of m_queue[m_fedHeaders] given to the backend
+    std::uint64_t m_fedBytes = 0;     // since the last reset
     bool m_paused = false;
     bool m_stop = false;
     std::thread m_thread;
@@ -258,7 +261,7 @@ struct DeviceTable {
 
 DeviceTable& devices()
 {
-    static DeviceTable* table = new DeviceTable;  // outlives every static destructor
+    static DeviceTable* table = new DeviceTable; // outlives every static destructor
     return *table;
 }
 
@@ -293,8 +296,8 @@ MMRESULT control(HWAVEOUT handle, void (WaveOutDevice::*action)())
     return MMSYSERR_NOERROR;
 }
 
-}  // namespace
-}  // namespace detail
+} // namespace
+} // namespace detail
 
 using detail::findDevice;
 
@@ -338,7 +341,8 @@ MMRESULT waveOutOpen(LPHWAVEOUT device, UINT deviceId, LPCWAVEFORMATEX format, D
     if (flags & WAVE_FORMAT_QUERY)
         return MMSYSERR_NOERROR;
     const DWORD kind = flags & CALLBACK_TYPEMASK;
-    if (kind != CALLBACK_NULL && kind != CALLBACK_WINDOW && kind != CALLBACK_FUNCTION && kind != CALLBACK_EVENT)
+    if (kind != CALLBACK_NULL && kind != CALLBACK_WINDOW && kind != CALLBACK_FUNCTION &&
+        kind != CALLBACK_EVENT)
         return MMSYSERR_INVALFLAG;
     if (!device || ((kind == CALLBACK_FUNCTION || kind == CALLBACK_EVENT) && !callback))
         return MMSYSERR_INVALPARAM;
@@ -356,7 +360,7 @@ MMRESULT waveOutOpen(LPHWAVEOUT device, UINT deviceId, LPCWAVEFORMATEX format, D
             auto handle = reinterpret_cast<HWAVEOUT>(t.next);
             t.next += 4;
             opened = std::make_shared<detail::WaveOutDevice>(handle, pcm, std::move(backend),
-                                                            detail::Callback{kind, callback, instance});
+                                                             detail::Callback{kind, callback, instance});
             t.devices.emplace(reinterpret_cast<std::uintptr_t>(handle), opened);
             *device = handle;
         }
@@ -482,7 +486,8 @@ DWORD timeGetTime()
 {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<DWORD>(static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000);
+    return static_cast<DWORD>(static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+                              static_cast<std::uint64_t>(now.tv_nsec) / 1000000);
 }
 
-}  // namespace winapi
+} // namespace winapi

@@ -37,4 +37,4 @@ private:
     int32_t m_copyBufferSize = 0;
 };
 
-}  // namespace chf
+} // namespace chf

@@ -25,4 +25,4 @@ constexpr int32_t makeChunkId(const char (&id)[5])
 // The id as text for messages: printable ASCII as is, other bytes as \xNN.
 std::string chunkIdText(int32_t id);
 
-}  // namespace chf
+} // namespace chf

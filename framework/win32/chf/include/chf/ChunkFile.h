@@ -23,4 +23,4 @@ private:
     char m_signature[9];
 };
 
-}  // namespace chf
+} // namespace chf

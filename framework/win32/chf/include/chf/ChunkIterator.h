@@ -40,11 +40,11 @@ private:
     void requireCurrent() const;
     void addChild(CChunkStream* child);
 
-    CChunkStream* m_children = nullptr;  // open children, not counted
+    CChunkStream* m_children = nullptr; // open children, not counted
     int32_t m_currentId = 0;
     int64_t m_currentLength = 0;
-    int64_t m_headerOffset = 0;  // relative to the start
+    int64_t m_headerOffset = 0; // relative to the start
     bool m_hasCurrent = false;
 };
 
-}  // namespace chf
+} // namespace chf

@@ -28,4 +28,4 @@ bool findChunk(CChunkIterator& chunks, int32_t id, const CWideText* resourceId =
 bool findFirstChunk(CChunkIterator& chunks, int32_t id, const CWideText* resourceId = nullptr,
                     const wxutil::CLanguageCode* language = nullptr, int32_t matchMode = 0);
 
-}  // namespace chf
+} // namespace chf

@@ -57,8 +57,8 @@ protected:
     void adjustForInsertion(int64_t offset, int64_t length);
     void adjustForRemoval(int64_t offset, int64_t length);
 
-    IChunkHolder* m_holder;  // counted; null for a file's root
-    IStream* m_underlying;   // counted; the file stream
+    IChunkHolder* m_holder; // counted; null for a file's root
+    IStream* m_underlying;  // counted; the file stream
     int64_t m_start;
     int64_t m_size;
     int64_t m_position = 0;
@@ -75,4 +75,4 @@ private:
     bool m_detached = false;
 };
 
-}  // namespace chf
+} // namespace chf

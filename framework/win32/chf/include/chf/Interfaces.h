@@ -49,4 +49,4 @@ public:
     virtual void removeChild(CChunkStream* child) = 0;
 };
 
-}  // namespace chf
+} // namespace chf

@@ -28,4 +28,4 @@ public:
     void reset() { *this = CStringPair(); }
 };
 
-}  // namespace wxutil
+} // namespace wxutil

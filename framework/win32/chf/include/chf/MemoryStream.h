@@ -27,10 +27,7 @@ public:
     void extend(int64_t newSize) override;
 
     const std::vector<unsigned char>& bytes() const { return m_bytes; }
-    std::string_view view() const
-    {
-        return {reinterpret_cast<const char*>(m_bytes.data()), m_bytes.size()};
-    }
+    std::string_view view() const { return {reinterpret_cast<const char*>(m_bytes.data()), m_bytes.size()}; }
 
 private:
     explicit CMemoryStream(std::string_view bytes);
@@ -39,4 +36,4 @@ private:
     int64_t m_position = 0;
 };
 
-}  // namespace chf
+} // namespace chf

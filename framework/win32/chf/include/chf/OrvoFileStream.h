@@ -42,4 +42,4 @@ private:
 // The chunk file at the path, opened for reading (share mode 1).
 Ref<CChunkFile> openChunkFile(const char16_t* path);
 
-}  // namespace chf
+} // namespace chf

@@ -6,8 +6,7 @@ namespace chf {
 
 // Owns one reference of a chunk-library object (anything with addRef/release).
 // adopt() takes over the creator's reference of count 1.
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     static Ref adopt(T* object)
@@ -53,4 +52,4 @@ private:
     T* m_object = nullptr;
 };
 
-}  // namespace chf
+} // namespace chf

@@ -24,13 +24,13 @@ public:
     // One string-table entry. Only the key and the text are used; the value
     // and the two further texts are kept as read.
     struct CStringEntry {
-        uint32_t hash = 0;  // of the key
+        uint32_t hash = 0; // of the key
         CWideText key;
         CWideText text;
         CWideText furtherA;
         CWideText furtherB;
         int32_t value = 0;
-        CStringEntry* next = nullptr;  // in the same bucket
+        CStringEntry* next = nullptr; // in the same bucket
     };
 
     class CStringIterator;
@@ -54,7 +54,7 @@ public:
         void rehash(size_t bucketCount);
 
         std::vector<CStringEntry*> m_buckets;
-        std::vector<std::unique_ptr<CStringEntry>> m_entries;  // owns them, in insertion order
+        std::vector<std::unique_ptr<CStringEntry>> m_entries; // owns them, in insertion order
     };
 
     // Walks a table bucket by bucket, each bucket along its chain. Starts
@@ -121,4 +121,4 @@ private:
     CStringTable m_strings;
 };
 
-}  // namespace chf
+} // namespace chf

@@ -40,4 +40,4 @@ private:
     int32_t m_length = 0;
 };
 
-}  // namespace chf
+} // namespace chf

@@ -29,13 +29,14 @@ public:
 
 private:
     void read();
-    void readMedium(const String& name, winapi::CLIPFORMAT format, const unsigned char* bytes, std::size_t size);
+    void readMedium(const String& name, winapi::CLIPFORMAT format, const unsigned char* bytes,
+                    std::size_t size);
     void add(const String& contentType, const String& formatName, IBase* object);
 
     String m_contentType;
     TSimpleHashTable<String, P<IBase>> m_objects;
     P<IArray> m_formatNames;
-    winapi::IDataObject* m_dataObject;  // AddRef in the constructor, Release in the destructor
+    winapi::IDataObject* m_dataObject; // AddRef in the constructor, Release in the destructor
 };
 
 } // namespace orvo::win32

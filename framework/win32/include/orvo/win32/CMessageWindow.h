@@ -34,7 +34,8 @@ public:
 
     // Calls every listener, last added first, then the default procedure,
     // whose result it returns. Listeners cannot consume a message.
-    virtual winapi::LRESULT handleMessage(std::uint32_t message, winapi::WPARAM wParam, winapi::LPARAM lParam);
+    virtual winapi::LRESULT handleMessage(std::uint32_t message, winapi::WPARAM wParam,
+                                          winapi::LPARAM lParam);
 
     // Adds without a reference: remove the listener before it goes. A
     // listener added twice is called twice.

@@ -31,9 +31,9 @@ public:
     struct FormatAssoc {
         String contentType;
         String formatName;
-        const winapi::FORMATETC* description = nullptr;  // one of m_descriptions
+        const winapi::FORMATETC* description = nullptr; // one of m_descriptions
         bool isObject = false;
-        std::uint64_t token = 0;  // the object format's token, 0 until first rendered
+        std::uint64_t token = 0; // the object format's token, 0 until first rendered
     };
 
     class CFormatEnum;
@@ -51,7 +51,8 @@ public:
     winapi::HRESULT GetDataHere(winapi::FORMATETC* format, winapi::STGMEDIUM* medium) override;
     winapi::HRESULT QueryGetData(winapi::FORMATETC* format) override;
     winapi::HRESULT GetCanonicalFormatEtc(winapi::FORMATETC* in, winapi::FORMATETC* out) override;
-    winapi::HRESULT SetData(winapi::FORMATETC* format, winapi::STGMEDIUM* medium, winapi::BOOL release) override;
+    winapi::HRESULT SetData(winapi::FORMATETC* format, winapi::STGMEDIUM* medium,
+                            winapi::BOOL release) override;
     winapi::HRESULT EnumFormatEtc(winapi::DWORD direction, winapi::IEnumFORMATETC** formats) override;
     winapi::HRESULT DAdvise(winapi::FORMATETC* format, winapi::DWORD flags, winapi::IAdviseSink* sink,
                             winapi::DWORD* connection) override;

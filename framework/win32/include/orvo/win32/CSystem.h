@@ -73,7 +73,9 @@ public:
     virtual P<IURI> getSpecialFolderURI(std::int32_t csidl) = 0;
 };
 
-class CSystem : public CWorkerManager, public virtual IWin32System, public virtual CWindowTimer::ITimerListener {
+class CSystem : public CWorkerManager,
+                public virtual IWin32System,
+                public virtual CWindowTimer::ITimerListener {
 public:
     // Posted to the facade's window to wake a waiting message loop.
     static constexpr winapi::UINT kWakeUpMessage = winapi::WM_USER + 333;

@@ -11,7 +11,8 @@ public:
     std::int32_t getMonitorCount() override;
     void getMonitorRect(std::int32_t index, std::int32_t& left, std::int32_t& top, std::int32_t& width,
                         std::int32_t& height) override;
-    void getWorkArea(std::int32_t& left, std::int32_t& top, std::int32_t& width, std::int32_t& height) override;
+    void getWorkArea(std::int32_t& left, std::int32_t& top, std::int32_t& width,
+                     std::int32_t& height) override;
     std::int32_t getMonitorBitsPerPixel(std::int32_t index) override;
     const ProcessRecord* getProcessList(std::int32_t& count) override;
 

@@ -40,7 +40,9 @@ private:
     TimerCallbackList m_callbacks;
 };
 
-class CTimerManager : public CObject, public virtual ITimerManager, public virtual CMessageWindow::IMessageListener {
+class CTimerManager : public CObject,
+                      public virtual ITimerManager,
+                      public virtual CMessageWindow::IMessageListener {
 public:
     // Framework milliseconds (since 1900-01-01 UTC).
     using Clock = std::int64_t (*)();
@@ -71,7 +73,7 @@ public:
 private:
     struct Entry {
         std::int64_t due;
-        CTimer* timer;  // no reference: a timer unschedules itself when it goes
+        CTimer* timer; // no reference: a timer unschedules itself when it goes
     };
     using Schedule = std::list<Entry>;
 

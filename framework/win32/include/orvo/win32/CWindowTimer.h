@@ -33,7 +33,8 @@ public:
 
     // An expiry of the running timer removes further pending expiries, then
     // calls the timer listeners, last added first.
-    winapi::LRESULT handleMessage(std::uint32_t message, winapi::WPARAM wParam, winapi::LPARAM lParam) override;
+    winapi::LRESULT handleMessage(std::uint32_t message, winapi::WPARAM wParam,
+                                  winapi::LPARAM lParam) override;
 
 private:
     std::int32_t m_interval = 0;

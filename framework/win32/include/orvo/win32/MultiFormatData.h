@@ -13,10 +13,10 @@ namespace orvo {
 class IMultiFormatData : public virtual IBase {
 public:
     // Content types and format names.
-    static constexpr char kContentTypeURI[] = "uri";                    // one address
-    static constexpr char kContentTypeMultipleURIs[] = "multipleURIs";  // a list of addresses
-    static constexpr char kFormatString[] = "string";                   // a text
-    static constexpr char kFormatStringEnum[] = "stringEnum";           // an IConstEnum of texts
+    static constexpr char kContentTypeURI[] = "uri";                   // one address
+    static constexpr char kContentTypeMultipleURIs[] = "multipleURIs"; // a list of addresses
+    static constexpr char kFormatString[] = "string";                  // a text
+    static constexpr char kFormatStringEnum[] = "stringEnum";          // an IConstEnum of texts
 
     virtual String getContentType() = 0;
     virtual bool hasFormat(const String& format) = 0;

@@ -12,4 +12,4 @@ bool installGdkProviders();
 // Back to the built-in monitor and "no key down"; on the GUI thread.
 void removeGdkProviders();
 
-}  // namespace winapi::glib
+} // namespace winapi::glib

@@ -46,4 +46,4 @@ private:
     _GSource* m_source;
 };
 
-}  // namespace winapi::glib
+} // namespace winapi::glib

@@ -150,7 +150,7 @@ constexpr DWORD MAX_PATH = 260;
 
 struct WIN32_FIND_DATAW {
     DWORD dwFileAttributes;
-    FILETIME ftCreationTime;  // the status change time: POSIX has no birth time here
+    FILETIME ftCreationTime; // the status change time: POSIX has no birth time here
     FILETIME ftLastAccessTime;
     FILETIME ftLastWriteTime;
     DWORD nFileSizeHigh;
@@ -171,4 +171,4 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data);
 BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data);
 BOOL FindClose(HANDLE find);
 
-}  // namespace winapi
+} // namespace winapi

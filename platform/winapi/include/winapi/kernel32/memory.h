@@ -26,4 +26,4 @@ HGLOBAL GlobalFree(HGLOBAL memory);
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
 HLOCAL LocalFree(HLOCAL memory);
 
-}  // namespace winapi
+} // namespace winapi

@@ -73,7 +73,8 @@ BOOL PeekNamedPipe(HANDLE pipe, LPVOID buffer, DWORD size, LPDWORD bytesRead, LP
                    LPDWORD bytesLeftThisMessage);
 // Sets the read mode of either end (PIPE_READMODE_BYTE or PIPE_READMODE_MESSAGE,
 // the latter only on message-type pipes). The other two values are ignored.
-BOOL SetNamedPipeHandleState(HANDLE pipe, LPDWORD mode, LPDWORD maxCollectionCount, LPDWORD collectDataTimeout);
+BOOL SetNamedPipeHandleState(HANDLE pipe, LPDWORD mode, LPDWORD maxCollectionCount,
+                             LPDWORD collectDataTimeout);
 // The process id of the client connected to a server instance, as the kernel
 // reports it for the socket (ERROR_PIPE_NOT_CONNECTED without a client).
 BOOL GetNamedPipeClientProcessId(HANDLE pipe, ULONG* clientProcessId);
@@ -86,4 +87,4 @@ BOOL GetOverlappedResult(HANDLE handle, LPOVERLAPPED overlapped, LPDWORD transfe
 // ERROR_OPERATION_ABORTED and sets its event.
 BOOL CancelIo(HANDLE handle);
 
-}  // namespace winapi
+} // namespace winapi

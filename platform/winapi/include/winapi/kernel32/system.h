@@ -25,8 +25,8 @@ constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x1000;
 // FORMAT_MESSAGE_ALLOCATE_BUFFER `buffer` is really an LPWSTR* that receives a
 // block to free with LocalFree. Returns the length without terminator, or 0
 // (ERROR_MR_MID_NOT_FOUND) for codes without a text. Only system texts exist.
-DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer, DWORD size,
-                     va_list* arguments);
+DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer,
+                     DWORD size, va_list* arguments);
 
 // Version
 constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
@@ -164,7 +164,7 @@ struct PROCESSENTRY32W {
     DWORD th32ParentProcessID;
     LONG pcPriClassBase;
     DWORD dwFlags;
-    WCHAR szExeFile[260];  // MAX_PATH units: the program's file name, else its command name
+    WCHAR szExeFile[260]; // MAX_PATH units: the program's file name, else its command name
 };
 
 // Only TH32CS_SNAPPROCESS; INVALID_HANDLE_VALUE on failure.
@@ -174,4 +174,4 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId);
 BOOL Process32FirstW(HANDLE snapshot, PROCESSENTRY32W* entry);
 BOOL Process32NextW(HANDLE snapshot, PROCESSENTRY32W* entry);
 
-}  // namespace winapi
+} // namespace winapi

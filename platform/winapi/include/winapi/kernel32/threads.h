@@ -75,4 +75,4 @@ BOOL TlsSetValue(DWORD index, LPVOID value);
 // told from a bad index (ERROR_INVALID_PARAMETER).
 LPVOID TlsGetValue(DWORD index);
 
-}  // namespace winapi
+} // namespace winapi

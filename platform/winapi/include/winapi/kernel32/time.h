@@ -16,12 +16,12 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, FILETIME* fileTime);
 void GetSystemTimeAsFileTime(FILETIME* fileTime);
 
 struct TIME_ZONE_INFORMATION {
-    LONG Bias;  // minutes, UTC = local + Bias
+    LONG Bias; // minutes, UTC = local + Bias
     WCHAR StandardName[32];
-    SYSTEMTIME StandardDate;  // day-in-month rule: wYear 0, wDay = occurrence 1-5 (5 = last)
+    SYSTEMTIME StandardDate; // day-in-month rule: wYear 0, wDay = occurrence 1-5 (5 = last)
     LONG StandardBias;
     WCHAR DaylightName[32];
-    SYSTEMTIME DaylightDate;  // wMonth 0 when the zone has no daylight time
+    SYSTEMTIME DaylightDate; // wMonth 0 when the zone has no daylight time
     LONG DaylightBias;
 };
 using LPTIME_ZONE_INFORMATION = TIME_ZONE_INFORMATION*;
@@ -57,4 +57,4 @@ constexpr DWORD ERROR_INVALID_FLAGS = 1004;
 int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR buffer, int size);
 int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR buffer, int size);
 
-}  // namespace winapi
+} // namespace winapi

@@ -17,11 +17,12 @@ public:
     virtual ULONG Release() = 0;
 
 protected:
-    ~IUnknown() = default;  // objects are destroyed through Release
+    ~IUnknown() = default; // objects are destroyed through Release
 };
 using LPUNKNOWN = IUnknown*;
 
-inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IUnknown = {
+    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 // Class contexts.
 constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
@@ -38,8 +39,10 @@ enum TBPFLAG {
     TBPF_PAUSED = 0x8,
 };
 
-inline constexpr CLSID CLSID_TaskbarList = {0x56FDF344, 0xFD6D, 0x11D0, {0x95, 0x8A, 0x00, 0x60, 0x97, 0xC9, 0xA0, 0x90}};
-inline constexpr IID IID_ITaskbarList3 = {0xEA1AFB91, 0x9E28, 0x4B86, {0x90, 0xE9, 0x9E, 0x9F, 0x8A, 0x5E, 0xEF, 0xAF}};
+inline constexpr CLSID CLSID_TaskbarList = {
+    0x56FDF344, 0xFD6D, 0x11D0, {0x95, 0x8A, 0x00, 0x60, 0x97, 0xC9, 0xA0, 0x90}};
+inline constexpr IID IID_ITaskbarList3 = {
+    0xEA1AFB91, 0x9E28, 0x4B86, {0x90, 0xE9, 0x9E, 0x9F, 0x8A, 0x5E, 0xEF, 0xAF}};
 
 // Declared only: no implementation is ever handed out here.
 class ITaskbarList3 : public IUnknown {
@@ -59,4 +62,4 @@ HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID 
 // The current UTC time as FILETIME (100 ns since 1601-01-01).
 HRESULT CoFileTimeNow(FILETIME* time);
 
-}  // namespace winapi
+} // namespace winapi

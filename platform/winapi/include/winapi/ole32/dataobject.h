@@ -8,7 +8,7 @@
 #include "winapi/base.h"
 #include "winapi/ole32/com.h"
 #include "winapi/user32/clipboard.h"
-#include "winapi/user32/window.h"  // POINT
+#include "winapi/user32/window.h" // POINT
 
 namespace winapi {
 
@@ -101,11 +101,13 @@ protected:
     ~IDataObject() = default;
 };
 
-inline constexpr IID IID_IDataObject = {0x0000010E, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-inline constexpr IID IID_IEnumFORMATETC = {0x00000103, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IDataObject = {
+    0x0000010E, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IEnumFORMATETC = {
+    0x00000103, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 // Frees what the medium holds: Release of pUnkForRelease when set, else
 // GlobalFree of hGlobal or Release of pstm. The medium is TYMED_NULL afterwards.
 void ReleaseStgMedium(STGMEDIUM* medium);
 
-}  // namespace winapi
+} // namespace winapi

@@ -22,4 +22,4 @@ UINT RegisterClipboardFormatW(LPCWSTR name);
 // (ERROR_INVALID_PARAMETER) or a bad buffer.
 int GetClipboardFormatNameW(UINT format, LPWSTR buffer, int size);
 
-}  // namespace winapi
+} // namespace winapi

@@ -67,4 +67,4 @@ HMONITOR MonitorFromWindow(HWND window, DWORD flags);
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 
-}  // namespace winapi
+} // namespace winapi

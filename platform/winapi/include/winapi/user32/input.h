@@ -103,4 +103,4 @@ SHORT GetKeyState(int virtualKey);
 // High bit while the key is down; the "pressed since the last call" bit is never set.
 SHORT GetAsyncKeyState(int virtualKey);
 
-}  // namespace winapi
+} // namespace winapi

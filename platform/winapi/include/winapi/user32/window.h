@@ -230,4 +230,4 @@ LRESULT DispatchMessageW(const MSG* message);
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedure);
 BOOL KillTimer(HWND window, UINT_PTR id);
 
-}  // namespace winapi
+} // namespace winapi
