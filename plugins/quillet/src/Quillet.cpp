@@ -6,7 +6,6 @@
 // no global state.
 #include <mfilter/mfilter.h>
 
-#include <cmath>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -60,7 +59,7 @@ int32_t toInt32(const char* text)
 // range give the smallest 32-bit integer.
 int32_t truncateToInt32(double value)
 {
-    if (!std::isfinite(value) || !(value > -2147483649.0 && value < 2147483648.0))
+    if (!(value > -2147483649.0 && value < 2147483648.0)) // false for NaN too
         return INT32_MIN;
     return static_cast<int32_t>(value);
 }

@@ -139,25 +139,33 @@ TEST_P(RowWipeFrames, RowsComeFromTheRightInput)
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(
-    Times, RowWipeFrames,
-    testing::Values(
-        // duration 2 s over 10 rows: n = t / 2 x 10, truncated toward zero
-        WipeCase{"start", "2.0", 0.0, 0, 0, 0}, WipeCase{"halfSecond", "2.0", 0.5, 0, 0, 2},
-        WipeCase{"justUnderOneSecond", "2.0", 0.99, 0, 0, 4},
-        WipeCase{"lastRowStillOld", "2.0", 1.9, 0, 0, 9}, WipeCase{"end", "2.0", 2.0, 0, 0, 10},
-        WipeCase{"beforeStart", "2.0", -1.0, 0, 0, 0},
-        WipeCase{"afterEndCappedAtHeight", "2.0", 3.0, 0, 0, 10},
-        // n outside 32 bits or not a number becomes the smallest integer
-        WipeCase{"justInside32Bits", "10", 2147483640.0, 0, 0, 10},
-        WipeCase{"justBeyond32Bits", "10", 2147483650.0, 0, 0, 0}, WipeCase{"timeNaN", "2.0", kNaN, 0, 0, 0},
-        WipeCase{"durationZero", "0", 0.5, 0, 0, 0}, WipeCase{"durationZeroAtZero", "0", 0.0, 0, 0, 0},
-        WipeCase{"durationUnset", nullptr, 0.5, 0, 0, 0}, WipeCase{"durationNotANumber", "abc", 0.5, 0, 0, 0},
-        WipeCase{"durationNumberPrefix", "2.0 s", 0.5, 0, 0, 2},
-        // inputs read at their own line step, output packed
-        WipeCase{"widerLineSteps", "2.0", 0.5, 3, 1, 2},
-        WipeCase{"widerLineStepsAtEnd", "2.0", 3.0, 3, 1, 10}),
-    [](const testing::TestParamInfo<WipeCase>& info) { return std::string(info.param.name); });
+const WipeCase kWipeCases[] = {
+    // duration 2 s over 10 rows: n = t / 2 x 10, truncated toward zero
+    {"start", "2.0", 0.0, 0, 0, 0},
+    {"halfSecond", "2.0", 0.5, 0, 0, 2},
+    {"justUnderOneSecond", "2.0", 0.99, 0, 0, 4},
+    {"lastRowStillOld", "2.0", 1.9, 0, 0, 9},
+    {"end", "2.0", 2.0, 0, 0, 10},
+    {"beforeStart", "2.0", -1.0, 0, 0, 0},
+    {"afterEndCappedAtHeight", "2.0", 3.0, 0, 0, 10},
+    // n outside 32 bits or not a number becomes the smallest integer
+    {"justInside32Bits", "10", 2147483640.0, 0, 0, 10},
+    {"justBeyond32Bits", "10", 2147483650.0, 0, 0, 0},
+    {"timeNaN", "2.0", kNaN, 0, 0, 0},
+    {"durationZero", "0", 0.5, 0, 0, 0},
+    {"durationZeroAtZero", "0", 0.0, 0, 0, 0},
+    {"durationUnset", nullptr, 0.5, 0, 0, 0},
+    {"durationNotANumber", "abc", 0.5, 0, 0, 0},
+    {"durationNumberPrefix", "2.0 s", 0.5, 0, 0, 2},
+    // inputs read at their own line step, output packed
+    {"widerLineSteps", "2.0", 0.5, 3, 1, 2},
+    {"widerLineStepsAtEnd", "2.0", 3.0, 3, 1, 10},
+};
+
+INSTANTIATE_TEST_SUITE_P(Times, RowWipeFrames, testing::ValuesIn(kWipeCases),
+                         [](const testing::TestParamInfo<WipeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(RowWipe, FramesMayBeReadAtAnyTimesAndOverwriteTheLast)
 {
