@@ -443,6 +443,68 @@ TEST_F(SpecialFolderTest, PathsFromListsFitIntoMaxPath)
     EXPECT_FALSE(SHGetPathFromIDListW(nullptr, path));
 }
 
+// SHGetFolderPathW: the path, or the result code with an empty buffer.
+struct FolderPath {
+    HRESULT result;
+    std::string path;
+    bool operator==(const FolderPath&) const = default;
+};
+
+FolderPath folderPath(int csidl, HANDLE token = nullptr, DWORD flags = SHGFP_TYPE_CURRENT)
+{
+    WCHAR path[MAX_PATH];
+    path[0] = u'x';
+    const HRESULT result = SHGetFolderPathW(nullptr, csidl, token, flags, path);
+    return {result, detail::toUtf8(path)};
+}
+
+void PrintTo(const FolderPath& p, std::ostream* out)
+{
+    *out << std::hex << p.result << " \"" << p.path << "\"";
+}
+
+TEST_F(SpecialFolderTest, FolderPathsOfTheApplicationDataMusicAndPictures)
+{
+    userDirs("XDG_MUSIC_DIR=\"" + (tmp.path() / "music").string() + "\"\nXDG_PICTURES_DIR=\"$HOME/Pics\"\n");
+    const HRESULT notFound = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(notFound, static_cast<HRESULT>(0x80070002));
+    // The data folder is named before it exists; user folders must exist.
+    EXPECT_EQ(folderPath(CSIDL_APPDATA), (FolderPath{S_OK, (tmp.path() / "data").string()}));
+    EXPECT_EQ(folderPath(CSIDL_APPDATA, nullptr, SHGFP_TYPE_DEFAULT).result, S_OK);
+    EXPECT_EQ(folderPath(CSIDL_MYMUSIC), (FolderPath{S_OK, (tmp.path() / "music").string()}));
+    EXPECT_EQ(folderPath(CSIDL_MYPICTURES), (FolderPath{notFound, ""}));
+
+    // CSIDL_FLAG_CREATE makes the missing folder, private to the user.
+    EXPECT_EQ(folderPath(CSIDL_MYPICTURES | CSIDL_FLAG_CREATE), (FolderPath{S_OK, (home / "Pics").string()}));
+    EXPECT_EQ(fs::status(home / "Pics").permissions(), fs::perms::owner_all);
+    EXPECT_EQ(folderPath(CSIDL_MYPICTURES), (FolderPath{S_OK, (home / "Pics").string()}));
+    EXPECT_EQ(folderPath(CSIDL_APPDATA | CSIDL_FLAG_CREATE).result, S_OK);
+    EXPECT_TRUE(fs::is_directory(tmp.path() / "data"));
+
+    // Without XDG_DATA_HOME the data folder is ~/.local/share.
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(folderPath(CSIDL_APPDATA), (FolderPath{S_OK, (home / ".local" / "share").string()}));
+
+    // A disabled folder (the home folder itself) is not created.
+    userDirs("XDG_MUSIC_DIR=\"$HOME\"\n");
+    EXPECT_EQ(folderPath(CSIDL_MYMUSIC | CSIDL_FLAG_CREATE), (FolderPath{notFound, ""}));
+}
+
+TEST_F(SpecialFolderTest, FolderPathRefusesBadArgumentsAndLongPaths)
+{
+    EXPECT_EQ(folderPath(999), (FolderPath{E_INVALIDARG, ""}));
+    EXPECT_EQ(folderPath(CSIDL_APPDATA | 0x0100), (FolderPath{E_INVALIDARG, ""}));
+    EXPECT_EQ(folderPath(CSIDL_APPDATA, reinterpret_cast<HANDLE>(1)), (FolderPath{E_INVALIDARG, ""}));
+    EXPECT_EQ(folderPath(CSIDL_APPDATA, nullptr, 7), (FolderPath{E_INVALIDARG, ""}));
+    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, nullptr), E_INVALIDARG);
+
+    std::string deep = tmp.path().string();
+    while (deep.size() < MAX_PATH + 10)
+        deep += "/abcdefghij";
+    env.set("XDG_DATA_HOME", deep);
+    EXPECT_EQ(folderPath(CSIDL_APPDATA), (FolderPath{HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE), ""}));
+}
+
 TEST(ShellAllocator, AllocatesFreesAndAnswersForItsInterfaces)
 {
     LPMALLOC allocator = nullptr;

@@ -123,6 +123,7 @@ constexpr int CSIDL_STARTUP = 7;           // $XDG_CONFIG_HOME/autostart
 constexpr int CSIDL_MYMUSIC = 13;          // XDG music folder
 constexpr int CSIDL_MYVIDEO = 14;          // XDG videos folder
 constexpr int CSIDL_DESKTOPDIRECTORY = 16; // XDG desktop folder
+constexpr int CSIDL_APPDATA = 26;          // $XDG_DATA_HOME
 constexpr int CSIDL_LOCAL_APPDATA = 28;    // $XDG_DATA_HOME
 constexpr int CSIDL_MYPICTURES = 39;       // XDG pictures folder
 constexpr int CSIDL_COMMON_PICTURES = 54;  // no shared folder: the user's pictures folder
@@ -140,6 +141,23 @@ HRESULT SHGetSpecialFolderLocation(HWND window, int csidl, PIDLIST_ABSOLUTE* lis
 BOOL SHGetPathFromIDListW(LPCITEMIDLIST list, LPWSTR path);
 // Frees a list of the shell allocator; null is allowed.
 void ILFree(LPITEMIDLIST list);
+
+constexpr int CSIDL_FLAG_CREATE = 0x8000;
+constexpr int CSIDL_FLAG_MASK = 0xFF00;
+constexpr DWORD SHGFP_TYPE_CURRENT = 0;
+constexpr DWORD SHGFP_TYPE_DEFAULT = 1;
+
+// The path of a special folder, as SHGetSpecialFolderLocation finds it, into a
+// buffer of MAX_PATH characters, without a trailing '/'. With
+// CSIDL_FLAG_CREATE a missing folder is created (mode 0700, with its parents).
+// The base folders (CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_STARTUP) are
+// named even when they do not exist yet, as the XDG rules have programs create
+// them. `token` must be null (the current user); `flags` is either
+// SHGFP_TYPE value. On failure the buffer is empty: E_INVALIDARG for an unknown
+// CSIDL, a token or a null buffer, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) for
+// a user folder that does not exist or is disabled,
+// HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE) for a path that does not fit.
+HRESULT SHGetFolderPathW(HWND window, int csidl, HANDLE token, DWORD flags, LPWSTR path);
 
 // Shell namespace: declared for callers; SHGetDesktopFolder always fails.
 inline constexpr IID IID_IShellFolder = {

@@ -6,6 +6,7 @@
 #include "winapi/shell32.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,37 +75,54 @@ bool isFolder(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// A user folder that exists and is not the home folder itself (which marks a
-// disabled entry); empty otherwise.
-std::string existingUserFolder(const std::string& key, const std::string& fallback)
+// Creates `path` and its missing parents with mode 0700.
+bool createFolders(const std::string& path)
+{
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            return isFolder(path);
+    }
+}
+
+// A user folder that is not the home folder itself (which marks a disabled
+// entry) and exists, or has been created with `create`; empty otherwise.
+std::string existingUserFolder(const std::string& key, const std::string& fallback, bool create)
 {
     std::string folder = userFolder(key, fallback);
-    return folder != homeFolder() && isFolder(folder) ? folder : std::string();
+    if (folder == homeFolder())
+        return {};
+    if (isFolder(folder) || (create && createFolders(folder)))
+        return folder;
+    return {};
 }
 
 // The folder of `csidl`; empty with `known` false for values without one.
-std::string specialFolder(int csidl, bool& known)
+std::string specialFolder(int csidl, bool& known, bool create = false)
 {
     known = true;
     switch (csidl) {
     case CSIDL_PERSONAL: {
-        std::string folder = existingUserFolder("DOCUMENTS", "Documents");
+        std::string folder = existingUserFolder("DOCUMENTS", "Documents", create);
         return folder.empty() ? homeFolder() : folder;
     }
     case CSIDL_STARTUP:
         return configHome() + "/autostart";
     case CSIDL_MYMUSIC:
-        return existingUserFolder("MUSIC", "Music");
+        return existingUserFolder("MUSIC", "Music", create);
     case CSIDL_MYVIDEO:
     case CSIDL_COMMON_VIDEO:
-        return existingUserFolder("VIDEOS", "Videos");
+        return existingUserFolder("VIDEOS", "Videos", create);
     case CSIDL_DESKTOPDIRECTORY:
-        return existingUserFolder("DESKTOP", "Desktop");
+        return existingUserFolder("DESKTOP", "Desktop", create);
+    case CSIDL_APPDATA:
     case CSIDL_LOCAL_APPDATA:
         return dataHome();
     case CSIDL_MYPICTURES:
     case CSIDL_COMMON_PICTURES:
-        return existingUserFolder("PICTURES", "Pictures");
+        return existingUserFolder("PICTURES", "Pictures", create);
     default:
         known = false;
         return {};
@@ -165,6 +183,30 @@ BOOL SHGetPathFromIDListW(LPCITEMIDLIST list, LPWSTR path)
 void ILFree(LPITEMIDLIST list)
 {
     shellAllocator().Free(list);
+}
+
+HRESULT SHGetFolderPathW(HWND, int csidl, HANDLE token, DWORD flags, LPWSTR path)
+{
+    if (!path)
+        return E_INVALIDARG;
+    path[0] = 0;
+    if (token || (flags != SHGFP_TYPE_CURRENT && flags != SHGFP_TYPE_DEFAULT) ||
+        (csidl & CSIDL_FLAG_MASK & ~CSIDL_FLAG_CREATE))
+        return E_INVALIDARG;
+    const bool create = (csidl & CSIDL_FLAG_CREATE) != 0;
+    bool known = false;
+    std::string folder = specialFolder(csidl & ~CSIDL_FLAG_MASK, known, create);
+    if (!known)
+        return E_INVALIDARG;
+    if (folder.empty())
+        return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    if (create && !isFolder(folder) && !createFolders(folder))
+        return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+    const std::u16string wide = toUtf16(folder);
+    if (wide.size() >= MAX_PATH)
+        return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    copyOut(wide, path, MAX_PATH);
+    return S_OK;
 }
 
 HRESULT SHGetDesktopFolder(IShellFolder** folder)
