@@ -58,9 +58,8 @@ std::int32_t noCode(const VantelError*)
 }
 const char* outOfMemoryXml(const VantelError*)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<error code=\"2\" additional-code=\"0\"><message>out "
-           "of "
-           "memory</message><what></what></error>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<error code=\"2\" additional-code=\"0\"><message>out of memory</message><what></what></error>\n";
 }
 constexpr VantelErrorFunctions outOfMemoryTable = {
     &keep, &keep, &outOfMemoryCode, &outOfMemoryText, &outOfMemoryWhat, &noCode, &outOfMemoryXml};

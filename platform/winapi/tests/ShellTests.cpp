@@ -474,6 +474,10 @@ TEST_F(SpecialFolderTest, FolderPathsOfTheApplicationDataMusicAndPictures)
     EXPECT_EQ(folderPath(CSIDL_MYMUSIC), (FolderPath{S_OK, (tmp.path() / "music").string()}));
     EXPECT_EQ(folderPath(CSIDL_MYPICTURES), (FolderPath{notFound, ""}));
 
+    EXPECT_EQ(folderPath(CSIDL_MYPICTURES | CSIDL_FLAG_DONT_VERIFY),
+              (FolderPath{S_OK, (home / "Pics").string()}));
+    EXPECT_FALSE(fs::exists(home / "Pics"));
+
     // CSIDL_FLAG_CREATE makes the missing folder, private to the user.
     EXPECT_EQ(folderPath(CSIDL_MYPICTURES | CSIDL_FLAG_CREATE), (FolderPath{S_OK, (home / "Pics").string()}));
     EXPECT_EQ(fs::status(home / "Pics").permissions(), fs::perms::owner_all);
@@ -488,6 +492,7 @@ TEST_F(SpecialFolderTest, FolderPathsOfTheApplicationDataMusicAndPictures)
     // A disabled folder (the home folder itself) is not created.
     userDirs("XDG_MUSIC_DIR=\"$HOME\"\n");
     EXPECT_EQ(folderPath(CSIDL_MYMUSIC | CSIDL_FLAG_CREATE), (FolderPath{notFound, ""}));
+    EXPECT_EQ(folderPath(CSIDL_MYMUSIC | CSIDL_FLAG_DONT_VERIFY), (FolderPath{notFound, ""}));
 }
 
 TEST_F(SpecialFolderTest, FolderPathRefusesBadArgumentsAndLongPaths)

@@ -31,10 +31,6 @@ using PCRYPTPROTECT_PROMPTSTRUCT = CRYPTPROTECT_PROMPTSTRUCT*;
 
 constexpr DWORD CRYPTPROTECT_UI_FORBIDDEN = 0x1;
 constexpr DWORD CRYPTPROTECT_LOCAL_MACHINE = 0x4;
-constexpr DWORD CRYPTPROTECT_AUDIT = 0x10;
-constexpr DWORD CRYPTPROTECT_VERIFY_PROTECTION = 0x40;
-
-constexpr HRESULT NTE_BAD_DATA = static_cast<HRESULT>(0x80090005);
 
 // Seals `in` (cbData bytes; pbData may be null when cbData is 0) with the
 // description `description` (may be null) for the current user. The blob goes

@@ -143,13 +143,15 @@ BOOL SHGetPathFromIDListW(LPCITEMIDLIST list, LPWSTR path);
 void ILFree(LPITEMIDLIST list);
 
 constexpr int CSIDL_FLAG_CREATE = 0x8000;
+constexpr int CSIDL_FLAG_DONT_VERIFY = 0x4000;
 constexpr int CSIDL_FLAG_MASK = 0xFF00;
 constexpr DWORD SHGFP_TYPE_CURRENT = 0;
 constexpr DWORD SHGFP_TYPE_DEFAULT = 1;
 
 // The path of a special folder, as SHGetSpecialFolderLocation finds it, into a
 // buffer of MAX_PATH characters, without a trailing '/'. With
-// CSIDL_FLAG_CREATE a missing folder is created (mode 0700, with its parents).
+// CSIDL_FLAG_CREATE a missing folder is created (mode 0700, with its parents);
+// with CSIDL_FLAG_DONT_VERIFY it is named without being created.
 // The base folders (CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_STARTUP) are
 // named even when they do not exist yet, as the XDG rules have programs create
 // them. `token` must be null (the current user); `flags` is either

@@ -16,22 +16,6 @@
 namespace winapi::detail {
 namespace {
 
-bool createFolders(const std::string& path)
-{
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos) {
-            struct stat st;
-            if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-                return true;
-            errno = ENOTDIR;
-            return false;
-        }
-    }
-}
-
 bool writeAll(int fd, const BYTE* bytes, std::size_t size)
 {
     while (size > 0) {

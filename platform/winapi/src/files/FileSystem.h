@@ -33,6 +33,10 @@ std::string absolutePath(const std::string& path);
 // in order; empty and relative entries are skipped.
 std::vector<std::string> absoluteEntries(const std::string& list);
 
+// Creates the folder `path` and its missing parents, each with mode 0700.
+// True when `path` is a folder afterwards; false with errno set otherwise.
+bool createFolders(const std::string& path);
+
 // rename that never replaces `to`: false with errno EEXIST when it exists.
 // Uses renameat2 (RENAME_NOREPLACE) or, where the file system lacks it, a hard
 // link and unlink for files.

@@ -6,7 +6,6 @@
 #include "winapi/shell32.h"
 
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -75,54 +74,46 @@ bool isFolder(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Creates `path` and its missing parents with mode 0700.
-bool createFolders(const std::string& path)
-{
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            return isFolder(path);
-    }
-}
+// What to do with a user folder that does not exist.
+enum class Missing { Fail, Create, Name };
 
 // A user folder that is not the home folder itself (which marks a disabled
-// entry) and exists, or has been created with `create`; empty otherwise.
-std::string existingUserFolder(const std::string& key, const std::string& fallback, bool create)
+// entry) and exists, or is created or named as `missing` says; empty
+// otherwise.
+std::string existingUserFolder(const std::string& key, const std::string& fallback, Missing missing)
 {
     std::string folder = userFolder(key, fallback);
     if (folder == homeFolder())
         return {};
-    if (isFolder(folder) || (create && createFolders(folder)))
+    if (isFolder(folder) || missing == Missing::Name || (missing == Missing::Create && createFolders(folder)))
         return folder;
     return {};
 }
 
 // The folder of `csidl`; empty with `known` false for values without one.
-std::string specialFolder(int csidl, bool& known, bool create = false)
+std::string specialFolder(int csidl, bool& known, Missing missing = Missing::Fail)
 {
     known = true;
     switch (csidl) {
     case CSIDL_PERSONAL: {
-        std::string folder = existingUserFolder("DOCUMENTS", "Documents", create);
+        std::string folder = existingUserFolder("DOCUMENTS", "Documents", missing);
         return folder.empty() ? homeFolder() : folder;
     }
     case CSIDL_STARTUP:
         return configHome() + "/autostart";
     case CSIDL_MYMUSIC:
-        return existingUserFolder("MUSIC", "Music", create);
+        return existingUserFolder("MUSIC", "Music", missing);
     case CSIDL_MYVIDEO:
     case CSIDL_COMMON_VIDEO:
-        return existingUserFolder("VIDEOS", "Videos", create);
+        return existingUserFolder("VIDEOS", "Videos", missing);
     case CSIDL_DESKTOPDIRECTORY:
-        return existingUserFolder("DESKTOP", "Desktop", create);
+        return existingUserFolder("DESKTOP", "Desktop", missing);
     case CSIDL_APPDATA:
     case CSIDL_LOCAL_APPDATA:
         return dataHome();
     case CSIDL_MYPICTURES:
     case CSIDL_COMMON_PICTURES:
-        return existingUserFolder("PICTURES", "Pictures", create);
+        return existingUserFolder("PICTURES", "Pictures", missing);
     default:
         known = false;
         return {};
@@ -191,11 +182,14 @@ HRESULT SHGetFolderPathW(HWND, int csidl, HANDLE token, DWORD flags, LPWSTR path
         return E_INVALIDARG;
     path[0] = 0;
     if (token || (flags != SHGFP_TYPE_CURRENT && flags != SHGFP_TYPE_DEFAULT) ||
-        (csidl & CSIDL_FLAG_MASK & ~CSIDL_FLAG_CREATE))
+        (csidl & CSIDL_FLAG_MASK & ~(CSIDL_FLAG_CREATE | CSIDL_FLAG_DONT_VERIFY)))
         return E_INVALIDARG;
     const bool create = (csidl & CSIDL_FLAG_CREATE) != 0;
+    const Missing missing = create                             ? Missing::Create
+                            : (csidl & CSIDL_FLAG_DONT_VERIFY) ? Missing::Name
+                                                               : Missing::Fail;
     bool known = false;
-    std::string folder = specialFolder(csidl & ~CSIDL_FLAG_MASK, known, create);
+    std::string folder = specialFolder(csidl & ~CSIDL_FLAG_MASK, known, missing);
     if (!known)
         return E_INVALIDARG;
     if (folder.empty())
