@@ -47,6 +47,11 @@ ContextScope::~ContextScope()
     t_current = m_previous;
 }
 
+JUXContext* currentContext()
+{
+    return t_current;
+}
+
 void installFfmpegLog()
 {
     static std::once_flag once;

@@ -177,6 +177,8 @@ public:
 private:
     JUXContext* m_previous;
 };
+// The context of the innermost scope on this thread, null when none.
+JUXContext* currentContext();
 void installFfmpegLog();
 
 } // namespace jux

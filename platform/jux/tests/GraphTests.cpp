@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -476,6 +477,57 @@ TEST(GraphStall, AGraphThatNeverMovesFails)
             failedAt = i;
     EXPECT_GT(failedAt, 1000);
     EXPECT_NE(ctx.lastError().find("no progress"), std::string::npos);
+}
+
+// ---- failures keep their reason ----
+
+struct ThrowingState {
+    int mode = 0; // 0: std exception, 1: anything else
+};
+
+[[noreturn]] void throwFor(const ThrowingState& s, const char* what)
+{
+    if (s.mode == 0)
+        throw std::runtime_error(what);
+    throw 42;
+}
+
+uint64_t throwingCreate(JUXPlugin* plugin, JUXGraph*, void*)
+{
+    throwFor(*static_cast<ThrowingState*>(jux_pluginGetUserData(plugin)), "the plug-in ran out of paint");
+}
+
+int throwingWork(JUXNode* node)
+{
+    throwFor(*static_cast<ThrowingState*>(jux_nodeGetUserData(node)), "the node tripped over a cable");
+}
+
+TEST(Failures, AnExceptionInAProgramCallbackBecomesTheLastError)
+{
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        ThrowingState state{mode};
+        Context ctx;
+        Held<JUXGraph> g(jux_newGraph(ctx, JUX_GRAPH_ENCODING));
+
+        Held<JUXPlugin> p(jux_newPlugin(ctx, "thrower"));
+        jux_pluginSetUserData(p, &state);
+        jux_pluginSetDirectCreateNodeFunc(p, throwingCreate);
+        EXPECT_EQ(jux_graphDirectCreateNode(g, "thrower", nullptr), 0u);
+        EXPECT_NE(ctx.lastError().find(mode == 0 ? "the plug-in ran out of paint" : "unknown failure"),
+                  std::string::npos)
+            << ctx.lastError();
+
+        Held<JUXNode> n(jux_graphAddNewNode(g, "tripper"));
+        jux_nodeSetUserData(n, &state);
+        jux_nodeSetWorkFunc(n, throwingWork);
+        EXPECT_EQ(jux_graphWork(g), 0);
+        EXPECT_NE(ctx.lastError().find("node 'tripper'"), std::string::npos) << ctx.lastError();
+        EXPECT_NE(ctx.lastError().find(mode == 0 ? "the node tripped over a cable" : "unknown failure"),
+                  std::string::npos)
+            << ctx.lastError();
+        EXPECT_NE(ctx.log().find(ctx.lastError()), std::string::npos);
+    }
 }
 
 } // namespace
