@@ -402,16 +402,37 @@ int JUXGraph::work()
             return 0;
         }
     }
-    // A graph whose queues and flags stay still this long waits for something
-    // that never comes (a stream that is not fed); say so instead of spinning.
-    constexpr uint64_t stallLimit = 100000;
-    idleSlices = progressMark() == before ? idleSlices + 1 : 0;
-    if (idleSlices >= stallLimit && !finishedForNow()) {
-        idleSlices = 0;
+    // A slice in which nothing moved and nothing waits on a timer, another
+    // thread or a paused node will be followed by the same slice for ever: the graph waits for
+    // something that never comes. Say so instead of spinning.
+    if (progressMark() == before && !finishedForNow() && !anyNodeWaiting()) {
         fail(nullptr, "the graph makes no progress: a node waits for input that never comes");
         return 0;
     }
     return 1;
+}
+
+bool JUXGraph::anyNodeWaiting() const
+{
+    for (const auto& n : nodes)
+        if (!n->finishedForNow && n->behaviour && n->behaviour->waiting())
+            return true;
+    // A queue waits when the node that is to move it next is finished for
+    // now by the program's hand: entries held for a paused consumer, or an
+    // empty queue fed by a paused program node. (Built-in nodes finish at the
+    // end of their stream; nothing comes after that.)
+    for (const auto& c : connections) {
+        const JUXNode* from = c.out->port->node;
+        const JUXNode* to = c.in->port->node;
+        if (!from || !to)
+            continue;
+        bool held = !c.in->queue->items.empty();
+        if (held && to->finishedForNow)
+            return true;
+        if (!held && !to->finishedForNow && from->finishedForNow && !from->behaviour)
+            return true;
+    }
+    return false;
 }
 
 uint64_t JUXGraph::progressMark() const

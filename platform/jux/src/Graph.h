@@ -111,6 +111,7 @@ struct JUXGraph : JUXObject {
     void resetDownstream(JUXNode* from);
     // Changes whenever anything moves in the graph.
     uint64_t progressMark() const;
+    bool anyNodeWaiting() const;
 
     jux::Ref<JUXContext> context;
     int kind;
@@ -118,7 +119,6 @@ struct JUXGraph : JUXObject {
     std::vector<Connection> connections;
     std::string lastError;
     uint64_t slices = 0;
-    uint64_t idleSlices = 0; // in a row, with nothing moved
 
 private:
     std::vector<JUXNode*> workOrder() const;
@@ -149,6 +149,9 @@ public:
     virtual void upstreamReset() {}
     // A counter that grows with work done inside the node.
     virtual uint64_t progress() const { return 0; }
+    // True while the node waits on a timer or on work handed to another
+    // thread: a slice in which nothing moved is then no stall.
+    virtual bool waiting() const { return false; }
     // Extra state for the status table.
     virtual void describeState(JUXTable& state) const {}
 

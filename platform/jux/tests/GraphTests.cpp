@@ -463,20 +463,40 @@ int idleWork(JUXNode*)
     return 1;
 }
 
-// A graph that waits for something that never comes ends with an error
-// instead of keeping its caller in the loop for ever.
-TEST(GraphStall, AGraphThatNeverMovesFails)
+// A graph that waits for something that never comes ends with an error at
+// the first slice in which nothing moved, instead of keeping its caller in
+// the loop.
+TEST(GraphStall, AGraphThatCannotMoveFailsAtOnce)
 {
     Context ctx;
     Held<JUXGraph> g(jux_newGraph(ctx, JUX_GRAPH_ENCODING));
     Held<JUXNode> n(jux_graphAddNewNode(g, "waiter"));
     jux_nodeSetWorkFunc(n, idleWork);
-    int failedAt = -1;
-    for (int i = 0; i < 200000 && failedAt < 0; ++i)
-        if (!jux_graphWork(g))
-            failedAt = i;
-    EXPECT_GT(failedAt, 1000);
-    EXPECT_NE(ctx.lastError().find("no progress"), std::string::npos);
+    EXPECT_EQ(jux_graphWork(g), 0);
+    EXPECT_NE(ctx.lastError().find("no progress"), std::string::npos) << ctx.lastError();
+    // A graph whose nodes are all finished rests without an error.
+    jux_nodeSetFinishedForNow(n, 1);
+    EXPECT_EQ(jux_graphWork(g), 1);
+}
+
+// A decoder whose output nobody takes yet does not stall the graph while its
+// consumer is still to take the first picture; a consumer that never takes does.
+TEST(GraphStall, AFullQueueThatNobodyTakesFailsAtOnce)
+{
+    Context ctx;
+    Held<JUXGraph> g(jux_newGraph(ctx, JUX_GRAPH_ENCODING));
+    VideoSourceSpec spec;
+    spec.frames = 5;
+    uint64_t out = addVideoSource(g, spec);
+    Held<JUXNode> n(jux_graphAddNewNode(g, "refuser"));
+    jux_nodeSetWorkFunc(n, idleWork);
+    Held<JUXPort> in(jux_nodeAddNewPort(n, JUX_PORT_IN, "refuser.in"));
+    ASSERT_TRUE(jux_graphCreateConnection(g, out, jux_portGetID(in)));
+    int slices = 0;
+    while (slices < 100 && jux_graphWork(g))
+        ++slices;
+    EXPECT_EQ(slices, 1); // the first picture went in, then nothing moved
+    EXPECT_NE(ctx.lastError().find("no progress"), std::string::npos) << ctx.lastError();
 }
 
 // ---- failures keep their reason ----
@@ -614,11 +634,14 @@ TEST(BadFrames, APictureWhoseRowsLieOutsideItsDataFailsCleanly)
                                           sink.port));
     ASSERT_TRUE(jux_graphCreateConnection(g, jux_graphFindNodePort(g, resizer, "ffmpeg05.imageresize.in"),
                                           jux_portGetID(out)));
-    int failures = 0;
-    for (int i = 0; i < 5; ++i)
-        failures += jux_graphWork(g) == 0;
-    EXPECT_EQ(failures, 1);
+    int slices = 0;
+    while (slices < 5 && jux_graphWork(g))
+        ++slices;
+    EXPECT_LT(slices, 5);
     EXPECT_NE(ctx.lastError().find("outside its data"), std::string::npos) << ctx.lastError();
+    // The bad picture is gone: the next slice finds nothing to do.
+    EXPECT_EQ(jux_graphWork(g), 0);
+    EXPECT_NE(ctx.lastError().find("no progress"), std::string::npos) << ctx.lastError();
     EXPECT_TRUE(sink.frames.empty());
     jux_release(source.queue);
 }
