@@ -73,7 +73,7 @@ template <class Take> void receivePackets(AVCodecContext* ctx, const char* kind,
 std::shared_ptr<StreamInfo> encodedStream(const AVCodecContext* ctx, bool video)
 {
     auto info = std::make_shared<StreamInfo>();
-    if (avcodec_parameters_from_context(info->parameters, ctx) < 0)
+    if (avcodec_parameters_from_context(info->parameters.get(), ctx) < 0)
         throw std::bad_alloc();
     info->timeBase = ctx->time_base;
     info->video = video;
@@ -436,7 +436,7 @@ int OutputFile::addStream(const StreamInfo& info)
     AVStream* st = avformat_new_stream(m_oc, nullptr);
     if (!st)
         throw std::bad_alloc();
-    if (avcodec_parameters_copy(st->codecpar, info.parameters) < 0)
+    if (avcodec_parameters_copy(st->codecpar, info.parameters.get()) < 0)
         throw std::bad_alloc();
     st->codecpar->codec_tag = 0;
     st->time_base = info.timeBase;
@@ -500,7 +500,7 @@ Ref<JUXTable> packetTable(const AVPacket* packet, const std::shared_ptr<StreamIn
     if (!data)
         throw std::bad_alloc();
     t->set("data", data);
-    t->set("stream", Opaque{info});
+    t->set("stream", StreamInfoRef(info));
     return t;
 }
 

@@ -346,9 +346,21 @@ StreamInfo::StreamInfo() : parameters(avcodec_parameters_alloc())
         throw std::bad_alloc();
 }
 
-StreamInfo::~StreamInfo()
+StreamInfo::StreamInfo(const StreamInfo& other) : StreamInfo()
 {
-    avcodec_parameters_free(&parameters);
+    *this = other;
+}
+
+StreamInfo& StreamInfo::operator=(const StreamInfo& other)
+{
+    if (this != &other) {
+        if (avcodec_parameters_copy(parameters.get(), other.parameters.get()) < 0)
+            throw std::bad_alloc();
+        timeBase = other.timeBase;
+        frameRate = other.frameRate;
+        video = other.video;
+    }
+    return *this;
 }
 
 JUXList* firstQueue(const JUXPort* port)

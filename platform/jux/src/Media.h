@@ -104,11 +104,18 @@ struct CodecInfo {
 };
 const CodecInfo* findCodec(const std::string& name);
 
-// What an encoder hands to the muxer with each packet.
+struct CodecParametersDeleter {
+    void operator()(AVCodecParameters* p) const { avcodec_parameters_free(&p); }
+};
+using CodecParametersPtr = std::unique_ptr<AVCodecParameters, CodecParametersDeleter>;
+
+// What an encoder hands to the muxer with each packet. A copy has parameters
+// of its own.
 struct StreamInfo {
     StreamInfo();
-    ~StreamInfo();
-    AVCodecParameters* parameters;
+    StreamInfo(const StreamInfo& other);
+    StreamInfo& operator=(const StreamInfo& other);
+    CodecParametersPtr parameters;
     AVRational timeBase{1, 25};
     AVRational frameRate{0, 1};
     bool video = true;
