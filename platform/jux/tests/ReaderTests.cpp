@@ -23,12 +23,32 @@ struct Clip {
     double startTime; // source time of the first picture
 };
 
+// Six seconds at 25 pictures a second; no key frames beyond the GOP's.
+#define NO_SCENECUT "-sc_threshold", "1000000000"
 const Clip clips[] = {
     // MPEG-4 with B-frames and a key frame every 10 pictures.
-    {"mp4", "clip with space.mp4", {"-c:v", "mpeg4", "-q:v", "2", "-g", "10", "-bf", "2"}, 0.0},
+    {"mp4", "clip with space.mp4", {"-c:v", "mpeg4", "-q:v", "2", "-g", "10", "-bf", "2", NO_SCENECUT}, 0.0},
     // Time stamps that start at 5 s: frames come in source time.
     {"offset", "offset.mkv", {"-c:v", "mpeg4", "-q:v", "2", "-g", "12", "-output_ts_offset", "5"}, 5.0},
+    // Containers without an index, where a seek lands anywhere in a GOP.
+    {"mpegps_gop12",
+     "gop12.mpg",
+     {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2", NO_SCENECUT, "-f", "vob"},
+     0.54},
+    {"mpegps_gop60",
+     "gop60.mpg",
+     {"-c:v", "mpeg2video", "-q:v", "2", "-g", "60", "-bf", "2", NO_SCENECUT, "-f", "vob"},
+     0.54},
+    {"m2ts_h264",
+     "clip.m2ts",
+     {"-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-bf", "2", "-sc_threshold", "0", "-f", "mpegts",
+      "-mpegts_m2ts_mode", "1"},
+     1.48},
+    // Time stamps in decode order, one picture late.
+    {"avi_bframes", "clip.avi", {"-c:v", "mpeg4", "-q:v", "2", "-g", "12", "-bf", "2", NO_SCENECUT}, 0.04},
+    {"asf", "clip.asf", {"-c:v", "wmv2", "-q:v", "2", "-g", "12", NO_SCENECUT}, 0.0},
 };
+#undef NO_SCENECUT
 
 const std::string& clipPath(const Clip& clip)
 {
@@ -47,7 +67,7 @@ const std::string& clipPath(const Clip& clip)
                                          "-f",
                                          "lavfi",
                                          "-i",
-                                         "color=c=black:s=160x120:r=25:d=4,format=rgb24,"
+                                         "color=c=black:s=160x120:r=25:d=6,format=rgb24,"
                                          "geq=r='20+9*mod(N\\,20)':g='20+45*mod(floor(N/20)\\,5)':b=128"};
         args.insert(args.end(), clip.codecArgs.begin(), clip.codecArgs.end());
         args.insert(args.end(), {"-pix_fmt", "yuv420p", p});
@@ -95,7 +115,8 @@ public:
     std::string lastError() const { return m_ctx.lastError(); }
 
     // The picture at or after t (seconds from the start of the stream).
-    const CollectedFrame* frameAt(double t)
+    // An exact seek sends the time itself instead of one second before it.
+    const CollectedFrame* frameAt(double t, bool exact = false)
     {
         if (m_streamStart < 0) { // priming: the first picture fixes the stream start
             setAllFinished(m_graph, 0);
@@ -110,7 +131,8 @@ public:
         setAllFinished(m_graph, 0);
         Held<JUXTable> cmd(jux_newTable(m_ctx));
         jux_tableSetString(cmd, "command", "skiptotime");
-        jux_tableSetDouble(cmd, "presentationtime", std::max(0.0, t - 1.0 + m_streamStart));
+        jux_tableSetDouble(cmd, "presentationtime",
+                           exact ? t + m_streamStart : std::max(0.0, t - 1.0 + m_streamStart));
         jux_graphDoNodeCommand(m_graph, m_decoder, cmd);
         jux_graphDoNodeCommand(m_graph, m_fps, cmd);
         for (int i = 0; i < 10000 && !m_sink.endOfStream; ++i) {
@@ -173,20 +195,26 @@ TEST_P(ReaderTest, GivesBgraPicturesOfTheAskedSize)
     EXPECT_EQ(f->pixels[centre + 3], 255);
 }
 
+// Forwards and backwards, on key frames (0.48, 0.96, 1.0, 2.0, 2.4, 4.0,
+// 4.8 in one clip or another), just before them and in the last GOP.
 TEST_P(ReaderTest, SeeksExactlyForwardsAndBackwards)
 {
-    Reader reader(uri(), 0, 0);
-    ASSERT_TRUE(reader.built()) << reader.lastError();
-    const double times[] = {2.0, 0.52, 3.2, 3.96, 1.0, 0.0, 0.04, 2.44, 2.4};
-    for (double t : times) {
-        SCOPED_TRACE(t);
-        const CollectedFrame* f = reader.frameAt(t);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->width, 160);
-        EXPECT_NEAR(f->time - reader.streamStart(), t, 1e-3);
-        EXPECT_EQ(frameNumber(*f), int(std::lround(t * 25)));
+    const double times[] = {2.0,  0.52, 1.24, 3.2,  3.96, 4.76, 4.8,  5.52, 5.96, 1.0, 0.0,
+                            0.04, 2.44, 2.4,  2.36, 4.0,  1.96, 0.48, 0.96, 5.0,  3.0};
+    for (bool exact : {false, true}) {
+        SCOPED_TRACE(exact ? "exact" : "one second before");
+        Reader reader(uri(), 0, 0);
+        ASSERT_TRUE(reader.built()) << reader.lastError();
+        for (double t : times) {
+            SCOPED_TRACE(t);
+            const CollectedFrame* f = reader.frameAt(t, exact);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->width, 160);
+            EXPECT_NEAR(f->time - reader.streamStart(), t, 1e-3);
+            EXPECT_EQ(frameNumber(*f), int(std::lround(t * 25)) % 100);
+        }
+        EXPECT_NEAR(reader.streamStart(), GetParam().startTime, 1e-3);
     }
-    EXPECT_NEAR(reader.streamStart(), GetParam().startTime, 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, ReaderTest, ::testing::ValuesIn(clips),
