@@ -194,7 +194,10 @@ private:
 };
 
 // Puts frames on the grid of the target rate, repeating or dropping pictures.
-// Output times are first input time + k / rate.
+// Output times are the stream's first picture time + k / rate; a seek keeps
+// the grid, so pictures after it are those of playing through. The first
+// picture time comes with the pictures ("streamstart"), else it is the first
+// input time seen.
 class FrameRateConverter : public StreamNode {
 public:
     explicit FrameRateConverter(JUXNode* n) : StreamNode(n, "framerateconvert.in", "framerateconvert.out") {}
@@ -218,17 +221,14 @@ public:
             return false;
         reset();
         m_skipBefore = t.getDouble("presentationtime", 0.0);
-        m_last.reset();
-        m_k = 0;
-        m_anchor = -1.0;
+        restart();
         return true;
     }
 
     void restart() override
     {
         m_last.reset();
-        m_k = 0;
-        m_anchor = -1.0;
+        m_k = -1;
     }
 
     void process(Ref<JUXTable> t) override
@@ -243,9 +243,13 @@ public:
         Fract f;
         if (t->getFract("framerate", f) && f.num > 0 && f.den > 0)
             m_inputPeriod = double(f.den) / double(f.num);
-        if (m_anchor < 0)
-            m_anchor = time;
         double half = 0.5 / av_q2d(m_rate);
+        if (m_anchor < 0) {
+            double start = t->getDouble("streamstart", -1.0);
+            m_anchor = start >= 0 && start <= time + half ? start : time;
+        }
+        if (m_k < 0) // the first slot that shows this picture when playing through
+            m_k = std::max<int64_t>(0, int64_t(std::ceil((time - half - m_anchor) * av_q2d(m_rate) - 1e-6)));
         while (m_last && slot() < time - half)
             emitSlot();
         m_last = std::move(t);
@@ -284,7 +288,7 @@ private:
     double m_inputPeriod = 0;
     double m_anchor = -1.0;
     double m_skipBefore = -1e300;
-    int64_t m_k = 0;
+    int64_t m_k = -1; // the next slot; -1: from the next picture on
     Ref<JUXTable> m_last;
 };
 

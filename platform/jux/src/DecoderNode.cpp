@@ -119,6 +119,8 @@ private:
             if (int(i) != m_video.index && int(i) != m_audio.index)
                 fc->streams[i]->discard = AVDISCARD_ALL;
         m_input = std::move(input);
+        if (m_video.codec)
+            findFirstPictureTime();
         if (m_video.codec) {
             AVStream* st = fc->streams[m_video.index];
             auto desc = newTable();
@@ -130,6 +132,39 @@ private:
                 desc->set("framerate", Fract{0, r.num, r.den});
             m_videoOut->description = Ref<JUXValue>(std::move(desc));
         }
+    }
+
+    // Decodes up to the first picture to learn its time: the frame-rate
+    // converter keeps its grid on it, also in a graph that starts with a seek.
+    // The packets read are given again by readPacket.
+    void findFirstPictureTime()
+    {
+        AVCodecContext* c = m_video.codec.get();
+        AVStream* st = m_input->streams[m_video.index];
+        FramePtr f = newFrame();
+        bool atEnd = false;
+        for (int n = 0; n < 2000 && m_firstPictureTime < 0; ++n) {
+            PacketPtr p = newPacket();
+            if (!atEnd && av_read_frame(m_input.get(), p.get()) >= 0) {
+                bool video = p->stream_index == m_video.index;
+                if (video)
+                    avcodec_send_packet(c, p.get());
+                m_replay.push_back(std::move(p));
+                if (!video)
+                    continue;
+            } else if (!atEnd) {
+                atEnd = true;
+                avcodec_send_packet(c, nullptr);
+            }
+            int err = avcodec_receive_frame(c, f.get());
+            if (err >= 0)
+                m_firstPictureTime = f->best_effort_timestamp != AV_NOPTS_VALUE
+                                         ? std::max(0.0, f->best_effort_timestamp * av_q2d(st->time_base))
+                                         : 0.0;
+            else if (atEnd)
+                break;
+        }
+        avcodec_flush_buffers(c);
     }
 
     void openTrack(AVFormatContext* fc, AVMediaType type, Track& tr)
@@ -179,6 +214,7 @@ private:
         if (err < 0)
             fail("cannot seek to " + std::to_string(m_skipBefore) + " s: " + avError(err));
         m_findingKey = m_video.listened();
+        m_replay.clear();
         for (Track* tr : {&m_video, &m_audio}) {
             if (tr->codec)
                 avcodec_flush_buffers(tr->codec.get());
@@ -228,9 +264,16 @@ private:
 
     void readPacket()
     {
-        PacketPtr p = newPacket();
+        PacketPtr p;
         ++m_packetsRead;
-        int err = av_read_frame(m_input.get(), p.get());
+        int err = 0;
+        if (!m_replay.empty()) {
+            p = std::move(m_replay.front());
+            m_replay.pop_front();
+        } else {
+            p = newPacket();
+            err = av_read_frame(m_input.get(), p.get());
+        }
         if (err == AVERROR_EOF || (err < 0 && avio_feof(m_input->pb))) {
             if (m_findingKey && seekFurther())
                 return;
@@ -311,6 +354,8 @@ private:
             f->sample_aspect_ratio =
                 st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio : AVRational{1, 1};
         Ref<JUXTable> t = videoFrameTable(f, time, m, f->color_range == AVCOL_RANGE_JPEG);
+        if (m_firstPictureTime >= 0)
+            t->set("streamstart", m_firstPictureTime);
         AVRational r = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
         if (r.num > 0 && r.den > 0)
             t->set("framerate", Fract{0, r.num, r.den});
@@ -344,6 +389,8 @@ private:
     double m_seekBack = 0;     // how far before the target the last seek went
     bool m_fromStart = false;  // the last seek went to the start of the file
     bool m_findingKey = false; // after a seek, until the first key frame
+    double m_firstPictureTime = -1.0;
+    std::deque<PacketPtr> m_replay; // read while finding the first picture
     uint64_t m_packetsRead = 0;
 };
 

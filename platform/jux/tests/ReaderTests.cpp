@@ -21,6 +21,7 @@ struct Clip {
     const char* file;
     std::vector<std::string> codecArgs;
     double startTime; // source time of the first picture
+    int rate = 25;    // pictures a second
 };
 
 // Six seconds at 25 pictures a second; no key frames beyond the GOP's.
@@ -67,8 +68,9 @@ const std::string& clipPath(const Clip& clip)
                                          "-f",
                                          "lavfi",
                                          "-i",
-                                         "color=c=black:s=160x120:r=25:d=6,format=rgb24,"
-                                         "geq=r='20+9*mod(N\\,20)':g='20+45*mod(floor(N/20)\\,5)':b=128"};
+                                         "color=c=black:s=160x120:r=" + std::to_string(clip.rate) +
+                                             ":d=6,format=rgb24,"
+                                             "geq=r='20+9*mod(N\\,20)':g='20+45*mod(floor(N/20)\\,5)':b=128"};
         args.insert(args.end(), clip.codecArgs.begin(), clip.codecArgs.end());
         args.insert(args.end(), {"-pix_fmt", "yuv420p", p});
         if (runTool(args).rc == 0)
@@ -147,6 +149,24 @@ public:
     }
 
     double streamStart() const { return m_streamStart; }
+    // As after a reopen: the first request is a seek, without priming.
+    void knowStreamStart(double start) { m_streamStart = start; }
+
+    // Every picture from the start to the end of the stream.
+    std::vector<CollectedFrame> playThrough()
+    {
+        std::vector<CollectedFrame> all;
+        if (!frameAt(0.0))
+            return all;
+        setAllFinished(m_graph, 0);
+        for (int i = 0; i < 100000 && !m_sink.endOfStream; ++i) {
+            jux_graphWork(m_graph);
+            all.insert(all.end(), m_sink.frames.begin(), m_sink.frames.end());
+            m_sink.frames.clear();
+        }
+        setAllFinished(m_graph, 1);
+        return all;
+    }
 
 private:
     uint64_t port(uint64_t node, const char* name) { return jux_graphFindNodePort(m_graph, node, name); }
@@ -219,6 +239,45 @@ TEST_P(ReaderTest, SeeksExactlyForwardsAndBackwards)
 
 INSTANTIATE_TEST_SUITE_P(Clips, ReaderTest, ::testing::ValuesIn(clips),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// The frame-rate converter keeps its grid through a seek: a 30 fps clip read
+// at 25 fps gives after a seek the picture of playing through, at the time of
+// playing through, also in a graph that starts with the seek.
+TEST(ReaderFrameRate, ASeekKeepsThePicturesOfPlayingThrough)
+{
+    const Clip clip{
+        "mpegps_30fps", "thirty.mpg", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "15", "-f", "vob"}, 0.54, 30};
+    if (clipPath(clip).empty())
+        GTEST_SKIP() << "the ffmpeg tool is needed to make the clip";
+    std::vector<CollectedFrame> through = Reader(fileUri(clipPath(clip)), 0, 0).playThrough();
+    ASSERT_GT(through.size(), 140u);
+    auto playedAt = [&](double time) -> const CollectedFrame* {
+        for (const auto& f : through)
+            if (std::fabs(f.time - time) < 1e-3)
+                return &f;
+        return nullptr;
+    };
+    const double start = through.front().time;
+    for (size_t i = 1; i < through.size(); ++i)
+        ASSERT_NEAR(through[i].time - through[i - 1].time, 0.04, 1e-6);
+
+    Reader reader(fileUri(clipPath(clip)), 0, 0);
+    ASSERT_TRUE(reader.built());
+    for (double t : {1.24, 3.32, 0.52, 5.0, 2.0, 1.28}) {
+        SCOPED_TRACE(t);
+        Reader reopened(fileUri(clipPath(clip)), 0, 0);
+        reopened.knowStreamStart(start);
+        for (Reader* r : {&reader, &reopened}) {
+            const CollectedFrame* f = r->frameAt(t);
+            ASSERT_NE(f, nullptr);
+            EXPECT_NEAR(r->streamStart(), start, 1e-6);
+            const CollectedFrame* played = playedAt(f->time);
+            ASSERT_NE(played, nullptr) << "off the grid: " << f->time - start;
+            EXPECT_NEAR(f->time - start, t, 1e-3);
+            EXPECT_EQ(frameNumber(*f), frameNumber(*played));
+        }
+    }
+}
 
 TEST_P(ReaderTest, PastTheEndGivesEndOfStream)
 {
