@@ -180,6 +180,7 @@ private:
             fail("cannot read the stream parameters of '" + m_path + "'");
         c->pkt_timebase = fc->streams[index]->time_base;
         c->thread_count = 2;
+        routeCodecLog(c.get());
         int err = avcodec_open2(c.get(), dec, nullptr);
         if (err < 0)
             fail("cannot open the decoder of '" + m_path + "': " + avError(err));

@@ -154,6 +154,7 @@ void VideoEncoder::open(const VideoSettings& s)
     c->gop_size = s.gopSize > 0 ? s.gopSize : 12;
     c->max_b_frames = s.codec == "wmv2.video" ? 0 : std::clamp(s.bFrames, 0, 4);
     c->thread_count = 0;
+    routeCodecLog(c);
     if (s.mpeg2Profile >= 0 && s.codec == "mpeg2.video")
         c->profile = s.mpeg2Profile;
 
@@ -330,6 +331,7 @@ void AudioEncoder::open(const AudioSettings& s)
         bitrate = s.codec == "wma2.audio" ? 128000 : 192000;
     if (s.codec != "lpcm.audio")
         c->bit_rate = bitrate;
+    routeCodecLog(c);
     int err = avcodec_open2(c, codec, nullptr);
     if (err < 0) {
         m_ctx.reset();

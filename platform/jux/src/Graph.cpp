@@ -4,7 +4,10 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include <unordered_map>
+
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/log.h>
 }
 
@@ -20,19 +23,39 @@ namespace {
 
 thread_local JUXContext* t_current = nullptr;
 
+// Codecs whose messages go to a context, by the codec's "opaque" (its own
+// address, which the copies of frame threads keep).
+std::mutex g_routesMutex;
+std::unordered_map<const void*, Ref<JUXContext>> g_routes;
+
+void appendFfmpegLine(JUXContext* ctx, void* avcl, int level, const char* fmt, va_list args)
+{
+    char line[1024];
+    int prefix = 1;
+    av_log_format_line2(avcl, level, fmt, args, line, sizeof line, &prefix);
+    ctx->log->append(level <= AV_LOG_ERROR ? "ffmpeg error" : "ffmpeg warning", line);
+}
+
 void ffmpegLog(void* avcl, int level, const char* fmt, va_list args)
 {
+    const AVClass* cls = avcl ? *static_cast<const AVClass* const*>(avcl) : nullptr;
+    if (cls == avcodec_get_class()) {
+        const void* token = static_cast<const AVCodecContext*>(avcl)->opaque;
+        std::lock_guard<std::mutex> lock(g_routesMutex);
+        auto it = token ? g_routes.find(token) : g_routes.end();
+        if (it != g_routes.end()) {
+            if (level <= AV_LOG_WARNING)
+                appendFfmpegLine(it->second.get(), avcl, level, fmt, args);
+            return;
+        }
+    }
     JUXContext* ctx = t_current;
     if (!ctx) {
         av_log_default_callback(avcl, level, fmt, args);
         return;
     }
-    if (level > AV_LOG_WARNING)
-        return;
-    char line[1024];
-    int prefix = 1;
-    av_log_format_line2(avcl, level, fmt, args, line, sizeof line, &prefix);
-    ctx->log->append(level <= AV_LOG_ERROR ? "ffmpeg error" : "ffmpeg warning", line);
+    if (level <= AV_LOG_WARNING)
+        appendFfmpegLine(ctx, avcl, level, fmt, args);
 }
 
 } // namespace
@@ -50,6 +73,27 @@ ContextScope::~ContextScope()
 JUXContext* currentContext()
 {
     return t_current;
+}
+
+void routeCodecLog(AVCodecContext* codec)
+{
+    JUXContext* ctx = t_current;
+    if (!codec || !ctx)
+        return;
+    codec->opaque = codec;
+    std::lock_guard<std::mutex> lock(g_routesMutex);
+    g_routes[codec] = Ref<JUXContext>::share(ctx);
+}
+
+void unrouteCodecLog(const void* codec)
+{
+    Ref<JUXContext> ctx; // released outside the lock
+    std::lock_guard<std::mutex> lock(g_routesMutex);
+    auto it = g_routes.find(codec);
+    if (it != g_routes.end()) {
+        ctx = std::move(it->second);
+        g_routes.erase(it);
+    }
 }
 
 void installFfmpegLog()

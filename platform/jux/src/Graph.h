@@ -8,6 +8,10 @@
 #include <set>
 #include <stdexcept>
 
+extern "C" {
+struct AVCodecContext;
+}
+
 namespace jux {
 class NodeBehaviour;
 }
@@ -182,6 +186,11 @@ private:
 };
 // The context of the innermost scope on this thread, null when none.
 JUXContext* currentContext();
+// Sends the messages of a codec, also those of its own threads, to the
+// thread's current context until unrouteCodecLog (after the codec is freed).
+// Call before the codec is opened; uses the codec's "opaque".
+void routeCodecLog(AVCodecContext* codec);
+void unrouteCodecLog(const void* codec);
 void installFfmpegLog();
 
 } // namespace jux

@@ -25,7 +25,12 @@ struct PacketDeleter {
     void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
 struct CodecDeleter {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const
+    {
+        const void* token = c;
+        avcodec_free_context(&c);
+        unrouteCodecLog(token);
+    }
 };
 struct SwsDeleter {
     void operator()(SwsContext* c) const { sws_freeContext(c); }

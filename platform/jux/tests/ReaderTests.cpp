@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -115,6 +117,7 @@ public:
     bool opened() const { return m_opened; }
     bool built() const { return m_built; }
     std::string lastError() const { return m_ctx.lastError(); }
+    std::string log() const { return m_ctx.log(); }
 
     // The picture at or after t (seconds from the start of the stream).
     // An exact seek sends the time itself instead of one second before it.
@@ -369,6 +372,37 @@ TEST(ReaderSound, DecodesTheSoundOfAClipToTheAskedFormat)
     EXPECT_EQ(sound.format, "pcm.s16");
     EXPECT_EQ(sound.rate, 44100);
     EXPECT_NEAR(double(sound.samples), 1.5 * 44100, 64);
+}
+
+// A damaged H.264 clip makes the decoder complain from its frame threads;
+// those lines go into the context's log, not to standard error.
+TEST(ReaderLog, TheDecodersThreadsWriteIntoTheContextLog)
+{
+    if (!haveTool("ffmpeg"))
+        GTEST_SKIP() << "the ffmpeg tool is needed to make the clip";
+    testsupport::TempDir dir;
+    std::string clean = dir.file("clean.mp4");
+    ASSERT_EQ(
+        runTool({"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=3",
+                 "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", clean})
+            .rc,
+        0);
+    std::ifstream in(clean, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t mdat = bytes.find("mdat");
+    ASSERT_NE(mdat, std::string::npos);
+    for (size_t at = mdat + 2000; at + 64 < bytes.size(); at += 3000)
+        bytes.replace(at, 24, std::string(24, '\x55'));
+    std::string damaged = dir.write("damaged.mp4", bytes);
+
+    Reader reader(fileUri(damaged), 0, 0);
+    ASSERT_TRUE(reader.built()) << reader.lastError();
+    testing::internal::CaptureStderr();
+    reader.playThrough();
+    reader.frameAt(1.5);
+    std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(printed.empty()) << printed.substr(0, 400);
+    EXPECT_NE(reader.log().find("[h264 @"), std::string::npos) << reader.log();
 }
 
 TEST(ReaderFailures, BadFilesAndAddressesAreRefusedClearly)
