@@ -25,6 +25,27 @@ bool isRgb(AVPixelFormat f)
     return d && (d->flags & AV_PIX_FMT_FLAG_RGB);
 }
 
+// Pictures this large are converted in slices on all cores (the result is
+// the same as on one thread).
+constexpr int threadedPixels = 320 * 240;
+
+SwsContext* newSwsContext(int srcW, int srcH, AVPixelFormat srcFmt, int dstW, int dstH, AVPixelFormat dstFmt)
+{
+    SwsPtr c(sws_alloc_context());
+    if (!c)
+        return nullptr;
+    bool threaded = int64_t(srcW) * srcH >= threadedPixels || int64_t(dstW) * dstH >= threadedPixels;
+    if (av_opt_set_int(c.get(), "srcw", srcW, 0) < 0 || av_opt_set_int(c.get(), "srch", srcH, 0) < 0 ||
+        av_opt_set_int(c.get(), "src_format", srcFmt, 0) < 0 ||
+        av_opt_set_int(c.get(), "dstw", dstW, 0) < 0 || av_opt_set_int(c.get(), "dsth", dstH, 0) < 0 ||
+        av_opt_set_int(c.get(), "dst_format", dstFmt, 0) < 0 ||
+        av_opt_set_int(c.get(), "sws_flags", SWS_BICUBIC, 0) < 0 ||
+        av_opt_set_int(c.get(), "threads", threaded ? 0 : 1, 0) < 0 ||
+        sws_init_context(c.get(), nullptr, nullptr) < 0)
+        return nullptr;
+    return c.release();
+}
+
 // One swscale context, rebuilt when the picture geometry or formats change.
 class Scaler {
 public:
@@ -34,8 +55,8 @@ public:
         Key key{src->width, src->height, AVPixelFormat(src->format), dstW, dstH, dstFmt, srcM, srcFull,
                 dstM,       dstFull};
         if (!m_ctx || !(key == m_key)) {
-            m_ctx.reset(sws_getContext(src->width, src->height, AVPixelFormat(src->format), dstW, dstH,
-                                       dstFmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
+            m_ctx.reset(
+                newSwsContext(src->width, src->height, AVPixelFormat(src->format), dstW, dstH, dstFmt));
             if (!m_ctx)
                 throw NodeError("cannot convert pictures from " +
                                 std::string(av_get_pix_fmt_name(AVPixelFormat(src->format))) + " to " +
@@ -50,7 +71,9 @@ public:
         dst->height = dstH;
         if (av_frame_get_buffer(dst.get(), 0) < 0)
             throw std::bad_alloc();
-        sws_scale(m_ctx.get(), src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
+        int err = sws_scale_frame(m_ctx.get(), dst.get(), src);
+        if (err < 0)
+            throw NodeError("cannot convert a picture: " + avError(err));
         if (dstFmt == AV_PIX_FMT_BGRA || dstFmt == AV_PIX_FMT_RGBA || dstFmt == AV_PIX_FMT_ARGB ||
             dstFmt == AV_PIX_FMT_ABGR) {
             if (!isRgb(AVPixelFormat(src->format)) ||
