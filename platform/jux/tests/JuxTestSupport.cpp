@@ -88,6 +88,7 @@ struct SourceState {
     int64_t next = 0; // frame or sample index
     JUXList* queue = nullptr;
     std::vector<uint8_t> buffer;
+    int rawFd = -1;
 };
 
 int sourceConnect(JUXPort* port, JUXPortConnector* connector)
@@ -103,7 +104,34 @@ void sourceDestroy(JUXNode* node)
 {
     auto* s = static_cast<SourceState*>(jux_nodeGetUserData(node));
     jux_release(s->queue);
+    if (s->rawFd >= 0)
+        close(s->rawFd);
     delete s;
+}
+
+void freeBuffer(void* opaque)
+{
+    delete static_cast<std::vector<uint8_t>*>(opaque);
+}
+
+// The next picture of the raw file into a buffer of its own, null at its end.
+std::vector<uint8_t>* readRawPicture(SourceState& s)
+{
+    if (s.rawFd < 0)
+        s.rawFd = open(s.video.rawFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (s.rawFd < 0)
+        return nullptr;
+    auto* buffer = new std::vector<uint8_t>(size_t(s.video.width) * s.video.height * 4);
+    size_t done = 0;
+    while (done < buffer->size()) {
+        ssize_t r = read(s.rawFd, buffer->data() + done, buffer->size() - done);
+        if (r <= 0) {
+            delete buffer;
+            return nullptr;
+        }
+        done += size_t(r);
+    }
+    return buffer;
 }
 
 void fillPicture(SourceState& s, int n)
@@ -146,11 +174,17 @@ int sourceWork(JUXNode* node)
         const auto& v = s->video;
         double time = double(s->next) * v.rateDen / v.rateNum;
         end = s->next >= v.frames;
+        std::vector<uint8_t>* raw = nullptr;
+        if (!end && !v.rawFile.empty()) {
+            raw = readRawPicture(*s);
+            end = !raw;
+        }
         jux_tableSetDouble(t, "presentationtime", time);
         if (end) {
             jux_tableSetInt(t, "endofstream", 1);
         } else {
-            fillPicture(*s, int(s->next));
+            if (!raw)
+                fillPicture(*s, int(s->next));
             jux_tableSetString(t, "mediatype", "video");
             jux_tableSetString(t, "format", "rgb.interleaved");
             jux_tableSetInt(t, "bitsperpixel", 32);
@@ -162,7 +196,10 @@ int sourceWork(JUXNode* node)
             jux_tableSetInt(t, "linedelta", int64_t(v.width) * 4);
             jux_tableSetInt(t, "firstlineoffset", 0);
             jux_tableSetFract(t, "framerate", 0, v.rateNum, v.rateDen);
-            jux_tableSetData(t, "data", s->buffer.data(), s->buffer.size());
+            if (raw)
+                jux_tableSetSharedData(t, "data", raw->data(), raw->size(), freeBuffer, raw);
+            else
+                jux_tableSetData(t, "data", s->buffer.data(), s->buffer.size());
         }
     } else {
         const auto& a = s->tone;
