@@ -4,7 +4,7 @@
 // same matrix and range, tag them alike and encode with the same settings.
 // The sides take turns in starting; each runs several times.
 //
-//   jux_encode_bench [--frames N] [--runs R] [--keep DIR]
+//   jux_encode_bench [--frames N] [--runs R] [--only CODEC] [--keep DIR]
 //
 // Prints, per codec, the minimum and median time of each side, their ratios
 // (jux / ffmpeg) and the bitrate each side delivered, at the cores the
@@ -122,16 +122,19 @@ int main(int argc, char** argv)
     signal(SIGPIPE, SIG_IGN);
     int frames = 375;
     int runs = 3;
-    std::string keep;
+    std::string keep, only;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
             frames = std::atoi(argv[++i]);
         } else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
             runs = std::atoi(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) {
+            only = argv[++i];
         } else if (!std::strcmp(argv[i], "--keep") && i + 1 < argc) {
             keep = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--frames N] [--runs R] [--keep DIR]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--frames N] [--runs R] [--only mpeg2|wmv2|h264] [--keep DIR]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -191,6 +194,8 @@ int main(int argc, char** argv)
                 "ratio", "r(med)", "jux Mb", "ff Mb");
     int rc = 0;
     for (const auto& c : codecs) {
+        if (!only.empty() && only != c.label)
+            continue;
         std::vector<double> jux, ff;
         const std::string juxOut = dir + "/jux." + c.extension, ffOut = dir + "/ffmpeg." + c.extension;
         bool ok = true;

@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 }
 
@@ -64,12 +65,20 @@ public:
             sws_setColorspaceDetails(m_ctx.get(), swsCoefficients(srcM), srcFull ? 1 : 0,
                                      swsCoefficients(dstM), dstFull ? 1 : 0, 0, 1 << 16, 1 << 16);
             m_key = key;
+            int size = av_image_get_buffer_size(dstFmt, dstW, dstH, bufferAlign);
+            m_pool.reset(size > 0 ? av_buffer_pool_init(size_t(size), av_buffer_alloc) : nullptr);
+            if (!m_pool)
+                throw std::bad_alloc();
         }
+        // Pictures come from a pool: a new block per picture would be
+        // mapped and faulted in afresh each time.
         FramePtr dst = newFrame();
         dst->format = dstFmt;
         dst->width = dstW;
         dst->height = dstH;
-        if (av_frame_get_buffer(dst.get(), 0) < 0)
+        dst->buf[0] = av_buffer_pool_get(m_pool.get());
+        if (!dst->buf[0] || av_image_fill_arrays(dst->data, dst->linesize, dst->buf[0]->data, dstFmt, dstW,
+                                                 dstH, bufferAlign) < 0)
             throw std::bad_alloc();
         int err = sws_scale_frame(m_ctx.get(), dst.get(), src);
         if (err < 0)
@@ -105,7 +114,12 @@ private:
         bool dfull;
         bool operator==(const Key&) const = default;
     };
+    struct PoolDeleter {
+        void operator()(AVBufferPool* p) const { av_buffer_pool_uninit(&p); }
+    };
+    static constexpr int bufferAlign = 64;
     SwsPtr m_ctx;
+    std::unique_ptr<AVBufferPool, PoolDeleter> m_pool; // lives on while its pictures do
     Key m_key{};
 };
 

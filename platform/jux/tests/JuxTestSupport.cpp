@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -109,29 +110,34 @@ void sourceDestroy(JUXNode* node)
     delete s;
 }
 
-void freeBuffer(void* opaque)
+struct RawPicture {
+    std::unique_ptr<uint8_t[]> bytes; // not cleared: read over at once
+    size_t size = 0;
+};
+
+void freeRawPicture(void* opaque)
 {
-    delete static_cast<std::vector<uint8_t>*>(opaque);
+    delete static_cast<RawPicture*>(opaque);
 }
 
 // The next picture of the raw file into a buffer of its own, null at its end.
-std::vector<uint8_t>* readRawPicture(SourceState& s)
+RawPicture* readRawPicture(SourceState& s)
 {
     if (s.rawFd < 0)
         s.rawFd = open(s.video.rawFile.c_str(), O_RDONLY | O_CLOEXEC);
     if (s.rawFd < 0)
         return nullptr;
-    auto* buffer = new std::vector<uint8_t>(size_t(s.video.width) * s.video.height * 4);
+    auto picture = std::make_unique<RawPicture>();
+    picture->size = size_t(s.video.width) * s.video.height * 4;
+    picture->bytes.reset(new uint8_t[picture->size]);
     size_t done = 0;
-    while (done < buffer->size()) {
-        ssize_t r = read(s.rawFd, buffer->data() + done, buffer->size() - done);
-        if (r <= 0) {
-            delete buffer;
+    while (done < picture->size) {
+        ssize_t r = read(s.rawFd, picture->bytes.get() + done, picture->size - done);
+        if (r <= 0)
             return nullptr;
-        }
         done += size_t(r);
     }
-    return buffer;
+    return picture.release();
 }
 
 void fillPicture(SourceState& s, int n)
@@ -174,7 +180,7 @@ int sourceWork(JUXNode* node)
         const auto& v = s->video;
         double time = double(s->next) * v.rateDen / v.rateNum;
         end = s->next >= v.frames;
-        std::vector<uint8_t>* raw = nullptr;
+        RawPicture* raw = nullptr;
         if (!end && !v.rawFile.empty()) {
             raw = readRawPicture(*s);
             end = !raw;
@@ -197,7 +203,7 @@ int sourceWork(JUXNode* node)
             jux_tableSetInt(t, "firstlineoffset", 0);
             jux_tableSetFract(t, "framerate", 0, v.rateNum, v.rateDen);
             if (raw)
-                jux_tableSetSharedData(t, "data", raw->data(), raw->size(), freeBuffer, raw);
+                jux_tableSetSharedData(t, "data", raw->bytes.get(), raw->size, freeRawPicture, raw);
             else
                 jux_tableSetData(t, "data", s->buffer.data(), s->buffer.size());
         }
