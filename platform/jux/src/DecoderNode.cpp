@@ -216,6 +216,7 @@ private:
             fail("cannot seek to " + std::to_string(m_skipBefore) + " s: " + avError(err));
         m_findingKey = m_video.listened();
         m_replay.clear();
+        ++m_seeks;
         for (Track* tr : {&m_video, &m_audio}) {
             if (tr->codec)
                 avcodec_flush_buffers(tr->codec.get());
@@ -276,15 +277,19 @@ private:
             err = av_read_frame(m_input.get(), p.get());
         }
         if (err == AVERROR_EOF || (err < 0 && avio_feof(m_input->pb))) {
-            if (m_findingKey && seekFurther())
-                return;
+            const uint64_t seeks = m_seeks;
             for (Track* tr : {&m_video, &m_audio})
                 if (tr->codec) {
                     avcodec_send_packet(tr->codec.get(), nullptr);
                     receive(*tr);
-                    if (tr->listened())
-                        tr->pending.push_back(endOfStreamTable(std::max(0.0, tr->lastTime)));
+                    if (m_seeks != seeks)
+                        return; // the last key frame was too late: decoding goes on from further back
                 }
+            if (m_findingKey && seekFurther()) // no key frame after where the seek landed
+                return;
+            for (Track* tr : {&m_video, &m_audio})
+                if (tr->codec && tr->listened())
+                    tr->pending.push_back(endOfStreamTable(std::max(0.0, tr->lastTime)));
             m_endOfFile = true;
             return;
         }
@@ -393,6 +398,7 @@ private:
     double m_firstPictureTime = -1.0;
     std::deque<PacketPtr> m_replay; // read while finding the first picture
     uint64_t m_packetsRead = 0;
+    uint64_t m_seeks = 0;
 };
 
 } // namespace
