@@ -10,21 +10,46 @@ using jux::Ref;
 
 namespace {
 
-template <class R, class F> R guarded(R failure, F&& f)
+// Records why a call failed in the context in reach: the one given, else the
+// one whose graph this thread is working.
+void recordFailure(JUXContext* ctx, const char* why) noexcept
 {
+    if (!ctx)
+        ctx = jux::currentContext();
+    if (!ctx)
+        return;
     try {
-        return f();
+        ctx->error(why);
     } catch (...) {
-        return failure;
     }
 }
 
-template <class F> void guardedVoid(F&& f)
+template <class R, class F> R guarded(JUXContext* ctx, R failure, F&& f)
+{
+    try {
+        return f();
+    } catch (const std::exception& e) {
+        recordFailure(ctx, e.what());
+    } catch (...) {
+        recordFailure(ctx, "unknown failure");
+    }
+    return failure;
+}
+
+template <class F> void guardedVoid(JUXContext* ctx, F&& f)
 {
     try {
         f();
+    } catch (const std::exception& e) {
+        recordFailure(ctx, e.what());
     } catch (...) {
+        recordFailure(ctx, "unknown failure");
     }
+}
+
+JUXContext* graphContext(const JUXGraph* graph)
+{
+    return graph ? graph->context.get() : nullptr;
 }
 
 JUXObject* obj(void* p)
@@ -104,7 +129,7 @@ int jux_create(JUXContext** context)
 {
     if (!context)
         return 1;
-    return guarded(1, [&] {
+    return guarded(nullptr, 1, [&] {
         jux::installFfmpegLog();
         *context = new JUXContext();
         return 0;
@@ -115,7 +140,7 @@ void jux_destroy(JUXContext* context)
 {
     if (!context)
         return;
-    guardedVoid([&] { context->clearPlugins(); });
+    guardedVoid(context, [&] { context->clearPlugins(); });
     context->release();
 }
 
@@ -123,7 +148,7 @@ int jux_loadPluginModule(JUXContext* context, const char* name)
 {
     if (!context || !name)
         return 0;
-    return guarded(0, [&] {
+    return guarded(context, 0, [&] {
         std::string module = jux::moduleForLoadName(name);
         if (module.empty()) {
             context->error("unknown module '" + std::string(name) + "'");
@@ -138,7 +163,7 @@ JUXError* jux_getLastError(JUXContext* context)
 {
     if (!context)
         return nullptr;
-    return guarded<JUXError*>(nullptr, [&]() -> JUXError* {
+    return guarded<JUXError*>(nullptr, nullptr, [&]() -> JUXError* {
         std::lock_guard<std::mutex> lock(context->errorMutex);
         if (!context->hasError)
             return nullptr;
@@ -160,7 +185,7 @@ JUXString* jux_logGetText(JUXLog* log)
 {
     if (!log)
         return nullptr;
-    return guarded<JUXString*>(nullptr, [&] { return new JUXString(log->text()); });
+    return guarded<JUXString*>(nullptr, nullptr, [&] { return new JUXString(log->text()); });
 }
 
 const char* jux_stringGetValue(JUXString* string)
@@ -198,17 +223,18 @@ JUXGraph* jux_newGraph(JUXContext* context, int kind)
 {
     if (!context)
         return nullptr;
-    return guarded<JUXGraph*>(nullptr, [&] { return new JUXGraph(context, kind); });
+    return guarded<JUXGraph*>(context, nullptr, [&] { return new JUXGraph(context, kind); });
 }
 
 uint64_t jux_graphDirectCreateNode(JUXGraph* graph, const char* type, void* argument)
 {
-    return guarded<uint64_t>(0, [&] { return createNode(graph, type, argument, false); });
+    return guarded<uint64_t>(graphContext(graph), 0,
+                             [&] { return createNode(graph, type, argument, false); });
 }
 
 uint64_t jux_graphDirectCreateNodeInBox(JUXGraph* graph, const char* type, void* argument)
 {
-    return guarded<uint64_t>(0, [&] { return createNode(graph, type, argument, true); });
+    return guarded<uint64_t>(graphContext(graph), 0, [&] { return createNode(graph, type, argument, true); });
 }
 
 int jux_graphAddNewStaticCommandNode(JUXGraph* graph, const char* kind, JUXTable* table, const char* name,
@@ -218,7 +244,7 @@ int jux_graphAddNewStaticCommandNode(JUXGraph* graph, const char* kind, JUXTable
         *nodeId = 0;
     if (!graph || !kind || !table || !name)
         return 0;
-    return guarded(0, [&] {
+    return guarded(graph->context.get(), 0, [&] {
         std::string k(kind);
         if (k != "read" && k != "write") {
             graph->context->error("unknown static command node kind '" + k + "'");
@@ -260,14 +286,14 @@ int jux_graphCreateConnection(JUXGraph* graph, uint64_t portA, uint64_t portB)
 {
     if (!graph)
         return 0;
-    return guarded(0, [&] { return graph->connect(portA, portB) ? 1 : 0; });
+    return guarded(graph->context.get(), 0, [&] { return graph->connect(portA, portB) ? 1 : 0; });
 }
 
 int jux_graphDoNodeCommand(JUXGraph* graph, uint64_t node, JUXTable* command)
 {
     if (!graph || !command)
         return 0;
-    return guarded(0, [&] {
+    return guarded(graph->context.get(), 0, [&] {
         jux::ContextScope scope(graph->context.get());
         JUXNode* n = graph->findNode(node);
         if (!n) {
@@ -297,7 +323,7 @@ int jux_graphWork(JUXGraph* graph)
 {
     if (!graph)
         return 0;
-    return guarded(0, [&] { return graph->work(); });
+    return guarded(graph->context.get(), 0, [&] { return graph->work(); });
 }
 
 int jux_graphGetFinishedForNow(JUXGraph* graph)
@@ -309,14 +335,14 @@ JUXString* jux_graphToXMLString(JUXGraph* graph)
 {
     if (!graph)
         return nullptr;
-    return guarded<JUXString*>(nullptr, [&] { return new JUXString(graph->toXml()); });
+    return guarded<JUXString*>(graph->context.get(), nullptr, [&] { return new JUXString(graph->toXml()); });
 }
 
 JUXTable* jux_graphGetStatusTable(JUXGraph* graph)
 {
     if (!graph)
         return nullptr;
-    return guarded<JUXTable*>(nullptr, [&] { return graph->statusTable().detach(); });
+    return guarded<JUXTable*>(graph->context.get(), nullptr, [&] { return graph->statusTable().detach(); });
 }
 
 int jux_graphGetNodeCount(JUXGraph* graph)
@@ -331,16 +357,16 @@ JUXNode* jux_graphGetNode(JUXGraph* graph, int index)
     return retain(graph->nodes[size_t(index)].get());
 }
 
-JUXTable* jux_newTable(JUXContext*)
+JUXTable* jux_newTable(JUXContext* context)
 {
-    return guarded<JUXTable*>(nullptr, [] { return new JUXTable(); });
+    return guarded<JUXTable*>(context, nullptr, [] { return new JUXTable(); });
 }
 
 int jux_tableSetString(JUXTable* table, const char* key, const char* value)
 {
     if (!table || !key || !value)
         return 0;
-    return guarded(0, [&] {
+    return guarded(nullptr, 0, [&] {
         table->set(key, std::string(value));
         return 1;
     });
@@ -350,7 +376,7 @@ int jux_tableSetInt(JUXTable* table, const char* key, int64_t value)
 {
     if (!table || !key)
         return 0;
-    return guarded(0, [&] {
+    return guarded(nullptr, 0, [&] {
         table->set(key, value);
         return 1;
     });
@@ -360,7 +386,7 @@ int jux_tableSetDouble(JUXTable* table, const char* key, double value)
 {
     if (!table || !key)
         return 0;
-    return guarded(0, [&] {
+    return guarded(nullptr, 0, [&] {
         table->set(key, value);
         return 1;
     });
@@ -370,7 +396,7 @@ int jux_tableSetFract(JUXTable* table, const char* key, int64_t whole, int64_t n
 {
     if (!table || !key || denominator == 0)
         return 0;
-    return guarded(0, [&] {
+    return guarded(nullptr, 0, [&] {
         table->set(key, jux::Fract{whole, numerator, denominator});
         return 1;
     });
@@ -380,7 +406,7 @@ int jux_tableSet(JUXTable* table, const char* key, JUXValue* value)
 {
     if (!table || !key || !value || value == table)
         return 0;
-    return guarded(0, [&] {
+    return guarded(nullptr, 0, [&] {
         table->set(key, Ref<JUXValue>::share(value));
         return 1;
     });
@@ -390,7 +416,7 @@ int jux_tableSetData(JUXTable* table, const char* key, const void* data, size_t 
 {
     if (!table || !key || (!data && size))
         return 0;
-    return guarded(0, [&] {
+    return guarded(nullptr, 0, [&] {
         table->set(key, jux::makeCopiedData(data, size));
         return 1;
     });
@@ -412,7 +438,7 @@ int jux_tableSetSharedData(JUXTable* table, const char* key, const void* data, s
     }
     if (!table || !key || (!data && size))
         return 0;
-    return guarded(0, [&] {
+    return guarded(nullptr, 0, [&] {
         auto block = std::make_shared<jux::DataBlock>();
         block->data = static_cast<const uint8_t*>(data);
         block->size = size;
@@ -484,11 +510,11 @@ int jux_tableHasKey(JUXTable* table, const char* key)
     return table && key && table->has(key) ? 1 : 0;
 }
 
-JUXString* jux_tableToXMLString(JUXContext*, JUXTable* table)
+JUXString* jux_tableToXMLString(JUXContext* context, JUXTable* table)
 {
     if (!table)
         return nullptr;
-    return guarded<JUXString*>(nullptr, [&] {
+    return guarded<JUXString*>(context, nullptr, [&] {
         std::string out;
         table->writeXml(out, 0);
         return new JUXString(out);
@@ -515,16 +541,16 @@ JUXList* jux_asList(JUXValue* value)
     return value && value->kind == JuxKind::List ? retain(static_cast<JUXList*>(value)) : nullptr;
 }
 
-JUXList* jux_newList(JUXContext*)
+JUXList* jux_newList(JUXContext* context)
 {
-    return guarded<JUXList*>(nullptr, [] { return new JUXList(); });
+    return guarded<JUXList*>(context, nullptr, [] { return new JUXList(); });
 }
 
 int jux_listAdd(JUXList* list, JUXValue* value)
 {
     if (!list || !value || value == list)
         return 0;
-    return guarded(0, [&] { return list->add(value) ? 1 : 0; });
+    return guarded(nullptr, 0, [&] { return list->add(value) ? 1 : 0; });
 }
 
 JUXValue* jux_listRemoveFirst(JUXList* list)
@@ -554,7 +580,7 @@ JUXPlugin* jux_newPlugin(JUXContext* context, const char* name)
 {
     if (!context || !name)
         return nullptr;
-    return guarded<JUXPlugin*>(nullptr, [&]() -> JUXPlugin* {
+    return guarded<JUXPlugin*>(context, nullptr, [&]() -> JUXPlugin* {
         if (context->plugins.count(name)) {
             context->error("a plug-in named '" + std::string(name) + "' is already registered");
             return nullptr;
@@ -601,7 +627,7 @@ int jux_removePlugin(JUXContext* context, JUXPlugin* plugin)
 {
     if (!context || !plugin)
         return 0;
-    return guarded(0, [&] {
+    return guarded(context, 0, [&] {
         auto it = context->plugins.find(plugin->name);
         if (it == context->plugins.end() || it->second.get() != plugin)
             return 0;
@@ -616,14 +642,16 @@ JUXNode* jux_graphAddNewNode(JUXGraph* graph, const char* name)
 {
     if (!graph || !name)
         return nullptr;
-    return guarded<JUXNode*>(nullptr, [&] { return retain(graph->addNode(name, name)); });
+    return guarded<JUXNode*>(graph->context.get(), nullptr,
+                             [&] { return retain(graph->addNode(name, name)); });
 }
 
 JUXPort* jux_nodeAddNewPort(JUXNode* node, int direction, const char* name)
 {
     if (!node || !name || node->findPort(name))
         return nullptr;
-    return guarded<JUXPort*>(nullptr, [&] { return retain(node->addPort(direction, name)); });
+    return guarded<JUXPort*>(graphContext(node->graph), nullptr,
+                             [&] { return retain(node->addPort(direction, name)); });
 }
 
 void jux_nodeSetUserData(JUXNode* node, void* data)

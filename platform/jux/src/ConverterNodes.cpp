@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 }
 
@@ -25,6 +26,27 @@ bool isRgb(AVPixelFormat f)
     return d && (d->flags & AV_PIX_FMT_FLAG_RGB);
 }
 
+// Pictures this large are converted in slices on all cores (the result is
+// the same as on one thread).
+constexpr int threadedPixels = 320 * 240;
+
+SwsContext* newSwsContext(int srcW, int srcH, AVPixelFormat srcFmt, int dstW, int dstH, AVPixelFormat dstFmt)
+{
+    SwsPtr c(sws_alloc_context());
+    if (!c)
+        return nullptr;
+    bool threaded = int64_t(srcW) * srcH >= threadedPixels || int64_t(dstW) * dstH >= threadedPixels;
+    if (av_opt_set_int(c.get(), "srcw", srcW, 0) < 0 || av_opt_set_int(c.get(), "srch", srcH, 0) < 0 ||
+        av_opt_set_int(c.get(), "src_format", srcFmt, 0) < 0 ||
+        av_opt_set_int(c.get(), "dstw", dstW, 0) < 0 || av_opt_set_int(c.get(), "dsth", dstH, 0) < 0 ||
+        av_opt_set_int(c.get(), "dst_format", dstFmt, 0) < 0 ||
+        av_opt_set_int(c.get(), "sws_flags", SWS_BICUBIC, 0) < 0 ||
+        av_opt_set_int(c.get(), "threads", threaded ? 0 : 1, 0) < 0 ||
+        sws_init_context(c.get(), nullptr, nullptr) < 0)
+        return nullptr;
+    return c.release();
+}
+
 // One swscale context, rebuilt when the picture geometry or formats change.
 class Scaler {
 public:
@@ -34,8 +56,8 @@ public:
         Key key{src->width, src->height, AVPixelFormat(src->format), dstW, dstH, dstFmt, srcM, srcFull,
                 dstM,       dstFull};
         if (!m_ctx || !(key == m_key)) {
-            m_ctx.reset(sws_getContext(src->width, src->height, AVPixelFormat(src->format), dstW, dstH,
-                                       dstFmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
+            m_ctx.reset(
+                newSwsContext(src->width, src->height, AVPixelFormat(src->format), dstW, dstH, dstFmt));
             if (!m_ctx)
                 throw NodeError("cannot convert pictures from " +
                                 std::string(av_get_pix_fmt_name(AVPixelFormat(src->format))) + " to " +
@@ -43,14 +65,24 @@ public:
             sws_setColorspaceDetails(m_ctx.get(), swsCoefficients(srcM), srcFull ? 1 : 0,
                                      swsCoefficients(dstM), dstFull ? 1 : 0, 0, 1 << 16, 1 << 16);
             m_key = key;
+            int size = av_image_get_buffer_size(dstFmt, dstW, dstH, bufferAlign);
+            m_pool.reset(size > 0 ? av_buffer_pool_init(size_t(size), av_buffer_alloc) : nullptr);
+            if (!m_pool)
+                throw std::bad_alloc();
         }
+        // Pictures come from a pool: a new block per picture would be
+        // mapped and faulted in afresh each time.
         FramePtr dst = newFrame();
         dst->format = dstFmt;
         dst->width = dstW;
         dst->height = dstH;
-        if (av_frame_get_buffer(dst.get(), 0) < 0)
+        dst->buf[0] = av_buffer_pool_get(m_pool.get());
+        if (!dst->buf[0] || av_image_fill_arrays(dst->data, dst->linesize, dst->buf[0]->data, dstFmt, dstW,
+                                                 dstH, bufferAlign) < 0)
             throw std::bad_alloc();
-        sws_scale(m_ctx.get(), src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
+        int err = sws_scale_frame(m_ctx.get(), dst.get(), src);
+        if (err < 0)
+            throw NodeError("cannot convert a picture: " + avError(err));
         if (dstFmt == AV_PIX_FMT_BGRA || dstFmt == AV_PIX_FMT_RGBA || dstFmt == AV_PIX_FMT_ARGB ||
             dstFmt == AV_PIX_FMT_ABGR) {
             if (!isRgb(AVPixelFormat(src->format)) ||
@@ -82,7 +114,12 @@ private:
         bool dfull;
         bool operator==(const Key&) const = default;
     };
+    struct PoolDeleter {
+        void operator()(AVBufferPool* p) const { av_buffer_pool_uninit(&p); }
+    };
+    static constexpr int bufferAlign = 64;
     SwsPtr m_ctx;
+    std::unique_ptr<AVBufferPool, PoolDeleter> m_pool; // lives on while its pictures do
     Key m_key{};
 };
 
@@ -194,7 +231,10 @@ private:
 };
 
 // Puts frames on the grid of the target rate, repeating or dropping pictures.
-// Output times are first input time + k / rate.
+// Output times are the stream's first picture time + k / rate; a seek keeps
+// the grid, so pictures after it are those of playing through. The first
+// picture time comes with the pictures ("streamstart"), else it is the first
+// input time seen.
 class FrameRateConverter : public StreamNode {
 public:
     explicit FrameRateConverter(JUXNode* n) : StreamNode(n, "framerateconvert.in", "framerateconvert.out") {}
@@ -218,17 +258,14 @@ public:
             return false;
         reset();
         m_skipBefore = t.getDouble("presentationtime", 0.0);
-        m_last.reset();
-        m_k = 0;
-        m_anchor = -1.0;
+        restart();
         return true;
     }
 
     void restart() override
     {
         m_last.reset();
-        m_k = 0;
-        m_anchor = -1.0;
+        m_k = -1;
     }
 
     void process(Ref<JUXTable> t) override
@@ -243,9 +280,13 @@ public:
         Fract f;
         if (t->getFract("framerate", f) && f.num > 0 && f.den > 0)
             m_inputPeriod = double(f.den) / double(f.num);
-        if (m_anchor < 0)
-            m_anchor = time;
         double half = 0.5 / av_q2d(m_rate);
+        if (m_anchor < 0) {
+            double start = t->getDouble("streamstart", -1.0);
+            m_anchor = start >= 0 && start <= time + half ? start : time;
+        }
+        if (m_k < 0) // the first slot that shows this picture when playing through
+            m_k = std::max<int64_t>(0, int64_t(std::ceil((time - half - m_anchor) * av_q2d(m_rate) - 1e-6)));
         while (m_last && slot() < time - half)
             emitSlot();
         m_last = std::move(t);
@@ -284,7 +325,7 @@ private:
     double m_inputPeriod = 0;
     double m_anchor = -1.0;
     double m_skipBefore = -1e300;
-    int64_t m_k = 0;
+    int64_t m_k = -1; // the next slot; -1: from the next picture on
     Ref<JUXTable> m_last;
 };
 

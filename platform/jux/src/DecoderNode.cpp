@@ -3,6 +3,8 @@
 #include "Media.h"
 #include "NodeFactories.h"
 
+#include <cmath>
+
 extern "C" {
 #include <libavutil/opt.h>
 }
@@ -40,25 +42,9 @@ public:
     {
         if (t.getString("command") != "skiptotime" || !m_input)
             return false;
-        double target = std::max(0.0, t.getDouble("presentationtime", 0.0));
-        Track& seekTrack = m_video.codec ? m_video : m_audio;
-        AVStream* st = m_input->streams[seekTrack.index];
-        int64_t ts = int64_t(target / av_q2d(st->time_base));
-        int err = avformat_seek_file(m_input.get(), seekTrack.index, INT64_MIN, ts, ts, 0);
-        if (err < 0) // before the first key frame: start again from the top
-            err = avformat_seek_file(m_input.get(), seekTrack.index, INT64_MIN, INT64_MIN, ts, 0);
-        if (err < 0)
-            fail("cannot seek to " + std::to_string(target) + " s: " + avError(err));
-        for (Track* tr : {&m_video, &m_audio}) {
-            if (tr->codec)
-                avcodec_flush_buffers(tr->codec.get());
-            tr->pending.clear();
-            tr->lastTime = -1.0;
-            if (JUXList* q = firstQueue(tr->port))
-                q->clear();
-        }
-        m_endOfFile = false;
-        m_skipBefore = target;
+        m_skipBefore = std::max(0.0, t.getDouble("presentationtime", 0.0));
+        m_seekBack = 0;
+        seek();
         node->finishedForNow = false;
         return true;
     }
@@ -133,6 +119,8 @@ private:
             if (int(i) != m_video.index && int(i) != m_audio.index)
                 fc->streams[i]->discard = AVDISCARD_ALL;
         m_input = std::move(input);
+        if (m_video.codec)
+            findFirstPictureTime();
         if (m_video.codec) {
             AVStream* st = fc->streams[m_video.index];
             auto desc = newTable();
@@ -144,6 +132,39 @@ private:
                 desc->set("framerate", Fract{0, r.num, r.den});
             m_videoOut->description = Ref<JUXValue>(std::move(desc));
         }
+    }
+
+    // Decodes up to the first picture to learn its time: the frame-rate
+    // converter keeps its grid on it, also in a graph that starts with a seek.
+    // The packets read are given again by readPacket.
+    void findFirstPictureTime()
+    {
+        AVCodecContext* c = m_video.codec.get();
+        AVStream* st = m_input->streams[m_video.index];
+        FramePtr f = newFrame();
+        bool atEnd = false;
+        for (int n = 0; n < 2000 && m_firstPictureTime < 0; ++n) {
+            PacketPtr p = newPacket();
+            if (!atEnd && av_read_frame(m_input.get(), p.get()) >= 0) {
+                bool video = p->stream_index == m_video.index;
+                if (video)
+                    avcodec_send_packet(c, p.get());
+                m_replay.push_back(std::move(p));
+                if (!video)
+                    continue;
+            } else if (!atEnd) {
+                atEnd = true;
+                avcodec_send_packet(c, nullptr);
+            }
+            int err = avcodec_receive_frame(c, f.get());
+            if (err >= 0)
+                m_firstPictureTime = f->best_effort_timestamp != AV_NOPTS_VALUE
+                                         ? std::max(0.0, f->best_effort_timestamp * av_q2d(st->time_base))
+                                         : 0.0;
+            else if (atEnd)
+                break;
+        }
+        avcodec_flush_buffers(c);
     }
 
     void openTrack(AVFormatContext* fc, AVMediaType type, Track& tr)
@@ -159,11 +180,76 @@ private:
             fail("cannot read the stream parameters of '" + m_path + "'");
         c->pkt_timebase = fc->streams[index]->time_base;
         c->thread_count = 2;
+        routeCodecLog(c.get());
         int err = avcodec_open2(c.get(), dec, nullptr);
         if (err < 0)
             fail("cannot open the decoder of '" + m_path + "': " + avError(err));
         tr.index = index;
         tr.codec = std::move(c);
+    }
+
+    // A seek lands on a key frame at or before the target in files with an
+    // index (MP4, ASF, AVI, Matroska), but anywhere in files without one
+    // (MPEG program and transport streams): decoding there starts at the next
+    // key frame, which may lie after the target, or finds none in the last
+    // group of pictures. So pictures are taken only from the first decoded key
+    // frame on, and when that is later than the target (or none comes), the
+    // seek goes back further: one second, then twice as far each time, at
+    // last to the start of the file.
+    void seek()
+    {
+        Track& seekTrack = m_video.codec ? m_video : m_audio;
+        AVStream* st = m_input->streams[seekTrack.index];
+        double tb = av_q2d(st->time_base);
+        double from = m_skipBefore - m_seekBack;
+        double first = st->start_time != AV_NOPTS_VALUE ? st->start_time * tb : 0.0;
+        int err = -1;
+        m_fromStart = m_seekBack > 0 && from <= first;
+        if (!m_fromStart) {
+            int64_t ts = int64_t(std::floor(from / tb));
+            err = avformat_seek_file(m_input.get(), seekTrack.index, INT64_MIN, ts, ts, 0);
+            m_fromStart = err < 0; // before the first key frame
+        }
+        if (m_fromStart)
+            err = seekToStart(seekTrack.index);
+        if (err < 0)
+            fail("cannot seek to " + std::to_string(m_skipBefore) + " s: " + avError(err));
+        m_findingKey = m_video.listened();
+        m_replay.clear();
+        ++m_seeks;
+        for (Track* tr : {&m_video, &m_audio}) {
+            if (tr->codec)
+                avcodec_flush_buffers(tr->codec.get());
+            tr->pending.clear();
+            tr->lastTime = -1.0;
+            if (JUXList* q = firstQueue(tr->port))
+                q->clear();
+        }
+        m_endOfFile = false;
+    }
+
+    int seekToStart(int index)
+    {
+        AVFormatContext* fc = m_input.get();
+        if (fc->iformat->flags & AVFMT_TS_DISCONT) { // program and transport streams: by position
+            int err = avformat_seek_file(fc, -1, 0, 0, 0, AVSEEK_FLAG_BYTE);
+            if (err >= 0)
+                return err;
+        }
+        AVStream* st = fc->streams[index];
+        int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+        int err = avformat_seek_file(fc, index, INT64_MIN, start, start, 0);
+        return err >= 0 ? err : avformat_seek_file(fc, index, INT64_MIN, INT64_MIN, INT64_MAX, 0);
+    }
+
+    // Seeks back further after a key frame later than the target, or none.
+    bool seekFurther()
+    {
+        if (m_fromStart)
+            return false;
+        m_seekBack = m_seekBack > 0 ? m_seekBack * 2 : 1.0;
+        seek();
+        return true;
     }
 
     bool needsInput() const
@@ -180,17 +266,30 @@ private:
 
     void readPacket()
     {
-        PacketPtr p = newPacket();
+        PacketPtr p;
         ++m_packetsRead;
-        int err = av_read_frame(m_input.get(), p.get());
+        int err = 0;
+        if (!m_replay.empty()) {
+            p = std::move(m_replay.front());
+            m_replay.pop_front();
+        } else {
+            p = newPacket();
+            err = av_read_frame(m_input.get(), p.get());
+        }
         if (err == AVERROR_EOF || (err < 0 && avio_feof(m_input->pb))) {
+            const uint64_t seeks = m_seeks;
             for (Track* tr : {&m_video, &m_audio})
                 if (tr->codec) {
                     avcodec_send_packet(tr->codec.get(), nullptr);
                     receive(*tr);
-                    if (tr->listened())
-                        tr->pending.push_back(endOfStreamTable(std::max(0.0, tr->lastTime)));
+                    if (m_seeks != seeks)
+                        return; // the last key frame was too late: decoding goes on from further back
                 }
+            if (m_findingKey && seekFurther()) // no key frame after where the seek landed
+                return;
+            for (Track* tr : {&m_video, &m_audio})
+                if (tr->codec && tr->listened())
+                    tr->pending.push_back(endOfStreamTable(std::max(0.0, tr->lastTime)));
             m_endOfFile = true;
             return;
         }
@@ -226,6 +325,15 @@ private:
             else
                 time = 0;
             tr.lastTime = time;
+            if (&tr == &m_video && m_findingKey) {
+                if (!f->key_frame && f->pict_type != AV_PICTURE_TYPE_I) {
+                    av_frame_unref(f.get());
+                    continue; // not decodable from where the seek landed
+                }
+                if (time > m_skipBefore + timeEpsilon && seekFurther())
+                    return;
+                m_findingKey = false;
+            }
             if (time >= m_skipBefore - timeEpsilon && tr.listened()) {
                 tr.pending.push_back(&tr == &m_video ? pictureTable(f.get(), st, time)
                                                      : audioFrameTable(f.get(), time));
@@ -252,6 +360,8 @@ private:
             f->sample_aspect_ratio =
                 st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio : AVRational{1, 1};
         Ref<JUXTable> t = videoFrameTable(f, time, m, f->color_range == AVCOL_RANGE_JPEG);
+        if (m_firstPictureTime >= 0)
+            t->set("streamstart", m_firstPictureTime);
         AVRational r = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
         if (r.num > 0 && r.den > 0)
             t->set("framerate", Fract{0, r.num, r.den});
@@ -282,7 +392,13 @@ private:
     Track m_audio;
     bool m_endOfFile = false;
     double m_skipBefore = -1e300;
+    double m_seekBack = 0;     // how far before the target the last seek went
+    bool m_fromStart = false;  // the last seek went to the start of the file
+    bool m_findingKey = false; // after a seek, until the first key frame
+    double m_firstPictureTime = -1.0;
+    std::deque<PacketPtr> m_replay; // read while finding the first picture
     uint64_t m_packetsRead = 0;
+    uint64_t m_seeks = 0;
 };
 
 } // namespace

@@ -73,7 +73,7 @@ template <class Take> void receivePackets(AVCodecContext* ctx, const char* kind,
 std::shared_ptr<StreamInfo> encodedStream(const AVCodecContext* ctx, bool video)
 {
     auto info = std::make_shared<StreamInfo>();
-    if (avcodec_parameters_from_context(info->parameters, ctx) < 0)
+    if (avcodec_parameters_from_context(info->parameters.get(), ctx) < 0)
         throw std::bad_alloc();
     info->timeBase = ctx->time_base;
     info->video = video;
@@ -154,6 +154,7 @@ void VideoEncoder::open(const VideoSettings& s)
     c->gop_size = s.gopSize > 0 ? s.gopSize : 12;
     c->max_b_frames = s.codec == "wmv2.video" ? 0 : std::clamp(s.bFrames, 0, 4);
     c->thread_count = 0;
+    routeCodecLog(c);
     if (s.mpeg2Profile >= 0 && s.codec == "mpeg2.video")
         c->profile = s.mpeg2Profile;
 
@@ -330,6 +331,7 @@ void AudioEncoder::open(const AudioSettings& s)
         bitrate = s.codec == "wma2.audio" ? 128000 : 192000;
     if (s.codec != "lpcm.audio")
         c->bit_rate = bitrate;
+    routeCodecLog(c);
     int err = avcodec_open2(c, codec, nullptr);
     if (err < 0) {
         m_ctx.reset();
@@ -436,7 +438,7 @@ int OutputFile::addStream(const StreamInfo& info)
     AVStream* st = avformat_new_stream(m_oc, nullptr);
     if (!st)
         throw std::bad_alloc();
-    if (avcodec_parameters_copy(st->codecpar, info.parameters) < 0)
+    if (avcodec_parameters_copy(st->codecpar, info.parameters.get()) < 0)
         throw std::bad_alloc();
     st->codecpar->codec_tag = 0;
     st->time_base = info.timeBase;
@@ -500,7 +502,7 @@ Ref<JUXTable> packetTable(const AVPacket* packet, const std::shared_ptr<StreamIn
     if (!data)
         throw std::bad_alloc();
     t->set("data", data);
-    t->set("stream", Opaque{info});
+    t->set("stream", StreamInfoRef(info));
     return t;
 }
 

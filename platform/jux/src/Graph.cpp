@@ -4,7 +4,10 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include <unordered_map>
+
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/log.h>
 }
 
@@ -20,19 +23,39 @@ namespace {
 
 thread_local JUXContext* t_current = nullptr;
 
+// Codecs whose messages go to a context, by the codec's "opaque" (its own
+// address, which the copies of frame threads keep).
+std::mutex g_routesMutex;
+std::unordered_map<const void*, Ref<JUXContext>> g_routes;
+
+void appendFfmpegLine(JUXContext* ctx, void* avcl, int level, const char* fmt, va_list args)
+{
+    char line[1024];
+    int prefix = 1;
+    av_log_format_line2(avcl, level, fmt, args, line, sizeof line, &prefix);
+    ctx->log->append(level <= AV_LOG_ERROR ? "ffmpeg error" : "ffmpeg warning", line);
+}
+
 void ffmpegLog(void* avcl, int level, const char* fmt, va_list args)
 {
+    const AVClass* cls = avcl ? *static_cast<const AVClass* const*>(avcl) : nullptr;
+    if (cls == avcodec_get_class()) {
+        const void* token = static_cast<const AVCodecContext*>(avcl)->opaque;
+        std::lock_guard<std::mutex> lock(g_routesMutex);
+        auto it = token ? g_routes.find(token) : g_routes.end();
+        if (it != g_routes.end()) {
+            if (level <= AV_LOG_WARNING)
+                appendFfmpegLine(it->second.get(), avcl, level, fmt, args);
+            return;
+        }
+    }
     JUXContext* ctx = t_current;
     if (!ctx) {
         av_log_default_callback(avcl, level, fmt, args);
         return;
     }
-    if (level > AV_LOG_WARNING)
-        return;
-    char line[1024];
-    int prefix = 1;
-    av_log_format_line2(avcl, level, fmt, args, line, sizeof line, &prefix);
-    ctx->log->append(level <= AV_LOG_ERROR ? "ffmpeg error" : "ffmpeg warning", line);
+    if (level <= AV_LOG_WARNING)
+        appendFfmpegLine(ctx, avcl, level, fmt, args);
 }
 
 } // namespace
@@ -45,6 +68,32 @@ ContextScope::ContextScope(JUXContext* ctx) : m_previous(t_current)
 ContextScope::~ContextScope()
 {
     t_current = m_previous;
+}
+
+JUXContext* currentContext()
+{
+    return t_current;
+}
+
+void routeCodecLog(AVCodecContext* codec)
+{
+    JUXContext* ctx = t_current;
+    if (!codec || !ctx)
+        return;
+    codec->opaque = codec;
+    std::lock_guard<std::mutex> lock(g_routesMutex);
+    g_routes[codec] = Ref<JUXContext>::share(ctx);
+}
+
+void unrouteCodecLog(const void* codec)
+{
+    Ref<JUXContext> ctx; // released outside the lock
+    std::lock_guard<std::mutex> lock(g_routesMutex);
+    auto it = g_routes.find(codec);
+    if (it != g_routes.end()) {
+        ctx = std::move(it->second);
+        g_routes.erase(it);
+    }
 }
 
 void installFfmpegLog()
@@ -397,16 +446,37 @@ int JUXGraph::work()
             return 0;
         }
     }
-    // A graph whose queues and flags stay still this long waits for something
-    // that never comes (a stream that is not fed); say so instead of spinning.
-    constexpr uint64_t stallLimit = 100000;
-    idleSlices = progressMark() == before ? idleSlices + 1 : 0;
-    if (idleSlices >= stallLimit && !finishedForNow()) {
-        idleSlices = 0;
+    // A slice in which nothing moved and nothing waits on a timer, another
+    // thread or a paused node will be followed by the same slice for ever: the graph waits for
+    // something that never comes. Say so instead of spinning.
+    if (progressMark() == before && !finishedForNow() && !anyNodeWaiting()) {
         fail(nullptr, "the graph makes no progress: a node waits for input that never comes");
         return 0;
     }
     return 1;
+}
+
+bool JUXGraph::anyNodeWaiting() const
+{
+    for (const auto& n : nodes)
+        if (!n->finishedForNow && n->behaviour && n->behaviour->waiting())
+            return true;
+    // A queue waits when the node that is to move it next is finished for
+    // now by the program's hand: entries held for a paused consumer, or an
+    // empty queue fed by a paused program node. (Built-in nodes finish at the
+    // end of their stream; nothing comes after that.)
+    for (const auto& c : connections) {
+        const JUXNode* from = c.out->port->node;
+        const JUXNode* to = c.in->port->node;
+        if (!from || !to)
+            continue;
+        bool held = !c.in->queue->items.empty();
+        if (held && to->finishedForNow)
+            return true;
+        if (!held && !to->finishedForNow && from->finishedForNow && !from->behaviour)
+            return true;
+    }
+    return false;
 }
 
 uint64_t JUXGraph::progressMark() const

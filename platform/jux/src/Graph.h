@@ -8,6 +8,10 @@
 #include <set>
 #include <stdexcept>
 
+extern "C" {
+struct AVCodecContext;
+}
+
 namespace jux {
 class NodeBehaviour;
 }
@@ -111,6 +115,7 @@ struct JUXGraph : JUXObject {
     void resetDownstream(JUXNode* from);
     // Changes whenever anything moves in the graph.
     uint64_t progressMark() const;
+    bool anyNodeWaiting() const;
 
     jux::Ref<JUXContext> context;
     int kind;
@@ -118,7 +123,6 @@ struct JUXGraph : JUXObject {
     std::vector<Connection> connections;
     std::string lastError;
     uint64_t slices = 0;
-    uint64_t idleSlices = 0; // in a row, with nothing moved
 
 private:
     std::vector<JUXNode*> workOrder() const;
@@ -149,6 +153,9 @@ public:
     virtual void upstreamReset() {}
     // A counter that grows with work done inside the node.
     virtual uint64_t progress() const { return 0; }
+    // True while the node waits on a timer or on work handed to another
+    // thread: a slice in which nothing moved is then no stall.
+    virtual bool waiting() const { return false; }
     // Extra state for the status table.
     virtual void describeState(JUXTable& state) const {}
 
@@ -177,6 +184,13 @@ public:
 private:
     JUXContext* m_previous;
 };
+// The context of the innermost scope on this thread, null when none.
+JUXContext* currentContext();
+// Sends the messages of a codec, also those of its own threads, to the
+// thread's current context until unrouteCodecLog (after the codec is freed).
+// Call before the codec is opened; uses the codec's "opaque".
+void routeCodecLog(AVCodecContext* codec);
+void unrouteCodecLog(const void* codec);
 void installFfmpegLog();
 
 } // namespace jux

@@ -232,6 +232,16 @@ FramePtr pictureFromTable(const JUXTable& t)
     f->height = int(h);
     f->data[0] = const_cast<uint8_t*>(data->data) + offset;
     f->linesize[0] = int(delta);
+    // A reference to the table's bytes, so that FFmpeg shares them instead of
+    // copying the picture (scaler, encoder).
+    auto* keep = new DataRef(data);
+    f->buf[0] = av_buffer_create(
+        const_cast<uint8_t*>(data->data), data->size,
+        [](void* opaque, uint8_t*) { delete static_cast<DataRef*>(opaque); }, keep, AV_BUFFER_FLAG_READONLY);
+    if (!f->buf[0]) {
+        delete keep;
+        throw std::bad_alloc();
+    }
     return f;
 }
 
@@ -346,9 +356,21 @@ StreamInfo::StreamInfo() : parameters(avcodec_parameters_alloc())
         throw std::bad_alloc();
 }
 
-StreamInfo::~StreamInfo()
+StreamInfo::StreamInfo(const StreamInfo& other) : StreamInfo()
 {
-    avcodec_parameters_free(&parameters);
+    *this = other;
+}
+
+StreamInfo& StreamInfo::operator=(const StreamInfo& other)
+{
+    if (this != &other) {
+        if (avcodec_parameters_copy(parameters.get(), other.parameters.get()) < 0)
+            throw std::bad_alloc();
+        timeBase = other.timeBase;
+        frameRate = other.frameRate;
+        video = other.video;
+    }
+    return *this;
 }
 
 JUXList* firstQueue(const JUXPort* port)

@@ -25,7 +25,12 @@ struct PacketDeleter {
     void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
 struct CodecDeleter {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const
+    {
+        const void* token = c;
+        avcodec_free_context(&c);
+        unrouteCodecLog(token);
+    }
 };
 struct SwsDeleter {
     void operator()(SwsContext* c) const { sws_freeContext(c); }
@@ -104,11 +109,18 @@ struct CodecInfo {
 };
 const CodecInfo* findCodec(const std::string& name);
 
-// What an encoder hands to the muxer with each packet.
+struct CodecParametersDeleter {
+    void operator()(AVCodecParameters* p) const { avcodec_parameters_free(&p); }
+};
+using CodecParametersPtr = std::unique_ptr<AVCodecParameters, CodecParametersDeleter>;
+
+// What an encoder hands to the muxer with each packet. A copy has parameters
+// of its own.
 struct StreamInfo {
     StreamInfo();
-    ~StreamInfo();
-    AVCodecParameters* parameters;
+    StreamInfo(const StreamInfo& other);
+    StreamInfo& operator=(const StreamInfo& other);
+    CodecParametersPtr parameters;
     AVRational timeBase{1, 25};
     AVRational frameRate{0, 1};
     bool video = true;

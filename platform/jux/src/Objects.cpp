@@ -195,13 +195,13 @@ JUXTable* JUXTable::getTable(const std::string& key) const
     return nullptr;
 }
 
-std::shared_ptr<const void> JUXTable::getOpaque(const std::string& key) const
+jux::StreamInfoRef JUXTable::getStreamInfo(const std::string& key) const
 {
     const Entry* e = find(key);
     if (!e)
         return nullptr;
-    if (auto v = std::get_if<jux::Opaque>(e))
-        return v->ptr;
+    if (auto v = std::get_if<jux::StreamInfoRef>(e))
+        return *v;
     return nullptr;
 }
 
@@ -262,7 +262,7 @@ void JUXTable::writeXml(std::string& out, int indent) const
             out.append(size_t(indent + 2), ' ');
             out += "</entry>\n";
         } else {
-            out += " type=\"internal\"/>\n";
+            out += " type=\"stream\"/>\n";
         }
     }
     out.append(size_t(indent), ' ');

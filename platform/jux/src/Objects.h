@@ -111,11 +111,9 @@ struct Fract {
     double toDouble() const { return double(whole) + double(num) / double(den); }
 };
 
-// Anything that is not a plain number or text: shared C++ state for nodes
-// inside this library (codec parameters and the like).
-struct Opaque {
-    std::shared_ptr<const void> ptr;
-};
+// What an encoder tells the muxer about its stream (Media.h).
+struct StreamInfo;
+using StreamInfoRef = std::shared_ptr<const StreamInfo>;
 
 } // namespace jux
 
@@ -125,8 +123,8 @@ struct JUXValue : JUXObject {
 };
 
 struct JUXTable : JUXValue {
-    using Entry =
-        std::variant<int64_t, double, jux::Fract, std::string, jux::DataRef, jux::Ref<JUXValue>, jux::Opaque>;
+    using Entry = std::variant<int64_t, double, jux::Fract, std::string, jux::DataRef, jux::Ref<JUXValue>,
+                               jux::StreamInfoRef>;
     JUXTable() : JUXValue(JuxKind::Table) {}
 
     const Entry* find(const std::string& key) const;
@@ -140,7 +138,7 @@ struct JUXTable : JUXValue {
     std::string getString(const std::string& key, const std::string& def = {}) const;
     jux::DataRef getData(const std::string& key) const;
     JUXTable* getTable(const std::string& key) const; // borrowed
-    std::shared_ptr<const void> getOpaque(const std::string& key) const;
+    jux::StreamInfoRef getStreamInfo(const std::string& key) const;
 
     // A new table with the same entries (nested objects shared).
     jux::Ref<JUXTable> clone() const;

@@ -40,7 +40,7 @@ public:
         }
         m_in->description = Ref<JUXValue>(std::move(input));
         Ref<JUXTable> out = d->clone();
-        out->set("stream", Opaque{m_info});
+        out->set("stream", StreamInfoRef(m_info));
         m_out->description = Ref<JUXValue>(std::move(out));
         return true;
     }
@@ -176,7 +176,7 @@ private:
         std::string kind; // "video", "audio" or "" (either)
         JUXPort* command = nullptr;
         JUXPort* data = nullptr;
-        std::shared_ptr<StreamInfo> info;
+        StreamInfoRef info;
         int index = -1;
         Ref<JUXTable> head;
         bool ended = false;
@@ -234,10 +234,10 @@ private:
             if (s.data->connectors.empty())
                 continue;
             const JUXTable* d = s.data->connectors.front()->peer->descriptionTable();
-            auto info = d ? std::static_pointer_cast<const StreamInfo>(d->getOpaque("stream")) : nullptr;
+            StreamInfoRef info = d ? d->getStreamInfo("stream") : nullptr;
             if (!info)
                 fail("the stream at '" + s.data->name + "' does not come from an encoder");
-            s.info = std::const_pointer_cast<StreamInfo>(info);
+            s.info = info;
             s.index = file->addStream(*info);
             m_active.push_back(&s);
         }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -462,20 +463,91 @@ int idleWork(JUXNode*)
     return 1;
 }
 
-// A graph that waits for something that never comes ends with an error
-// instead of keeping its caller in the loop for ever.
-TEST(GraphStall, AGraphThatNeverMovesFails)
+// A graph that waits for something that never comes ends with an error at
+// the first slice in which nothing moved, instead of keeping its caller in
+// the loop.
+TEST(GraphStall, AGraphThatCannotMoveFailsAtOnce)
 {
     Context ctx;
     Held<JUXGraph> g(jux_newGraph(ctx, JUX_GRAPH_ENCODING));
     Held<JUXNode> n(jux_graphAddNewNode(g, "waiter"));
     jux_nodeSetWorkFunc(n, idleWork);
-    int failedAt = -1;
-    for (int i = 0; i < 200000 && failedAt < 0; ++i)
-        if (!jux_graphWork(g))
-            failedAt = i;
-    EXPECT_GT(failedAt, 1000);
-    EXPECT_NE(ctx.lastError().find("no progress"), std::string::npos);
+    EXPECT_EQ(jux_graphWork(g), 0);
+    EXPECT_NE(ctx.lastError().find("no progress"), std::string::npos) << ctx.lastError();
+    // A graph whose nodes are all finished rests without an error.
+    jux_nodeSetFinishedForNow(n, 1);
+    EXPECT_EQ(jux_graphWork(g), 1);
+}
+
+// A decoder whose output nobody takes yet does not stall the graph while its
+// consumer is still to take the first picture; a consumer that never takes does.
+TEST(GraphStall, AFullQueueThatNobodyTakesFailsAtOnce)
+{
+    Context ctx;
+    Held<JUXGraph> g(jux_newGraph(ctx, JUX_GRAPH_ENCODING));
+    VideoSourceSpec spec;
+    spec.frames = 5;
+    uint64_t out = addVideoSource(g, spec);
+    Held<JUXNode> n(jux_graphAddNewNode(g, "refuser"));
+    jux_nodeSetWorkFunc(n, idleWork);
+    Held<JUXPort> in(jux_nodeAddNewPort(n, JUX_PORT_IN, "refuser.in"));
+    ASSERT_TRUE(jux_graphCreateConnection(g, out, jux_portGetID(in)));
+    int slices = 0;
+    while (slices < 100 && jux_graphWork(g))
+        ++slices;
+    EXPECT_EQ(slices, 1); // the first picture went in, then nothing moved
+    EXPECT_NE(ctx.lastError().find("no progress"), std::string::npos) << ctx.lastError();
+}
+
+// ---- failures keep their reason ----
+
+struct ThrowingState {
+    int mode = 0; // 0: std exception, 1: anything else
+};
+
+[[noreturn]] void throwFor(const ThrowingState& s, const char* what)
+{
+    if (s.mode == 0)
+        throw std::runtime_error(what);
+    throw 42;
+}
+
+uint64_t throwingCreate(JUXPlugin* plugin, JUXGraph*, void*)
+{
+    throwFor(*static_cast<ThrowingState*>(jux_pluginGetUserData(plugin)), "the plug-in ran out of paint");
+}
+
+int throwingWork(JUXNode* node)
+{
+    throwFor(*static_cast<ThrowingState*>(jux_nodeGetUserData(node)), "the node tripped over a cable");
+}
+
+TEST(Failures, AnExceptionInAProgramCallbackBecomesTheLastError)
+{
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        ThrowingState state{mode};
+        Context ctx;
+        Held<JUXGraph> g(jux_newGraph(ctx, JUX_GRAPH_ENCODING));
+
+        Held<JUXPlugin> p(jux_newPlugin(ctx, "thrower"));
+        jux_pluginSetUserData(p, &state);
+        jux_pluginSetDirectCreateNodeFunc(p, throwingCreate);
+        EXPECT_EQ(jux_graphDirectCreateNode(g, "thrower", nullptr), 0u);
+        EXPECT_NE(ctx.lastError().find(mode == 0 ? "the plug-in ran out of paint" : "unknown failure"),
+                  std::string::npos)
+            << ctx.lastError();
+
+        Held<JUXNode> n(jux_graphAddNewNode(g, "tripper"));
+        jux_nodeSetUserData(n, &state);
+        jux_nodeSetWorkFunc(n, throwingWork);
+        EXPECT_EQ(jux_graphWork(g), 0);
+        EXPECT_NE(ctx.lastError().find("node 'tripper'"), std::string::npos) << ctx.lastError();
+        EXPECT_NE(ctx.lastError().find(mode == 0 ? "the node tripped over a cable" : "unknown failure"),
+                  std::string::npos)
+            << ctx.lastError();
+        EXPECT_NE(ctx.log().find(ctx.lastError()), std::string::npos);
+    }
 }
 
 } // namespace
@@ -562,11 +634,14 @@ TEST(BadFrames, APictureWhoseRowsLieOutsideItsDataFailsCleanly)
                                           sink.port));
     ASSERT_TRUE(jux_graphCreateConnection(g, jux_graphFindNodePort(g, resizer, "ffmpeg05.imageresize.in"),
                                           jux_portGetID(out)));
-    int failures = 0;
-    for (int i = 0; i < 5; ++i)
-        failures += jux_graphWork(g) == 0;
-    EXPECT_EQ(failures, 1);
+    int slices = 0;
+    while (slices < 5 && jux_graphWork(g))
+        ++slices;
+    EXPECT_LT(slices, 5);
     EXPECT_NE(ctx.lastError().find("outside its data"), std::string::npos) << ctx.lastError();
+    // The bad picture is gone: the next slice finds nothing to do.
+    EXPECT_EQ(jux_graphWork(g), 0);
+    EXPECT_NE(ctx.lastError().find("no progress"), std::string::npos) << ctx.lastError();
     EXPECT_TRUE(sink.frames.empty());
     jux_release(source.queue);
 }

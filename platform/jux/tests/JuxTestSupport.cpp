@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -88,6 +89,7 @@ struct SourceState {
     int64_t next = 0; // frame or sample index
     JUXList* queue = nullptr;
     std::vector<uint8_t> buffer;
+    int rawFd = -1;
 };
 
 int sourceConnect(JUXPort* port, JUXPortConnector* connector)
@@ -103,7 +105,39 @@ void sourceDestroy(JUXNode* node)
 {
     auto* s = static_cast<SourceState*>(jux_nodeGetUserData(node));
     jux_release(s->queue);
+    if (s->rawFd >= 0)
+        close(s->rawFd);
     delete s;
+}
+
+struct RawPicture {
+    std::unique_ptr<uint8_t[]> bytes; // not cleared: read over at once
+    size_t size = 0;
+};
+
+void freeRawPicture(void* opaque)
+{
+    delete static_cast<RawPicture*>(opaque);
+}
+
+// The next picture of the raw file into a buffer of its own, null at its end.
+RawPicture* readRawPicture(SourceState& s)
+{
+    if (s.rawFd < 0)
+        s.rawFd = open(s.video.rawFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (s.rawFd < 0)
+        return nullptr;
+    auto picture = std::make_unique<RawPicture>();
+    picture->size = size_t(s.video.width) * s.video.height * 4;
+    picture->bytes.reset(new uint8_t[picture->size]);
+    size_t done = 0;
+    while (done < picture->size) {
+        ssize_t r = read(s.rawFd, picture->bytes.get() + done, picture->size - done);
+        if (r <= 0)
+            return nullptr;
+        done += size_t(r);
+    }
+    return picture.release();
 }
 
 void fillPicture(SourceState& s, int n)
@@ -146,11 +180,17 @@ int sourceWork(JUXNode* node)
         const auto& v = s->video;
         double time = double(s->next) * v.rateDen / v.rateNum;
         end = s->next >= v.frames;
+        RawPicture* raw = nullptr;
+        if (!end && !v.rawFile.empty()) {
+            raw = readRawPicture(*s);
+            end = !raw;
+        }
         jux_tableSetDouble(t, "presentationtime", time);
         if (end) {
             jux_tableSetInt(t, "endofstream", 1);
         } else {
-            fillPicture(*s, int(s->next));
+            if (!raw)
+                fillPicture(*s, int(s->next));
             jux_tableSetString(t, "mediatype", "video");
             jux_tableSetString(t, "format", "rgb.interleaved");
             jux_tableSetInt(t, "bitsperpixel", 32);
@@ -162,7 +202,10 @@ int sourceWork(JUXNode* node)
             jux_tableSetInt(t, "linedelta", int64_t(v.width) * 4);
             jux_tableSetInt(t, "firstlineoffset", 0);
             jux_tableSetFract(t, "framerate", 0, v.rateNum, v.rateDen);
-            jux_tableSetData(t, "data", s->buffer.data(), s->buffer.size());
+            if (raw)
+                jux_tableSetSharedData(t, "data", raw->bytes.get(), raw->size, freeRawPicture, raw);
+            else
+                jux_tableSetData(t, "data", s->buffer.data(), s->buffer.size());
         }
     } else {
         const auto& a = s->tone;

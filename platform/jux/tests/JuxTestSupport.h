@@ -60,6 +60,9 @@ struct VideoSourceSpec {
     int rateNum = 25;
     int rateDen = 1;
     bool bars = true; // a moving bar over the frame colour
+    // When set: the pictures are read from this file of raw BGRA pictures of
+    // width x height, one after the other, instead of being made.
+    std::string rawFile;
 };
 
 // Picture n of the generated source, BGRA rows of width * 4 bytes.

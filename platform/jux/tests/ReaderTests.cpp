@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -21,14 +23,35 @@ struct Clip {
     const char* file;
     std::vector<std::string> codecArgs;
     double startTime; // source time of the first picture
+    int rate = 25;    // pictures a second
 };
 
+// Six seconds at 25 pictures a second; no key frames beyond the GOP's.
+#define NO_SCENECUT "-sc_threshold", "1000000000"
 const Clip clips[] = {
     // MPEG-4 with B-frames and a key frame every 10 pictures.
-    {"mp4", "clip with space.mp4", {"-c:v", "mpeg4", "-q:v", "2", "-g", "10", "-bf", "2"}, 0.0},
+    {"mp4", "clip with space.mp4", {"-c:v", "mpeg4", "-q:v", "2", "-g", "10", "-bf", "2", NO_SCENECUT}, 0.0},
     // Time stamps that start at 5 s: frames come in source time.
     {"offset", "offset.mkv", {"-c:v", "mpeg4", "-q:v", "2", "-g", "12", "-output_ts_offset", "5"}, 5.0},
+    // Containers without an index, where a seek lands anywhere in a GOP.
+    {"mpegps_gop12",
+     "gop12.mpg",
+     {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2", NO_SCENECUT, "-f", "vob"},
+     0.54},
+    {"mpegps_gop60",
+     "gop60.mpg",
+     {"-c:v", "mpeg2video", "-q:v", "2", "-g", "60", "-bf", "2", NO_SCENECUT, "-f", "vob"},
+     0.54},
+    {"m2ts_h264",
+     "clip.m2ts",
+     {"-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-bf", "2", "-sc_threshold", "0", "-f", "mpegts",
+      "-mpegts_m2ts_mode", "1"},
+     1.48},
+    // Time stamps in decode order, one picture late.
+    {"avi_bframes", "clip.avi", {"-c:v", "mpeg4", "-q:v", "2", "-g", "12", "-bf", "2", NO_SCENECUT}, 0.04},
+    {"asf", "clip.asf", {"-c:v", "wmv2", "-q:v", "2", "-g", "12", NO_SCENECUT}, 0.0},
 };
+#undef NO_SCENECUT
 
 const std::string& clipPath(const Clip& clip)
 {
@@ -47,8 +70,9 @@ const std::string& clipPath(const Clip& clip)
                                          "-f",
                                          "lavfi",
                                          "-i",
-                                         "color=c=black:s=160x120:r=25:d=4,format=rgb24,"
-                                         "geq=r='20+9*mod(N\\,20)':g='20+45*mod(floor(N/20)\\,5)':b=128"};
+                                         "color=c=black:s=160x120:r=" + std::to_string(clip.rate) +
+                                             ":d=6,format=rgb24,"
+                                             "geq=r='20+9*mod(N\\,20)':g='20+45*mod(floor(N/20)\\,5)':b=128"};
         args.insert(args.end(), clip.codecArgs.begin(), clip.codecArgs.end());
         args.insert(args.end(), {"-pix_fmt", "yuv420p", p});
         if (runTool(args).rc == 0)
@@ -93,9 +117,11 @@ public:
     bool opened() const { return m_opened; }
     bool built() const { return m_built; }
     std::string lastError() const { return m_ctx.lastError(); }
+    std::string log() const { return m_ctx.log(); }
 
     // The picture at or after t (seconds from the start of the stream).
-    const CollectedFrame* frameAt(double t)
+    // An exact seek sends the time itself instead of one second before it.
+    const CollectedFrame* frameAt(double t, bool exact = false)
     {
         if (m_streamStart < 0) { // priming: the first picture fixes the stream start
             setAllFinished(m_graph, 0);
@@ -110,7 +136,8 @@ public:
         setAllFinished(m_graph, 0);
         Held<JUXTable> cmd(jux_newTable(m_ctx));
         jux_tableSetString(cmd, "command", "skiptotime");
-        jux_tableSetDouble(cmd, "presentationtime", std::max(0.0, t - 1.0 + m_streamStart));
+        jux_tableSetDouble(cmd, "presentationtime",
+                           exact ? t + m_streamStart : std::max(0.0, t - 1.0 + m_streamStart));
         jux_graphDoNodeCommand(m_graph, m_decoder, cmd);
         jux_graphDoNodeCommand(m_graph, m_fps, cmd);
         for (int i = 0; i < 10000 && !m_sink.endOfStream; ++i) {
@@ -125,6 +152,24 @@ public:
     }
 
     double streamStart() const { return m_streamStart; }
+    // As after a reopen: the first request is a seek, without priming.
+    void knowStreamStart(double start) { m_streamStart = start; }
+
+    // Every picture from the start to the end of the stream.
+    std::vector<CollectedFrame> playThrough()
+    {
+        std::vector<CollectedFrame> all;
+        if (!frameAt(0.0))
+            return all;
+        setAllFinished(m_graph, 0);
+        for (int i = 0; i < 100000 && !m_sink.endOfStream; ++i) {
+            jux_graphWork(m_graph);
+            all.insert(all.end(), m_sink.frames.begin(), m_sink.frames.end());
+            m_sink.frames.clear();
+        }
+        setAllFinished(m_graph, 1);
+        return all;
+    }
 
 private:
     uint64_t port(uint64_t node, const char* name) { return jux_graphFindNodePort(m_graph, node, name); }
@@ -173,24 +218,69 @@ TEST_P(ReaderTest, GivesBgraPicturesOfTheAskedSize)
     EXPECT_EQ(f->pixels[centre + 3], 255);
 }
 
+// Forwards and backwards, on key frames (0.48, 0.96, 1.0, 2.0, 2.4, 4.0,
+// 4.8 in one clip or another), just before them and in the last GOP.
 TEST_P(ReaderTest, SeeksExactlyForwardsAndBackwards)
 {
-    Reader reader(uri(), 0, 0);
-    ASSERT_TRUE(reader.built()) << reader.lastError();
-    const double times[] = {2.0, 0.52, 3.2, 3.96, 1.0, 0.0, 0.04, 2.44, 2.4};
-    for (double t : times) {
-        SCOPED_TRACE(t);
-        const CollectedFrame* f = reader.frameAt(t);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->width, 160);
-        EXPECT_NEAR(f->time - reader.streamStart(), t, 1e-3);
-        EXPECT_EQ(frameNumber(*f), int(std::lround(t * 25)));
+    const double times[] = {2.0,  0.52, 1.24, 3.2,  3.96, 4.76, 4.8,  5.52, 5.96, 1.0, 0.0,
+                            0.04, 2.44, 2.4,  2.36, 4.0,  1.96, 0.48, 0.96, 5.0,  3.0};
+    for (bool exact : {false, true}) {
+        SCOPED_TRACE(exact ? "exact" : "one second before");
+        Reader reader(uri(), 0, 0);
+        ASSERT_TRUE(reader.built()) << reader.lastError();
+        for (double t : times) {
+            SCOPED_TRACE(t);
+            const CollectedFrame* f = reader.frameAt(t, exact);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->width, 160);
+            EXPECT_NEAR(f->time - reader.streamStart(), t, 1e-3);
+            EXPECT_EQ(frameNumber(*f), int(std::lround(t * 25)) % 100);
+        }
+        EXPECT_NEAR(reader.streamStart(), GetParam().startTime, 1e-3);
     }
-    EXPECT_NEAR(reader.streamStart(), GetParam().startTime, 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, ReaderTest, ::testing::ValuesIn(clips),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// The frame-rate converter keeps its grid through a seek: a 30 fps clip read
+// at 25 fps gives after a seek the picture of playing through, at the time of
+// playing through, also in a graph that starts with the seek.
+TEST(ReaderFrameRate, ASeekKeepsThePicturesOfPlayingThrough)
+{
+    const Clip clip{
+        "mpegps_30fps", "thirty.mpg", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "15", "-f", "vob"}, 0.54, 30};
+    if (clipPath(clip).empty())
+        GTEST_SKIP() << "the ffmpeg tool is needed to make the clip";
+    std::vector<CollectedFrame> through = Reader(fileUri(clipPath(clip)), 0, 0).playThrough();
+    ASSERT_GT(through.size(), 140u);
+    auto playedAt = [&](double time) -> const CollectedFrame* {
+        for (const auto& f : through)
+            if (std::fabs(f.time - time) < 1e-3)
+                return &f;
+        return nullptr;
+    };
+    const double start = through.front().time;
+    for (size_t i = 1; i < through.size(); ++i)
+        ASSERT_NEAR(through[i].time - through[i - 1].time, 0.04, 1e-6);
+
+    Reader reader(fileUri(clipPath(clip)), 0, 0);
+    ASSERT_TRUE(reader.built());
+    for (double t : {1.24, 3.32, 0.52, 5.0, 2.0, 1.28}) {
+        SCOPED_TRACE(t);
+        Reader reopened(fileUri(clipPath(clip)), 0, 0);
+        reopened.knowStreamStart(start);
+        for (Reader* r : {&reader, &reopened}) {
+            const CollectedFrame* f = r->frameAt(t);
+            ASSERT_NE(f, nullptr);
+            EXPECT_NEAR(r->streamStart(), start, 1e-6);
+            const CollectedFrame* played = playedAt(f->time);
+            ASSERT_NE(played, nullptr) << "off the grid: " << f->time - start;
+            EXPECT_NEAR(f->time - start, t, 1e-3);
+            EXPECT_EQ(frameNumber(*f), frameNumber(*played));
+        }
+    }
+}
 
 TEST_P(ReaderTest, PastTheEndGivesEndOfStream)
 {
@@ -282,6 +372,37 @@ TEST(ReaderSound, DecodesTheSoundOfAClipToTheAskedFormat)
     EXPECT_EQ(sound.format, "pcm.s16");
     EXPECT_EQ(sound.rate, 44100);
     EXPECT_NEAR(double(sound.samples), 1.5 * 44100, 64);
+}
+
+// A damaged H.264 clip makes the decoder complain from its frame threads;
+// those lines go into the context's log, not to standard error.
+TEST(ReaderLog, TheDecodersThreadsWriteIntoTheContextLog)
+{
+    if (!haveTool("ffmpeg"))
+        GTEST_SKIP() << "the ffmpeg tool is needed to make the clip";
+    testsupport::TempDir dir;
+    std::string clean = dir.file("clean.mp4");
+    ASSERT_EQ(
+        runTool({"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=3",
+                 "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", clean})
+            .rc,
+        0);
+    std::ifstream in(clean, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t mdat = bytes.find("mdat");
+    ASSERT_NE(mdat, std::string::npos);
+    for (size_t at = mdat + 2000; at + 64 < bytes.size(); at += 3000)
+        bytes.replace(at, 24, std::string(24, '\x55'));
+    std::string damaged = dir.write("damaged.mp4", bytes);
+
+    Reader reader(fileUri(damaged), 0, 0);
+    ASSERT_TRUE(reader.built()) << reader.lastError();
+    testing::internal::CaptureStderr();
+    reader.playThrough();
+    reader.frameAt(1.5);
+    std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(printed.empty()) << printed.substr(0, 400);
+    EXPECT_NE(reader.log().find("[h264 @"), std::string::npos) << reader.log();
 }
 
 TEST(ReaderFailures, BadFilesAndAddressesAreRefusedClearly)
