@@ -194,6 +194,36 @@ bool readPictureDimensions(const std::uint8_t* p, std::size_t n, wxBitmapType ty
     }
 }
 
+namespace {
+
+void convertLegacyAttributes(wxRichTextAttr& attr)
+{
+    if (attr.HasFontWeight()) {
+        attr.SetFontWeight(wxFontWeight(fontWeightFromStored(attr.GetFontWeight())));
+    }
+}
+
+void convertLegacyObject(wxRichTextObject* object)
+{
+    convertLegacyAttributes(object->GetAttributes());
+    if (auto* composite = wxDynamicCast(object, wxRichTextCompositeObject)) {
+        for (wxRichTextObjectList::compatibility_iterator node = composite->GetChildren().GetFirst(); node;
+             node = node->GetNext()) {
+            convertLegacyObject(node->GetData());
+        }
+    }
+}
+
+} // namespace
+
+void convertLegacyRichText(wxRichTextBuffer& buffer)
+{
+    wxRichTextAttr basic = buffer.GetBasicStyle();
+    convertLegacyAttributes(basic);
+    buffer.SetBasicStyle(basic);
+    convertLegacyObject(&buffer);
+}
+
 std::unique_ptr<wxBitmap> loadBitmapFile(const wxFileName& fileName)
 {
     ensureImageHandlers();
@@ -280,6 +310,7 @@ std::unique_ptr<wxRichTextBuffer> CBase64Resources::readRichText(wxXmlNode* node
     wxRichTextXMLHandler handler;
     wxLogNull quiet;
     handler.LoadFile(buffer.get(), *stream);
+    convertLegacyRichText(*buffer);
     buffer->Modify(true);
     return buffer;
 }

@@ -365,7 +365,7 @@ bool readXmlFont(const wxXmlNode* parent, const wxString& name, wxFont& font)
     readXmlInt(child, "weight", weight);
     readXmlBool(child, "underlined", underlined);
     if (!font.IsOk()) {
-        font = *wxNORMAL_FONT;
+        font = wxFont(wxFontInfo(10)); // not the stock font: that needs a display
     }
     // Values the toolkit refuses (a size of 0 or less, an unknown style) keep
     // the font's own.

@@ -77,6 +77,10 @@ private:
     std::map<std::int64_t, wxString> m_writtenTypes;
 };
 
+// Turns the font weights of rich text in the older stored form (codes
+// 90/91/92) into the toolkit's weights, throughout the buffer.
+void convertLegacyRichText(wxRichTextBuffer& buffer);
+
 // Loads a picture file of any type the toolkit knows; none on failure.
 std::unique_ptr<wxBitmap> loadBitmapFile(const wxFileName& fileName);
 // The png, jpeg, bmp and ico handlers, added once (GUI thread).
