@@ -16,6 +16,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace graphics {
 
@@ -59,12 +61,16 @@ bool getXmlAttribute(const wxXmlNode* node, const wxString& name, wxString& text
 
 void writeXmlInt(wxXmlNode* node, const wxString& name, std::int32_t value)
 {
-    setXmlAttribute(node, name, wxString::Format("%d", int(value)));
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%d", int(value));
+    setXmlAttribute(node, name, wxString::FromAscii(buffer));
 }
 
 void writeXmlInt64(wxXmlNode* node, const wxString& name, std::int64_t value)
 {
-    setXmlAttribute(node, name, wxString::Format("%lld", static_cast<long long>(value)));
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(value));
+    setXmlAttribute(node, name, wxString::FromAscii(buffer));
 }
 
 void writeXmlBool(wxXmlNode* node, const wxString& name, bool value)
@@ -97,7 +103,22 @@ wxString formatXmlDouble(double value)
 {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%g", value);
-    return toPointForm(wxString::FromAscii(buffer));
+    std::string text(buffer);
+    // The locale's separator and every "," become ".".
+    const lconv* conv = std::localeconv();
+    const char* point = conv ? conv->decimal_point : nullptr;
+    if (point && *point && std::strcmp(point, ".") != 0) {
+        const std::size_t length = std::strlen(point);
+        for (std::size_t at = text.find(point); at != std::string::npos; at = text.find(point, at + 1)) {
+            text.replace(at, length, ".");
+        }
+    }
+    for (char& c : text) {
+        if (c == ',') {
+            c = '.';
+        }
+    }
+    return wxString::FromUTF8(text.c_str());
 }
 
 void writeXmlDouble(wxXmlNode* node, const wxString& name, double value)
