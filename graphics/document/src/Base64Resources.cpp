@@ -206,7 +206,7 @@ void convertLegacyAttributes(wxRichTextAttr& attr)
 void convertLegacyObject(wxRichTextObject* object)
 {
     convertLegacyAttributes(object->GetAttributes());
-    if (auto* composite = wxDynamicCast(object, wxRichTextCompositeObject)) {
+    if (auto* composite = dynamic_cast<wxRichTextCompositeObject*>(object)) {
         for (wxRichTextObjectList::compatibility_iterator node = composite->GetChildren().GetFirst(); node;
              node = node->GetNext()) {
             convertLegacyObject(node->GetData());
