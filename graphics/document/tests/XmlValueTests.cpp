@@ -11,6 +11,7 @@
 #include <wx/xml/xml.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <memory>
 
 using namespace graphics;
@@ -27,15 +28,42 @@ wxString attr(const wxXmlNode* n, const char* name)
     return n->GetAttribute(name, "<missing>");
 }
 
-// Sets LC_NUMERIC for the scope; skips when the locale is not installed.
-class NumericLocale {
+// Sets LC_NUMERIC to a German locale for the scope. When the system has none
+// installed, one is compiled into a temporary folder from the system's locale
+// sources (where they exist) and found through LOCPATH.
+class GermanNumericLocale {
 public:
-    explicit NumericLocale(const char* name) : m_ok(std::setlocale(LC_NUMERIC, name) != nullptr) {}
-    ~NumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
+    GermanNumericLocale()
+    {
+        m_ok = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+        if (m_ok || !wxFileName::DirExists("/usr/share/i18n/locales")) {
+            return;
+        }
+        m_folder = wxFileName::CreateTempFileName("velmora-locale");
+        wxRemoveFile(m_folder);
+        if (!wxFileName::Mkdir(m_folder)) {
+            return;
+        }
+        wxString command = "localedef -i de_DE -f UTF-8 '" + m_folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+        if (std::system(command.utf8_str()) != 0) {
+            return;
+        }
+        setenv("LOCPATH", m_folder.utf8_str(), 1);
+        m_ok = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    }
+    ~GermanNumericLocale()
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        if (!m_folder.empty()) {
+            unsetenv("LOCPATH");
+            wxFileName::Rmdir(m_folder, wxPATH_RMDIR_RECURSIVE);
+        }
+    }
     bool ok() const { return m_ok; }
 
 private:
-    bool m_ok;
+    bool m_ok = false;
+    wxString m_folder;
 };
 
 } // namespace
@@ -61,9 +89,9 @@ TEST(XmlValues, DoublesWrittenWithSixDigitsAndPoint)
 
 TEST(XmlValues, CommaLocaleWritesPoint)
 {
-    NumericLocale locale("de_DE.UTF-8");
+    GermanNumericLocale locale;
     if (!locale.ok()) {
-        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+        GTEST_SKIP() << "no German locale is installed or can be compiled here";
     }
     auto n = node();
     writeXmlDouble(n.get(), "v", 2.5);
