@@ -151,6 +151,13 @@ P<CException> CCastError::clone() const
     return P<CException>(new CCastError(*this), takeOver);
 }
 
+namespace detail {
+void throwCastError(IBase* object, const std::type_info& target)
+{
+    throw CCastError(object, target);
+}
+} // namespace detail
+
 // ---- CParseError ----
 
 CParseError::CParseError(const String& text) : CError(text, String("Parse error")) {}

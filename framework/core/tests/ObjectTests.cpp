@@ -131,6 +131,20 @@ TEST(DynamicCast, RefusalWinsOverTheType)
     EXPECT_EQ(dynamicCast<ITestTarget>(static_cast<IBase*>(target.get())), nullptr);
 }
 
+TEST(CheckedCast, NullStaysNullAndAMismatchThrows)
+{
+    EXPECT_EQ(checkedCast<ITestTarget>(static_cast<IBase*>(nullptr)), nullptr);
+    P<CTarget> target = createObject<CTarget>(3);
+    EXPECT_EQ(checkedCast<ITestTarget>(static_cast<IBase*>(target.get()))->value(), 3);
+    try {
+        checkedCast<IOther>(static_cast<IBase*>(target.get()));
+        FAIL() << "no error";
+    } catch (const CCastError& error) {
+        EXPECT_EQ(test::codePoints(error.getType()), U"Cast error");
+        EXPECT_EQ(error.getObject(), static_cast<IBase*>(target.get()));
+    }
+}
+
 TEST(DynamicCast, DelegateIsFollowedOnlyWhenAsked)
 {
     P<CTarget> delegateTarget = createObject<CTarget>(7);

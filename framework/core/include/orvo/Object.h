@@ -97,6 +97,8 @@ namespace detail {
 // Runs the cast's walk; tryCast is the type system's cast to the target.
 void* castThroughQuery(IBase* object, const std::type_info& target, bool followDelegate,
                        void* (*tryCast)(IBase*));
+// Throws CCastError for the object and the target class.
+[[noreturn]] void throwCastError(IBase* object, const std::type_info& target);
 } // namespace detail
 
 // The framework cast: asks the object (queryCast) before the type system.
@@ -110,6 +112,25 @@ template <class T> T* dynamicCast(IBase* object, bool followDelegate = true)
 template <class T> const T* dynamicCast(const IBase* object, bool followDelegate = true)
 {
     return dynamicCast<T>(const_cast<IBase*>(object), followDelegate);
+}
+
+// As dynamicCast, but an object that is not null and not of the class throws
+// CCastError; null stays null.
+template <class T> T* checkedCast(IBase* object)
+{
+    if (!object) {
+        return nullptr;
+    }
+    T* result = dynamicCast<T>(object);
+    if (!result) {
+        detail::throwCastError(object, typeid(T));
+    }
+    return result;
+}
+
+template <class T> const T* checkedCast(const IBase* object)
+{
+    return checkedCast<T>(const_cast<IBase*>(object));
 }
 
 } // namespace orvo

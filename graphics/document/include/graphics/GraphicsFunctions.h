@@ -1,0 +1,89 @@
+#pragma once
+
+// Stateless helpers of the graphics library: key state, menu and tool-bar
+// builders, text and gradient drawing, colour and alpha arithmetic, small
+// geometric predicates and the user's length unit.
+
+#include "graphics/Geometry.h"
+
+#include <wx/bitmap.h>
+#include <wx/colour.h>
+#include <wx/font.h>
+#include <wx/pen.h>
+#include <wx/string.h>
+
+class wxDC;
+class wxMenu;
+class wxMenuItem;
+class wxTextCtrl;
+class wxStaticText;
+class wxToolBar;
+class wxToolBarToolBase;
+class wxWindow;
+
+namespace graphics {
+
+wxWindow* getTopLevelParent(wxWindow* window);
+bool isAltKeyDown();
+bool isControlKeyDown();
+bool isShiftKeyDown();
+
+wxMenuItem* appendMenuItem(wxMenu* menu, int id, const wxString& label, const wxString& accelerator,
+                           const wxBitmap* bitmap);
+wxMenuItem* appendMenuItemText(wxMenu* menu, int id, const wxString& label);
+wxMenuItem* appendMenuItemBitmap(wxMenu* menu, int id, const wxString& label, const wxBitmap& bitmap);
+wxMenuItem* appendCheckMenuItem(wxMenu* menu, int id, const wxString& label, const wxString& accelerator);
+// Native menus: no owner drawing.
+wxMenuItem* appendSubMenu(wxMenu* menu, wxMenu* submenu, const wxString& label, const wxBitmap* bitmap);
+// Nothing when the last item already is a separator.
+wxMenuItem* appendSeparator(wxMenu* menu);
+wxToolBarToolBase* addToolBarTool(wxToolBar* toolbar, int id, const wxString& label,
+                                  const wxString& accelerator, const wxBitmap& bitmap);
+wxToolBarToolBase* addToolBarItem(wxToolBar* toolbar, int id, const wxString& label, const wxBitmap& bitmap);
+
+// Vertically centred; drawn only when strictly smaller than the rectangle.
+void drawTextInRect(wxDC& dc, const wxString& text, const wxRect& rect, int alignment);
+void drawMarkedText(wxDC& dc, const wxString& text, bool marked, int x, int y);
+// Needs the styled text pictures of the skin manager's content part.
+void drawStyledCaption(wxDC& dc, const wxString& text, const wxRect& rect, bool highlighted,
+                       const wxBitmap* bitmap);
+void fillGradient(const CGradient& gradient, wxDC& dc, const wxRect& rect);
+
+wxColour toGreyscale(const wxColour& colour, double redWeight, double greenWeight, double blueWeight,
+                     unsigned char alpha);
+wxColour scaleColour(const wxColour& colour, double factor);
+// A copy whose alpha is min(maximum, the mask's red) at every pixel.
+wxBitmap applyAlphaMask(const wxBitmap& bitmap, const wxBitmap& mask, unsigned char maximum);
+// A copy with the source's alpha; a source without alpha gives opaque.
+wxBitmap copyAlphaChannel(const wxBitmap& bitmap, const wxBitmap& source);
+// A copy asking for rendering without antialiasing.
+wxFont copyFont(const wxFont& font);
+wxPen scalePen(wxDC& dc, const wxPen& pen, double widthMillimetres);
+
+CDoubleSize fitSize(const CDoubleSize& bounds, const CDoubleSize& size);
+bool rectsIntersect(const CDoubleRect& a, const CDoubleRect& b);
+bool isPointNearRect(const CDoubleRect& rect, const CDoublePoint& point, double margin);
+bool circlesOverlap(const CDoublePoint& c1, double d1, const CDoublePoint& c2, double d2);
+bool isPointInRotatedRect(const CDoubleRect& rect, double degrees, const CDoublePoint& point);
+
+// 1 metric, 2 U.S., 0 unknown (the locale's LC_MEASUREMENT).
+int getMeasurementSystem();
+wxString formatNumber(double x, int width, int decimals);
+void setNumberValue(double x, wxTextCtrl* control, int width, int decimals);
+wxString getUnitName(bool longForm);
+wxString formatLength(double millimetres, bool withUnit, int width, int decimals);
+void showValueInLocaleUnit(double millimetres, wxTextCtrl* control, wxStaticText* label);
+void showValueInPixels(double value, wxTextCtrl* control, wxStaticText* label);
+double parseNumberInRange(wxTextCtrl* control, double minimum, double maximum);
+double parseLengthInLocaleUnit(wxTextCtrl* control, double minimum, double maximum);
+
+// Throws wxutil::CWXError for a type outside 0..5.
+wxString ArrangeTypeToStr(int type);
+
+namespace detail {
+// For tests: the measurement system the unit functions use; -1 asks the
+// locale again.
+void overrideMeasurementSystem(int system);
+} // namespace detail
+
+} // namespace graphics
