@@ -61,7 +61,8 @@ int main()
     orvo::P<CInfile> show = makeShow(500);
     const orvo::String text = show->writeVideoText();
     const orvo::String latin1 = text.toLatin1();
-    const std::string bytes(static_cast<const char*>(latin1->getData()), static_cast<size_t>(latin1->getDataSize()));
+    const std::string bytes(static_cast<const char*>(latin1->getData()),
+                            static_cast<size_t>(latin1->getDataSize()));
     const int runs = 20;
 
     const double parse = secondsPerRun(runs, [&] {

@@ -25,7 +25,7 @@ template <class T> T* paramAt(const P<CFilter>& filter, int index)
 
 TEST(InfileFilters, FixedKinds)
 {
-    P<CAuthoringFilter> authoring = orvo::createObject<CAuthoringFilter>(3);
+    P<CAuthoringFilter> authoring = newAuthoringFilter(3);
     EXPECT_EQ(print(*authoring, "filter"),
               "<filter duration=\"3\" src=\"authoringfilter/filter_authoring.filter\">\n"
               "\t<string name=\"skinpath\" value=\"\" />\n"
@@ -41,15 +41,15 @@ TEST(InfileFilters, FixedKinds)
               "\t<boolean name=\"noalpha\" value=\"1\" />\n"
               "</filter>\n");
 
-    EXPECT_EQ(orvo::createObject<CSubtitleFilter>(-1)->getDuration(), 0);
-    EXPECT_EQ(orvo::createObject<CSubtitleFilter>(2.5)->getDuration(), 2.5);
-    EXPECT_EQ(print(*orvo::createObject<CSubtitleFilter>(-1), "filter"),
+    EXPECT_EQ(newSubtitleFilter(-1)->getDuration(), 0);
+    EXPECT_EQ(newSubtitleFilter(2.5)->getDuration(), 2.5);
+    EXPECT_EQ(print(*newSubtitleFilter(-1), "filter"),
               "<filter duration=\"0\" src=\"subtitlefilter/filter_subtitle.filter\">\n"
               "\t<passthrough name=\"plugindata\" />\n"
               "</filter>\n");
-    EXPECT_EQ(print(*orvo::createObject<CBlackFrameFilter>(-2), "filter"),
+    EXPECT_EQ(print(*newBlackFrameFilter(-2), "filter"),
               "<filter duration=\"-2\" src=\"blackframefilter/filter_blackframe.filter\" />\n");
-    EXPECT_EQ(print(*orvo::createObject<CMergeFilter>(1), "filter"),
+    EXPECT_EQ(print(*newMergeFilter(1), "filter"),
               "<filter duration=\"1\" src=\"mergefilter/filter_merge.filter\" />\n");
 
     // Read back, a fixed kind is a plain filter with the same parameters.

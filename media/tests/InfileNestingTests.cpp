@@ -111,7 +111,7 @@ TEST(InfileNesting, DamagedTextsReadOrFailCleanly)
 {
     std::vector<std::string> seeds = {
         readFile(VELMORA_MEDIA_TEST_DATA "/slideshow.infile"),
-        print(*orvo::createObject<CAuthoringFilter>(3), "filter"),
+        print(*newAuthoringFilter(3), "filter"),
         nestedInfile(60),
     };
     const std::string pieces[] = {"<", ">",      "/>",     "</track>",         "<track>", "\"",

@@ -104,7 +104,7 @@ P<CInfile> makeSlideshowInfile()
     slide->addFloatParam("OffsetY", 0);
     video->addTrack(trackOf(0, 9, 1, slide.get()).get());
 
-    P<CSubtitleFilter> subtitle = orvo::createObject<CSubtitleFilter>(3.5);
+    P<CSubtitleFilter> subtitle = newSubtitleFilter(3.5);
     subtitle->setPluginData("PGdyYXBoaWNkb2N1bWVudCB2ZXJzaW9uPSIxIi8+Cg==");
     P<CTrack> subtitleTrack = trackOf(10000000, 1, 3.5, subtitle.get());
     subtitleTrack->setX(0.1);

@@ -287,6 +287,26 @@ P<CFilter> newFilter(double duration, const String& src)
     return orvo::createObject<CFilter>(duration, src);
 }
 
+P<CSubtitleFilter> newSubtitleFilter(double duration)
+{
+    return orvo::createObject<CSubtitleFilter>(duration);
+}
+
+P<CAuthoringFilter> newAuthoringFilter(double duration)
+{
+    return orvo::createObject<CAuthoringFilter>(duration);
+}
+
+P<CBlackFrameFilter> newBlackFrameFilter(double duration)
+{
+    return orvo::createObject<CBlackFrameFilter>(duration);
+}
+
+P<CMergeFilter> newMergeFilter(double duration)
+{
+    return orvo::createObject<CMergeFilter>(duration);
+}
+
 P<CBoolean> newBooleanParam(const String& name, bool value)
 {
     return orvo::createObject<CBoolean>(name, value);

@@ -215,6 +215,10 @@ public:
 orvo::P<CFilterParam> createFilterParam(const orvo::String& elementName);
 
 orvo::P<CFilter> newFilter(double duration, const orvo::String& src);
+orvo::P<CSubtitleFilter> newSubtitleFilter(double duration);
+orvo::P<CAuthoringFilter> newAuthoringFilter(double duration);
+orvo::P<CBlackFrameFilter> newBlackFrameFilter(double duration);
+orvo::P<CMergeFilter> newMergeFilter(double duration);
 orvo::P<CBoolean> newBooleanParam(const orvo::String& name, bool value);
 orvo::P<CBool> newBoolParam(const orvo::String& name, bool value);
 orvo::P<CFloat> newFloatParam(const orvo::String& name, double value);
