@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace graphics {
 
@@ -108,10 +109,18 @@ wxString formatXmlDouble(double value)
     const lconv* conv = std::localeconv();
     const char* point = conv ? conv->decimal_point : nullptr;
     if (point && *point && std::strcmp(point, ".") != 0) {
-        const std::size_t length = std::strlen(point);
-        for (std::size_t at = text.find(point); at != std::string::npos; at = text.find(point, at + 1)) {
-            text.replace(at, length, ".");
+        const std::string_view separator(point);
+        std::string replaced;
+        replaced.reserve(text.size());
+        for (std::size_t at = 0; at < text.size();) {
+            if (text.compare(at, separator.size(), separator) == 0) {
+                replaced += '.';
+                at += separator.size();
+            } else {
+                replaced += text[at++];
+            }
         }
+        text.swap(replaced);
     }
     for (char& c : text) {
         if (c == ',') {
