@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -79,6 +80,17 @@ std::string numbered(std::uint32_t index, std::size_t size)
         s[i] = static_cast<char>(i * 31 + index);
     return s;
 }
+
+// Runs its action when it goes out of scope; here it ends the connection under
+// a writer that a failed check left blocked, so the test fails instead of hanging.
+class OnExit {
+public:
+    explicit OnExit(std::function<void()> action) : m_action(std::move(action)) {}
+    ~OnExit() { m_action(); }
+
+private:
+    std::function<void()> m_action;
+};
 
 class PipeBoundsTest : public ::testing::Test {
 protected:
@@ -165,6 +177,10 @@ TEST_F(PipeBoundsTest, PeekingReaderHoldsBoundedMemoryAndBlocksTheWriter)
             }
             return true;
         });
+        OnExit unblock([&] {
+            if (HasFailure())
+                DisconnectNamedPipe(s);
+        });
 
         for (int peek = 0; peek < 100; ++peek) {
             DWORD total = 0;
@@ -213,6 +229,10 @@ TEST_F(PipeBoundsTest, LongMessagesArriveInPiecesWithinTheBound)
         return pipeWrite(c, long8) && pipeWrite(c, long8) &&
                pipeWrite(c, longest.data(), kPipeMaxMessageSize) && pipeWrite(c, "");
     });
+    OnExit unblock([&] {
+        if (HasFailure())
+            DisconnectNamedPipe(s);
+    });
 
     // In pieces with ERROR_MORE_DATA; a peek between them counts the rest of the message.
     std::string got;
@@ -256,9 +276,14 @@ TEST_F(PipeBoundsTest, LongMessagesArriveInPiecesWithinTheBound)
     EXPECT_TRUE(sending.get());
     EXPECT_LE(bufferOf(s), kPipeReceiveLimit);
 
-    // One byte more is refused by the writer and nothing is sent.
-    EXPECT_FALSE(pipeWrite(c, longest));
-    EXPECT_EQ(GetLastError(), ERROR_MESSAGE_EXCEEDS_MAX_SIZE);
+    // One byte more is refused by the writer at once, and nothing is sent.
+    auto refusing = std::async(std::launch::async,
+                               [&] { return pipeWrite(c, longest) ? ERROR_SUCCESS : GetLastError(); });
+    if (refusing.wait_for(guard) != std::future_status::ready) {
+        ADD_FAILURE() << "the writer sent the message";
+        DisconnectNamedPipe(s);
+    }
+    EXPECT_EQ(refusing.get(), ERROR_MESSAGE_EXCEEDS_MAX_SIZE);
     ASSERT_TRUE(pipeWrite(c, "still here"));
     EXPECT_EQ(readMessage(s), "still here");
 }
@@ -290,6 +315,7 @@ TEST_F(PipeBoundsTest, OversizedMessageIsRefusedAndTheNextClientIsServed)
         }
         return sent;
     });
+    OnExit unblock([&] { ::shutdown(hostile, SHUT_RDWR); });
 
     EXPECT_EQ(readMessage(s), "before");
     char buffer[64];
