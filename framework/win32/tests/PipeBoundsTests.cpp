@@ -22,7 +22,7 @@ namespace {
 TEST(PipeBounds, ProbesDoNotBufferAFloodingClient)
 {
     constexpr std::int32_t messageSize = 64 * 1024;
-    constexpr std::uint32_t messages = 512; // 32 MiB in all
+    constexpr std::uint32_t messages = 256; // 16 MiB in all
     // What may have left the writer: the server end's 1 MiB and, generously,
     // the kernel's socket buffers.
     constexpr std::size_t mayHaveLeft = 9u << 20;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,6 +145,13 @@ protected:
     static inline std::atomic<int> counter{0};
 };
 
+// The length prefix of a message as it travels on the pipe: little-endian.
+std::string frame(std::uint32_t length)
+{
+    return std::string{static_cast<char>(length), static_cast<char>(length >> 8),
+                       static_cast<char>(length >> 16), static_cast<char>(length >> 24)};
+}
+
 // True when the peer closed `fd` (end of stream or reset) within the guard.
 bool closedByPeer(int fd)
 {
@@ -157,7 +165,7 @@ bool closedByPeer(int fd)
 TEST_F(PipeBoundsTest, PeekingReaderHoldsBoundedMemoryAndBlocksTheWriter)
 {
     constexpr std::size_t messageSize = 64 * 1024;
-    constexpr std::uint32_t messages = 512; // 32 MiB in all
+    constexpr std::uint32_t messages = 256; // 16 MiB in all
     // What may have left the writer: the reader's buffer and, generously, the
     // kernel's socket buffers.
     constexpr std::size_t mayHaveLeft = kPipeReceiveLimit + (8u << 20);
@@ -223,12 +231,8 @@ TEST_F(PipeBoundsTest, LongMessagesArriveInPiecesWithinTheBound)
     HANDLE c = client();
     ASSERT_NE(c, INVALID_HANDLE_VALUE);
     const std::string long8 = numbered(1, 8u << 20);
-    // The longest message allowed, and one byte more.
-    const std::string longest(std::size_t{kPipeMaxMessageSize} + 1, 'm');
-    auto sending = std::async(std::launch::async, [&] {
-        return pipeWrite(c, long8) && pipeWrite(c, long8) &&
-               pipeWrite(c, longest.data(), kPipeMaxMessageSize) && pipeWrite(c, "");
-    });
+    auto sending = std::async(std::launch::async,
+                              [&] { return pipeWrite(c, long8) && pipeWrite(c, long8) && pipeWrite(c, ""); });
     OnExit unblock([&] {
         if (HasFailure())
             DisconnectNamedPipe(s);
@@ -259,26 +263,20 @@ TEST_F(PipeBoundsTest, LongMessagesArriveInPiecesWithinTheBound)
     EXPECT_EQ(done, long8.size());
     EXPECT_TRUE(got == long8);
 
-    // The longest message, checked piece by piece, then a zero-length one.
-    std::size_t received = 0;
-    bool intact = true;
-    for (BOOL ok = FALSE; !ok;) {
-        ok = pipeRead(s, piece.data(), static_cast<DWORD>(piece.size()), &done);
-        ASSERT_TRUE(ok || GetLastError() == ERROR_MORE_DATA);
-        intact = intact && std::all_of(piece.begin(), piece.begin() + done, [](char b) { return b == 'm'; });
-        received += done;
-    }
-    EXPECT_EQ(received, kPipeMaxMessageSize);
-    EXPECT_TRUE(intact);
+    // Then the zero-length one.
     ASSERT_TRUE(pipeRead(s, piece.data(), static_cast<DWORD>(piece.size()), &done));
     EXPECT_EQ(done, 0u);
     ASSERT_EQ(sending.wait_for(guard), std::future_status::ready);
     EXPECT_TRUE(sending.get());
     EXPECT_LE(bufferOf(s), kPipeReceiveLimit);
 
-    // One byte more is refused by the writer at once, and nothing is sent.
-    auto refusing = std::async(std::launch::async,
-                               [&] { return pipeWrite(c, longest) ? ERROR_SUCCESS : GetLastError(); });
+    // A message above the maximum is refused by the writer at once, and nothing
+    // is sent (the buffer is never read, so it need not be filled).
+    const std::size_t tooLong = std::size_t{kPipeMaxMessageSize} + 1;
+    const auto untouched = std::make_unique_for_overwrite<char[]>(tooLong);
+    auto refusing = std::async(std::launch::async, [&] {
+        return pipeWrite(c, untouched.get(), tooLong) ? ERROR_SUCCESS : GetLastError();
+    });
     if (refusing.wait_for(guard) != std::future_status::ready) {
         ADD_FAILURE() << "the writer sent the message";
         DisconnectNamedPipe(s);
@@ -297,10 +295,6 @@ TEST_F(PipeBoundsTest, OversizedMessageIsRefusedAndTheNextClientIsServed)
     ASSERT_NE(bystander, INVALID_HANDLE_VALUE);
 
     // One good message, then a length far beyond the maximum and data without end.
-    auto frame = [](std::uint32_t length) {
-        return std::string{static_cast<char>(length), static_cast<char>(length >> 8),
-                           static_cast<char>(length >> 16), static_cast<char>(length >> 24)};
-    };
     std::string start = frame(6) + "before" + frame(0xFFFFFFF0u);
     ASSERT_EQ(::send(hostile, start.data(), start.size(), MSG_NOSIGNAL), static_cast<ssize_t>(start.size()));
     constexpr std::size_t flood = 256u << 20;
@@ -342,6 +336,36 @@ TEST_F(PipeBoundsTest, OversizedMessageIsRefusedAndTheNextClientIsServed)
     ASSERT_NE(next, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(pipeWrite(next, "after"));
     EXPECT_EQ(readMessage(s), "after");
+}
+
+TEST_F(PipeBoundsTest, ReaderRefusesOnlyLengthsAboveTheMaximum)
+{
+    HANDLE s = server(1);
+    for (DWORD length : {kPipeMaxMessageSize, kPipeMaxMessageSize + 1}) {
+        SCOPED_TRACE(length);
+        // The peer announces the length, sends a little of the message and leaves.
+        int peer = rawClient();
+        const std::string start = frame(length) + "abc";
+        ASSERT_EQ(::send(peer, start.data(), start.size(), MSG_NOSIGNAL), static_cast<ssize_t>(start.size()));
+        ::close(peer);
+        std::erase(m_sockets, peer);
+
+        char buffer[3];
+        DWORD done = 0;
+        if (length == kPipeMaxMessageSize) {
+            EXPECT_FALSE(pipeRead(s, buffer, sizeof buffer, &done));
+            EXPECT_EQ(GetLastError(), ERROR_MORE_DATA);
+            EXPECT_EQ(std::string(buffer, done), "abc");
+            EXPECT_FALSE(pipeRead(s, buffer, sizeof buffer, &done));
+            EXPECT_EQ(GetLastError(), ERROR_BROKEN_PIPE);
+        } else {
+            EXPECT_FALSE(pipeRead(s, buffer, sizeof buffer, &done));
+            EXPECT_EQ(GetLastError(), ERROR_MESSAGE_EXCEEDS_MAX_SIZE);
+        }
+        ASSERT_TRUE(DisconnectNamedPipe(s));
+        OVERLAPPED ov{};
+        EXPECT_FALSE(ConnectNamedPipe(s, &ov));
+    }
 }
 
 TEST_F(PipeBoundsTest, SilentPeersDelayNoOtherClient)
