@@ -15,6 +15,7 @@ velmora_add_test(win32_pipes_tests
     tests/PipeClientTests.cpp
     tests/PipeServerTests.cpp
     tests/PipeProcessTests.cpp
+    tests/PipeBoundsTests.cpp
   LIBS velmora_win32_pipes
 )
 

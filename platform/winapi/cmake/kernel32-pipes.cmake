@@ -14,7 +14,7 @@ target_include_directories(winapi_pipe_child PRIVATE src)
 target_link_libraries(winapi_pipe_child PRIVATE velmora_winapi_pipes)
 
 velmora_add_test(winapi_pipes_tests
-  SOURCES tests/PipeNameTests.cpp tests/PipeTests.cpp
+  SOURCES tests/PipeNameTests.cpp tests/PipeTests.cpp tests/PipeBoundsTests.cpp
   LIBS velmora_winapi_pipes)
 target_include_directories(winapi_pipes_tests PRIVATE src)
 target_compile_definitions(winapi_pipes_tests PRIVATE "PIPE_CHILD_PATH=\"$<TARGET_FILE:winapi_pipe_child>\"")

@@ -28,8 +28,9 @@ public:
     // handle" or "Error read data from pipe" (also for a message longer than
     // asked on a message-mode end).
     virtual void read(void* buffer, std::uint32_t size) = 0;
-    // The bytes left in the pending message (all bytes waiting on a
-    // byte-mode end); 0 when the probe fails.
+    // The bytes left in the pending message, on a byte-mode end as well (the
+    // pipe is message-type: later messages are not counted); 0 when nothing
+    // is pending or the probe fails.
     virtual std::int32_t peek() = 0;
     // The client's streams while it is connected, else null. They must not
     // outlive the client.

@@ -4,7 +4,9 @@
 //   'O' (open)  -> 'M' or 'Y' (taken by a free instance of a message-type or
 //                  byte-type pipe; the socket then carries the messages), 'B' (busy)
 //   'Q' (query) -> 'F' (an instance is free) or 'B'; the socket is closed.
-// Peers running as another user are dropped without a reply.
+// Peers running as another user are dropped without a reply. The accept thread
+// waits for the requests of all connected peers at once, each for a short
+// deadline, so a peer that stays silent holds up no other.
 
 #include "pipes/PipeClient.h"
 #include "pipes/PipeEnd.h"
@@ -13,6 +15,7 @@
 #include "winapi/kernel32.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -88,6 +91,12 @@ BOOL PipeEnd::peek(void* buffer, DWORD size, DWORD* copied, DWORD* total, DWORD*
     return socket ? socket->peek(buffer, size, copied, total, leftInMessage, m_messageRead.load()) : FALSE;
 }
 
+std::size_t PipeEnd::receiveBufferCapacity()
+{
+    auto socket = connectedSocket(false);
+    return socket ? socket->bufferCapacity() : 0;
+}
+
 BOOL PipeEnd::setReadMode(DWORD mode)
 {
     if ((mode & PIPE_NOWAIT) || ((mode & PIPE_READMODE_MESSAGE) && !m_messageType)) {
@@ -107,8 +116,13 @@ constexpr char replyBytePipe = 'Y';
 constexpr char replyBusy = 'B';
 constexpr char replyFree = 'F';
 
-// Failure guard for a peer that connected but does not finish the handshake.
-constexpr int handshakeTimeoutMs = 5000;
+// How long a connected peer has to send its request. The accept thread serves
+// other peers meanwhile, so a silent one delays nobody.
+constexpr int handshakeDeadlineMs = 2000;
+// Peers whose request is awaited at once; one more ends the oldest wait.
+constexpr std::size_t maxPendingHandshakes = 64;
+// How long a client waits for the reply (failure guard: the server answers at once).
+constexpr int replyTimeoutMs = 5000;
 
 bool socketAddress(const std::string& path, sockaddr_un& address)
 {
@@ -153,7 +167,9 @@ private:
     {
     }
     void run();
-    void serve(int fd);
+    // Answers the request of a peer whose socket turned readable and closes
+    // the socket unless an instance took it; true when no request is there yet.
+    bool serve(int fd, pid_t peer);
 
     int m_fd = -1;
     int m_wakeFd = -1;
@@ -283,39 +299,79 @@ void Listener::stop()
 
 void Listener::run()
 {
+    using Clock = std::chrono::steady_clock;
+    struct Handshake {
+        int fd;
+        pid_t peer;
+        Clock::time_point deadline;
+    };
+    // Oldest first; all have the same deadline after their accept, so the
+    // first one ends first.
+    std::array<Handshake, maxPendingHandshakes> pending{};
+    std::size_t count = 0;
+    std::array<pollfd, maxPendingHandshakes + 2> fds{};
+    auto dropOldest = [&] {
+        ::close(pending[0].fd);
+        std::move(pending.begin() + 1, pending.begin() + count, pending.begin());
+        --count;
+    };
     for (;;) {
-        pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
-            return;
-        if (fds[1].revents)
-            return;
-        if (!(fds[0].revents & POLLIN))
+        const auto now = Clock::now();
+        while (count > 0 && pending[0].deadline <= now)
+            dropOldest();
+        int timeout = -1;
+        if (count > 0)
+            timeout = static_cast<int>(
+                std::chrono::ceil<std::chrono::milliseconds>(pending[0].deadline - now).count());
+        fds[0] = {m_wakeFd, POLLIN, 0};
+        fds[1] = {m_fd, POLLIN, 0};
+        for (std::size_t i = 0; i < count; ++i)
+            fds[i + 2] = {pending[i].fd, POLLIN, 0};
+        if (::poll(fds.data(), count + 2, timeout) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[0].revents)
+            break;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!fds[i + 2].revents || serve(pending[i].fd, pending[i].peer))
+                pending[kept++] = pending[i];
+        }
+        count = kept;
+        if (!(fds[1].revents & POLLIN))
             continue;
         int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0) {
-            serve(fd);
+            ucred peer{};
+            socklen_t length = sizeof peer;
+            if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::geteuid()) {
+                ::close(fd);
+                continue;
+            }
+            if (count == pending.size())
+                dropOldest();
+            pending[count++] = {fd, peer.pid, Clock::now() + std::chrono::milliseconds(handshakeDeadlineMs)};
         } else if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
             pollfd wake = {m_wakeFd, POLLIN, 0};
             if (::poll(&wake, 1, 100) > 0)
-                return; // out of descriptors: wait a little instead of spinning
+                break; // out of descriptors: wait a little instead of spinning
         }
     }
+    for (std::size_t i = 0; i < count; ++i)
+        ::close(pending[i].fd);
 }
 
-void Listener::serve(int fd)
+bool Listener::serve(int fd, pid_t peer)
 {
-    ucred peer{};
-    socklen_t length = sizeof peer;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::geteuid()) {
-        ::close(fd);
-        return;
-    }
-    pollfd fds[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
     char request = 0;
-    if (::poll(fds, 2, handshakeTimeoutMs) <= 0 || fds[1].revents || ::recv(fd, &request, 1, 0) != 1 ||
-        (request != requestOpen && request != requestQuery)) {
+    ssize_t n = ::recv(fd, &request, 1, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return true;
+    if (n != 1 || (request != requestOpen && request != requestQuery)) {
         ::close(fd);
-        return;
+        return false;
     }
     std::lock_guard lock(mutex);
     auto free =
@@ -327,18 +383,19 @@ void Listener::serve(int fd)
     if (request == requestQuery || reply == replyBusy) {
         ::send(fd, &reply, 1, MSG_NOSIGNAL);
         ::close(fd);
-        return;
+        return false;
     }
     // Connected before the client hears of it, so the client's open returns
     // only once a connect on the server side is complete.
     try {
-        (*free)->attach(std::make_shared<PipeSocket>(fd, messageType), peer.pid);
+        (*free)->attach(std::make_shared<PipeSocket>(fd, messageType), peer);
     } catch (...) {
         ::close(fd); // out of memory: the client reads the end of the stream
-        return;
+        return false;
     }
     ::send(fd, &reply, 1, MSG_NOSIGNAL); // a client that already left finds a broken pipe
     changed.notify_all();
+    return false;
 }
 
 PipeInstance::~PipeInstance()
@@ -491,7 +548,7 @@ DWORD askServer(const std::string& path, char request, char& reply, int* fd)
         pollfd p = {s, POLLIN, 0};
         int ready;
         do
-            ready = ::poll(&p, 1, handshakeTimeoutMs);
+            ready = ::poll(&p, 1, replyTimeoutMs);
         while (ready < 0 && errno == EINTR);
         if (ready <= 0)
             error = ERROR_PIPE_BUSY; // the serving process does not answer

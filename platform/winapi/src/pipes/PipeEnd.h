@@ -19,6 +19,9 @@ public:
 
     BOOL peek(void* buffer, DWORD size, DWORD* copied, DWORD* total, DWORD* leftInMessage);
     BOOL setReadMode(DWORD mode);
+    // The memory the connected socket's receive buffer takes (0 without one);
+    // for tests.
+    std::size_t receiveBufferCapacity();
 
 protected:
     // The connected socket, or null with the last error set.

@@ -13,7 +13,15 @@
 namespace winapi::detail {
 namespace {
 
-constexpr std::size_t receiveLimit = 1 << 20; // per call, so that a fast sender cannot balloon one peek
+constexpr std::size_t headerSize = 4;
+// The buffer grows from this size up to kPipeReceiveLimit as data waits.
+constexpr std::size_t firstCapacity = 64 * 1024;
+
+std::uint32_t lengthOf(const unsigned char* header)
+{
+    return static_cast<std::uint32_t>(header[0]) | static_cast<std::uint32_t>(header[1]) << 8 |
+           static_cast<std::uint32_t>(header[2]) << 16 | static_cast<std::uint32_t>(header[3]) << 24;
+}
 
 } // namespace
 
@@ -29,16 +37,53 @@ PipeSocket::~PipeSocket()
         ::close(m_wakeFd);
 }
 
+void PipeSocket::ringAppend(const char* bytes, std::size_t count)
+{
+    if (m_ringSize + count > m_ringCapacity) {
+        std::size_t capacity = std::max(firstCapacity, m_ringCapacity);
+        while (capacity < m_ringSize + count)
+            capacity *= 2;
+        capacity = std::min<std::size_t>(capacity, kPipeReceiveLimit);
+        auto grown = std::make_unique<char[]>(capacity);
+        ringCopy(grown.get(), m_ringSize);
+        m_ring = std::move(grown);
+        m_ringCapacity = capacity;
+        m_ringStart = 0;
+    }
+    std::size_t end = (m_ringStart + m_ringSize) % m_ringCapacity;
+    std::size_t first = std::min(count, m_ringCapacity - end);
+    std::memcpy(m_ring.get() + end, bytes, first);
+    std::memcpy(m_ring.get(), bytes + first, count - first);
+    m_ringSize += count;
+}
+
+void PipeSocket::ringCopy(char* out, std::size_t count) const
+{
+    if (count == 0)
+        return;
+    std::size_t first = std::min(count, m_ringCapacity - m_ringStart);
+    std::memcpy(out, m_ring.get() + m_ringStart, first);
+    std::memcpy(out + first, m_ring.get(), count - first);
+}
+
+void PipeSocket::ringTake(char* out, std::size_t count)
+{
+    ringCopy(out, count);
+    m_ringSize -= count;
+    m_ringStart = m_ringSize == 0 ? 0 : (m_ringStart + count) % m_ringCapacity;
+}
+
 bool PipeSocket::receiveAvailable()
 {
     bool changed = false;
-    std::size_t received = 0;
     char chunk[65536];
-    while (!m_ended && received < receiveLimit) {
-        ssize_t n = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
+    // Never more than the buffer's room, so the rest stays in the socket and
+    // the writer feels it.
+    while (!m_ended && m_ringSize < kPipeReceiveLimit) {
+        std::size_t room = std::min<std::size_t>(sizeof chunk, kPipeReceiveLimit - m_ringSize);
+        ssize_t n = ::recv(m_fd, chunk, room, MSG_DONTWAIT);
         if (n > 0) {
             feed(chunk, static_cast<std::size_t>(n));
-            received += static_cast<std::size_t>(n);
             changed = true;
         } else if (n == 0) {
             m_ended = true;
@@ -57,44 +102,70 @@ bool PipeSocket::receiveAvailable()
 
 void PipeSocket::feed(const char* bytes, std::size_t count)
 {
-    while (count > 0) {
-        if (!m_inPayload) {
-            std::size_t take = std::min(sizeof m_header - m_headerFill, count);
+    while (count > 0 && !m_refused) {
+        if (m_incoming == 0) {
+            std::size_t take = std::min(headerSize - m_headerFill, count);
             std::memcpy(m_header + m_headerFill, bytes, take);
             m_headerFill += take;
             bytes += take;
             count -= take;
-            if (m_headerFill == sizeof m_header) {
-                Message message;
-                message.length = static_cast<std::uint32_t>(m_header[0]) |
-                                 static_cast<std::uint32_t>(m_header[1]) << 8 |
-                                 static_cast<std::uint32_t>(m_header[2]) << 16 |
-                                 static_cast<std::uint32_t>(m_header[3]) << 24;
-                m_messages.push_back(std::move(message));
+            if (m_headerFill == headerSize) {
                 m_headerFill = 0;
-                m_inPayload = m_messages.back().length > 0;
+                std::uint32_t length = lengthOf(m_header);
+                if (length > kPipeMaxMessageSize) {
+                    refuseMessage();
+                    return;
+                }
+                ringAppend(reinterpret_cast<const char*>(m_header), headerSize);
+                m_incoming = length;
             }
         } else {
-            Message& back = m_messages.back();
-            std::size_t take = std::min<std::size_t>(back.length - back.data.size(), count);
-            back.data.append(bytes, take);
-            m_buffered += take;
+            std::size_t take = std::min(m_incoming, count);
+            ringAppend(bytes, take);
+            m_payload += take;
+            m_incoming -= take;
             bytes += take;
             count -= take;
-            m_inPayload = back.data.size() < back.length;
         }
     }
 }
 
-void PipeSocket::dropEmptyMessages()
+void PipeSocket::refuseMessage()
 {
-    while (!m_messages.empty() && m_messages.front().length == 0)
-        m_messages.pop_front();
+    // What came before stays readable; the peer's writes fail from now on.
+    m_refused = true;
+    m_ended = true;
+    ::shutdown(m_fd, SHUT_RDWR);
 }
 
-bool PipeSocket::readable() const
+bool PipeSocket::frontReady()
 {
-    return m_buffered > 0 || (!m_messages.empty() && m_messages.front().length == 0);
+    if (m_haveFront)
+        return true;
+    if (m_ringSize < headerSize)
+        return false; // only whole lengths enter the buffer
+    unsigned char header[headerSize];
+    ringTake(reinterpret_cast<char*>(header), headerSize);
+    m_frontLength = lengthOf(header);
+    m_frontDelivered = 0;
+    m_haveFront = true;
+    return true;
+}
+
+std::size_t PipeSocket::frontBuffered() const
+{
+    return m_haveFront ? std::min<std::size_t>(m_ringSize, m_frontLength - m_frontDelivered) : 0;
+}
+
+void PipeSocket::dropEmptyMessages()
+{
+    while (frontReady() && m_frontLength == 0)
+        m_haveFront = false;
+}
+
+bool PipeSocket::readable()
+{
+    return m_payload > 0 || (frontReady() && m_frontLength == 0);
 }
 
 void PipeSocket::waitReadable()
@@ -122,50 +193,63 @@ BOOL PipeSocket::read(void* buffer, DWORD size, DWORD* done, bool messageMode)
     *done = 0;
     if (!messageMode && size == 0)
         return TRUE;
+    // Message mode: the bytes of the front message this read delivers, copied
+    // to `out` as they arrive, so that the buffer never has to hold them all.
+    bool started = false;
+    std::size_t want = 0;
+    std::size_t copied = 0;
     for (;;) {
         {
             std::lock_guard state(m_stateMutex);
             receiveAvailable();
             if (messageMode) {
-                if (!m_messages.empty()) {
-                    Message& m = m_messages.front();
-                    std::size_t want = std::min<std::size_t>(size, m.length - m.delivered);
-                    if (m.data.size() - m.delivered >= want) {
-                        std::memcpy(out, m.data.data() + m.delivered, want);
-                        m.delivered += want;
-                        m_buffered -= want;
+                if (frontReady()) {
+                    if (!started) {
+                        want = std::min<std::size_t>(size, m_frontLength - m_frontDelivered);
+                        started = true;
+                    }
+                    std::size_t take = std::min(want - copied, frontBuffered());
+                    ringTake(out + copied, take);
+                    m_payload -= take;
+                    m_frontDelivered += static_cast<std::uint32_t>(take);
+                    copied += take;
+                    if (copied == want) {
                         *done = static_cast<DWORD>(want);
-                        if (m.delivered == m.length) {
-                            m_messages.pop_front();
+                        if (m_frontDelivered == m_frontLength) {
+                            m_haveFront = false;
                             return TRUE;
                         }
                         SetLastError(ERROR_MORE_DATA);
                         return FALSE;
                     }
+                    if (take > 0)
+                        continue; // the buffer has room again: receive before waiting
                 }
             } else {
                 dropEmptyMessages();
-                if (m_buffered > 0) {
-                    std::size_t copied = 0;
-                    while (copied < size && !m_messages.empty()) {
-                        Message& m = m_messages.front();
-                        std::size_t have = m.data.size() - m.delivered;
-                        std::size_t take = std::min<std::size_t>(have, size - copied);
-                        std::memcpy(out + copied, m.data.data() + m.delivered, take);
-                        m.delivered += take;
-                        m_buffered -= take;
-                        copied += take;
-                        if (m.delivered < m.length)
-                            break; // the rest has not arrived yet, or the buffer is full
-                        m_messages.pop_front();
-                        dropEmptyMessages();
+                std::size_t taken = 0;
+                while (taken < size && frontReady()) {
+                    if (m_frontLength == 0) {
+                        m_haveFront = false;
+                        continue;
                     }
-                    *done = static_cast<DWORD>(copied);
+                    std::size_t take = std::min<std::size_t>(frontBuffered(), size - taken);
+                    if (take == 0)
+                        break; // the rest has not arrived yet
+                    ringTake(out + taken, take);
+                    m_payload -= take;
+                    m_frontDelivered += static_cast<std::uint32_t>(take);
+                    taken += take;
+                    if (m_frontDelivered == m_frontLength)
+                        m_haveFront = false;
+                }
+                if (taken > 0) {
+                    *done = static_cast<DWORD>(taken);
                     return TRUE;
                 }
             }
             if (m_ended) {
-                SetLastError(ERROR_BROKEN_PIPE);
+                SetLastError(endError());
                 return FALSE;
             }
         }
@@ -175,8 +259,12 @@ BOOL PipeSocket::read(void* buffer, DWORD size, DWORD* done, bool messageMode)
 
 BOOL PipeSocket::write(const void* data, DWORD size, DWORD* done)
 {
-    std::lock_guard writer(m_writeMutex);
     *done = 0;
+    if (size > kPipeMaxMessageSize) {
+        SetLastError(ERROR_MESSAGE_EXCEEDS_MAX_SIZE);
+        return FALSE;
+    }
+    std::lock_guard writer(m_writeMutex);
     unsigned char header[4] = {static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
                                static_cast<unsigned char>(size >> 16),
                                static_cast<unsigned char>(size >> 24)};
@@ -218,24 +306,23 @@ BOOL PipeSocket::peek(void* buffer, DWORD size, DWORD* copied, DWORD* total, DWO
     if (!messageMode)
         dropEmptyMessages();
     if (m_ended && !readable()) {
-        SetLastError(ERROR_BROKEN_PIPE);
+        SetLastError(endError());
         return FALSE;
     }
     DWORD n = 0;
     DWORD left = 0;
-    if (!m_messages.empty()) {
-        const Message& m = m_messages.front();
+    if (frontReady()) {
         if (buffer) {
-            n = static_cast<DWORD>(std::min<std::size_t>(size, m.data.size() - m.delivered));
-            std::memcpy(buffer, m.data.data() + m.delivered, n);
+            n = static_cast<DWORD>(std::min<std::size_t>(size, frontBuffered()));
+            ringCopy(static_cast<char*>(buffer), n);
         }
         if (m_messageType)
-            left = static_cast<DWORD>(m.length - m.delivered);
+            left = m_frontLength - m_frontDelivered;
     }
     if (copied)
         *copied = n;
     if (total)
-        *total = static_cast<DWORD>(std::min<std::size_t>(m_buffered, 0xFFFFFFFFu));
+        *total = static_cast<DWORD>(m_payload);
     if (leftInMessage)
         *leftInMessage = left;
     return TRUE;
@@ -253,6 +340,12 @@ void PipeSocket::shutdown()
 {
     ::shutdown(m_fd, SHUT_RDWR);
     wakeReaders();
+}
+
+std::size_t PipeSocket::bufferCapacity()
+{
+    std::lock_guard state(m_stateMutex);
+    return m_ringCapacity;
 }
 
 } // namespace winapi::detail

@@ -68,6 +68,7 @@ constexpr ErrorText kErrorTexts[] = {
     {1018, u"Illegal operation attempted on a registry key that has been marked for deletion."},
     {1400, u"Invalid window handle."},
     {1460, u"This operation returned because the timeout period expired."},
+    {4336, u"The message provided exceeds the maximum size allowed for this platform."},
 };
 
 const char16_t* findText(DWORD code)

@@ -13,6 +13,18 @@ namespace winapi {
 
 // Error codes of this area.
 constexpr DWORD ERROR_SEM_TIMEOUT = 121;
+constexpr DWORD ERROR_MESSAGE_EXCEEDS_MAX_SIZE = 4336;
+
+// Limits of this stand-in. One end holds at most kPipeReceiveLimit bytes that
+// arrived and were not read yet (framing included); past that it takes no
+// more, so the writer blocks, as on a full Windows pipe. Longer messages are
+// read in pieces as they arrive. A message longer than kPipeMaxMessageSize is
+// refused: WriteFile fails with ERROR_MESSAGE_EXCEEDS_MAX_SIZE and sends
+// nothing; a peer that sends one anyway has its connection closed, and the
+// reading end fails with ERROR_MESSAGE_EXCEEDS_MAX_SIZE once it has read what
+// came before.
+constexpr DWORD kPipeReceiveLimit = 1u << 20;
+constexpr DWORD kPipeMaxMessageSize = 64u << 20;
 
 // Open modes (with FILE_FLAG_OVERLAPPED and FILE_FLAG_FIRST_PIPE_INSTANCE).
 constexpr DWORD PIPE_ACCESS_INBOUND = 0x1;
@@ -66,9 +78,11 @@ BOOL DisconnectNamedPipe(HANDLE pipe);
 // caller opens it (ERROR_PIPE_BUSY again).
 BOOL WaitNamedPipeW(LPCWSTR name, DWORD timeout);
 // Looks at what can be read without taking it: up to `size` bytes of the
-// pending message copied to `buffer`, all bytes available, and the bytes left
-// in the pending message (0 on byte-type pipes). Never blocks. Fails with
-// ERROR_BROKEN_PIPE once the peer has gone and nothing is left to read.
+// pending message copied to `buffer`, all bytes available (at most
+// kPipeReceiveLimit), and the bytes left in the pending message, also those
+// still to arrive (0 on byte-type pipes). Never blocks. Fails with
+// ERROR_BROKEN_PIPE once the peer has gone and nothing is left to read, or
+// with ERROR_MESSAGE_EXCEEDS_MAX_SIZE once a refused message is next.
 BOOL PeekNamedPipe(HANDLE pipe, LPVOID buffer, DWORD size, LPDWORD bytesRead, LPDWORD totalBytesAvailable,
                    LPDWORD bytesLeftThisMessage);
 // Sets the read mode of either end (PIPE_READMODE_BYTE or PIPE_READMODE_MESSAGE,
