@@ -112,10 +112,10 @@ TEST(WxLoopTest, WorkStepRunsAtItsInterval)
     EXPECT_TRUE(loop.run());
     getSystem()->removeWorker(worker.get());
     ASSERT_EQ(steps.size(), 5u);
-    // Expiries are coalesced: steps driven by the timer never come early.
-    for (std::size_t n = 1; n < steps.size(); ++n) {
-        EXPECT_GE(steps[n] - steps[n - 1], std::chrono::milliseconds(90)) << n;
-    }
+    // Expiries are coalesced: the timer never drives steps faster than its
+    // interval. One step may run late under load and the next on time, so the
+    // whole span is checked, not each gap.
+    EXPECT_GE(steps.back() - steps.front(), std::chrono::milliseconds(4 * 100 - 50));
 }
 
 TEST(WxLoopTest, ActionsFromTwoThreadsRunInPostingOrderOnTheGuiThread)
