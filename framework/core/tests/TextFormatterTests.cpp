@@ -1,3 +1,4 @@
+#include "AllocationProbe.h"
 #include "TextTestSupport.h"
 #include "orvo/Exceptions.h"
 #include "orvo/Random.h"
@@ -190,6 +191,40 @@ TEST(TextFormatter, RejectsBadFormatsAndArguments)
                 << c.format;
         }
     }
+}
+
+TEST(TextFormatter, RefusesResultsPastTheLimitWithoutAllocatingThem)
+{
+    const char* const tooLong = "CStringFormat: the result would be longer than 1048576 characters.";
+    const std::vector<std::pair<const char*, std::vector<Push>>> refused = {
+        {"%999999999d", {Push::i(1)}},      {"%.999999999d", {Push::i(1)}},
+        {"%-999999999x", {Push::i(1)}},     {"%*d", {Push::i(999999999), Push::i(1)}},
+        {"%999999999f", {Push::d(1.0)}},    {"%.999999999f", {Push::d(1.0)}},
+        {"%.999999999e", {Push::d(1.0)}},   {"%#.999999999g", {Push::d(1.0)}},
+        {"%999999999g", {Push::d(1.0)}},    {"%999999999c", {Push::c('x')}},
+        {"%999999999c", {Push::c(0x20AC)}}, {"%999999999s", {Push::s("x")}},
+        {"%1048577d", {Push::i(1)}},        {"%+1048576d", {Push::i(1)}},
+    };
+    for (const auto& [format, pushes] : refused) {
+        test::AllocationProbe probe;
+        try {
+            formatted(format, pushes);
+            ADD_FAILURE() << format << ": no error";
+        } catch (const CInvalidArgError& e) {
+            EXPECT_EQ(toUTF8Text(e.getArgumentText()), tooLong) << format;
+            EXPECT_TRUE(e.getMethodName()->isNull()) << format;
+        }
+        EXPECT_LT(probe.largest(), 64u * 1024) << format;
+    }
+
+    // Fields that each fit but not together; the literal text counts too.
+    EXPECT_THROW(formatted("%600000d%600000d", {Push::i(1), Push::i(2)}), CInvalidArgError);
+    EXPECT_THROW(formatted("x%1048576d", {Push::i(1)}), CInvalidArgError);
+
+    // Up to the limit, and "%g" with a huge precision prints its short form.
+    EXPECT_EQ(formatted("%1048576d", {Push::i(1)})->getLength(), 1048576);
+    EXPECT_EQ(formatted("%-1048575s|", {Push::s("ab")})->getLength(), 1048576);
+    EXPECT_EQ(toUTF8Text(formatted("%.999999999g", {Push::d(0.5)})), "0.5");
 }
 
 TEST(TextFormatter, ResultNeedsEveryArgument)
