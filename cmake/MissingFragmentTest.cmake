@@ -4,6 +4,8 @@
 # Configures a copy of the tree without one build fragment and passes when
 # that configure fails because of the missing file: a lost fragment must never
 # drop a library and its tests silently.
+cmake_minimum_required(VERSION 3.25)
+
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 string(REGEX REPLACE "([][+.*()^$?])" "\\\\\\1" root "${SOURCE_DIR}")
