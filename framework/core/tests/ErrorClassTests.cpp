@@ -160,7 +160,8 @@ TEST(ErrorClassTest, CloneCopiesTheMostDerivedClass)
 
     media::win32::CWaveDeviceError wave(String("text"), String("type"));
     P<CException> waveCopy = wave.clone();
-    EXPECT_EQ(typeid(*waveCopy), typeid(CError));
+    const CException& waveCopied = *waveCopy;
+    EXPECT_EQ(typeid(waveCopied), typeid(CError));
     EXPECT_EQ(std::string(waveCopy->what()), "text");
     EXPECT_EQ(latin1(waveCopy->getType()), "type");
 }

@@ -99,8 +99,9 @@ TEST(TextIntegerParsing, ReportsOverflowInsteadOfWrapping)
         {"4294967296", 10},           {"2147483648", 10}, {"-2147483649", 10},
         {"99999999999999999999", 10}, {"80000000", 16},
     };
-    for (const auto& [text, base] : int32Overflows) {
-        EXPECT_EQ(parseErrorOf([&] { parseInt(utf8(text), base); }), kIntegerError) << text;
+    for (const auto& overflow : int32Overflows) {
+        EXPECT_EQ(parseErrorOf([&] { parseInt(utf8(overflow.first), overflow.second); }), kIntegerError)
+            << overflow.first;
     }
     EXPECT_EQ(parseErrorOf([] { parseUInt(utf8("4294967296"), 10); }), kIntegerError);
     EXPECT_EQ(parseErrorOf([] { parseIntPart(utf8("100000000x"), nullptr, 16); }), kIntegerError);
