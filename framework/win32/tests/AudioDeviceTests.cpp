@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -214,12 +215,39 @@ TEST_F(AudioTest, OpenWithAnotherFormatReopens)
     EXPECT_TRUE(pumpUntil([&] { return device->getPosition() > 0; }));
 }
 
+// The threads of this process (the device's playback thread and the
+// wave-out thread come and go with an open device).
+std::size_t threadCount()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
 TEST_F(AudioTest, DeviceDroppedWhileOpenClosesItself)
 {
+    const std::size_t before = threadCount();
     device->open(device->findFormat(44100, 16, 2));
     addSilence(CAudioOutDevice::kBlockSize * 2);
     device->refill();
+    EXPECT_GT(threadCount(), before);
     device = nullptr;
+
+    // Its threads end (a thread that was told to stop may take a moment to
+    // leave the kernel), and what was still queued for its window is
+    // dispatched without reaching the freed device.
+    for (int round = 0; round < 2000 && threadCount() != before; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(threadCount(), before);
+    auto* facade = dynamicCast<orvo::win32::CSystem>(getSystem().get());
+    for (int round = 0; round < 50; ++round) {
+        if (!facade->processPendingMessage()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
 }
 
 } // namespace
