@@ -4,7 +4,7 @@
 // fresh file, a set of values of every type, and a child process that runs
 // one test of this binary on the same file.
 
-#include "advapi32/RegistryStore.h"
+#include "winapi/advapi32.h"
 
 #include "orvo/win32/CRegistryValueStore.h"
 
@@ -30,11 +30,11 @@ constexpr const char16_t* kTestKey = u"Software\\Velmora\\RegistryStoreTests";
 
 class RegistryStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override { winapi::detail::RegistryStore::setPath(m_dir.file("registry.db")); }
+    void SetUp() override { winapi::SetRegistryStorePath(m_dir.file("registry.db").c_str()); }
     void TearDown() override
     {
         // Later tests must not fall back to the user's real store.
-        winapi::detail::RegistryStore::setPath(m_dir.file("after-test.db"));
+        winapi::SetRegistryStorePath(m_dir.file("after-test.db").c_str());
     }
 
     static P<win32::CRegistryValueStore> openStore(std::uint8_t flags, const String& path = kTestKey)

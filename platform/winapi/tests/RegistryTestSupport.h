@@ -32,14 +32,14 @@ protected:
     void SetUp() override
     {
         m_path = m_dir.file("registry.db");
-        winapi::detail::RegistryStore::setPath(m_path);
+        winapi::SetRegistryStorePath(m_path.c_str());
     }
     void TearDown() override
     {
         for (winapi::HKEY key : m_keys)
             winapi::RegCloseKey(key);
         // Later tests must not fall back to the user's real store.
-        winapi::detail::RegistryStore::setPath(m_dir.file("after-test.db"));
+        winapi::SetRegistryStorePath(m_dir.file("after-test.db").c_str());
     }
 
     // Creates (or opens) HKEY_CURRENT_USER\<path> with full access; closed in TearDown.
