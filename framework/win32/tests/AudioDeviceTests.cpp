@@ -3,6 +3,7 @@
 #include "orvo/win32/CSystem.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/StringText.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -17,12 +18,7 @@ using media::CAudioFormat;
 using media::IAudioOutDevice;
 using media::win32::CAudioOutDevice;
 
-std::string textOf(const String& text)
-{
-    String latin = text.toLatin1();
-    return std::string(static_cast<const char*>(latin->getData()),
-                       static_cast<std::size_t>(latin->getLength()));
-}
+using testsupport::utf8;
 
 winapi::WAVEOUTCAPSW capsWith(winapi::DWORD formats, winapi::DWORD support)
 {
@@ -85,7 +81,7 @@ TEST_F(AudioTest, FormatsAndFlagsFromCapabilities)
     EXPECT_FALSE(only->findFormat(22050, 16, 2));
     EXPECT_TRUE(only->hasCapability(2));
     EXPECT_FALSE(only->hasCapability(1));
-    EXPECT_EQ(textOf(only->getName()), "T");
+    EXPECT_EQ(utf8(only->getName()), "T");
 
     P<IAudioOutDevice> all = media::win32::CSystem::makeDevice(
         0, capsWith(0xFFF, winapi::WAVECAPS_LRVOLUME | winapi::WAVECAPS_SAMPLEACCURATE));
@@ -115,7 +111,7 @@ TEST_F(AudioTest, ClosedDeviceRefusesDataAndIgnoresControls)
         addSilence(4);
         ADD_FAILURE() << "nothing thrown";
     } catch (const CException& error) {
-        EXPECT_EQ(textOf(error.getText()), "Could not add to buffer");
+        EXPECT_EQ(utf8(error.getText()), "Could not add to buffer");
     }
     device->pause();
     EXPECT_FALSE(device->isPaused());

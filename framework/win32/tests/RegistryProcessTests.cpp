@@ -95,7 +95,7 @@ TEST_F(RegistryStoreTest, TwoProcessesWriteAtTheSameTime)
         EXPECT_EQ(store->getInt(numbered("child-", i), -1, nullptr), 100000 + i);
     }
     // The shared value is the last one of either writer, never a mixture.
-    std::string shared = utf8Of(store->getString("shared", String(null), nullptr));
+    std::string shared = utf8(store->getString("shared", String(null), nullptr));
     const std::string last = std::to_string(kConcurrentWrites - 1);
     EXPECT_TRUE(shared == "parent-" + last || shared == "child-" + last) << shared;
     EXPECT_EQ(store->getValueNames()->getCount(), 2 * kConcurrentWrites + 2);

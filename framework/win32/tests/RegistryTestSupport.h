@@ -9,6 +9,7 @@
 #include "orvo/win32/CRegistryValueStore.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/StringText.h>
 #include <testsupport/TempDir.h>
 
 #include <cerrno>
@@ -84,21 +85,14 @@ inline std::string bytesOf(const P<IMemoryBlock>& block)
                        static_cast<std::size_t>(constBlock->getSize()));
 }
 
-inline std::string utf8Of(const String& text)
-{
-    if (text->isNull())
-        return "<null>";
-    String utf8 = text.toUTF8();
-    return std::string(static_cast<const char*>(utf8->getData()),
-                       static_cast<std::size_t>(utf8->getDataSize()));
-}
+using testsupport::utf8;
 
 inline void expectEveryType(IValueStore* store)
 {
     bool found = false;
-    EXPECT_EQ(utf8Of(store->getString("text", String(null), &found)), utf8Of(textValue()));
+    EXPECT_EQ(utf8(store->getString("text", String(null), &found)), utf8(textValue()));
     EXPECT_TRUE(found);
-    EXPECT_EQ(utf8Of(store->getString("empty", String(null), &found)), "");
+    EXPECT_EQ(utf8(store->getString("empty", String(null), &found)), "");
     EXPECT_TRUE(found);
     EXPECT_EQ(store->getInt("int", 0, &found), kIntValue);
     EXPECT_TRUE(found);

@@ -6,6 +6,7 @@
 #include "orvo/win32/CSystem.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/StringText.h>
 #include <testsupport/TempDir.h>
 
 #include <array>
@@ -27,14 +28,7 @@ using win32::CSystem;
 constexpr const char* kPrintProgramVariable = "SYSTEM_PATHS_PRINT_PROGRAM";
 constexpr const char* kMarker = "program=";
 
-std::string utf8(const String& text)
-{
-    if (text->isNull())
-        return "<null>";
-    String converted = text.toUTF8();
-    return std::string(static_cast<const char*>(converted->getData()),
-                       static_cast<std::size_t>(converted->getDataSize()));
-}
+using testsupport::utf8;
 
 String str(const std::string& text)
 {

@@ -12,6 +12,7 @@
 #include "winapi/shell32.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/StringText.h>
 #include <testsupport/TempDir.h>
 
 #include <chrono>
@@ -34,14 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using win32::CSystem;
 
-std::string utf8(const String& text)
-{
-    if (text->isNull())
-        return "<null>";
-    String converted = text.toUTF8();
-    return std::string(static_cast<const char*>(converted->getData()),
-                       static_cast<std::size_t>(converted->getDataSize()));
-}
+using testsupport::utf8;
 
 String str(const std::string& text)
 {
