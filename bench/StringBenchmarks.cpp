@@ -25,8 +25,8 @@ const std::string& sampleText(size_t bytes)
     if (text.empty()) {
         static const char* const fragments[] = {"The quick brown fox ",
                                                 "caf\xC3\xA9 ",
-                                                "\xE2\x82\xAC"
-                                                "42 ",
+                                                ("\xE2\x82\xAC"
+                                                 "42 "), // split so that "42" is no hex escape
                                                 "jumps over ",
                                                 "\xF0\x9F\x98\x80 ",
                                                 "the lazy dog. "};

@@ -1,14 +1,15 @@
 # velmora_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [OWN_MAIN])
 #
-# One GoogleTest executable per module, registered as one CTest entry.
+# One GoogleTest executable per module, registered as one CTest entry. It gets
+# the test support library and its main (which also runs child roles), unless
+# OWN_MAIN says that its sources bring their own.
 # GUI tests need a display; scripts/test starts Xvfb and exports DISPLAY.
-# OWN_MAIN: the sources bring their own main (wx suites initialise wx there).
 function(velmora_add_test name)
   cmake_parse_arguments(ARG "GUI;OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} velmora_testsupport GTest::gtest)
   if(NOT ARG_OWN_MAIN)
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE velmora_test_main)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)

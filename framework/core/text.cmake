@@ -10,6 +10,7 @@ target_link_libraries(velmora_core_text PUBLIC velmora_core)
 
 velmora_add_test(core_text_tests
   SOURCES
+    tests/AllocationProbe.cpp
     tests/TextComparerTests.cpp
     tests/TextFormatterTests.cpp
     tests/TextNumberConversionTests.cpp

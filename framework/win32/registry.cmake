@@ -12,5 +12,3 @@ velmora_add_test(win32_registry_tests
     tests/RegistryValueStoreTests.cpp
   LIBS velmora_win32_registry
 )
-# The tests point the registry at a file of their own.
-target_include_directories(win32_registry_tests PRIVATE ${PROJECT_SOURCE_DIR}/platform/winapi/src)

@@ -21,7 +21,6 @@ velmora_add_test(win32_system_files_tests
   SOURCES tests/SystemFilesTests.cpp tests/SystemPathsTests.cpp tests/SystemShellTests.cpp
   LIBS velmora_win32_system
 )
-target_include_directories(win32_system_files_tests PRIVATE ${PROJECT_SOURCE_DIR}/platform/winapi/src)
 
 velmora_add_test(win32_system_tests
   SOURCES

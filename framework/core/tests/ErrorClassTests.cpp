@@ -2,6 +2,7 @@
 #include "orvo/Localize.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/StringText.h>
 
 #include <string>
 #include <thread>
@@ -15,10 +16,7 @@ std::string textOf(const CException& error)
     return error.what();
 }
 
-std::string latin1(const String& text)
-{
-    return static_cast<const char*>(text.toLatin1()->getData());
-}
+using testsupport::utf8;
 
 class CThing : public CObject {};
 
@@ -53,7 +51,7 @@ TEST(ErrorClassTest, ErrorDefaultsOnlyForNullTexts)
 {
     CError unspecified;
     EXPECT_EQ(textOf(unspecified), "Unspecified error");
-    EXPECT_EQ(latin1(unspecified.getType()), "Error");
+    EXPECT_EQ(utf8(unspecified.getType()), "Error");
 
     CError empty{String(""), String("")};
     EXPECT_TRUE(empty.getText()->isEmpty());
@@ -64,7 +62,7 @@ TEST(ErrorClassTest, ErrorDefaultsOnlyForNullTexts)
 TEST(ErrorClassTest, ObjectErrorDescriptions)
 {
     P<CThing> thing = createObject<CThing>();
-    std::string thingText = latin1(thing->toString());
+    std::string thingText = utf8(thing->toString());
 
     EXPECT_EQ(textOf(CObjectError(thing.get(), nullptr, String(null))), "object: " + thingText);
     EXPECT_EQ(textOf(CObjectError(nullptr, &typeid(CThing), String(null))),
@@ -120,7 +118,7 @@ TEST(ErrorClassTest, FixedTexts)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(textOf(*c.error), c.expected) << c.label;
-        EXPECT_EQ(latin1(c.error->getType()), c.type) << c.label;
+        EXPECT_EQ(utf8(c.error->getType()), c.type) << c.label;
     }
 }
 
@@ -156,13 +154,14 @@ TEST(ErrorClassTest, CloneCopiesTheMostDerivedClass)
     EXPECT_EQ(copy->getReferenceCount(), 1);
     EXPECT_EQ(std::string(copy->what()), std::string(error.what()));
     EXPECT_EQ(typed->getObject(), static_cast<IBase*>(thing.get()));
-    EXPECT_EQ(latin1(typed->getMethodName()), "method");
+    EXPECT_EQ(utf8(typed->getMethodName()), "method");
 
     media::win32::CWaveDeviceError wave(String("text"), String("type"));
     P<CException> waveCopy = wave.clone();
-    EXPECT_EQ(typeid(*waveCopy), typeid(CError));
+    const CException& waveCopied = *waveCopy;
+    EXPECT_EQ(typeid(waveCopied), typeid(CError));
     EXPECT_EQ(std::string(waveCopy->what()), "text");
-    EXPECT_EQ(latin1(waveCopy->getType()), "type");
+    EXPECT_EQ(utf8(waveCopy->getType()), "type");
 }
 
 TEST(ErrorClassTest, WhatSharesOneBufferPerThread)

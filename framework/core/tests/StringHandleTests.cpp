@@ -214,7 +214,8 @@ TEST(StringHandle, AssignmentAndAppendInPlace)
     IString* object = s.get();
     s = object;
     EXPECT_EQ(s.get(), object);
-    s = s;
+    String& same = s;
+    s = same;
     EXPECT_EQ(codePoints(s), U"abc");
     s += "d";
     s += u"\u00E9";

@@ -2,6 +2,7 @@
 #include "orvo/StringLocalizer.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/StringText.h>
 
 #include <string>
 #include <thread>
@@ -11,29 +12,26 @@ using namespace orvo;
 
 namespace {
 
-std::string latin1(const String& text)
-{
-    return static_cast<const char*>(text.toLatin1()->getData());
-}
+using testsupport::utf8;
 
 } // namespace
 
 TEST(StringLocalizerTest, TableThenFallbackThenDefault)
 {
     P<CStringLocalizer> localizer = createObject<CStringLocalizer>();
-    EXPECT_EQ(latin1(localizer->localize("orvo.Test.key", "English")), "English");
+    EXPECT_EQ(utf8(localizer->localize("orvo.Test.key", "English")), "English");
 
     P<CStringLocalizer> fallback = createObject<CStringLocalizer>();
     fallback->setText("orvo.Test.fallback", "from the fallback");
     localizer->setFallback(fallback.get());
-    EXPECT_EQ(latin1(localizer->localize("orvo.Test.fallback", "English")), "from the fallback");
-    EXPECT_EQ(latin1(localizer->localize("orvo.Test.key", "English")), "English");
+    EXPECT_EQ(utf8(localizer->localize("orvo.Test.fallback", "English")), "from the fallback");
+    EXPECT_EQ(utf8(localizer->localize("orvo.Test.key", "English")), "English");
 
     localizer->setText("orvo.Test.key", "first");
     localizer->setText("orvo.Test.key", "second");
-    EXPECT_EQ(latin1(localizer->localize("orvo.Test.key", "English")), "second");
+    EXPECT_EQ(utf8(localizer->localize("orvo.Test.key", "English")), "second");
     // Keys are compared with case.
-    EXPECT_EQ(latin1(localizer->localize("orvo.test.key", "English")), "English");
+    EXPECT_EQ(utf8(localizer->localize("orvo.test.key", "English")), "English");
 
     localizer->setText("orvo.Test.empty", "");
     String empty = localizer->localize("orvo.Test.empty", "English");
@@ -42,7 +40,7 @@ TEST(StringLocalizerTest, TableThenFallbackThenDefault)
 
     localizer->clear();
     localizer->setFallback(nullptr);
-    EXPECT_EQ(latin1(localizer->localize("orvo.Test.key", "English")), "English");
+    EXPECT_EQ(utf8(localizer->localize("orvo.Test.key", "English")), "English");
 }
 
 TEST(StringLocalizerTest, LookupsFromSeveralThreads)

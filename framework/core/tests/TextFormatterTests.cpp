@@ -1,3 +1,4 @@
+#include "AllocationProbe.h"
 #include "TextTestSupport.h"
 #include "orvo/Exceptions.h"
 #include "orvo/Random.h"
@@ -12,7 +13,6 @@
 namespace orvo {
 namespace {
 
-using test::toUTF8Text;
 using test::utf8;
 
 // One argument pushed into a formatter.
@@ -111,7 +111,7 @@ TEST(TextFormatter, FormatsConversions)
         {"%%%s%%", {Push::s("x")}, "%x%"},
     };
     for (const FormatCase& c : cases) {
-        EXPECT_EQ(toUTF8Text(formatted(c.format, c.pushes)), c.expected) << c.format;
+        EXPECT_EQ(utf8(formatted(c.format, c.pushes)), c.expected) << c.format;
     }
 }
 
@@ -119,11 +119,11 @@ TEST(TextFormatter, KeepsCharactersBeyondLatin1)
 {
     // The format's own text, the arguments and the encoding of the result.
     String result = formatted("\xD0\x96 %s/%s", {Push::s("\xE2\x82\xAC"), Push::s("\xF0\x9F\x98\x80")});
-    EXPECT_EQ(toUTF8Text(result), "\xD0\x96 \xE2\x82\xAC/\xF0\x9F\x98\x80");
+    EXPECT_EQ(utf8(result), "\xD0\x96 \xE2\x82\xAC/\xF0\x9F\x98\x80");
     EXPECT_TRUE(result->hasEncoding(kUTF16Tag));
 
     String latin1 = formatted("caf\xC3\xA9 %d", {Push::i(1)});
-    EXPECT_EQ(toUTF8Text(latin1), "caf\xC3\xA9 1");
+    EXPECT_EQ(utf8(latin1), "caf\xC3\xA9 1");
     EXPECT_TRUE(latin1->hasEncoding(kLatin1Tag));
 }
 
@@ -182,14 +182,48 @@ TEST(TextFormatter, RejectsBadFormatsAndArguments)
             formatted(c.format, c.pushes);
             ADD_FAILURE() << c.format << ": no error";
         } catch (const CInvalidArgError& e) {
-            EXPECT_EQ(toUTF8Text(e.getArgumentText()), c.message) << c.format;
+            EXPECT_EQ(utf8(e.getArgumentText()), c.message) << c.format;
             EXPECT_TRUE(e.getMethodName()->isNull()) << c.format;
-            EXPECT_EQ(toUTF8Text(e.getText()),
+            EXPECT_EQ(utf8(e.getText()),
                       std::string("An invalid argument was passed to method 'unspecified method' of '': ") +
                           c.message)
                 << c.format;
         }
     }
+}
+
+TEST(TextFormatter, RefusesResultsPastTheLimitWithoutAllocatingThem)
+{
+    const char* const tooLong = "CStringFormat: the result would be longer than 1048576 characters.";
+    const std::vector<std::pair<const char*, std::vector<Push>>> refused = {
+        {"%999999999d", {Push::i(1)}},      {"%.999999999d", {Push::i(1)}},
+        {"%-999999999x", {Push::i(1)}},     {"%*d", {Push::i(999999999), Push::i(1)}},
+        {"%999999999f", {Push::d(1.0)}},    {"%.999999999f", {Push::d(1.0)}},
+        {"%.999999999e", {Push::d(1.0)}},   {"%#.999999999g", {Push::d(1.0)}},
+        {"%999999999g", {Push::d(1.0)}},    {"%999999999c", {Push::c('x')}},
+        {"%999999999c", {Push::c(0x20AC)}}, {"%999999999s", {Push::s("x")}},
+        {"%1048577d", {Push::i(1)}},        {"%+1048576d", {Push::i(1)}},
+    };
+    for (const auto& [format, pushes] : refused) {
+        test::AllocationProbe probe;
+        try {
+            formatted(format, pushes);
+            ADD_FAILURE() << format << ": no error";
+        } catch (const CInvalidArgError& e) {
+            EXPECT_EQ(utf8(e.getArgumentText()), tooLong) << format;
+            EXPECT_TRUE(e.getMethodName()->isNull()) << format;
+        }
+        EXPECT_LT(probe.largest(), 64u * 1024) << format;
+    }
+
+    // Fields that each fit but not together; the literal text counts too.
+    EXPECT_THROW(formatted("%600000d%600000d", {Push::i(1), Push::i(2)}), CInvalidArgError);
+    EXPECT_THROW(formatted("x%1048576d", {Push::i(1)}), CInvalidArgError);
+
+    // Up to the limit, and "%g" with a huge precision prints its short form.
+    EXPECT_EQ(formatted("%1048576d", {Push::i(1)})->getLength(), 1048576);
+    EXPECT_EQ(formatted("%-1048575s|", {Push::s("ab")})->getLength(), 1048576);
+    EXPECT_EQ(utf8(formatted("%.999999999g", {Push::d(0.5)})), "0.5");
 }
 
 TEST(TextFormatter, ResultNeedsEveryArgument)
@@ -206,9 +240,9 @@ TEST(TextFormatter, ResultNeedsEveryArgument)
             formatter.getResult();
             ADD_FAILURE() << format << ": no error";
         } catch (const CInvalidObjectStateError& e) {
-            EXPECT_EQ(toUTF8Text(e.getType()), "Object error");
-            EXPECT_EQ(toUTF8Text(e.getText()), "The object is in an invalid state (): CStringFormat: not all "
-                                               "parameters have been pushed in yet..");
+            EXPECT_EQ(utf8(e.getType()), "Object error");
+            EXPECT_EQ(utf8(e.getText()), "The object is in an invalid state (): CStringFormat: not all "
+                                         "parameters have been pushed in yet..");
         }
     }
 }

@@ -14,7 +14,6 @@
 namespace orvo {
 namespace {
 
-using test::toUTF8Text;
 using test::utf8;
 
 // Runs the call and returns the text of the parse error it throws.
@@ -23,8 +22,8 @@ template <class Call> std::string parseErrorOf(Call call)
     try {
         call();
     } catch (const CParseError& e) {
-        EXPECT_EQ(toUTF8Text(e.getType()), "Parse error");
-        return toUTF8Text(e.getText());
+        EXPECT_EQ(utf8(e.getType()), "Parse error");
+        return utf8(e.getText());
     }
     return "no error";
 }
@@ -99,8 +98,9 @@ TEST(TextIntegerParsing, ReportsOverflowInsteadOfWrapping)
         {"4294967296", 10},           {"2147483648", 10}, {"-2147483649", 10},
         {"99999999999999999999", 10}, {"80000000", 16},
     };
-    for (const auto& [text, base] : int32Overflows) {
-        EXPECT_EQ(parseErrorOf([&] { parseInt(utf8(text), base); }), kIntegerError) << text;
+    for (const auto& overflow : int32Overflows) {
+        EXPECT_EQ(parseErrorOf([&] { parseInt(utf8(overflow.first), overflow.second); }), kIntegerError)
+            << overflow.first;
     }
     EXPECT_EQ(parseErrorOf([] { parseUInt(utf8("4294967296"), 10); }), kIntegerError);
     EXPECT_EQ(parseErrorOf([] { parseIntPart(utf8("100000000x"), nullptr, 16); }), kIntegerError);
@@ -205,8 +205,8 @@ TEST_F(TextDoubleParsing, ParsesPointsUnderACommaLocale)
     EXPECT_EQ(parseDouble(utf8("1.5")), 1.5);
     EXPECT_EQ(parseDouble(utf8("1,5")), 1.5);
     EXPECT_EQ(parseDouble(utf8("-1.5e2")), -150.0);
-    EXPECT_EQ(toUTF8Text(toString(0.5)), "0.5");
-    EXPECT_EQ(toUTF8Text(toString(1234.5678)), "1234.5678");
+    EXPECT_EQ(utf8(toString(0.5)), "0.5");
+    EXPECT_EQ(utf8(toString(1234.5678)), "1234.5678");
 }
 
 TEST(TextNumberFormatting, FormatsIntegers)
@@ -215,15 +215,15 @@ TEST(TextNumberFormatting, FormatsIntegers)
         {0, "0"}, {-1, "-1"}, {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}};
     for (const auto& [value, text] : cases) {
         String s = toString(value);
-        EXPECT_EQ(toUTF8Text(s), text);
+        EXPECT_EQ(utf8(s), text);
         EXPECT_TRUE(s->hasEncoding(kUTF16Tag));
     }
     EXPECT_EQ(toString(INT32_MIN)->getLength(), 11);
 
     String wide = toString(std::int64_t{INT64_MIN});
-    EXPECT_EQ(toUTF8Text(wide), "-9223372036854775808");
+    EXPECT_EQ(utf8(wide), "-9223372036854775808");
     EXPECT_TRUE(wide->hasEncoding(kLatin1Tag));
-    EXPECT_EQ(toUTF8Text(toString(std::int64_t{1} << 40)), "1099511627776");
+    EXPECT_EQ(utf8(toString(std::int64_t{1} << 40)), "1099511627776");
 }
 
 TEST(TextNumberFormatting, FormatsDoublesShortAndExact)
@@ -246,7 +246,7 @@ TEST(TextNumberFormatting, FormatsDoublesShortAndExact)
     };
     for (const auto& [value, text] : cases) {
         String s = toString(value);
-        EXPECT_EQ(toUTF8Text(s), text);
+        EXPECT_EQ(utf8(s), text);
         EXPECT_TRUE(s->hasEncoding(kUTF16Tag));
     }
 }
@@ -256,7 +256,7 @@ TEST(TextNumberFormatting, DoublesReadBackUnchanged)
     const double fixed[] = {DBL_MAX,   -DBL_MAX, DBL_MIN,        DBL_TRUE_MIN,       DBL_EPSILON, 1.0 / 3.0,
                             2.0 / 3.0, 1e-300,   123456.789e100, 9007199254740993.0, 5e-324};
     for (double value : fixed) {
-        EXPECT_EQ(parseDouble(toString(value)), value) << toUTF8Text(toString(value));
+        EXPECT_EQ(parseDouble(toString(value)), value) << utf8(toString(value));
     }
     CMersenneTwisterRandomNumberGenerator random;
     random.seed(2024);
@@ -267,7 +267,7 @@ TEST(TextNumberFormatting, DoublesReadBackUnchanged)
         if (!std::isfinite(value)) {
             continue;
         }
-        ASSERT_EQ(parseDouble(toString(value)), value) << toUTF8Text(toString(value));
+        ASSERT_EQ(parseDouble(toString(value)), value) << utf8(toString(value));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "orvo/Values.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/StringText.h>
 
 #include <cstdint>
 #include <limits>
@@ -14,10 +15,7 @@ using namespace orvo;
 
 namespace {
 
-std::string latin1(const String& text)
-{
-    return static_cast<const char*>(text.toLatin1()->getData());
-}
+using testsupport::utf8;
 
 std::vector<std::string> namesOf(const IValueList& list)
 {
@@ -25,7 +23,7 @@ std::vector<std::string> namesOf(const IValueList& list)
     P<IConstEnum> e = list.getNames();
     EXPECT_EQ(e->getCount(), -1);
     while (e->hasNext()) {
-        names.push_back(latin1(String(const_cast<IString*>(dynamicCast<IString>(e->next().get())))));
+        names.push_back(utf8(String(const_cast<IString*>(dynamicCast<IString>(e->next().get())))));
     }
     EXPECT_THROW(e->next(), CEndOfEnumError);
     return names;
@@ -85,8 +83,8 @@ TEST(ValueListTest, TypedConversions)
     EXPECT_DOUBLE_EQ(list.getDouble("f", 0), 1.5);
     EXPECT_DOUBLE_EQ(list.getDouble("i", 0), 1.0);
     EXPECT_FLOAT_EQ(list.getFloat("d", 0), 2.9f);
-    EXPECT_EQ(latin1(list.getString("s", "default")), "text");
-    EXPECT_EQ(latin1(list.getString("i", "default")), "default");
+    EXPECT_EQ(utf8(list.getString("s", "default")), "text");
+    EXPECT_EQ(utf8(list.getString("i", "default")), "default");
     // Out of range and NaN values saturate or give 0 instead of undefined
     // conversions.
     EXPECT_EQ(list.getInt("huge", 0), std::numeric_limits<std::int32_t>::max());
@@ -110,9 +108,9 @@ TEST(ValueListTest, NullValues)
     EXPECT_TRUE(list.set("a", nullptr));
     EXPECT_TRUE(list.has("a"));
     EXPECT_FALSE(list.get("a"));
-    EXPECT_EQ(latin1(list.getString("a", "d")), "d");
+    EXPECT_EQ(utf8(list.getString("a", "d")), "d");
     list.setString("n", String(null));
-    EXPECT_EQ(latin1(list.getString("n", "d")), "d");
+    EXPECT_EQ(utf8(list.getString("n", "d")), "d");
     EXPECT_FALSE(list.getURI("a", nullptr));
 }
 
@@ -179,7 +177,7 @@ public:
 private:
     void record(const char* what, const String& name)
     {
-        m_log += std::string(m_tag) + ":" + what + " " + latin1(name) + ";";
+        m_log += std::string(m_tag) + ":" + what + " " + utf8(name) + ";";
     }
     const char* m_tag;
     std::string& m_log;

@@ -2,6 +2,7 @@
 #include "orvo/WorkerManager.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/FakeClock.h>
 
 #include <functional>
 #include <string>
@@ -10,12 +11,6 @@
 using namespace orvo;
 
 namespace {
-
-std::int64_t g_fakeNow = 0;
-std::int64_t fakeClock()
-{
-    return g_fakeNow;
-}
 
 class CTestWorker : public CObject, public virtual IWorker {
 public:
@@ -69,7 +64,7 @@ private:
 
 class WorkerManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_previousClock = setFrameworkClock(&fakeClock); }
+    void SetUp() override { m_previousClock = setFrameworkClock(&testsupport::FakeClock::millis); }
     void TearDown() override { setFrameworkClock(m_previousClock); }
 
     P<CTestWorker> worker(char name, std::int32_t interval)
@@ -77,6 +72,7 @@ protected:
         return createObject<CTestWorker>(name, interval, m_log);
     }
 
+    testsupport::FakeClock m_clock{0};
     std::string m_log;
     P<CWorkerManager> m_manager = createObject<CWorkerManager>();
 
@@ -128,7 +124,7 @@ TEST_F(WorkerManagerTest, WorkStoresTheTimeAndCallsEveryWorkerLastFirst)
     for (CTestWorker* w : {a.get(), b.get(), c.get()}) {
         m_manager->addOwnedWorker(w);
     }
-    g_fakeNow = 123456;
+    m_clock.set(123456);
     m_manager->work();
     EXPECT_EQ(m_log, "cba");
     EXPECT_EQ(m_manager->getLastWorkTime(), 123456);

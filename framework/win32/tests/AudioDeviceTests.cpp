@@ -3,9 +3,11 @@
 #include "orvo/win32/CSystem.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/StringText.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -16,12 +18,7 @@ using media::CAudioFormat;
 using media::IAudioOutDevice;
 using media::win32::CAudioOutDevice;
 
-std::string textOf(const String& text)
-{
-    String latin = text.toLatin1();
-    return std::string(static_cast<const char*>(latin->getData()),
-                       static_cast<std::size_t>(latin->getLength()));
-}
+using testsupport::utf8;
 
 winapi::WAVEOUTCAPSW capsWith(winapi::DWORD formats, winapi::DWORD support)
 {
@@ -84,7 +81,7 @@ TEST_F(AudioTest, FormatsAndFlagsFromCapabilities)
     EXPECT_FALSE(only->findFormat(22050, 16, 2));
     EXPECT_TRUE(only->hasCapability(2));
     EXPECT_FALSE(only->hasCapability(1));
-    EXPECT_EQ(textOf(only->getName()), "T");
+    EXPECT_EQ(utf8(only->getName()), "T");
 
     P<IAudioOutDevice> all = media::win32::CSystem::makeDevice(
         0, capsWith(0xFFF, winapi::WAVECAPS_LRVOLUME | winapi::WAVECAPS_SAMPLEACCURATE));
@@ -114,7 +111,7 @@ TEST_F(AudioTest, ClosedDeviceRefusesDataAndIgnoresControls)
         addSilence(4);
         ADD_FAILURE() << "nothing thrown";
     } catch (const CException& error) {
-        EXPECT_EQ(textOf(error.getText()), "Could not add to buffer");
+        EXPECT_EQ(utf8(error.getText()), "Could not add to buffer");
     }
     device->pause();
     EXPECT_FALSE(device->isPaused());
@@ -214,12 +211,39 @@ TEST_F(AudioTest, OpenWithAnotherFormatReopens)
     EXPECT_TRUE(pumpUntil([&] { return device->getPosition() > 0; }));
 }
 
+// The threads of this process (the device's playback thread and the
+// wave-out thread come and go with an open device).
+std::size_t threadCount()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
 TEST_F(AudioTest, DeviceDroppedWhileOpenClosesItself)
 {
+    const std::size_t before = threadCount();
     device->open(device->findFormat(44100, 16, 2));
     addSilence(CAudioOutDevice::kBlockSize * 2);
     device->refill();
+    EXPECT_GT(threadCount(), before);
     device = nullptr;
+
+    // Its threads end (a thread that was told to stop may take a moment to
+    // leave the kernel), and what was still queued for its window is
+    // dispatched without reaching the freed device.
+    for (int round = 0; round < 2000 && threadCount() != before; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(threadCount(), before);
+    auto* facade = dynamicCast<orvo::win32::CSystem>(getSystem().get());
+    for (int round = 0; round < 50; ++round) {
+        if (!facade->processPendingMessage()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "orvo/KeyTriggerManager.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/FakeClock.h>
 
 #include <algorithm>
 #include <functional>
@@ -10,12 +11,6 @@
 namespace {
 
 using namespace orvo;
-
-std::int64_t fakeNow = 1000;
-std::int64_t fakeClock()
-{
-    return fakeNow;
-}
 
 class TestCombination : public CObject, public virtual IKeyCombination {
 public:
@@ -71,8 +66,9 @@ constexpr std::int32_t kControl = -2;
 
 class KeyTriggerManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { fakeNow = 1000; }
-    P<CKeyTriggerManager> manager = createObject<CKeyTriggerManager>(false, nullptr, &fakeClock);
+    testsupport::FakeClock clock{1000};
+    P<CKeyTriggerManager> manager =
+        createObject<CKeyTriggerManager>(false, nullptr, &testsupport::FakeClock::millis);
 };
 
 TEST_F(KeyTriggerManagerTest, ControlSFiresOncePerPress)
@@ -105,7 +101,7 @@ TEST_F(KeyTriggerManagerTest, SequenceMustFollowWithinTheTimeout)
     manager->keyDown(kControl);
     manager->keyDown('k');
     manager->keyUp('k');
-    fakeNow += 400;
+    clock.advance(400);
     manager->keyDown('d');
     EXPECT_EQ(trigger->fired, 1);
     manager->keyUp('d');
@@ -115,7 +111,7 @@ TEST_F(KeyTriggerManagerTest, SequenceMustFollowWithinTheTimeout)
     manager->keyDown('k');
     manager->keyUp('k');
     manager->keyUp(kControl);
-    fakeNow += 501;
+    clock.advance(501);
     manager->work();
     manager->keyDown(kControl);
     manager->keyDown('d');
@@ -129,7 +125,7 @@ TEST_F(KeyTriggerManagerTest, HoldingThePreviousStepKeepsTheSequenceAlive)
     manager->addTrigger(trigger.get());
     manager->keyDown(kControl);
     for (int n = 0; n < 5; ++n) {
-        fakeNow += 400;
+        clock.advance(400);
         manager->work();
     }
     manager->keyDown('d');
@@ -195,7 +191,7 @@ public:
 TEST_F(KeyTriggerManagerTest, LiveKeysAreReadFromTheKeyboard)
 {
     auto keyboard = createObject<FakeKeyboard>();
-    auto live = createObject<CKeyTriggerManager>(true, keyboard.get(), &fakeClock);
+    auto live = createObject<CKeyTriggerManager>(true, keyboard.get(), &testsupport::FakeClock::millis);
     auto trigger = createObject<TestTrigger>(
         std::initializer_list<std::initializer_list<std::int32_t>>{{kControl, 's'}});
     live->addTrigger(trigger.get());
@@ -203,7 +199,7 @@ TEST_F(KeyTriggerManagerTest, LiveKeysAreReadFromTheKeyboard)
     keyboard->down = {kControl, 's'};
     live->work();
     EXPECT_EQ(trigger->fired, 1);
-    EXPECT_EQ(live->getLastWorkTime(), fakeNow);
+    EXPECT_EQ(live->getLastWorkTime(), clock.now());
     live->work();
     EXPECT_EQ(trigger->fired, 1);
 }

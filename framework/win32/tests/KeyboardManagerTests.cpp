@@ -1,6 +1,7 @@
 #include "orvo/win32/CKeyboardManager.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/StringText.h>
 
 #include <string>
 
@@ -9,11 +10,7 @@ namespace {
 using orvo::String;
 using orvo::win32::CKeyboardManager;
 
-std::string utf8(const String& text)
-{
-    String converted = text.toUTF8();
-    return std::string(static_cast<const char*>(converted->getData()), converted->getDataSize());
-}
+using testsupport::utf8;
 
 int keyStateCalls = 0;
 winapi::SHORT controlDown(int virtualKey)

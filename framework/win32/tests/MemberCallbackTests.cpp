@@ -52,7 +52,8 @@ TEST(MemberCallback, HeldKeeperIsReferencedByEveryCopyUntilItGoes)
             MemberCallback assigned;
             assigned = copy;
             EXPECT_EQ(target->getReferenceCount(), 4);
-            assigned = assigned;
+            MemberCallback& same = assigned;
+            assigned = same;
             EXPECT_EQ(target->getReferenceCount(), 4);
         }
         EXPECT_EQ(target->getReferenceCount(), 2);

@@ -1,9 +1,9 @@
 #include "orvo/win32/Mutexes.h"
 
-#include "ChildProcess.h"
 #include "TestObjects.h"
 
 #include "orvo/Signal.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/RuntimeFolder.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +103,9 @@ TEST(GlobalMutex, HeldByAnotherProcessTryLockZeroFails)
     CMutexFactory factory;
     P<IMutex> mutex = factory.createGlobalMutex(name);
     {
-        test::ChildProcess child({WIN32_TEST_HELPER, "hold-mutex", test::utf8(name)});
+        testsupport::ChildOptions piped;
+        piped.pipeInput = piped.pipeOutput = true;
+        testsupport::ChildProcess child(WIN32_TEST_HELPER, {"hold-mutex", test::utf8(name)}, piped);
         ASSERT_TRUE(child.isStarted());
         ASSERT_EQ(child.readLine(), "locked");
         EXPECT_FALSE(mutex->tryLock(0));

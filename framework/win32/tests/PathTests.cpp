@@ -5,6 +5,7 @@
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/StringText.h>
 
 #include <filesystem>
 #include <string>
@@ -13,12 +14,7 @@ using namespace orvo;
 
 namespace {
 
-std::string utf8(const String& text)
-{
-    String bytes = text.toUTF8();
-    return std::string(static_cast<const char*>(bytes->getData()),
-                       static_cast<std::size_t>(bytes->getDataSize()));
-}
+using testsupport::utf8;
 
 String fromUTF8(const std::string& text)
 {

@@ -1,15 +1,12 @@
 #include "PipeTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <spawn.h>
-#include <sys/wait.h>
+#include <testsupport/ChildProcess.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace orvo::test {
 namespace {
@@ -23,34 +20,17 @@ public:
 
     bool onPipeCreated() override
     {
-        std::string program = PIPE_TEST_CHILD;
-        char* argv[] = {program.data(), m_pipeName.data(), nullptr};
-        if (posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
-            m_pid = -1;
-            return false;
-        }
-        return true;
+        m_child.emplace(PIPE_TEST_CHILD, std::vector<std::string>{m_pipeName});
+        return m_child->isStarted();
     }
-    std::int32_t getClientProcessId() override { return m_pid; }
+    std::int32_t getClientProcessId() override { return m_child ? m_child->pid() : -1; }
 
     // The child's exit code, -1 when it did not end normally.
-    int reap()
-    {
-        if (m_pid <= 0) {
-            return -1;
-        }
-        int status = 0;
-        pid_t pid = m_pid;
-        m_pid = -1;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-            return -1;
-        }
-        return WEXITSTATUS(status);
-    }
+    int reap() { return m_child ? m_child->wait() : -1; }
 
 private:
     std::string m_pipeName;
-    pid_t m_pid = -1;
+    std::optional<testsupport::ChildProcess> m_child;
 };
 
 TEST(PipeChildProcess, ExchangesMessagesOfSeveralSizes)

@@ -4,6 +4,7 @@
 #include "orvo/win32/CPipeServer.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/StringText.h>
 
 #include <atomic>
 #include <chrono>
@@ -22,11 +23,10 @@ inline String uniquePipeName(const char* topic)
     return String::fromLatin1(name.data(), static_cast<int>(name.size()));
 }
 
+// The text of a String (forwards to the shared helper).
 inline std::string textOf(const String& text)
 {
-    String latin = text.toLatin1();
-    return std::string(static_cast<const char*>(latin->getData()),
-                       static_cast<std::size_t>(latin->getLength()));
+    return testsupport::utf8(text);
 }
 
 // A started server and the means to connect clients to it.

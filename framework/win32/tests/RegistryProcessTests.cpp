@@ -1,5 +1,5 @@
 // Stores seen from other processes: values written here are read by a child
-// process of this binary, and a child writes while this process writes.
+// process of this program, and a child writes while this process writes.
 
 #include "RegistryTestSupport.h"
 
@@ -39,38 +39,46 @@ void writeRounds(const char* who, std::int32_t base)
     }
 }
 
-TEST(RegistryChildProcess, Role)
+P<win32::CRegistryValueStore> openTestKey(std::uint8_t flags)
 {
-    const std::string role = childRole();
-    if (role.empty())
-        GTEST_SKIP() << "run by the other tests as a child process";
-    if (role == "verify") {
-        P<win32::CRegistryValueStore> store = createObject<win32::CRegistryValueStore>(
-            winapi::HKEY_CURRENT_USER, kTestKey, IValueStore::kOpenRead);
-        expectEveryType(store.get());
-        // Tells the parent that the checks ran here.
-        createObject<win32::CRegistryValueStore>(winapi::HKEY_CURRENT_USER, kTestKey, IValueStore::kOpenWrite)
-            ->setBool("verified", true);
-    } else if (role == "write") {
-        childReadyAndWait();
-        writeRounds("child-", 100000);
-    } else if (role == "resize") {
-        childReadyAndWait();
-        P<win32::CRegistryValueStore> store = createObject<win32::CRegistryValueStore>(
-            winapi::HKEY_CURRENT_USER, kTestKey, IValueStore::kOpenWrite);
-        for (int i = 0; i < kConcurrentWrites; ++i) {
-            const std::string& bytes = (i % 2) ? longBlob() : shortBlob();
-            store->setBinary("blob", bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        }
-    } else {
-        FAIL() << "unknown role " << role;
-    }
+    return createObject<win32::CRegistryValueStore>(winapi::HKEY_CURRENT_USER, kTestKey, flags);
 }
+
+} // namespace
+
+// Run in child processes by the tests below.
+TESTSUPPORT_CHILD_ROLE(registry_verify)
+{
+    expectEveryType(openTestKey(IValueStore::kOpenRead).get());
+    // Tells the parent that the checks ran here.
+    openTestKey(IValueStore::kOpenWrite)->setBool("verified", true);
+    return 0;
+}
+
+TESTSUPPORT_CHILD_ROLE(registry_write)
+{
+    testsupport::childReadyAndWait();
+    writeRounds("child-", 100000);
+    return 0;
+}
+
+TESTSUPPORT_CHILD_ROLE(registry_resize)
+{
+    testsupport::childReadyAndWait();
+    P<win32::CRegistryValueStore> store = openTestKey(IValueStore::kOpenWrite);
+    for (int i = 0; i < kConcurrentWrites; ++i) {
+        const std::string& bytes = (i % 2) ? longBlob() : shortBlob();
+        store->setBinary("blob", bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    }
+    return 0;
+}
+
+namespace {
 
 TEST_F(RegistryStoreTest, ValuesSurviveIntoAnotherProcess)
 {
     writeEveryType(openStore(IValueStore::kOpenWrite).get());
-    RegistryChild child("RegistryChildProcess.Role", dbPath(), "verify", false);
+    testsupport::ChildProcess child = registryChild("registry_verify", dbPath(), false);
     ASSERT_TRUE(child.isStarted());
     EXPECT_EQ(child.wait(), 0);
     bool found = false;
@@ -82,7 +90,7 @@ TEST_F(RegistryStoreTest, TwoProcessesWriteAtTheSameTime)
 {
     // The key exists before either side writes.
     openStore(IValueStore::kOpenWrite)->setInt("start", 1);
-    RegistryChild child("RegistryChildProcess.Role", dbPath(), "write", true);
+    testsupport::ChildProcess child = registryChild("registry_write", dbPath(), true);
     ASSERT_TRUE(child.isStarted());
     ASSERT_TRUE(child.waitReady());
     child.release();
@@ -95,7 +103,7 @@ TEST_F(RegistryStoreTest, TwoProcessesWriteAtTheSameTime)
         EXPECT_EQ(store->getInt(numbered("child-", i), -1, nullptr), 100000 + i);
     }
     // The shared value is the last one of either writer, never a mixture.
-    std::string shared = utf8Of(store->getString("shared", String(null), nullptr));
+    std::string shared = utf8(store->getString("shared", String(null), nullptr));
     const std::string last = std::to_string(kConcurrentWrites - 1);
     EXPECT_TRUE(shared == "parent-" + last || shared == "child-" + last) << shared;
     EXPECT_EQ(store->getValueNames()->getCount(), 2 * kConcurrentWrites + 2);
@@ -104,7 +112,7 @@ TEST_F(RegistryStoreTest, TwoProcessesWriteAtTheSameTime)
 TEST_F(RegistryStoreTest, ReadsWhileAnotherProcessResizesTheValue)
 {
     openStore(IValueStore::kOpenWrite)->setBinary("blob", shortBlob().data(), 10);
-    RegistryChild child("RegistryChildProcess.Role", dbPath(), "resize", true);
+    testsupport::ChildProcess child = registryChild("registry_resize", dbPath(), true);
     ASSERT_TRUE(child.isStarted());
     ASSERT_TRUE(child.waitReady());
     child.release();

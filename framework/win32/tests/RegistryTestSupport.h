@@ -1,28 +1,21 @@
 #pragma once
 
 // Shared by the registry store tests: a fixture that points the registry at a
-// fresh file, a set of values of every type, and a child process that runs
-// one test of this binary on the same file.
+// fresh file, a set of values of every type, and a child process of this
+// program on the same file.
 
-#include "advapi32/RegistryStore.h"
+#include "winapi/advapi32.h"
 
 #include "orvo/win32/CRegistryValueStore.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/ChildProcess.h>
+#include <testsupport/StringText.h>
 #include <testsupport/TempDir.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace orvo::test {
 
@@ -30,11 +23,11 @@ constexpr const char16_t* kTestKey = u"Software\\Velmora\\RegistryStoreTests";
 
 class RegistryStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override { winapi::detail::RegistryStore::setPath(m_dir.file("registry.db")); }
+    void SetUp() override { winapi::SetRegistryStorePath(m_dir.file("registry.db").c_str()); }
     void TearDown() override
     {
         // Later tests must not fall back to the user's real store.
-        winapi::detail::RegistryStore::setPath(m_dir.file("after-test.db"));
+        winapi::SetRegistryStorePath(m_dir.file("after-test.db").c_str());
     }
 
     static P<win32::CRegistryValueStore> openStore(std::uint8_t flags, const String& path = kTestKey)
@@ -84,21 +77,14 @@ inline std::string bytesOf(const P<IMemoryBlock>& block)
                        static_cast<std::size_t>(constBlock->getSize()));
 }
 
-inline std::string utf8Of(const String& text)
-{
-    if (text->isNull())
-        return "<null>";
-    String utf8 = text.toUTF8();
-    return std::string(static_cast<const char*>(utf8->getData()),
-                       static_cast<std::size_t>(utf8->getDataSize()));
-}
+using testsupport::utf8;
 
 inline void expectEveryType(IValueStore* store)
 {
     bool found = false;
-    EXPECT_EQ(utf8Of(store->getString("text", String(null), &found)), utf8Of(textValue()));
+    EXPECT_EQ(utf8(store->getString("text", String(null), &found)), utf8(textValue()));
     EXPECT_TRUE(found);
-    EXPECT_EQ(utf8Of(store->getString("empty", String(null), &found)), "");
+    EXPECT_EQ(utf8(store->getString("empty", String(null), &found)), "");
     EXPECT_TRUE(found);
     EXPECT_EQ(store->getInt("int", 0, &found), kIntValue);
     EXPECT_TRUE(found);
@@ -117,146 +103,13 @@ inline void expectEveryType(IValueStore* store)
     EXPECT_TRUE(found);
 }
 
-constexpr const char* kRoleVariable = "VELMORA_REGISTRY_STORE_TEST_ROLE";
-constexpr const char* kReadyVariable = "VELMORA_REGISTRY_STORE_TEST_READY";
-constexpr const char* kGateVariable = "VELMORA_REGISTRY_STORE_TEST_GATE";
-
-// The role a child process was started for; empty in the parent.
-inline std::string childRole()
+// This test program in the child role `role`, with the registry at `dbPath`.
+inline testsupport::ChildProcess registryChild(const std::string& role, const std::string& dbPath, bool gated)
 {
-    const char* role = std::getenv(kRoleVariable);
-    return role ? role : "";
-}
-
-// Runs one test of this binary (a gtest filter) in a child process with the
-// registry at `dbPath` and the role set. A synchronised child reports ready
-// and then waits for release() (childReadyAndWait).
-class RegistryChild {
-public:
-    RegistryChild(const std::string& test, const std::string& dbPath, const std::string& role,
-                  bool synchronised)
-    {
-        int ready[2] = {-1, -1};
-        int gate[2] = {-1, -1};
-        // The parent's ends are close-on-exec; the child's are inherited.
-        if (synchronised &&
-            (::pipe2(ready, 0) != 0 || ::pipe2(gate, 0) != 0 || ::fcntl(ready[0], F_SETFD, FD_CLOEXEC) != 0 ||
-             ::fcntl(gate[1], F_SETFD, FD_CLOEXEC) != 0))
-            return;
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string entry = *e;
-            // Sharding and output settings of this run must not reach the child.
-            if (entry.rfind("VELMORA_REGISTRY", 0) != 0 && entry.rfind("GTEST_", 0) != 0)
-                env.push_back(entry);
-        }
-        env.push_back("VELMORA_REGISTRY_DB=" + dbPath);
-        env.push_back(std::string(kRoleVariable) + "=" + role);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (synchronised) {
-            env.push_back(std::string(kReadyVariable) + "=" + std::to_string(ready[1]));
-            env.push_back(std::string(kGateVariable) + "=" + std::to_string(gate[0]));
-        }
-        std::vector<char*> envp;
-        for (std::string& entry : env)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        std::string self = "/proc/self/exe";
-        std::string filter = "--gtest_filter=" + test;
-        std::string brief = "--gtest_brief=1";
-        char* argv[] = {self.data(), filter.data(), brief.data(), nullptr};
-        pid_t pid = -1;
-        if (::posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data()) == 0)
-            m_pid = pid;
-        posix_spawn_file_actions_destroy(&actions);
-        if (synchronised) {
-            ::close(ready[1]);
-            ::close(gate[0]);
-            m_readyRead = ready[0];
-            m_gateWrite = gate[1];
-        }
-    }
-    ~RegistryChild()
-    {
-        release();
-        wait();
-        if (m_readyRead >= 0)
-            ::close(m_readyRead);
-    }
-    RegistryChild(const RegistryChild&) = delete;
-    RegistryChild& operator=(const RegistryChild&) = delete;
-
-    bool isStarted() const { return m_pid > 0; }
-
-    // Blocks until the child has reported ready; false when it ended first.
-    bool waitReady()
-    {
-        char byte = 0;
-        ssize_t count;
-        do {
-            count = ::read(m_readyRead, &byte, 1);
-        } while (count < 0 && errno == EINTR);
-        return count == 1;
-    }
-
-    // Lets the child go on.
-    void release()
-    {
-        if (m_gateWrite >= 0) {
-            ::close(m_gateWrite);
-            m_gateWrite = -1;
-        }
-    }
-
-    // The child's exit code, or -1 when it did not exit normally.
-    int wait()
-    {
-        if (m_pid <= 0)
-            return -1;
-        int status = 0;
-        while (::waitpid(m_pid, &status, 0) < 0) {
-            if (errno != EINTR) {
-                m_pid = -1;
-                return -1;
-            }
-        }
-        m_pid = -1;
-        m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return m_exitCode;
-    }
-
-    int exitCode() const { return m_exitCode; }
-
-private:
-    pid_t m_pid = -1;
-    int m_readyRead = -1;
-    int m_gateWrite = -1;
-    int m_exitCode = -1;
-};
-
-// In a synchronised child: reports ready, then waits for the parent's go.
-inline void childReadyAndWait()
-{
-    const char* ready = std::getenv(kReadyVariable);
-    const char* gate = std::getenv(kGateVariable);
-    if (ready) {
-        int fd = std::atoi(ready);
-        char byte = 1;
-        while (::write(fd, &byte, 1) < 0 && errno == EINTR) {
-        }
-        ::close(fd);
-    }
-    if (gate) {
-        int fd = std::atoi(gate);
-        char byte;
-        for (;;) {
-            ssize_t count = ::read(fd, &byte, 1);
-            if (count == 0 || (count < 0 && errno != EINTR))
-                break;
-        }
-        ::close(fd);
-    }
+    testsupport::ChildOptions options;
+    options.environment = {"VELMORA_REGISTRY_DB=" + dbPath};
+    options.gated = gated;
+    return testsupport::ChildProcess::role(role, {}, options);
 }
 
 } // namespace orvo::test

@@ -18,7 +18,7 @@ std::vector<std::string> namesOf(const P<IConstEnum>& names)
     std::vector<std::string> result;
     while (names->hasNext()) {
         PC<IBase> name = names->next();
-        result.push_back(utf8Of(String(const_cast<IString*>(dynamicCast<IString>(name.get())))));
+        result.push_back(utf8(String(const_cast<IString*>(dynamicCast<IString>(name.get())))));
     }
     return result;
 }
@@ -71,8 +71,8 @@ TEST_F(RegistryStoreTest, ValuesHaveTheirRegistryForm)
     };
     for (const Case& c : cases) {
         auto [type, size] = storedForm(c.name);
-        EXPECT_EQ(type, c.type) << utf8Of(c.name);
-        EXPECT_EQ(size, c.size) << utf8Of(c.name);
+        EXPECT_EQ(type, c.type) << utf8(c.name);
+        EXPECT_EQ(size, c.size) << utf8(c.name);
     }
     // The text's UTF-16 units and one terminator.
     EXPECT_EQ(storedForm(u"text").second,
@@ -117,7 +117,7 @@ std::string readDouble(IValueStore* s, bool* f)
 }
 std::string readString(IValueStore* s, bool* f)
 {
-    return utf8Of(s->getString("v", "default", f));
+    return utf8(s->getString("v", "default", f));
 }
 std::string readBinary(IValueStore* s, bool* f)
 {
@@ -192,8 +192,7 @@ TEST_F(RegistryStoreTest, ValuesWrittenByOtherProgramsAreReadByTypeAndSize)
             } catch (const CFileNotFoundError&) {
                 ADD_FAILURE() << "a larger value is not a missing one";
             } catch (const CError& error) {
-                EXPECT_EQ(utf8Of(error.getText()),
-                          utf8Of(win32::getSystemErrorText(winapi::ERROR_MORE_DATA)));
+                EXPECT_EQ(utf8(error.getText()), utf8(win32::getSystemErrorText(winapi::ERROR_MORE_DATA)));
             }
             continue;
         }
@@ -237,7 +236,7 @@ TEST_F(RegistryStoreTest, StoreOnAMissingKeyHasNoKey)
     } catch (const CFileNotFoundError&) {
         ADD_FAILURE() << "access denied expected";
     } catch (const CError& error) {
-        EXPECT_EQ(utf8Of(error.getText()), utf8Of(win32::getSystemErrorText(winapi::ERROR_ACCESS_DENIED)));
+        EXPECT_EQ(utf8(error.getText()), utf8(win32::getSystemErrorText(winapi::ERROR_ACCESS_DENIED)));
     }
     EXPECT_THROW(store->removeValue("x"), CFileNotFoundError);
     EXPECT_THROW(store->removeKey("x"), CFileNotFoundError);
@@ -278,7 +277,7 @@ TEST_F(RegistryStoreTest, SubStores)
 
     P<IValueStore> again = store->openSubStore("CHILD", IValueStore::kOpenRead);
     ASSERT_TRUE(again);
-    EXPECT_EQ(utf8Of(again->getString("name", String(null), nullptr)), "value");
+    EXPECT_EQ(utf8(again->getString("name", String(null), nullptr)), "value");
 
     store->removeKey("child");
     EXPECT_FALSE(store->hasKey("child"));

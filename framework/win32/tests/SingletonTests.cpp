@@ -1,6 +1,5 @@
 #include "orvo/Singleton.h"
 
-#include "ChildProcess.h"
 #include "TestObjects.h"
 
 #include "orvo/MutexFactory.h"
@@ -10,6 +9,7 @@
 #include "orvo/TimeManager.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/ChildProcess.h>
 
 #include <latch>
 #include <thread>
@@ -127,7 +127,9 @@ TEST(Singleton, CreatorAskingForItselfFailsInsteadOfHanging)
 
 TEST(Singleton, HoldersAreReleasedInReverseOrderOfCreationWithMarkersCleared)
 {
-    test::ChildProcess child({WIN32_TEST_HELPER, "exit-order"});
+    testsupport::ChildOptions options;
+    options.pipeOutput = true;
+    testsupport::ChildProcess child(WIN32_TEST_HELPER, {"exit-order"}, options);
     ASSERT_TRUE(child.isStarted());
     std::string output = child.readAll();
     EXPECT_EQ(child.wait(), 0);

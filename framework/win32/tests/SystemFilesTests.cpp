@@ -9,6 +9,7 @@
 #include "winapi/kernel32.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/StringText.h>
 #include <testsupport/TempDir.h>
 
 #include <cstdlib>
@@ -30,14 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using win32::CSystem;
 
-std::string utf8(const String& text)
-{
-    if (text->isNull())
-        return "<null>";
-    String converted = text.toUTF8();
-    return std::string(static_cast<const char*>(converted->getData()),
-                       static_cast<std::size_t>(converted->getDataSize()));
-}
+using testsupport::utf8;
 
 String str(const std::string& text)
 {

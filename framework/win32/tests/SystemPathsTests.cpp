@@ -6,15 +6,15 @@
 #include "orvo/win32/CSystem.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/ChildProcess.h>
+#include <testsupport/StringText.h>
 #include <testsupport/TempDir.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace orvo::test {
@@ -23,18 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 using win32::CSystem;
 
-// Set in the child run of the long-path test: it prints its program path.
-constexpr const char* kPrintProgramVariable = "SYSTEM_PATHS_PRINT_PROGRAM";
+// Before the program path in the output of the long-path test's child.
 constexpr const char* kMarker = "program=";
 
-std::string utf8(const String& text)
-{
-    if (text->isNull())
-        return "<null>";
-    String converted = text.toUTF8();
-    return std::string(static_cast<const char*>(converted->getData()),
-                       static_cast<std::size_t>(converted->getDataSize()));
-}
+using testsupport::utf8;
 
 String str(const std::string& text)
 {
@@ -85,17 +77,13 @@ TEST_F(SystemPathsTest, ProgramURIOfALongPath)
     fs::copy_file(ownProgramPath(), copy);
     ASSERT_GT(copy.string().size(), 2000u);
 
-    const std::string command = std::string(kPrintProgramVariable) + "=1 '" + copy.string() +
-                                "' --gtest_filter=SystemPathsChild.PrintProgramPath 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    std::array<char, 4096> chunk{};
-    while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe))
-        output.append(chunk.data(), n);
-    const int status = ::pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    // Started without a shell: the path is one argument, whatever it holds.
+    testsupport::ChildOptions options;
+    options.pipeOutput = true;
+    testsupport::ChildProcess child(copy.string(), {"--child-role", "print_program_path"}, options);
+    ASSERT_TRUE(child.isStarted());
+    const std::string output = child.readAll();
+    EXPECT_EQ(child.wait(), 0) << output;
 
     const std::size_t at = output.find(kMarker);
     ASSERT_NE(at, std::string::npos) << output;
@@ -103,13 +91,13 @@ TEST_F(SystemPathsTest, ProgramURIOfALongPath)
     EXPECT_EQ(output.substr(start, output.find('\n', start) - start), copy.string());
 }
 
-TEST(SystemPathsChild, PrintProgramPath)
+// Run by ProgramURIOfALongPath in the copy of this program.
+TESTSUPPORT_CHILD_ROLE(print_program_path)
 {
-    if (!std::getenv(kPrintProgramVariable))
-        GTEST_SKIP() << "run by ProgramURIOfALongPath";
     P<CSystem> system = createObject<CSystem>();
     std::printf("%s%s\n", kMarker, utf8(system->uriToPath(system->getProgramURI().get(), false)).c_str());
     std::fflush(stdout);
+    return 0;
 }
 
 TEST_F(SystemPathsTest, ExistsIsTrueOnlyForFiles)

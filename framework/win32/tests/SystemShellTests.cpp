@@ -1,7 +1,7 @@
 // The facade's system name and version, user, special folders, module
 // versions, item ID lists and shell open.
 
-#include "advapi32/RegistryStore.h"
+#include "winapi/advapi32.h"
 
 #include "orvo/Exceptions.h"
 #include "orvo/Pathes.h"
@@ -12,6 +12,7 @@
 #include "winapi/shell32.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/StringText.h>
 #include <testsupport/TempDir.h>
 
 #include <chrono>
@@ -34,14 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using win32::CSystem;
 
-std::string utf8(const String& text)
-{
-    if (text->isNull())
-        return "<null>";
-    String converted = text.toUTF8();
-    return std::string(static_cast<const char*>(converted->getData()),
-                       static_cast<std::size_t>(converted->getDataSize()));
-}
+using testsupport::utf8;
 
 String str(const std::string& text)
 {
@@ -91,14 +85,14 @@ class SystemShellTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        winapi::detail::RegistryStore::setPath(m_dir.file("registry.db"));
+        winapi::SetRegistryStorePath(m_dir.file("registry.db").c_str());
         // The XDG folders of these tests, all below the temporary folder.
         fs::create_directories(m_dir.path() / "config");
         m_env.set("HOME", m_dir.path().string());
         m_env.set("XDG_CONFIG_HOME", (m_dir.path() / "config").string());
         m_env.set("XDG_DATA_HOME", (m_dir.path() / "data").string());
     }
-    void TearDown() override { winapi::detail::RegistryStore::setPath(m_dir.file("after-test.db")); }
+    void TearDown() override { winapi::SetRegistryStorePath(m_dir.file("after-test.db").c_str()); }
 
     // Writes user-dirs.dirs with the given entries ("XDG_DOCUMENTS_DIR" ...).
     void setUserDirs(const std::map<std::string, std::string>& folders)

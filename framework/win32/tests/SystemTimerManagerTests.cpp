@@ -2,6 +2,7 @@
 #include "orvo/win32/CWindowTimer.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/FakeClock.h>
 
 #include <functional>
 #include <string>
@@ -12,19 +13,13 @@ namespace {
 using namespace orvo;
 using namespace orvo::win32;
 
-std::int64_t fakeNow = 0;
-std::int64_t fakeClock()
-{
-    return fakeNow;
-}
-
 // Records each expiry of its timer as "<name>@<time>".
 class Recorder : public CObject {
 public:
     Recorder(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
     void onTimer(ITimer* timer)
     {
-        m_log.push_back(m_name + "@" + std::to_string(fakeNow));
+        m_log.push_back(m_name + "@" + std::to_string(testsupport::FakeClock::millis()));
         if (then) {
             then(timer);
         }
@@ -38,8 +33,6 @@ private:
 
 class TimerManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { fakeNow = 1000000; }
-
     P<ITimer> makeTimer(const std::string& name, std::int32_t interval)
     {
         P<ITimer> timer = manager->createTimer();
@@ -55,9 +48,10 @@ protected:
     void pass() { manager->onMessage(winapi::WM_TIMER, CWindowTimer::kTimerId, 0); }
     CTimer* impl(const P<ITimer>& timer) { return dynamicCast<CTimer>(timer.get()); }
 
+    testsupport::FakeClock clock{1000000};
     std::vector<std::string> log;
     std::vector<P<Recorder>> recorders;
-    P<CTimerManager> manager = createObject<CTimerManager>(&fakeClock);
+    P<CTimerManager> manager = createObject<CTimerManager>(&testsupport::FakeClock::millis);
 };
 
 TEST_F(TimerManagerTest, NewTimersAreStoppedRepeatingAt100)
@@ -74,7 +68,7 @@ TEST_F(TimerManagerTest, TimersWithTheSameDueTimeFireInStartOrder)
     P<ITimer> second = makeTimer("second", 50);
     first->startRepeating();
     second->startRepeating();
-    fakeNow += 50;
+    clock.advance(50);
     pass();
     EXPECT_EQ(log, (std::vector<std::string>{"first@1000050", "second@1000050"}));
 }
@@ -85,7 +79,7 @@ TEST_F(TimerManagerTest, OnlyTimersDueWithinFiveMillisecondsFire)
     P<ITimer> later = makeTimer("later", 106);
     soon->startOnce();
     later->startOnce();
-    fakeNow += 100;
+    clock.advance(100);
     pass();
     EXPECT_EQ(log, (std::vector<std::string>{"soon@1000100"}));
     EXPECT_TRUE(later->isRunning());
@@ -96,10 +90,10 @@ TEST_F(TimerManagerTest, LateRepeatingTimerFiresTwiceInOnePass)
 {
     P<ITimer> timer = makeTimer("t", 20);
     timer->startRepeating();
-    fakeNow += 120;
+    clock.advance(120);
     pass();
     EXPECT_EQ(log.size(), 2u);
-    EXPECT_EQ(manager->getDueTime(impl(timer)), fakeNow + 25);
+    EXPECT_EQ(manager->getDueTime(impl(timer)), clock.now() + 25);
 }
 
 TEST_F(TimerManagerTest, OnceTimerIsStoppedInsideItsCallbackAndMayRestart)
@@ -113,12 +107,12 @@ TEST_F(TimerManagerTest, OnceTimerIsStoppedInsideItsCallbackAndMayRestart)
         }
     };
     timer->startOnce();
-    fakeNow += 30;
+    clock.advance(30);
     pass();
     ASSERT_EQ(runningInCallback, (std::vector<bool>{false}));
     EXPECT_TRUE(timer->isRunning());
-    EXPECT_EQ(manager->getDueTime(impl(timer)), fakeNow + 30);
-    fakeNow += 30;
+    EXPECT_EQ(manager->getDueTime(impl(timer)), clock.now() + 30);
+    clock.advance(30);
     pass();
     EXPECT_EQ(runningInCallback, (std::vector<bool>{false, false}));
     EXPECT_FALSE(timer->isRunning());
@@ -154,15 +148,15 @@ TEST_F(TimerManagerTest, SetIntervalReschedulesAndStopUnschedules)
     P<ITimer> b = makeTimer("b", 200);
     a->startRepeating();
     b->startRepeating();
-    fakeNow += 10;
+    clock.advance(10);
     b->setInterval(20);
-    EXPECT_EQ(manager->getDueTime(impl(b)), fakeNow + 20);
-    fakeNow += 20;
+    EXPECT_EQ(manager->getDueTime(impl(b)), clock.now() + 20);
+    clock.advance(20);
     pass();
     EXPECT_EQ(log, (std::vector<std::string>{"b@1000030"}));
     b->stop();
     a.release(); // a running timer that goes unschedules itself
-    fakeNow += 200;
+    clock.advance(200);
     pass();
     EXPECT_EQ(log.size(), 1u);
     EXPECT_EQ(manager->getArmedDelay(), -1);

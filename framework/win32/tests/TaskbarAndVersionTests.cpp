@@ -52,13 +52,9 @@ TEST(Version, RunningSystemIsAModernNT)
     EXPECT_TRUE(isWindowsVersionAtLeast(6, 1, -1, -1));
 }
 
-TEST(TaskbarList, WithoutTheTaskbarObjectEveryOperationDoesNothing)
+TEST(TaskbarList, NoTaskbarObjectIsRegistered)
 {
-    P<CTaskbarList> taskbar = createObject<CTaskbarList>(nullptr);
-    EXPECT_FALSE(taskbar->isAvailable());
-    taskbar->setProgress(5, 10);
-    taskbar->clearProgress();
-    taskbar->setProgress(10, 0);
+    EXPECT_FALSE(createObject<CTaskbarList>(nullptr)->isAvailable());
 }
 
 } // namespace

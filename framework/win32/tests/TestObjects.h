@@ -7,6 +7,8 @@
 #include "orvo/Object.h"
 #include "orvo/String.h"
 
+#include <testsupport/StringText.h>
+
 #include <atomic>
 #include <functional>
 #include <string>
@@ -54,12 +56,6 @@ inline P<IAction> action(std::function<void()> function)
     return createObject<CFunctionAction>(std::move(function));
 }
 
-// The text as UTF-8, for assertions.
-inline std::string utf8(const String& text)
-{
-    String bytes = text.toUTF8();
-    return std::string(static_cast<const char*>(bytes->getData()),
-                       static_cast<std::size_t>(bytes->getDataSize()));
-}
+using testsupport::utf8;
 
 } // namespace orvo::test

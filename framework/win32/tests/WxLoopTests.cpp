@@ -112,10 +112,12 @@ TEST(WxLoopTest, WorkStepRunsAtItsInterval)
     EXPECT_TRUE(loop.run());
     getSystem()->removeWorker(worker.get());
     ASSERT_EQ(steps.size(), 5u);
-    // Expiries are coalesced: the timer never drives steps faster than its
-    // interval. One step may run late under load and the next on time, so the
-    // whole span is checked, not each gap.
-    EXPECT_GE(steps.back() - steps.front(), std::chrono::milliseconds(4 * 100 - 50));
+    // Steps driven by the timer never come early and missed expiries are
+    // coalesced, so step n comes more than n - 1 intervals after the first
+    // (a late step may be followed closely by one on time).
+    for (std::size_t n = 2; n < steps.size(); ++n) {
+        EXPECT_GT(steps[n] - steps[0], static_cast<int>(n - 1) * std::chrono::milliseconds(90)) << n;
+    }
 }
 
 TEST(WxLoopTest, ActionsFromTwoThreadsRunInPostingOrderOnTheGuiThread)
@@ -198,10 +200,9 @@ TEST(WxLoopTest, ModalDialogKeepsFrameworkTimersRunning)
     auto worker = createObject<Worker>();
     worker->onWork = [&] { ++workSteps; };
     getSystem()->addWorker(worker.get());
+    // Ends the dialog once; a slow run may see the guard below end it first.
     counter->onFire = [&] {
-        if (++ticks == 3 && workSteps > 0) {
-            dialog.EndModal(wxID_OK);
-        } else if (ticks > 3 && workSteps > 0) {
+        if (++ticks >= 3 && workSteps > 0 && dialog.IsModal()) {
             dialog.EndModal(wxID_OK);
         }
     };
@@ -211,7 +212,10 @@ TEST(WxLoopTest, ModalDialogKeepsFrameworkTimersRunning)
     guint guard = g_timeout_add(
         10000,
         [](gpointer d) -> gboolean {
-            static_cast<wxDialog*>(d)->EndModal(wxID_CANCEL);
+            auto* modal = static_cast<wxDialog*>(d);
+            if (modal->IsModal()) {
+                modal->EndModal(wxID_CANCEL);
+            }
             return G_SOURCE_REMOVE;
         },
         &dialog);

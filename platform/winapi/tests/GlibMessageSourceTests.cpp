@@ -1,7 +1,7 @@
 #include "winapi/glib/MessageSource.h"
 #include "winapi/user32.h"
 
-#include "user32/Clock.h"
+#include "User32Tests.h"
 
 #include <glib.h> // after the winapi headers: it defines TRUE and FALSE
 #include <gtest/gtest.h>
@@ -89,19 +89,7 @@ protected:
     bool timedOut = false;
 };
 
-struct FakeClock {
-    FakeClock()
-    {
-        detail::setClock([this] { return now.load(); });
-    }
-    ~FakeClock() { detail::setClock(nullptr); }
-    void advance(std::uint64_t ms)
-    {
-        now += ms;
-        detail::notifyClockChanged();
-    }
-    std::atomic<std::uint64_t> now{5'000'000};
-};
+using user32test::FakeClock;
 
 } // namespace
 

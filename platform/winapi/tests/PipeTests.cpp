@@ -4,6 +4,7 @@
 
 #include "winapi/kernel32.h"
 
+#include <testsupport/ChildProcess.h>
 #include <testsupport/TempDir.h>
 
 #include <gtest/gtest.h>
@@ -17,13 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace winapi;
 
@@ -563,10 +560,9 @@ TEST_F(PipeTest, ChildProcessConnectsAndExchangesMessages)
     ov.hEvent = event();
     EXPECT_FALSE(ConnectNamedPipe(s, &ov));
 
-    std::string path = detail::toUtf8(m_path);
-    char* argv[] = {const_cast<char*>(PIPE_CHILD_PATH), path.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(::posix_spawn(&child, PIPE_CHILD_PATH, nullptr, nullptr, argv, environ), 0);
+    testsupport::ChildProcess process(PIPE_CHILD_PATH, {detail::toUtf8(m_path)});
+    ASSERT_TRUE(process.isStarted());
+    const pid_t child = process.pid();
 
     ASSERT_EQ(WaitForSingleObject(ov.hEvent, guardMs), WAIT_OBJECT_0);
     ULONG pid = 0;
@@ -583,10 +579,7 @@ TEST_F(PipeTest, ChildProcessConnectsAndExchangesMessages)
         EXPECT_TRUE(sending.get());
     }
     close(s);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(process.wait(), 0);
 }
 
 } // namespace

@@ -507,54 +507,57 @@ TEST(RegistryStorePath, EnvironmentAndDefault)
 
 // --- Across processes -------------------------------------------------------
 
-// Runs only as a child started by the tests below (the role says what to do).
-TEST(RegistryChild, Role)
+// Run in child processes by the tests below.
+TESTSUPPORT_CHILD_ROLE(registry_verify_types)
 {
-    const char* role = std::getenv(registrytest::RoleVariable);
-    if (!role)
-        GTEST_SKIP() << "runs only as a child process";
-    const std::string r = role;
     HKEY key = nullptr;
-    if (r == "verify-types") {
-        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Test\\Types", 0, KEY_READ, &key), Ok);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Test\\Types", 0, KEY_READ, &key), Ok);
+    if (key) {
         expectAll(key);
-    } else if (r.rfind("writer:", 0) == 0) {
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Shared\\Many", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, &key, nullptr),
+        RegCloseKey(key);
+    }
+    return 0;
+}
+
+// Writes 500 values named after its argument once the parent lets it go.
+TESTSUPPORT_CHILD_ROLE(registry_writer)
+{
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Shared\\Many", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              Ok);
+    testsupport::childReadyAndWait();
+    for (int i = 0; key && i < 500; ++i) {
+        EXPECT_EQ(setDword(key, detail::toUtf16(arguments.at(0) + std::to_string(i)), static_cast<DWORD>(i)),
                   Ok);
-        const std::string prefix = r.substr(7);
-        registrytest::passGate();
-        for (int i = 0; i < 500; ++i)
-            ASSERT_EQ(setDword(key, detail::toUtf16(prefix + std::to_string(i)), static_cast<DWORD>(i)), Ok);
-    } else {
-        FAIL() << "unknown role " << r;
     }
     RegCloseKey(key);
+    return 0;
 }
 
 TEST_F(RegistryValues, EveryTypeSurvivesIntoANewProcess)
 {
     HKEY key = createKey(u"Software\\Test\\Types");
     setAll(key);
-    pid_t child = registrytest::spawnChild("RegistryChild.Role", dbPath(), "verify-types");
-    ASSERT_GT(child, 0);
-    EXPECT_EQ(registrytest::waitChild(child), 0);
+    testsupport::ChildProcess child =
+        registrytest::registryChild("registry_verify_types", {}, dbPath(), false);
+    ASSERT_TRUE(child.isStarted());
+    EXPECT_EQ(child.wait(), 0);
 }
 
 TEST_F(RegistryValues, TwoProcessesWritingAtOnceLoseNothing)
 {
-    // Both children wait at the gate until both are running.
-    int gate[2];
-    ASSERT_EQ(::pipe2(gate, 0), 0);
-    ::fcntl(gate[1], F_SETFD, FD_CLOEXEC);
-    pid_t first = registrytest::spawnChild("RegistryChild.Role", dbPath(), "writer:first-", gate[0]);
-    pid_t second = registrytest::spawnChild("RegistryChild.Role", dbPath(), "writer:second-", gate[0]);
-    ::close(gate[0]);
-    ::close(gate[1]);
-    ASSERT_GT(first, 0);
-    ASSERT_GT(second, 0);
-    EXPECT_EQ(registrytest::waitChild(first), 0);
-    EXPECT_EQ(registrytest::waitChild(second), 0);
+    // Both children wait until both are running.
+    testsupport::ChildProcess first =
+        registrytest::registryChild("registry_writer", {"first-"}, dbPath(), true);
+    testsupport::ChildProcess second =
+        registrytest::registryChild("registry_writer", {"second-"}, dbPath(), true);
+    ASSERT_TRUE(first.waitReady());
+    ASSERT_TRUE(second.waitReady());
+    first.release();
+    second.release();
+    EXPECT_EQ(first.wait(), 0);
+    EXPECT_EQ(second.wait(), 0);
 
     HKEY key = openKey(u"Software\\Shared\\Many", KEY_READ);
     ASSERT_NE(key, nullptr);

@@ -3,6 +3,7 @@
 #include "winapi/kernel32.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/ChildProcess.h>
 #include <testsupport/TempDir.h>
 
 #include <atomic>
@@ -12,11 +13,7 @@
 #include <string>
 #include <thread>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace winapi;
 
@@ -234,60 +231,30 @@ TEST_F(Mutexes, LockFileNameStaysInsideTheRuntimeFolder)
 class MutexHolder {
 public:
     explicit MutexHolder(const std::u16string& name)
+        : m_child(THREADS_MUTEX_HOLDER, {detail::toUtf8(name)}, piped())
     {
-        int toChild[2], fromChild[2];
-        EXPECT_EQ(::pipe(toChild), 0);
-        EXPECT_EQ(::pipe(fromChild), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-        posix_spawn_file_actions_addclose(&actions, toChild[1]);
-        posix_spawn_file_actions_addclose(&actions, fromChild[0]);
-        const std::string name8 = detail::toUtf8(name);
-        char* argv[] = {const_cast<char*>(THREADS_MUTEX_HOLDER), const_cast<char*>(name8.c_str()), nullptr};
-        EXPECT_EQ(posix_spawn(&m_pid, THREADS_MUTEX_HOLDER, &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        m_input = toChild[1];
-        m_output = ::fdopen(fromChild[0], "r");
+        EXPECT_TRUE(m_child.isStarted());
     }
-    ~MutexHolder() { finish(); }
 
     // "owned" or "busy".
-    std::string report()
-    {
-        char line[32] = {};
-        if (!m_output || !std::fgets(line, sizeof line, m_output))
-            return std::string();
-        std::string text(line);
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        return text;
-    }
+    std::string report() { return m_child.readLine(); }
 
     // Lets the child end without releasing the mutex, and waits for it.
     void finish()
     {
-        if (m_input >= 0)
-            ::close(m_input);
-        m_input = -1;
-        if (m_output)
-            std::fclose(m_output);
-        m_output = nullptr;
-        if (m_pid > 0) {
-            int status = 0;
-            while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }
-        m_pid = -1;
+        m_child.closeInput();
+        m_child.wait();
     }
 
 private:
-    pid_t m_pid = -1;
-    int m_input = -1;
-    FILE* m_output = nullptr;
+    static testsupport::ChildOptions piped()
+    {
+        testsupport::ChildOptions options;
+        options.pipeInput = options.pipeOutput = true;
+        return options;
+    }
+
+    testsupport::ChildProcess m_child;
 };
 
 TEST_F(Mutexes, NamedMutexIsSharedWithOtherProcesses)

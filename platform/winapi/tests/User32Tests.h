@@ -10,6 +10,7 @@
 #include "user32/UserState.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/FakeClock.h>
 
 #include <atomic>
 #include <chrono>
@@ -126,23 +127,16 @@ protected:
     HWND window = nullptr;
 };
 
-// Replaces the message clock for the life of a test.
-class FakeClock {
+// Replaces the message clock with the shared fake clock for the life of a
+// test; a move wakes the threads that wait for timers.
+class FakeClock : public testsupport::FakeClock {
 public:
     FakeClock()
     {
-        detail::setClock([this] { return m_now.load(); });
+        detail::setClock([] { return static_cast<std::uint64_t>(testsupport::FakeClock::millis()); });
+        onMove = [] { detail::notifyClockChanged(); };
     }
     ~FakeClock() { detail::setClock(nullptr); }
-    void advance(std::uint64_t ms)
-    {
-        m_now += ms;
-        detail::notifyClockChanged();
-    }
-    std::uint64_t now() const { return m_now.load(); }
-
-private:
-    std::atomic<std::uint64_t> m_now{1'000'000};
 };
 
 // Waits (as a failure guard, up to 10 s) until `condition` holds under the

@@ -14,7 +14,11 @@
 // The result keeps every character of the format and of the arguments: it is
 // a Latin-1 string when all its characters fit in Latin-1, else UTF-16.
 //
-// Errors: syntax errors and wrong arguments throw CInvalidArgError; after
+// One call's result holds at most 1048576 characters: a field that would
+// pass that throws CInvalidArgError before it is allocated.
+//
+// Errors: syntax errors, wrong arguments and too long a result throw
+// CInvalidArgError; after
 // that the formatter must be discarded. A formatter belongs to one thread.
 
 #include "orvo/Object.h"
@@ -65,6 +69,8 @@ private:
     void parseOn();
     void readConversion();
     void appendLiteral(StringPosition from, StringPosition to);
+    // Throws when `more` characters would make the result too long.
+    void reserveResult(std::size_t more) const;
     void appendCodePoint(CodePoint c);
     void appendString(const String& text);
     void appendAscii(const char* text, std::size_t length);
@@ -74,6 +80,8 @@ private:
     void formatString(const String& text);
     // Copies the flags, the width and the precision into the C conversion text.
     std::string buildConversionText(char conversion) const;
+    // The precision handed to the C library for the open conversion.
+    int floatingPrecision() const;
     char* outputBuffer(std::size_t size);
     [[noreturn]] void throwArgumentError(const char* message) const;
 

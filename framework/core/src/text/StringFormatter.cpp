@@ -16,6 +16,16 @@ constexpr const char* kArgumentMismatch =
 
 constexpr int kMaxFlags = 5;
 
+// One format call produces at most this many characters; past it the call
+// fails before anything is allocated for the field that does not fit, so a
+// damaged format text (from a language pack, say) cannot exhaust memory.
+constexpr std::size_t kMaxResultLength = std::size_t{1} << 20;
+constexpr const char* kResultTooLong = "CStringFormat: the result would be longer than 1048576 characters.";
+
+// Beyond this many significant digits "%g" prints the same text (a double's
+// exact decimal form is shorter), so larger precisions are cut to it.
+constexpr int kMaxSignificantDigits = 1100;
+
 // Widths and precisions saturate here, so that sizes computed from them
 // never overflow.
 constexpr int kMaxFieldSize = INT_MAX / 4;
@@ -335,8 +345,11 @@ void CStringFormat::formatInteger(std::uint64_t bits, bool isSigned)
         }
     }
 
+    int sign = signedConversion && (negative || m_plusSign || m_spaceSign) ? 1 : 0;
+    std::size_t total = static_cast<std::size_t>(leading + sign + count + prefix + trailing);
+    reserveResult(total);
     std::string text;
-    text.reserve(static_cast<std::size_t>(leading + 1 + field + trailing));
+    text.reserve(total);
     text.append(static_cast<std::size_t>(leading), ' ');
     if (signedConversion) {
         if (negative) {
@@ -373,10 +386,18 @@ std::string CStringFormat::buildConversionText(char conversion) const
     }
     if (m_precision >= 0 && conversion != 'c') {
         spec += '.';
-        spec += std::to_string(m_precision);
+        spec += std::to_string(floatingPrecision());
     }
     spec += conversion;
     return spec;
+}
+
+int CStringFormat::floatingPrecision() const
+{
+    if ((m_conversion == 'g' || m_conversion == 'G') && !m_alternate) {
+        return std::min(m_precision, kMaxSignificantDigits);
+    }
+    return m_precision;
 }
 
 char* CStringFormat::outputBuffer(std::size_t size)
@@ -390,10 +411,18 @@ char* CStringFormat::outputBuffer(std::size_t size)
 
 void CStringFormat::formatFloating(double value)
 {
+    // The field is at least as wide as the width, and "f", "e" and "#g" print
+    // at least the precision's digits.
+    std::size_t shortest = m_width < 0 ? 0 : static_cast<std::size_t>(m_width);
+    bool keepsPrecision = m_conversion == 'f' || m_conversion == 'e' || m_conversion == 'E' || m_alternate;
+    if (keepsPrecision && m_precision > 0) {
+        shortest = std::max(shortest, static_cast<std::size_t>(m_precision));
+    }
+    reserveResult(shortest);
     std::string spec = buildConversionText(m_conversion);
     std::size_t widest = (m_conversion == 'e' || m_conversion == 'E') ? 1 : 308;
     std::size_t size = std::max<std::size_t>(widest, m_width < 0 ? 0 : static_cast<std::size_t>(m_width)) +
-                       (m_precision >= 0 ? static_cast<std::size_t>(m_precision) + 1 : 21) +
+                       (m_precision >= 0 ? static_cast<std::size_t>(floatingPrecision()) + 1 : 21) +
                        (m_conversion != 'f' ? 21 : 0) + 21;
     char* buffer = outputBuffer(size);
     int written = std::snprintf(buffer, m_outputCapacity, spec.c_str(), value);
@@ -414,6 +443,7 @@ void CStringFormat::formatCharacter(CodePoint c)
         formatString(String::fromUTF32(&unit, 1));
         return;
     }
+    reserveResult(static_cast<std::size_t>(std::max(m_width, 1)));
     std::string spec = buildConversionText('c');
     std::size_t size = static_cast<std::size_t>(std::max(m_width, 1)) + 21;
     char* buffer = outputBuffer(size);
@@ -435,6 +465,7 @@ void CStringFormat::formatString(const String& text)
         return;
     }
     std::size_t padding = m_width > length ? static_cast<std::size_t>(m_width - length) : 0;
+    reserveResult(padding + static_cast<std::size_t>(length));
     char32_t pad = m_zeroPad ? U'0' : U' ';
     if (!m_leftAlign) {
         m_result.append(padding, pad);
@@ -445,8 +476,16 @@ void CStringFormat::formatString(const String& text)
     }
 }
 
+void CStringFormat::reserveResult(std::size_t more) const
+{
+    if (more > kMaxResultLength - m_result.size()) {
+        throwArgumentError(kResultTooLong);
+    }
+}
+
 void CStringFormat::appendCodePoint(CodePoint c)
 {
+    reserveResult(1);
     m_result.push_back(static_cast<char32_t>(c));
 }
 
@@ -467,6 +506,7 @@ void CStringFormat::appendString(const String& text)
 
 void CStringFormat::appendAscii(const char* text, std::size_t length)
 {
+    reserveResult(length);
     for (std::size_t i = 0; i < length; ++i) {
         m_result.push_back(static_cast<unsigned char>(text[i]));
     }

@@ -92,6 +92,11 @@ LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey);
 // SHLWAPI: deletes a key with everything below it.
 LSTATUS SHDeleteKeyW(HKEY key, LPCWSTR subKey);
 
+// Not in Windows: the store file (a UTF-8 path) the registry uses from now on;
+// null or empty goes back to VELMORA_REGISTRY_DB or the default file. Keys
+// opened before keep their store. Lets tests use a store of their own.
+void SetRegistryStorePath(const char* path);
+
 // Security descriptors. The descriptor only carries its validated SDDL text;
 // access to pipes is enforced by folder permissions and peer checks instead.
 using PSECURITY_DESCRIPTOR = void*;

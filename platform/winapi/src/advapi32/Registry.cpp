@@ -323,4 +323,9 @@ LSTATUS SHDeleteKeyW(HKEY key, LPCWSTR subKey)
     return deleteSubKey(key, subKey, true);
 }
 
+void SetRegistryStorePath(const char* path)
+{
+    detail::RegistryStore::setPath(path ? path : "");
+}
+
 } // namespace winapi
