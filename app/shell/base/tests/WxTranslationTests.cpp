@@ -1,0 +1,117 @@
+#include "PackFixture.h"
+#include "testsupport/TempDir.h"
+#include "wxutil/LocaleManager.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/stockitem.h>
+#include <wx/xrc/xmlres.h>
+
+#include <clocale>
+#include <fstream>
+
+namespace {
+
+const char* const kXrc = R"(<?xml version="1.0" encoding="UTF-8"?>
+<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0">
+  <object class="wxPanel" name="AboutPanel">
+    <object class="wxBoxSizer">
+      <orient>wxVERTICAL</orient>
+      <object class="sizeritem"><object class="wxStaticText" name="about"><label>About</label></object></object>
+      <object class="sizeritem"><object class="wxStaticText" name="close"><label>Close</label></object></object>
+      <object class="sizeritem"><object class="wxButton" name="wxID_CANCEL"><label>&amp;Cancel</label></object></object>
+    </object>
+  </object>
+</resource>
+)";
+
+class WxTranslationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shelltest::registerTestPacks();
+        static bool loaded = false;
+        if (!loaded) {
+            wxXmlResource::Get()->InitAllHandlers();
+            std::ofstream(m_dir.file("about.xrc")) << kXrc;
+            ASSERT_TRUE(wxXmlResource::Get()->Load(wxString::FromUTF8(m_dir.file("about.xrc"))));
+            loaded = true;
+        }
+        m_frame = new wxFrame(nullptr, wxID_ANY, "translations");
+    }
+    void TearDown() override
+    {
+        m_frame->Destroy();
+        halv::localeManager()->setLanguage("en-us", true);
+    }
+
+    // The labels a user sees: a stock button and the XRC panel's texts.
+    struct Labels {
+        wxString stock, about, close, xrcButton;
+    };
+    Labels show()
+    {
+        Labels labels;
+        auto* button = new wxButton(m_frame, wxID_CANCEL, wxGetStockLabel(wxID_CANCEL));
+        labels.stock = button->GetLabel();
+        wxPanel* panel = wxXmlResource::Get()->LoadPanel(m_frame, "AboutPanel");
+        EXPECT_NE(panel, nullptr);
+        if (panel) {
+            labels.about = XRCCTRL(*panel, "about", wxStaticText)->GetLabel();
+            labels.close = XRCCTRL(*panel, "close", wxStaticText)->GetLabel();
+            labels.xrcButton = XRCCTRL(*panel, "wxID_CANCEL", wxButton)->GetLabel();
+        }
+        return labels;
+    }
+
+    testsupport::TempDir m_dir;
+    wxFrame* m_frame = nullptr;
+};
+
+TEST_F(WxTranslationTest, PackEntriesComeBeforeWxCatalogues)
+{
+    ASSERT_TRUE(halv::localeManager()->setLanguage("de-de", true));
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    const Labels labels = show();
+    EXPECT_EQ(labels.stock, "Ab&brechen (Paket)");
+    EXPECT_EQ(labels.about, wxString::FromUTF8("\u00dcber (Paket)"));
+    EXPECT_EQ(labels.xrcButton, "Ab&brechen (Paket)");
+    // No pack entry: wx's German catalogue.
+    EXPECT_EQ(labels.close, wxString::FromUTF8("Schlie\u00dfen"));
+    EXPECT_EQ(wxGetStockLabel(wxID_HELP), "&Hilfe");
+}
+
+TEST_F(WxTranslationTest, EnglishWithoutPacksOrCatalogues)
+{
+    ASSERT_TRUE(halv::localeManager()->setLanguage("x-klingon", true));
+    const Labels labels = show();
+    EXPECT_EQ(labels.about, "klingon about");
+    EXPECT_EQ(labels.stock, "&Cancel");
+    EXPECT_EQ(labels.close, "Close");
+
+    EXPECT_FALSE(halv::localeManager()->setLanguage("en-us", true));
+    EXPECT_EQ(show().about, "About");
+}
+
+TEST_F(WxTranslationTest, TranslateKeepsItsPointerUntilTheNextSwitch)
+{
+    auto& manager = halv::localeManager();
+    manager->setLanguage("de-de", true);
+    const wxString* about = manager->translate("About", nullptr);
+    const wxString* close = manager->translate("Close", nullptr);
+    EXPECT_EQ(manager->translate("About", nullptr), about);
+    EXPECT_EQ(manager->translate("Close", nullptr), close);
+    EXPECT_EQ(*about, wxString::FromUTF8("\u00dcber (Paket)"));
+    EXPECT_EQ(*close, wxString::FromUTF8("Schlie\u00dfen")); // from wx's catalogue
+    EXPECT_EQ(&manager->getLocale()->GetString("About"), about);
+
+    manager->setLanguage("x-klingon", true);
+    EXPECT_EQ(*manager->translate("About", nullptr), "klingon about");
+    EXPECT_EQ(*manager->translate("Close", nullptr), "Close");
+    EXPECT_EQ(*about, wxString::FromUTF8("\u00dcber (Paket)")); // still readable
+}
+
+} // namespace
