@@ -3,6 +3,7 @@
 #include "wxutil/StringLocalizer.h"
 #include "wxutil/WxString.h"
 
+#include "chf/ResourceFile.h"
 #include "orvo/Exceptions.h"
 #include "orvo/NumberConversion.h"
 
@@ -12,6 +13,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -141,6 +143,67 @@ TEST(StringLocalizerTest, ProcessLocalizerIsTheFrameworksHook)
     localizer->setText("halv.test.direct", "direct");
     EXPECT_EQ(toWxString(orvo::localizeText("halv.test.direct", "x")), "direct");
     localizer->clear();
+}
+
+} // namespace
+
+namespace {
+
+using namespace wxutil;
+
+const char* const kShippedModules[] = {"Halvern", "Sarnic",    "Gandrik", "graphics",
+                                       "orvo",    "wxwidgets", "common"};
+
+std::set<std::u16string> packKeys(const wxString& path)
+{
+    chf::CResourceFile file;
+    const orvo::String utf16 = fromWxString(path).toUTF16();
+    const std::u16string text(static_cast<const char16_t*>(utf16->getData()),
+                              static_cast<size_t>(utf16->getDataSize()) / sizeof(char16_t));
+    file.read(text.c_str());
+    std::set<std::u16string> keys;
+    chf::CResourceFile::CStringIterator it(file.getStringTable());
+    while (it.next())
+        keys.insert(it.getKey().get());
+    return keys;
+}
+
+TEST(ShippedPacksTest, EveryModuleHasItsEnglishPackAndTheGermanOnesMatchIt)
+{
+    const wxString folder = wxString::FromUTF8(VELMORA_DATA_DIR "/lang");
+    for (const char* module : kShippedModules) {
+        const auto packs = createLocalePacks(folder, wxString(module) + "-", module);
+        const int english = packs->findBestPack("en-us");
+        ASSERT_GE(english, 0) << module;
+        EXPECT_EQ(packs->getPack(english)->getCodeText(), "en-us");
+        const int german = packs->findBestPack("de-de");
+        if (german < 0 || packs->getPack(german)->getCodeText() != "de-de")
+            continue;
+        EXPECT_EQ(packKeys(packs->getPack(german)->getPath()), packKeys(packs->getPack(english)->getPath()))
+            << module;
+    }
+}
+
+TEST(ShippedPacksTest, GermanStartUpSwitch)
+{
+    const wxString folder = wxString::FromUTF8(VELMORA_DATA_DIR "/lang");
+    auto shipped = halv::createLocaleManager();
+    for (const char* module : kShippedModules)
+        shipped->addCatalogue(folder, wxString(module) + "-", module);
+    for (const char* module : {"Halvern", "common", "graphics", "wxwidgets"})
+        EXPECT_EQ(shipped->findPacks(module)->getCount(), 2) << module;
+
+    ASSERT_TRUE(shipped->setLanguage("de-de", false));
+    EXPECT_EQ(localizeToWxString("halv.theme.inserttitle", "Click here to edit title"),
+              "Hier klicken, um den Titel zu bearbeiten");
+    EXPECT_EQ(localizeToWxString("graphics.Keyname.Ctrl", "Ctrl"), "Strg");
+    EXPECT_EQ(*shipped->translate("&Cancel", nullptr), "Ab&brechen");
+    // No German framework pack: the English one is not taken for de-de.
+    EXPECT_EQ(localizeToWxString("orvo.CDouble.parseError", "x"), "x");
+
+    ASSERT_TRUE(shipped->setLanguage("en-us", false));
+    EXPECT_EQ(localizeToWxString("orvo.CDouble.parseError", "x"), "Error parsing floating point value.");
+    halv::localeManager()->setLanguage("en-us", false);
 }
 
 } // namespace
