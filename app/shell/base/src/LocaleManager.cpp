@@ -80,7 +80,7 @@ CLocaleManager::CLocaleManager()
 
 CLocaleManager::~CLocaleManager()
 {
-    std::unique_lock<std::shared_mutex> wxLock(m_wxLock);
+    std::lock_guard<std::mutex> wxLock(m_wxLock);
     m_locale = nullptr;
 }
 
@@ -154,7 +154,7 @@ bool CLocaleManager::setLanguage(const wxString& code, bool initWxLocale)
     wxLanguageInfo custom = *base;
     custom.Language = kCustomLanguage;
 
-    std::unique_lock<std::shared_mutex> wxLock(m_wxLock);
+    std::lock_guard<std::mutex> wxLock(m_wxLock);
     m_locale = nullptr;
     // wx finds the first entry of a number: the one custom entry is updated
     // in place rather than added again at every switch.
@@ -199,7 +199,7 @@ const wxString* CLocaleManager::translateKey(const wxString& text, const wxStrin
         return lookupCached(found);
     wxString result = text;
     {
-        std::shared_lock<std::shared_mutex> wxLock(m_wxLock);
+        std::lock_guard<std::mutex> wxLock(m_wxLock);
         if (const wxTranslations* translations = wxTranslations::Get()) {
             if (const wxString* translated = translations->GetTranslatedString(text, domain))
                 result = *translated;

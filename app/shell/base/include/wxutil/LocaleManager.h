@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <vector>
 
 namespace wxutil {
@@ -82,9 +81,9 @@ private:
     std::unique_ptr<Cache> m_cache;
     std::vector<std::unique_ptr<Cache>> m_retired;
     std::mutex m_cacheLock;
-    // Held shared while wx's catalogues are read, exclusively while wx's
-    // locale and catalogues are replaced.
-    std::shared_mutex m_wxLock;
+    // Held while wx's catalogues are read or replaced: wx's lookups are not
+    // safe from several threads at once.
+    std::mutex m_wxLock;
 };
 
 } // namespace wxutil
