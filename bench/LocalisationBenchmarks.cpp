@@ -25,7 +25,10 @@ namespace {
 const char* const kModules[] = {"Halvern", "Sarnic", "Gandrik", "graphics", "orvo", "wxwidgets", "common"};
 const char* const kLanguage = "de-de";
 
-wxString languageFolder() { return wxString::FromUTF8(VELMORA_DATA_DIR "/lang"); }
+wxString languageFolder()
+{
+    return wxString::FromUTF8(VELMORA_DATA_DIR "/lang");
+}
 
 orvo::P<wxutil::CLocaleManager> makeManager()
 {
@@ -86,7 +89,8 @@ void oursKeyLookup(benchmark::State& state)
 
 void peerKeyLookup(benchmark::State& state)
 {
-    std::unordered_map<std::u16string, std::u16string> table(shipped().entries.begin(), shipped().entries.end());
+    std::unordered_map<std::u16string, std::u16string> table(shipped().entries.begin(),
+                                                             shipped().entries.end());
     std::vector<std::u16string> keys;
     for (const auto& entry : shipped().entries)
         keys.push_back(entry.first);

@@ -1,6 +1,7 @@
 #include "wxutil/LanguageInfo.h"
 
 #include "chf/ChunkError.h"
+#include "chf/MemoryStream.h"
 #include "chf/ResourceFile.h"
 #include "orvo/Exceptions.h"
 #include "wxutil/IsoTables.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -45,12 +47,34 @@ wxString utf8Name(const char* text)
     return toWxString(orvo::String::fromUTF8(text, -1));
 }
 
+// Packs are small: each is read in one go and parsed from memory, which
+// spares the reader's many small reads and seeks on the file.
+constexpr std::uintmax_t kLargestPack = 64u << 20;
+
+void readPack(const wxString& path, bool withStrings, chf::CResourceFile& file)
+{
+    const std::filesystem::path name(path.utf8_string());
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(name, error);
+    if (error || size > kLargestPack)
+        throw chf::CChunkError("unreadable language pack " + name.string());
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    std::ifstream in(name, std::ios::binary);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+        throw chf::CChunkError("unreadable language pack " + name.string());
+    chf::Ref<chf::CMemoryStream> stream = chf::CMemoryStream::create(bytes);
+    if (withStrings)
+        file.read(*stream);
+    else
+        file.readInfo(*stream);
+}
+
 } // namespace
 
 CLanguageInfo::CLanguageInfo(const wxString& path) : m_path(path)
 {
     chf::CResourceFile file;
-    file.readInfo(toUtf16(path).c_str());
+    readPack(path, false, file);
     m_moduleName = wideText(file.getHeaderTextA());
     const char16_t* codeText = file.getLanguageHeader().codeText.get();
     m_code.parse(codeText ? std::u16string(codeText) : std::u16string());
@@ -136,7 +160,7 @@ bool CLocalePacks::loadPack(int index, orvo::IStringLocalizer* localizer) const
         return false;
     chf::CResourceFile file;
     try {
-        file.read(toUtf16(m_packs[static_cast<std::size_t>(index)]->getPath()).c_str());
+        readPack(m_packs[static_cast<std::size_t>(index)]->getPath(), true, file);
     } catch (const chf::CChunkError&) {
         return false;
     } catch (const orvo::CException&) {
