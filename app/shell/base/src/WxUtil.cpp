@@ -42,11 +42,13 @@ wxString getLocaleDecimalSeparator()
 
 #include <wx/arrstr.h>
 #include <wx/bitmap.h>
+#include <wx/button.h>
 #include <wx/colour.h>
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
 #include <wx/font.h>
 #include <wx/image.h>
+#include <wx/stockitem.h>
 #include <wx/stream.h>
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
@@ -214,7 +216,7 @@ bool isValidFileName(const wxString& path, wxFileName& cleaned)
 wxString fileUriText(const wxString& path)
 {
     const orvo::P<orvo::IURI> uri = orvo::pathToURI(fromWxString(path));
-    return uri ? toWxString(uri->toString()) : wxString();
+    return uri ? toWxString(uri->toASCIIString()) : wxString();
 }
 
 char* encodeBase64(const unsigned char* bytes, std::size_t count)
@@ -262,6 +264,26 @@ void encodeStreamBase64(wxInputStream& stream, wxString& encoded)
     char* text = encodeBase64(bytes.data(), bytes.size());
     encoded = text ? wxString::FromAscii(text) : wxString();
     delete[] text;
+}
+
+void applyStockLabels(wxWindow* window)
+{
+    if (!window)
+        return;
+    if (auto* button = dynamic_cast<wxButton*>(window)) {
+        const wxWindowID id = button->GetId();
+        if (wxIsStockID(id)) {
+            wxString label = button->GetLabel();
+            if (label.empty())
+                label = wxGetStockLabel(id);
+            // Under a plain id wx sets the text itself; the id is given back.
+            button->SetId(wxID_ANY);
+            button->SetLabel(label);
+            button->SetId(id);
+        }
+    }
+    for (wxWindow* child : window->GetChildren())
+        applyStockLabels(child);
 }
 
 wxFont makeNonAntialiasedFont(const wxFont& font)

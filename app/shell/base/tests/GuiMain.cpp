@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/image.h>
 #include <wx/init.h>
 
 #include <cstdio>
@@ -11,7 +12,11 @@ namespace {
 
 class TestApp : public wxApp {
 public:
-    bool OnInit() override { return true; }
+    bool OnInit() override
+    {
+        wxInitAllImageHandlers();
+        return true;
+    }
 };
 
 } // namespace

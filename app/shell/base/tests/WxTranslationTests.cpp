@@ -1,14 +1,22 @@
 #include "PackFixture.h"
 #include "testsupport/TempDir.h"
 #include "wxutil/LocaleManager.h"
+#include "wxutil/WxUtil.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/stockitem.h>
+#include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
+
+#include <gtk/gtk.h>
 
 #include <clocale>
 #include <fstream>
@@ -50,21 +58,63 @@ protected:
 
     // The labels a user sees: a stock button and the XRC panel's texts.
     struct Labels {
-        wxString stock, about, close, xrcButton;
+        wxString stock, stockShown, about, close, xrcButton, xrcButtonShown;
     };
+
+    // The text GTK shows on the button (its label widget's text, mnemonic
+    // marks removed), not wx's stored label.
+    static wxString gtkText(wxButton* button)
+    {
+        GtkWidget* widget = static_cast<GtkWidget*>(button->GetHandle());
+        if (gtk_button_get_use_stock(GTK_BUTTON(widget)))
+            return "(stock)";
+        const gchar* text = gtk_button_get_label(GTK_BUTTON(widget));
+        return wxString::FromUTF8(text ? text : "");
+    }
     Labels show()
     {
         Labels labels;
-        auto* button = new wxButton(m_frame, wxID_CANCEL, wxGetStockLabel(wxID_CANCEL));
-        labels.stock = button->GetLabel();
+        m_frame->DestroyChildren();
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
         wxPanel* panel = wxXmlResource::Get()->LoadPanel(m_frame, "AboutPanel");
         EXPECT_NE(panel, nullptr);
+        if (panel)
+            sizer->Add(panel);
+        auto* button = new wxButton(m_frame, wxID_CANCEL, wxGetStockLabel(wxID_CANCEL));
+        sizer->Add(button);
+        m_frame->SetSizer(sizer);
+        wxutil::applyStockLabels(m_frame);
+        m_frame->Layout();
+        labels.stock = button->GetLabel();
+        labels.stockShown = gtkText(button);
         if (panel) {
             labels.about = XRCCTRL(*panel, "about", wxStaticText)->GetLabel();
             labels.close = XRCCTRL(*panel, "close", wxStaticText)->GetLabel();
-            labels.xrcButton = XRCCTRL(*panel, "wxID_CANCEL", wxButton)->GetLabel();
+            auto* xrcButton = XRCCTRL(*panel, "wxID_CANCEL", wxButton);
+            labels.xrcButton = xrcButton->GetLabel();
+            labels.xrcButtonShown = gtkText(xrcButton);
         }
         return labels;
+    }
+
+    // What the user sees of the frame, for a look after the run.
+    void saveScreenshot(const char* name)
+    {
+        m_frame->SetClientSize(320, 160);
+        m_frame->Show();
+        for (int i = 0; i < 20; ++i) {
+            wxYield();
+            wxMilliSleep(10);
+        }
+        wxClientDC screen(m_frame);
+        const wxSize size = m_frame->GetClientSize();
+        wxBitmap shot(size);
+        {
+            wxMemoryDC memory(shot);
+            memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+        }
+        wxFileName::Mkdir(SHELL_BASE_SCREENSHOTS, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        EXPECT_TRUE(shot.SaveFile(wxString(SHELL_BASE_SCREENSHOTS "/") + name, wxBITMAP_TYPE_PNG));
     }
 
     testsupport::TempDir m_dir;
@@ -77,11 +127,14 @@ TEST_F(WxTranslationTest, PackEntriesComeBeforeWxCatalogues)
     EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
     const Labels labels = show();
     EXPECT_EQ(labels.stock, "Ab&brechen (Paket)");
+    EXPECT_EQ(labels.stockShown, "Ab_brechen (Paket)");
+    EXPECT_EQ(labels.xrcButtonShown, "Ab_brechen (Paket)");
     EXPECT_EQ(labels.about, wxString::FromUTF8("\u00dcber (Paket)"));
     EXPECT_EQ(labels.xrcButton, "Ab&brechen (Paket)");
     // No pack entry: wx's German catalogue.
     EXPECT_EQ(labels.close, wxString::FromUTF8("Schlie\u00dfen"));
     EXPECT_EQ(wxGetStockLabel(wxID_HELP), "&Hilfe");
+    saveScreenshot("shell_base_german_labels.png");
 }
 
 TEST_F(WxTranslationTest, EnglishWithoutPacksOrCatalogues)

@@ -161,6 +161,11 @@ TEST(WxUtilTest, OutputPathsInPosixForm)
     }
 }
 
+TEST(WxUtilTest, FileUriText)
+{
+    EXPECT_EQ(fileUriText(wxString::FromUTF8("/tmp/a b/\u00fc.avi")), "file:///tmp/a%20b/%c3%bc.avi");
+}
+
 TEST(WxUtilTest, Base64WithoutPadding)
 {
     struct Case {

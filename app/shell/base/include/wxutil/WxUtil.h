@@ -16,6 +16,7 @@ class wxColour;
 class wxFileName;
 class wxFont;
 class wxInputStream;
+class wxWindow;
 class wxXmlNode;
 
 namespace wxutil {
@@ -71,6 +72,12 @@ wxString fileUriText(const wxString& path);
 // free with delete[], or null when it cannot be allocated.
 char* encodeBase64(const unsigned char* bytes, std::size_t count);
 void encodeStreamBase64(wxInputStream& stream, wxString& encoded);
+
+// GTK draws buttons with a stock id and their stock label from its own
+// catalogue, so the packs' texts would not show. Relabels every such button
+// in the window and below it with its (translated) label as plain text; call
+// after creating or loading a window.
+void applyStockLabels(wxWindow* window);
 
 // Text bitmaps: 32-bit with alpha, on a transparent background.
 // GTK fonts carry no rendering quality: the copy is the font; the bitmaps
