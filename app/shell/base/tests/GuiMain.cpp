@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <cstdio>
 
@@ -15,6 +16,8 @@ public:
     bool OnInit() override
     {
         wxInitAllImageHandlers();
+        // wx's messages go to stderr: a message box would wait for a user.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
         return true;
     }
 };

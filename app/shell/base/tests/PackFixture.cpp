@@ -76,12 +76,11 @@ const char* const kGermanTitle = "Hier klicken, um den Titel zu bearbeiten";
 
 const std::string& registerTestPacks()
 {
-    static testsupport::TempDir* dir = nullptr; // lives until exit: the manager keeps the paths
+    static testsupport::TempDir dir; // lives until exit: the manager keeps the paths
     static std::string folder;
-    if (dir)
+    if (!folder.empty())
         return folder;
-    dir = new testsupport::TempDir;
-    folder = dir->path().string();
+    folder = dir.path().string();
     writePack(folder, "Halvern-de-de.kvoLang", "de-de", "Halvern",
               {{"halv.theme.inserttitle", kGermanTitle},
                {"halv.shared", "from Halvern"},

@@ -41,12 +41,14 @@ protected:
     void SetUp() override
     {
         shelltest::registerTestPacks();
+        // wx reads the file again when it changes: it lives as long as the program.
+        static testsupport::TempDir xrcFolder;
         static bool loaded = false;
         if (!loaded) {
-            wxXmlResource::Get()->InitAllHandlers();
-            std::ofstream(m_dir.file("about.xrc")) << kXrc;
-            ASSERT_TRUE(wxXmlResource::Get()->Load(wxString::FromUTF8(m_dir.file("about.xrc"))));
             loaded = true;
+            wxXmlResource::Get()->InitAllHandlers();
+            std::ofstream(xrcFolder.file("about.xrc")) << kXrc;
+            ASSERT_TRUE(wxXmlResource::Get()->Load(wxString::FromUTF8(xrcFolder.file("about.xrc"))));
         }
         m_frame = new wxFrame(nullptr, wxID_ANY, "translations");
     }
@@ -117,7 +119,6 @@ protected:
         EXPECT_TRUE(shot.SaveFile(wxString(SHELL_BASE_SCREENSHOTS "/") + name, wxBITMAP_TYPE_PNG));
     }
 
-    testsupport::TempDir m_dir;
     wxFrame* m_frame = nullptr;
 };
 
