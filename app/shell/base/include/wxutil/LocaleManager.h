@@ -69,7 +69,6 @@ private:
     CMyStringLocalizer* getMyStringLocalizer() const;
     const wxString* translateKey(const wxString& text, const wxString& domain);
     const wxString* lookupCached(const orvo::String& text);
-    void initWxLocale(const wxString& code);
 
     std::vector<orvo::P<CLocalePacks>> m_packs;
     orvo::P<CLocale> m_locale;
