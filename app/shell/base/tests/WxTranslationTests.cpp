@@ -68,7 +68,12 @@ protected:
     static wxString gtkText(wxButton* button)
     {
         GtkWidget* widget = static_cast<GtkWidget*>(button->GetHandle());
-        if (gtk_button_get_use_stock(GTK_BUTTON(widget)))
+        // Deprecated in GTK 3.10, but it is what tells a stock button apart.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        const bool stock = gtk_button_get_use_stock(GTK_BUTTON(widget));
+#pragma GCC diagnostic pop
+        if (stock)
             return "(stock)";
         const gchar* text = gtk_button_get_label(GTK_BUTTON(widget));
         return wxString::FromUTF8(text ? text : "");
