@@ -341,6 +341,8 @@ TEST_F(PipeBoundsTest, OversizedMessageIsRefusedAndTheNextClientIsServed)
 TEST_F(PipeBoundsTest, ReaderRefusesOnlyLengthsAboveTheMaximum)
 {
     HANDLE s = server(1);
+    // The pending connect's record must outlive it: the next peer completes it.
+    OVERLAPPED ov{};
     for (DWORD length : {kPipeMaxMessageSize, kPipeMaxMessageSize + 1}) {
         SCOPED_TRACE(length);
         // The peer announces the length, sends a little of the message and leaves.
@@ -363,7 +365,7 @@ TEST_F(PipeBoundsTest, ReaderRefusesOnlyLengthsAboveTheMaximum)
             EXPECT_EQ(GetLastError(), ERROR_MESSAGE_EXCEEDS_MAX_SIZE);
         }
         ASSERT_TRUE(DisconnectNamedPipe(s));
-        OVERLAPPED ov{};
+        ov = OVERLAPPED{};
         EXPECT_FALSE(ConnectNamedPipe(s, &ov));
     }
 }
