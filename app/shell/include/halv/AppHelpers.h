@@ -1,0 +1,72 @@
+#pragma once
+
+// Small stateless helpers of the application layer: size fitting, duration
+// arithmetic, a clip's timeline against its source around cuts, the Ken Burns
+// parameters, stored file references.
+
+#include "graphics/Geometry.h"
+
+#include <wx/filename.h>
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+class wxImage;
+class wxWindow;
+
+namespace halv {
+
+// Cut ranges (start, end) of a clip in seconds, ordered by start.
+using CutRanges = std::vector<std::pair<double, double>>;
+
+// The largest size of the shape's aspect ratio inside the box, each extent
+// rounded to the nearest whole number. A shape without area gives 0 x 0.
+void fitSizeKeepingAspect(const wxSize& box, const wxSize& shape, int& width, int& height);
+void rescaleImageToFit(wxImage& image, const wxSize& box);
+void rescaleImageToFitHighQuality(wxImage& image, const wxSize& box);
+// True when the rectangles overlap or only touch (closed ranges).
+bool rectanglesOverlap(const wxRect& a, const wxRect& b);
+// Puts the window's centre on the reference window's centre.
+void centerWindowOver(const wxWindow* reference, wxWindow* window);
+
+// Splits a total duration among pictures and transitions. Without pictures
+// both are 0; without automatic lengths, or with one picture, the pictures
+// share everything; else the transitions take `transitionShare` of the total
+// and a picture lasts at least 1 second. No transitions: transition 0.
+void distributeSlideshowDuration(double transitionShare, int pictureCount, int transitionCount, double total,
+                                 bool automaticLengths, double& pictureDuration, double& transitionDuration);
+bool nearlyEqual(double a, double b, double epsilon);
+bool nearlyEqualDurations(double a, double b);
+// Timeline time to the position in the source file, and back.
+double sourceTimeAfterCuts(double timelineTime, double startOffset, const CutRanges& cuts);
+double sourceTimeBeforeCuts(double sourcePosition, double startOffset, const CutRanges& cuts);
+// `count` values from start on in steps of (end - start) / count; the end
+// itself is not among them.
+void fillLinearSteps(double start, double end, int count, std::vector<double>& steps);
+bool isSupportedProjectVersion(std::int32_t version);
+
+// Ken Burns motion parameters of a rectangle on a picture of width x height,
+// and back; the two are inverses.
+void kenBurnsParamsFromRectangle(double width, double height, double x, double y, double rectWidth,
+                                 double rectHeight, double& horizontalPan, double& verticalPan, double& zoom);
+graphics::CDoubleRect kenBurnsRectangleFromParams(double width, double height, double horizontalPan,
+                                                  double verticalPan, double zoom);
+
+// The preview rectangle for a display aspect: (0, 0, 160, 160 / aspect
+// truncated). An aspect that is not a positive finite number raises
+// halv::CError kind 2.
+graphics::CDoubleRect previewRectangleForAspect(double aspect);
+
+wxString toForwardSlashes(const wxString& text);
+// A path as stored in project files: its file URI text.
+wxString filePathToStoredText(const wxString& path);
+// A stored file reference (a URI text) back to its path.
+wxString filePathFromStoredText(const wxString& storedText);
+// The same name in the same folder with ".1" after the name: halv.log gives
+// halv.1.log.
+wxFileName makeNumberedCopyName(const wxFileName& file);
+
+} // namespace halv

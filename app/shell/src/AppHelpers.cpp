@@ -1,0 +1,211 @@
+#include "halv/AppHelpers.h"
+
+#include "halv/Error.h"
+#include "orvo/Pathes.h"
+#include "orvo/URI.h"
+#include "wxutil/WxString.h"
+#include "wxutil/WxUtil.h"
+
+#include <wx/image.h>
+#include <wx/window.h>
+
+#include <cmath>
+#include <limits>
+
+namespace halv {
+
+namespace {
+
+// Half added, then truncated, kept inside the int range.
+int roundHalfUp(double value)
+{
+    value = std::trunc(value + 0.5);
+    if (!(value > double(std::numeric_limits<int>::min())))
+        return std::numeric_limits<int>::min();
+    if (value >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(value);
+}
+
+void rescaleToFit(wxImage& image, const wxSize& box, wxImageResizeQuality quality)
+{
+    int width = 0;
+    int height = 0;
+    fitSizeKeepingAspect(box, image.GetSize(), width, height);
+    if (width > 0 && height > 0)
+        image.Rescale(width, height, quality);
+}
+
+} // namespace
+
+void fitSizeKeepingAspect(const wxSize& box, const wxSize& shape, int& width, int& height)
+{
+    if (shape.x <= 0 || shape.y <= 0) {
+        width = 0;
+        height = 0;
+        return;
+    }
+    const double ratio = double(shape.x) / double(shape.y);
+    if (box.y < box.x / ratio) {
+        width = roundHalfUp(ratio * box.y);
+        height = roundHalfUp(box.y);
+    } else {
+        width = roundHalfUp(box.x);
+        height = roundHalfUp(box.x / ratio);
+    }
+}
+
+void rescaleImageToFit(wxImage& image, const wxSize& box)
+{
+    rescaleToFit(image, box, wxIMAGE_QUALITY_NORMAL);
+}
+
+void rescaleImageToFitHighQuality(wxImage& image, const wxSize& box)
+{
+    rescaleToFit(image, box, wxIMAGE_QUALITY_HIGH);
+}
+
+bool rectanglesOverlap(const wxRect& a, const wxRect& b)
+{
+    // 64-bit sums: x + width of large rectangles does not overflow.
+    const auto closedRangesMeet = [](std::int64_t start1, std::int64_t length1, std::int64_t start2,
+                                     std::int64_t length2) {
+        return start1 <= start2 + length2 && start2 <= start1 + length1;
+    };
+    return closedRangesMeet(a.x, a.width, b.x, b.width) && closedRangesMeet(a.y, a.height, b.y, b.height);
+}
+
+void centerWindowOver(const wxWindow* reference, wxWindow* window)
+{
+    if (!reference || !window)
+        return;
+    const wxPoint position = reference->GetPosition();
+    const wxSize referenceSize = reference->GetSize();
+    const wxSize size = window->GetSize();
+    window->Move(position.x + (referenceSize.x - size.x) / 2, position.y + (referenceSize.y - size.y) / 2);
+}
+
+void distributeSlideshowDuration(double transitionShare, int pictureCount, int transitionCount, double total,
+                                 bool automaticLengths, double& pictureDuration, double& transitionDuration)
+{
+    if (pictureCount <= 0) {
+        pictureDuration = 0;
+        transitionDuration = 0;
+        return;
+    }
+    if (!automaticLengths || pictureCount == 1) {
+        pictureDuration = total / pictureCount;
+        transitionDuration = 0;
+        return;
+    }
+    pictureDuration = total * (1 - transitionShare) / pictureCount;
+    transitionDuration = transitionCount > 0 ? total * transitionShare / transitionCount : 0;
+    if (pictureDuration < 1)
+        pictureDuration = 1;
+}
+
+bool nearlyEqual(double a, double b, double epsilon)
+{
+    return std::fabs(a - b) < epsilon;
+}
+
+bool nearlyEqualDurations(double a, double b)
+{
+    return nearlyEqual(a, b, 0.0001);
+}
+
+double sourceTimeAfterCuts(double timelineTime, double startOffset, const CutRanges& cuts)
+{
+    double position = timelineTime + startOffset;
+    for (const auto& [start, end] : cuts) {
+        if (!(position > start))
+            break;
+        position += end - start;
+    }
+    return position;
+}
+
+double sourceTimeBeforeCuts(double sourcePosition, double startOffset, const CutRanges& cuts)
+{
+    double time = sourcePosition;
+    for (const auto& [start, end] : cuts) {
+        if (end <= sourcePosition)
+            time -= end - start;
+    }
+    return time - startOffset;
+}
+
+void fillLinearSteps(double start, double end, int count, std::vector<double>& steps)
+{
+    steps.clear();
+    if (count <= 0)
+        return;
+    const double step = (end - start) / count;
+    double value = start;
+    steps.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        steps.push_back(value);
+        value += step;
+    }
+}
+
+bool isSupportedProjectVersion(std::int32_t version)
+{
+    return version < 3;
+}
+
+void kenBurnsParamsFromRectangle(double width, double height, double x, double y, double rectWidth,
+                                 double rectHeight, double& horizontalPan, double& verticalPan, double& zoom)
+{
+    const double dx = x + rectWidth / 2 - width / 2;
+    const double dy = y + rectHeight / 2 - height / 2;
+    horizontalPan = -2 * dx / width;
+    verticalPan = dy / height;
+    zoom = (width - rectWidth) / width * 0.5 * 1.1;
+}
+
+graphics::CDoubleRect kenBurnsRectangleFromParams(double width, double height, double horizontalPan,
+                                                  double verticalPan, double zoom)
+{
+    const double w = width - 2 * zoom * width / 1.1;
+    const double h = w * height / width;
+    return graphics::CDoubleRect::fromCenter(width / 2 - horizontalPan * width / 2,
+                                             height / 2 + verticalPan * height, w, h);
+}
+
+graphics::CDoubleRect previewRectangleForAspect(double aspect)
+{
+    const double height = 160 / aspect;
+    if (!(aspect > 0) || !std::isfinite(aspect) || !std::isfinite(height))
+        throw CError(CError::kInternalError, wxString::Format("invalid display aspect %g", aspect));
+    return graphics::CDoubleRect(0, 0, 160, std::trunc(height));
+}
+
+wxString toForwardSlashes(const wxString& text)
+{
+    wxString result(text);
+    result.Replace("\\", "/");
+    return result;
+}
+
+wxString filePathToStoredText(const wxString& path)
+{
+    return wxutil::fileUriText(path);
+}
+
+wxString filePathFromStoredText(const wxString& storedText)
+{
+    // Making the paths service installs the conversion behind uriToPath.
+    orvo::getPathes();
+    const orvo::P<orvo::CURI> uri = orvo::createObject<orvo::CURI>(wxutil::fromWxString(storedText));
+    return wxutil::toWxString(orvo::uriToPath(uri.get(), false));
+}
+
+wxFileName makeNumberedCopyName(const wxFileName& file)
+{
+    wxFileName copy(file);
+    copy.SetName(file.GetName() + ".1");
+    return copy;
+}
+
+} // namespace halv
