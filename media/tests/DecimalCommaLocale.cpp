@@ -1,8 +1,11 @@
 #include "DecimalCommaLocale.h"
 
+#include "testsupport/TempDir.h"
+
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace mediatest {
@@ -21,6 +24,24 @@ bool selectDecimalComma(const char* name)
     return false;
 }
 
+// de_DE compiled once a run into a folder that lives until the exit; null
+// when the sources or localedef are missing or the compile fails.
+const testsupport::TempDir* compiledLocales()
+{
+    static const std::unique_ptr<testsupport::TempDir> folder =
+        []() -> std::unique_ptr<testsupport::TempDir> {
+        if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE") ||
+            !std::filesystem::exists("/usr/bin/localedef")) {
+            return nullptr;
+        }
+        auto made = std::make_unique<testsupport::TempDir>();
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 '" + made->file("de_DE.UTF-8") + "' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0 ? std::move(made) : nullptr;
+    }();
+    return folder.get();
+}
+
 } // namespace
 
 DecimalCommaLocale::DecimalCommaLocale()
@@ -32,24 +53,19 @@ DecimalCommaLocale::DecimalCommaLocale()
             return;
         }
     }
-    if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE") ||
-        !std::filesystem::exists("/usr/bin/localedef")) {
+    const testsupport::TempDir* folder = compiledLocales();
+    if (!folder) {
         return;
     }
-    m_folder.emplace();
-    const std::string command =
-        "localedef -i de_DE -f UTF-8 '" + m_folder->file("de_DE.UTF-8") + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) {
-        return;
-    }
-    ::setenv("LOCPATH", m_folder->path().c_str(), 1);
+    ::setenv("LOCPATH", folder->path().c_str(), 1);
+    m_usesLocalePath = true;
     m_active = selectDecimalComma("de_DE.UTF-8");
 }
 
 DecimalCommaLocale::~DecimalCommaLocale()
 {
     std::setlocale(LC_ALL, "C");
-    if (m_folder) {
+    if (m_usesLocalePath) {
         ::unsetenv("LOCPATH");
     }
 }

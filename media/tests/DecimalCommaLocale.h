@@ -2,11 +2,8 @@
 
 // Switches the whole C locale to one whose decimal mark is a comma, for the
 // tests that numbers stay in the C form: an installed locale, else de_DE
-// compiled with localedef into a temporary folder. Restores "C" when it ends.
-
-#include "testsupport/TempDir.h"
-
-#include <optional>
+// compiled with localedef once a run into a temporary folder. Restores "C"
+// when it ends.
 
 namespace mediatest {
 
@@ -19,7 +16,7 @@ public:
     bool active() const { return m_active; }
 
 private:
-    std::optional<testsupport::TempDir> m_folder;
+    bool m_usesLocalePath = false;
     bool m_active = false;
 };
 
