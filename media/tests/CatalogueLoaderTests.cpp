@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/mstream.h>
+
 #include <cstdio>
 
 namespace {
@@ -222,6 +224,18 @@ TEST(CatalogueLoader, FilesThatAreNoCatalogue)
     const std::string path = folder.path().string();
     EXPECT_FALSE(loadMediaFormats(orvo::String::fromUTF8(path.data(), static_cast<int>(path.size()))))
         << "a folder";
+
+    // wx frees its tree recursively: deep texts never reach it.
+    std::string deep;
+    for (int i = 0; i < 2000000; ++i) {
+        deep += "<x>";
+    }
+    deep = "<mediaformats>" + deep + "</mediaformats>";
+    wxMemoryInputStream deepStream(deep.data(), deep.size());
+    EXPECT_FALSE(loadMediaFormats(deepStream));
+    const std::string huge = "<mediaformats>" + std::string(17u << 20, ' ') + "</mediaformats>";
+    wxMemoryInputStream hugeStream(huge.data(), huge.size());
+    EXPECT_FALSE(loadMediaFormats(hugeStream)) << "over 16 MiB";
 
     const P<IMediaFormats> empty = loadText("<mediaformats/>");
     ASSERT_TRUE(empty);

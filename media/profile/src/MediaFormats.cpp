@@ -2,10 +2,12 @@
 
 #include "halv/profile/MediaFormatsLoader.h"
 
+#include "vantel/infilexml/InfileText.h"
 #include "wxutil/WxString.h"
 #include "wxutil/WxUtil.h"
 
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/wfstream.h>
 #include <wx/xml/xml.h>
 
@@ -273,6 +275,9 @@ P<IMediaFormat> CMediaFormats::getFormat(std::int32_t index) const
 
 namespace {
 
+// Far above any catalogue (the shipped one is some 32 KiB).
+constexpr std::size_t kMaxCatalogueBytes = 16u << 20;
+
 P<IMediaFormats> readDocument(const wxXmlDocument& document)
 {
     const wxXmlNode* root = document.IsOk() ? document.GetRoot() : nullptr;
@@ -288,10 +293,28 @@ P<IMediaFormats> readDocument(const wxXmlDocument& document)
 
 P<IMediaFormats> loadMediaFormats(wxInputStream& stream)
 {
+    // wx builds and frees its tree recursively, so deep nestings are refused
+    // before it sees them; the whole text is held, up to a bound.
+    std::string bytes;
+    char chunk[65536];
+    while (stream.IsOk() && !stream.Eof()) {
+        stream.Read(chunk, sizeof chunk);
+        bytes.append(chunk, stream.LastRead());
+        if (bytes.size() > kMaxCatalogueBytes) {
+            return nullptr;
+        }
+        if (stream.LastRead() == 0) {
+            break;
+        }
+    }
+    if (vantel::infilexml::measureXmlNesting(bytes) > vantel::infilexml::kMaxXmlNesting) {
+        return nullptr;
+    }
     // A document that does not parse is no catalogue; wx would log it.
     wxLogNull quiet;
+    wxMemoryInputStream text(bytes.data(), bytes.size());
     wxXmlDocument document;
-    if (!stream.IsOk() || !document.Load(stream, "UTF-8")) {
+    if (!document.Load(text, "UTF-8")) {
         return nullptr;
     }
     return readDocument(document);

@@ -11,9 +11,9 @@ class wxInputStream;
 
 namespace halv::profile {
 
-// None when the file cannot be read or parsed, or its root has another name;
-// nothing is reported. A "quality" attribute that is not a number throws
-// orvo::CParseError. Run on the GUI thread.
+// None when the file cannot be read or parsed, nests elements deeper than 64
+// levels, exceeds 16 MiB, or its root has another name; nothing is reported. A "quality" attribute that is
+// not a number throws orvo::CParseError. Run on the GUI thread.
 orvo::P<IMediaFormats> loadMediaFormats(const orvo::String& path);
 // The same from a UTF-8 stream.
 orvo::P<IMediaFormats> loadMediaFormats(wxInputStream& stream);
