@@ -1,16 +1,12 @@
 // The infile printer and readers, and the calculator's inputs, under a locale
 // whose decimal mark is a comma: numbers must stay in the C form.
 
+#include "DecimalCommaLocale.h"
 #include "InfileTestSupport.h"
-
-#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
+#include <cstdio>
 
 namespace {
 
@@ -18,64 +14,11 @@ using namespace vantel::infilexml;
 using namespace mediatest;
 using orvo::P;
 
-bool selectDecimalComma(const char* name)
-{
-    if (!std::setlocale(LC_ALL, name)) {
-        return false;
-    }
-    if (std::localeconv()->decimal_point[0] == ',') {
-        return true;
-    }
-    std::setlocale(LC_ALL, "C");
-    return false;
-}
-
-// An installed decimal-comma locale, else one compiled into a temporary
-// folder when the locale sources are there.
-class DecimalCommaLocale {
-public:
-    DecimalCommaLocale()
-    {
-        for (const char* name :
-             {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8", "de_DE"}) {
-            if (selectDecimalComma(name)) {
-                m_active = true;
-                return;
-            }
-        }
-        if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE") ||
-            !std::filesystem::exists("/usr/bin/localedef")) {
-            return;
-        }
-        m_folder.emplace();
-        const std::string command =
-            "localedef -i de_DE -f UTF-8 '" + m_folder->file("de_DE.UTF-8") + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) {
-            return;
-        }
-        ::setenv("LOCPATH", m_folder->path().c_str(), 1);
-        m_active = selectDecimalComma("de_DE.UTF-8");
-    }
-    ~DecimalCommaLocale()
-    {
-        std::setlocale(LC_ALL, "C");
-        if (m_folder) {
-            ::unsetenv("LOCPATH");
-        }
-    }
-    bool active() const { return m_active; }
-
-private:
-    std::optional<testsupport::TempDir> m_folder;
-    bool m_active = false;
-};
-
 TEST(InfileLocale, NumbersIgnoreTheDecimalComma)
 {
     DecimalCommaLocale locale;
     if (!locale.active()) {
-        GTEST_SKIP()
-            << "no locale with a decimal comma is installed or can be compiled (locale -a, localedef)";
+        GTEST_SKIP() << kNoDecimalCommaLocale;
     }
     char formatted[32];
     std::snprintf(formatted, sizeof formatted, "%g", 2.5);

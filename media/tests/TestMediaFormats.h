@@ -1,8 +1,7 @@
 #pragma once
 
-// Small in-memory catalogue nodes behind the halv::profile interfaces, and a
-// plain TinyXML reading of a catalogue file into them, for the calculator's
-// tests and the check of the shipped catalogue.
+// Small in-memory catalogue nodes behind the halv::profile interfaces, for
+// the calculator's tests.
 
 #include "halv/profile/MediaFormats.h"
 
@@ -96,37 +95,5 @@ private:
     std::vector<orvo::P<CTestAudioQuality>> m_qualities;
     orvo::P<CTestParameters> m_parameters;
 };
-
-// The parts of a catalogue file that the checks look at, read with
-// inherited parameters. Attributes are kept as text.
-struct CatalogueAspect {
-    std::string type;
-    ParameterMap parameters;
-    orvo::P<CTestAspect> aspect;
-    std::vector<std::map<std::string, std::string>> qualityAttributes;
-};
-struct CatalogueProfile {
-    std::map<std::string, std::string> attributes;
-    std::map<std::string, std::string> description;
-    int videoCount = 0;
-    int audioCount = 0;
-    std::string videoType;
-    std::vector<CatalogueAspect> aspects;
-    std::string audioType;
-    orvo::P<CTestAudio> audio;
-};
-struct CatalogueFormat {
-    std::map<std::string, std::string> attributes;
-    std::map<std::string, std::string> description;
-    ParameterMap parameters;
-    std::vector<CatalogueProfile> profiles;
-};
-struct Catalogue {
-    std::string rootName;
-    std::vector<CatalogueFormat> formats;
-    std::vector<std::string> otherElements;
-};
-// Throws std::runtime_error when the file does not parse.
-Catalogue readCatalogue(const std::string& path);
 
 } // namespace mediatest
