@@ -7,6 +7,7 @@
 #include "pipes/PipeEnd.h"
 #include "pipes/PipeName.h"
 
+#include "PipeTestIo.h"
 #include "winapi/kernel32.h"
 
 #include <gtest/gtest.h>
@@ -28,43 +29,11 @@
 #include <unistd.h>
 
 using namespace winapi;
+using namespace winapi::pipetest;
 
 namespace {
 
-constexpr DWORD messagePipe = PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT;
 constexpr auto guard = std::chrono::seconds(20); // failure guard only
-
-BOOL pipeRead(HANDLE h, void* buffer, DWORD size, DWORD* done)
-{
-    auto io = detail::lookupHandleAs<detail::IoObject>(h);
-    return io ? io->read(buffer, size, done, nullptr) : FALSE;
-}
-
-BOOL pipeWrite(HANDLE h, const void* data, std::size_t size)
-{
-    auto io = detail::lookupHandleAs<detail::IoObject>(h);
-    DWORD done = 0;
-    return io && io->write(data, static_cast<DWORD>(size), &done, nullptr) && done == size;
-}
-
-BOOL pipeWrite(HANDLE h, const std::string& data)
-{
-    return pipeWrite(h, data.data(), data.size());
-}
-
-// Reads one whole message in message read mode, 64 KiB at a time.
-std::string readMessage(HANDLE h)
-{
-    std::string out;
-    char buffer[65536];
-    DWORD done = 0;
-    BOOL ok;
-    while (!(ok = pipeRead(h, buffer, sizeof buffer, &done)) && GetLastError() == ERROR_MORE_DATA)
-        out.append(buffer, done);
-    if (!ok)
-        return "read failed: " + std::to_string(GetLastError());
-    return out.append(buffer, done);
-}
 
 std::size_t bufferOf(HANDLE h)
 {

@@ -2,6 +2,7 @@
 #include "base/Text.h"
 #include "pipes/PipeClient.h"
 
+#include "PipeTestIo.h"
 #include "winapi/kernel32.h"
 
 #include <testsupport/ChildProcess.h>
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 using namespace winapi;
+using namespace winapi::pipetest;
 
 namespace {
 
@@ -42,22 +44,7 @@ private:
 
 const auto* const runtimeEnvironment = ::testing::AddGlobalTestEnvironment(new RuntimeFolderEnvironment);
 
-constexpr DWORD messagePipe = PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT;
 constexpr DWORD guardMs = 10000; // failure guard only
-
-BOOL pipeRead(HANDLE h, void* buffer, DWORD size, DWORD* done)
-{
-    auto io = detail::lookupHandleAs<detail::IoObject>(h);
-    return io ? io->read(buffer, size, done, nullptr) : FALSE;
-}
-
-BOOL pipeWrite(HANDLE h, const std::string& data)
-{
-    auto io = detail::lookupHandleAs<detail::IoObject>(h);
-    DWORD done = 0;
-    return io && io->write(data.data(), static_cast<DWORD>(data.size()), &done, nullptr) &&
-           done == data.size();
-}
 
 // Reads exactly `size` bytes with as many reads as it takes (the client's way).
 std::string readExactly(HANDLE h, std::size_t size)
@@ -71,20 +58,6 @@ std::string readExactly(HANDLE h, std::size_t size)
         total += done;
     }
     return out;
-}
-
-// Reads one whole message in message read mode.
-std::string readMessage(HANDLE h)
-{
-    std::string out;
-    char buffer[65536];
-    DWORD done = 0;
-    BOOL ok;
-    while (!(ok = pipeRead(h, buffer, sizeof buffer, &done)) && GetLastError() == ERROR_MORE_DATA)
-        out.append(buffer, done);
-    if (!ok)
-        return "read failed: " + std::to_string(GetLastError());
-    return out.append(buffer, done);
 }
 
 std::string pattern(std::size_t size)
