@@ -5,6 +5,7 @@
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TempDir.h"
 #include "vantel/vantel.h"
+#include "winapi/kernel32.h"
 #include "wxutil/WxString.h"
 
 #include <gtest/gtest.h>
@@ -156,4 +157,33 @@ TEST(VantelHandler, ErrorWithoutPluginObject)
     EXPECT_EQ(error.getString(), nullptr);
     EXPECT_EQ(error.getWhat(), nullptr);
     EXPECT_EQ(error.getXML(), nullptr);
+}
+
+TEST(VantelHandler, ThePluginsErrorIsReleasedOnce)
+{
+    winapi::HMODULE module = winapi::LoadLibraryW(u"vantelplugin.dll");
+    ASSERT_NE(module, nullptr);
+    auto lastError =
+        reinterpret_cast<VantelGetLastErrorFunction>(winapi::GetProcAddress(module, "Vantel_getLastError"));
+    ASSERT_NE(lastError, nullptr);
+
+    Settings settings;
+    settings.aspect = 7;
+    VantelError* raw = nullptr;
+    {
+        halv::CVantelHandler handler(settings);
+        try {
+            handler.queryDisplayInfo();
+            FAIL() << "no error";
+        } catch (const halv::CVantelError& error) {
+            raw = lastError();
+            ASSERT_NE(raw, nullptr);
+            // The thread's own reference, the error's and ours.
+            EXPECT_EQ(raw->functions->addRef(raw), 4u);
+            EXPECT_EQ(raw->functions->release(raw), 3u);
+        }
+    }
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(raw->functions->release(raw), 1u);
+    EXPECT_TRUE(winapi::FreeLibrary(module));
 }
