@@ -1,0 +1,119 @@
+#include "halv/VantelHandler.h"
+
+#include "PluginError.h"
+#include "halv/Error.h"
+#include "halv/VantelDisplaySettings.h"
+#include "halv/VantelError.h"
+#include "orvo/String.h"
+#include "vantel/vantel.h"
+#include "winapi/kernel32.h"
+#include "wxutil/WxString.h"
+
+#include <wx/string.h>
+
+#include <string>
+
+namespace halv {
+
+namespace {
+
+wxString fromUtf8(const std::string& text)
+{
+    return wxutil::toWxString(orvo::String::fromUTF8(text.data(), static_cast<int>(text.size())));
+}
+
+winapi::HMODULE moduleOf(void* module)
+{
+    return static_cast<winapi::HMODULE>(module);
+}
+
+} // namespace
+
+const char* const CVantelHandler::kLibraryName = "vantelplugin.dll";
+
+CVantelHandlerDisplaySystemInfo::CVantelHandlerDisplaySystemInfo(VantelDisplayInfo* info) : m_info(info) {}
+
+CVantelHandlerDisplaySystemInfo::~CVantelHandlerDisplaySystemInfo()
+{
+    m_info->functions->release(m_info);
+}
+
+std::int32_t CVantelHandlerDisplaySystemInfo::getOutputWidth() const
+{
+    return m_info->functions->getWidth(m_info);
+}
+
+double CVantelHandlerDisplaySystemInfo::getFrameDuration() const
+{
+    return 1.0 / m_info->functions->getFrameRate(m_info);
+}
+
+double CVantelHandlerDisplaySystemInfo::getDisplayAspect() const
+{
+    return m_info->functions->getDisplayAspect(m_info);
+}
+
+CVantelHandler::CVantelHandler(const IVantelDisplaySettings& settings) : m_settings(settings)
+{
+    m_module = winapi::LoadLibraryW(u"vantelplugin.dll");
+    if (!m_module) {
+        throw CError(CError::kPluginLibraryMissing, fromUtf8(std::string("Could not load ") + kLibraryName));
+    }
+}
+
+CVantelHandler::~CVantelHandler()
+{
+    if (m_module) {
+        winapi::FreeLibrary(moduleOf(m_module));
+    }
+}
+
+CVantelHandler::Function CVantelHandler::lookUp(const char* name) const
+{
+    winapi::FARPROC function = winapi::GetProcAddress(moduleOf(m_module), name);
+    if (!function) {
+        throw CError(CError::kPluginLibraryMissing,
+                     fromUtf8(std::string("Could not find function in dll: Functionname: ") + name));
+    }
+    return function;
+}
+
+void CVantelHandler::setFocusWindow(std::uintptr_t window)
+{
+    bind<VantelSetFocusWindowFunction>("Vantel_setFocusWindow")(window);
+}
+
+wxString CVantelHandler::getDecodeInfoStoreXmlDebugInfo()
+{
+    VantelText* text =
+        bind<VantelGetDecodeInfoStoreXMLDebugInfoFunction>("Vantel_getDecodeInfoStoreXMLDebugInfo")(0);
+    if (!text) {
+        return wxString();
+    }
+    const char* bytes = text->functions->getText(text);
+    const size_t length = text->functions->getLength(text);
+    wxString result;
+    if (bytes && length <= static_cast<size_t>(INT32_MAX)) {
+        result = wxutil::toWxString(orvo::String::fromUTF8(bytes, static_cast<int>(length)));
+    }
+    text->functions->release(text);
+    return result;
+}
+
+orvo::P<CVantelHandlerDisplaySystemInfo> CVantelHandler::queryDisplayInfo()
+{
+    VantelDisplayInfo* info = bind<VantelQueryDisplayInfoFunction>("Vantel_queryDisplayInfo")(
+        m_settings.getDiscFormat(), m_settings.getDisplayNorm(), m_settings.getAspectRatio());
+    if (!info) {
+        VantelError* error = bind<VantelGetLastErrorFunction>("Vantel_getLastError")();
+        orvo::P<vantel::IError> held;
+        if (error) {
+            held = orvo::P<vantel::IError>(new vantel::CPluginError(error), orvo::takeOver);
+        }
+        throw CVantelError(std::move(held));
+    }
+    return orvo::P<CVantelHandlerDisplaySystemInfo>(new CVantelHandlerDisplaySystemInfo(info),
+                                                    orvo::takeOver);
+}
+
+} // namespace halv
