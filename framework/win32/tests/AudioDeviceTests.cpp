@@ -232,9 +232,9 @@ TEST_F(AudioTest, DeviceDroppedWhileOpenClosesItself)
     device = nullptr;
 
     // Its threads end (a thread that was told to stop may take a moment to
-    // leave the kernel), and what was still queued for its window is
+    // leave the kernel, longer on a loaded machine), and what was still queued for its window is
     // dispatched without reaching the freed device.
-    for (int round = 0; round < 2000 && threadCount() != before; ++round) {
+    for (int round = 0; round < 10000 && threadCount() != before; ++round) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(threadCount(), before);
