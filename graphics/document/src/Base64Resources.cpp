@@ -4,6 +4,7 @@
 #include "graphics/XmlValues.h"
 #include "orvo/Exceptions.h"
 #include "wxutil/WxString.h"
+#include "wxutil/WxUtil.h"
 
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -13,11 +14,12 @@
 #include <wx/richtext/richtextxml.h>
 #include <wx/xml/xml.h>
 
+#include <memory>
+#include <new>
+
 namespace graphics {
 
 namespace {
-
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int decodeChar(wxUniChar::value_type c)
 {
@@ -69,22 +71,11 @@ std::uint32_t le32(const std::uint8_t* p)
 
 wxString base64Encode(const std::uint8_t* bytes, std::size_t count)
 {
-    std::string out;
-    out.reserve((8 * count + 5) / 6);
-    std::uint32_t bits = 0;
-    int held = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        bits = (bits << 8) | bytes[i];
-        held += 8;
-        while (held >= 6) {
-            held -= 6;
-            out.push_back(kAlphabet[(bits >> held) & 0x3f]);
-        }
+    std::unique_ptr<char[]> text(wxutil::encodeBase64(bytes, count));
+    if (!text) {
+        throw std::bad_alloc();
     }
-    if (held > 0) {
-        out.push_back(kAlphabet[(bits << (6 - held)) & 0x3f]);
-    }
-    return wxString::FromAscii(out.c_str());
+    return wxString::FromAscii(text.get());
 }
 
 std::optional<std::vector<std::uint8_t>> base64Decode(const wxString& text)
