@@ -1,7 +1,7 @@
 // The catalogue reader: element matching, inherited parameters, aspect
 // slots, attribute and parameter numbers, and files that are no catalogue.
 
-#include "DecimalCommaLocale.h"
+#include "testsupport/DecimalCommaLocale.h"
 
 #include "halv/profile/MediaFormatsLoader.h"
 
@@ -260,9 +260,9 @@ TEST(CatalogueLoader, QualityThatIsNoNumberThrows)
 
 TEST(CatalogueLoader, NumbersIgnoreTheDecimalComma)
 {
-    mediatest::DecimalCommaLocale locale;
+    testsupport::DecimalCommaLocale locale;
     if (!locale.active()) {
-        GTEST_SKIP() << mediatest::kNoDecimalCommaLocale;
+        GTEST_SKIP() << testsupport::kNoDecimalCommaLocale;
     }
     char formatted[32];
     std::snprintf(formatted, sizeof formatted, "%g", 2.5);

@@ -1,8 +1,8 @@
 // The infile printer and readers, and the calculator's inputs, under a locale
 // whose decimal mark is a comma: numbers must stay in the C form.
 
-#include "DecimalCommaLocale.h"
 #include "InfileTestSupport.h"
+#include "testsupport/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@ using orvo::P;
 
 TEST(InfileLocale, NumbersIgnoreTheDecimalComma)
 {
-    DecimalCommaLocale locale;
+    testsupport::DecimalCommaLocale locale;
     if (!locale.active()) {
-        GTEST_SKIP() << kNoDecimalCommaLocale;
+        GTEST_SKIP() << testsupport::kNoDecimalCommaLocale;
     }
     char formatted[32];
     std::snprintf(formatted, sizeof formatted, "%g", 2.5);

@@ -2,6 +2,8 @@
 #include "graphics/XmlValues.h"
 #include "orvo/Exceptions.h"
 
+#include "testsupport/DecimalCommaLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/brush.h>
@@ -28,44 +30,6 @@ wxString attr(const wxXmlNode* n, const char* name)
     return n->GetAttribute(name, "<missing>");
 }
 
-// Sets LC_NUMERIC to a German locale for the scope. When the system has none
-// installed, one is compiled into a temporary folder from the system's locale
-// sources (where they exist) and found through LOCPATH.
-class GermanNumericLocale {
-public:
-    GermanNumericLocale()
-    {
-        m_ok = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-        if (m_ok || !wxFileName::DirExists("/usr/share/i18n/locales")) {
-            return;
-        }
-        m_folder = wxFileName::CreateTempFileName("velmora-locale");
-        wxRemoveFile(m_folder);
-        if (!wxFileName::Mkdir(m_folder)) {
-            return;
-        }
-        wxString command = "localedef -i de_DE -f UTF-8 '" + m_folder + "/de_DE.UTF-8' >/dev/null 2>&1";
-        if (std::system(command.utf8_str()) != 0) {
-            return;
-        }
-        setenv("LOCPATH", m_folder.utf8_str(), 1);
-        m_ok = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-    }
-    ~GermanNumericLocale()
-    {
-        std::setlocale(LC_NUMERIC, "C");
-        if (!m_folder.empty()) {
-            unsetenv("LOCPATH");
-            wxFileName::Rmdir(m_folder, wxPATH_RMDIR_RECURSIVE);
-        }
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    bool m_ok = false;
-    wxString m_folder;
-};
-
 } // namespace
 
 TEST(XmlValues, DoublesWrittenWithSixDigitsAndPoint)
@@ -89,9 +53,9 @@ TEST(XmlValues, DoublesWrittenWithSixDigitsAndPoint)
 
 TEST(XmlValues, CommaLocaleWritesPoint)
 {
-    GermanNumericLocale locale;
-    if (!locale.ok()) {
-        GTEST_SKIP() << "no German locale is installed or can be compiled here";
+    testsupport::DecimalCommaLocale locale;
+    if (!locale.active()) {
+        GTEST_SKIP() << testsupport::kNoDecimalCommaLocale;
     }
     auto n = node();
     writeXmlDouble(n.get(), "v", 2.5);

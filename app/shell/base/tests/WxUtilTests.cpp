@@ -2,6 +2,8 @@
 
 #include "orvo/Exceptions.h"
 
+#include "testsupport/DecimalCommaLocale.h"
+
 #include <gtest/gtest.h>
 #include <wx/arrstr.h>
 #include <wx/filename.h>
@@ -38,18 +40,14 @@ TEST(WxUtilTest, NumbersIgnoreTheLocale)
 
 TEST(WxUtilTest, FromDoubleUnderACommaLocale)
 {
-    const char* comma = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"}) {
-        if (std::setlocale(LC_NUMERIC, name)) {
-            comma = name;
-            break;
-        }
+    std::string text;
+    {
+        testsupport::DecimalCommaLocale locale;
+        if (!locale.active())
+            GTEST_SKIP() << testsupport::kNoDecimalCommaLocale;
+        text = fromDouble(2.5).utf8_string();
     }
-    if (!comma)
-        GTEST_SKIP() << "no locale with a decimal comma is installed (locale -a)";
-    const std::string text = fromDouble(2.5).utf8_string();
-    std::setlocale(LC_NUMERIC, "C");
-    EXPECT_EQ(text, "2.500000") << comma;
+    EXPECT_EQ(text, "2.500000");
 }
 
 TEST(WxUtilTest, FormatMinutesSeconds)

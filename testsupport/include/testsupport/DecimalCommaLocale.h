@@ -5,7 +5,7 @@
 // compiled with localedef once a run into a temporary folder. Restores "C"
 // when it ends.
 
-namespace mediatest {
+namespace testsupport {
 
 class DecimalCommaLocale {
 public:
@@ -23,4 +23,4 @@ private:
 inline constexpr const char* kNoDecimalCommaLocale =
     "no locale with a decimal comma is installed or can be compiled (locale -a, localedef)";
 
-} // namespace mediatest
+} // namespace testsupport

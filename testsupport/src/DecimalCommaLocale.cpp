@@ -1,4 +1,4 @@
-#include "DecimalCommaLocale.h"
+#include "testsupport/DecimalCommaLocale.h"
 
 #include "testsupport/TempDir.h"
 
@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace mediatest {
+namespace testsupport {
 
 namespace {
 
@@ -70,4 +70,4 @@ DecimalCommaLocale::~DecimalCommaLocale()
     }
 }
 
-} // namespace mediatest
+} // namespace testsupport
