@@ -265,7 +265,10 @@ TEST_P(EffectDCTest, ResolutionIsNinetySixOffscreenAndSettable)
         before = dc.GetPPI();
         dc.setResolution(wxSize(150, 150));
         after = dc.GetPPI();
-        EXPECT_EQ(dynamic_cast<IEffectDC*>(static_cast<wxDC*>(&dc)), static_cast<IEffectDC*>(&dc));
+        wxDC* asDC = &dc;
+        IEffectDC* effect = dynamic_cast<IEffectDC*>(asDC);
+        EXPECT_EQ(effect, static_cast<IEffectDC*>(&dc));
+        EXPECT_EQ(dynamic_cast<wxDC*>(effect), asDC);
     });
     if (GetParam() != Kind::WindowGC && GetParam() != Kind::Paint) {
         EXPECT_EQ(before, wxSize(96, 96));
@@ -643,4 +646,20 @@ TEST(EffectDCPictures, OneDrawingNormallyAsMaskAndInGreys)
         EXPECT_TRUE(textSeen) << mode.file;
         EXPECT_TRUE(rendertest::saveScreenshot(image, mode.file));
     }
+}
+
+TEST(EffectDCTakeover, GraphicsDCOverThePaintEffectDCTakesOverMaskMode)
+{
+    REQUIRE_DISPLAY();
+    bool maskMode = false;
+    const wxImage image = drawWith(Kind::Paint, *wxBLACK, [&](CEffectDC& dc) {
+        dc.setMaskMode(true);
+        TEffectDC<wxGCDC, wxWindowDC&> gc(dc);
+        maskMode = gc.isMaskMode();
+        gc.SetPen(*wxTRANSPARENT_PEN);
+        gc.SetBrush(wxBrush(wxColour(255, 0, 0)));
+        gc.DrawRectangle(8, 8, 20, 20);
+    });
+    EXPECT_TRUE(maskMode);
+    EXPECT_TRUE(near(pixel(image, 16, 16), wxColour(255, 255, 255)));
 }

@@ -215,12 +215,53 @@ TEST(ImagePainter, PaintersOnRealSurfacesKeepCornersAndRedStaysRed)
         EXPECT_TRUE(rendertest::saveScreenshot(image, wxString("render_nine_piece_") + which + ".png"));
     }
 
-    // Margins wider than the picture draw no piece from outside it.
+    // Margins wider than the picture draw no piece from outside it (wx would
+    // assert).
     wxBitmap wide(40, 40, 24);
     {
         wxMemoryDC dc(wide);
         CImagePainterDC(&dc).paint(CDoubleRect(0, 0, 40, 40), bitmap, CScaleMargins(20, 2, 2, 2), 1.0);
     }
+}
+
+TEST(ImagePainter, ContextPainterInMaskModePaintsCoverage)
+{
+    REQUIRE_DISPLAY();
+    wxImage picture(12, 12);
+    picture.SetRGB(wxRect(0, 0, 12, 12), 200, 30, 30);
+    wxBitmap target(40, 40, 24);
+    {
+        wxMemoryDC memory(target);
+        memory.SetBackground(*wxBLACK_BRUSH);
+        memory.Clear();
+        TEffectDC<wxGCDC, wxMemoryDC&> dc(memory);
+        dc.setMaskMode(true);
+        orvo::P<TEffectGraphicsContext> gc = TEffectGraphicsContext::create(dc);
+        CImagePainterContext(gc.get()).paint(CDoubleRect(10, 10, 24, 24), wxBitmap(picture),
+                                             CScaleMargins(3, 3, 3, 3), 1.0);
+        gc->getGraphicsContext()->Flush();
+    }
+    const wxImage image = target.ConvertToImage();
+    EXPECT_TRUE(near(pixel(image, 20, 20), wxColour(255, 255, 255)));
+    EXPECT_TRUE(near(pixel(image, 11, 11), wxColour(255, 255, 255)));
+    EXPECT_TRUE(near(pixel(image, 36, 36), wxColour(0, 0, 0)));
+}
+
+TEST(ImagePainter, StretchedPiecesKeepTheirAlphaOnADC)
+{
+    REQUIRE_DISPLAY();
+    wxImage picture(4, 4);
+    picture.SetRGB(wxRect(0, 0, 4, 4), 255, 0, 0);
+    picture.SetAlpha();
+    std::fill(picture.GetAlpha(), picture.GetAlpha() + 16, 128);
+    wxBitmap target(20, 20, 24);
+    {
+        wxMemoryDC dc(target);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        CImagePainterDC(&dc).paint(CDoubleRect(0, 0, 16, 16), wxBitmap(picture, 32), CScaleMargins(), 1.0);
+    }
+    EXPECT_TRUE(near(pixel(target.ConvertToImage(), 8, 8), wxColour(128, 0, 0), 2));
 }
 
 namespace {
