@@ -1,5 +1,6 @@
 #include "graphics/DocumentFrames.h"
 
+#include "graphics/EffectDC.h"
 #include "graphics/GraphicContainer.h"
 #include "graphics/TransformMatrix.h"
 #include "orvo/Exceptions.h"
@@ -120,6 +121,26 @@ wxBitmap capAlpha(const wxBitmap& bitmap, int cap)
 }
 
 } // namespace
+
+void renderContainerScaled(wxBitmap& bitmap, CGraphicContainer* container, double width, double height,
+                           const CDoubleRect& viewport)
+{
+    if (!container) {
+        return;
+    }
+    const double scale = std::min(width / viewport.width, height / viewport.height);
+    CMatrixStack stack;
+    stack.push(CTransformMatrix::scaling(scale, scale));
+    stack.push(CTransformMatrix::translation(-viewport.x, -viewport.y));
+
+    CMemoryEffectDC dc(bitmap);
+    dc.SetLogicalFunction(wxOR);
+    CPaintContext context(&dc, container);
+    context.matrix = stack.getMatrix();
+    context.targetRect = CDoubleRect(0, 0, width, height);
+    context.visibleRect = CDoubleRect(0, 0, width, height);
+    container->paintInRect(context, viewport);
+}
 
 wxBitmap makeTransparentBitmap(int width, int height)
 {

@@ -3,7 +3,7 @@
 // text, the log and the crossing into wx bitmaps.
 
 #include "PictureFixtures.h"
-#include "PictureTestMain.h"
+#include "RenderTestSupport.h"
 
 #include "freeimage/FreeImageReader.h"
 #include "graphics/BgraBitmap.h"
