@@ -69,8 +69,8 @@ int main(int argc, char** argv)
     const int dstPitch = dstWidth * 4;
 
     auto makeContext = [](int flags) {
-        return sws_getContext(srcWidth, srcHeight, AV_PIX_FMT_BGRA, dstWidth, dstHeight, AV_PIX_FMT_BGRA, flags,
-                              nullptr, nullptr, nullptr);
+        return sws_getContext(srcWidth, srcHeight, AV_PIX_FMT_BGRA, dstWidth, dstHeight, AV_PIX_FMT_BGRA,
+                              flags, nullptr, nullptr, nullptr);
     };
     SwsContext* bilinear = makeContext(SWS_BILINEAR);
     SwsContext* point = makeContext(SWS_POINT);

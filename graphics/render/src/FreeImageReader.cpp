@@ -13,11 +13,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <string_view>
 #include <vector>
 
 namespace freeimage {
@@ -73,10 +75,14 @@ public:
     MessageCapture(const MessageCapture&) = delete;
     MessageCapture& operator=(const MessageCapture&) = delete;
 
-    bool contains(const char* text) const
+    // Ignoring case.
+    bool contains(std::string_view text) const
     {
-        return std::any_of(m_messages.begin(), m_messages.end(),
-                           [text](const std::string& m) { return m.find(text) != std::string::npos; });
+        return std::any_of(m_messages.begin(), m_messages.end(), [text](const std::string& message) {
+            return std::search(message.begin(), message.end(), text.begin(), text.end(), [](char a, char b) {
+                       return std::tolower((unsigned char)a) == std::tolower((unsigned char)b);
+                   }) != message.end();
+        });
     }
 
 private:
@@ -211,7 +217,9 @@ void CFreeImageReader::decode()
     {
         MessageCapture capture;
         bitmap.reset(FreeImage_Load(format, path.c_str(), flags));
-        if (!bitmap || (format == FIF_JPEG && capture.contains("Premature end of JPEG file"))) {
+        // libjpeg fills missing data with grey and only warns: "Premature end
+        // of JPEG file", "Corrupt JPEG data: premature end of data segment".
+        if (!bitmap || (format == FIF_JPEG && capture.contains("premature end"))) {
             throw fail(undecodable);
         }
     }

@@ -282,6 +282,40 @@ TEST_F(PictureReader, BadFilesGiveAnErrorWithTheirReasonAndNoPicture)
     freeimage::setMessageLog(nullptr);
 }
 
+TEST_F(PictureReader, HugeJpegIsRefusedUnlessItDecodesReduced)
+{
+    const std::string small = dir.file("small.jpg");
+    fixtures::writeJpeg(small, 64, 48, markedCorner);
+    std::string bytes = fixtures::readBytes(small);
+    // The frame header (SOF0) claims 12000 x 12000 (144 M pixels); the data
+    // stays that of the small picture.
+    const std::size_t sof = bytes.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    for (std::size_t at : {sof + 5, sof + 7}) {
+        bytes[at] = char(12000 >> 8);
+        bytes[at + 1] = char(12000 & 0xFF);
+    }
+    const std::string path = dir.write("claims.jpg", bytes);
+
+    auto reader = CFreeImageReader::create(wide(path));
+    try {
+        reader->loadRotated32();
+        ADD_FAILURE() << "no error";
+    } catch (const CError& error) {
+        EXPECT_EQ(error.getReason(), CError::Reason::kTooLarge);
+    }
+    // Decoded at 1/8 towards a small target it fits the budget (1500 x 1500)
+    // and is read; its data ends early, so it is damaged.
+    reader->setTargetSize(100, 100);
+    try {
+        reader->loadRotated32();
+        ADD_FAILURE() << "no error";
+    } catch (const CError& error) {
+        EXPECT_EQ(error.getReason(), CError::Reason::kDamaged);
+    }
+    EXPECT_EQ(reader->getSourceWidth(), 0);
+}
+
 TEST(PictureErrorText, FileNamesBecomeFileUris)
 {
     const std::pair<std::u16string, std::string> cases[] = {
