@@ -315,6 +315,7 @@ void CFreeImageReader::readTags(FIBITMAP* bitmap)
 
 void CFreeImageReader::computeLayout()
 {
+    m_fittedWidth = m_fittedHeight = m_left = m_top = 0;
     m_sourceWidth = m_picture ? std::int32_t(FreeImage_GetWidth(m_picture)) : 0;
     m_sourceHeight = m_picture ? std::int32_t(FreeImage_GetHeight(m_picture)) : 0;
     if (!m_picture) {
@@ -364,7 +365,8 @@ void CFreeImageReader::setTargetSize(std::int32_t width, std::int32_t height)
 
 void CFreeImageReader::renderTo(void* topRow, std::ptrdiff_t rowBytes) const
 {
-    if (!m_picture || !topRow) {
+    // Without a layout (no target of at least 1 x 1) nothing is written.
+    if (!m_picture || !topRow || m_targetWidth < 1 || m_targetHeight < 1) {
         return;
     }
     const int width = m_targetWidth;

@@ -186,6 +186,20 @@ TEST_F(PictureReader, WithoutTargetTheCopyIsExactAndNoBorderIsWritten)
     }
 }
 
+TEST_F(PictureReader, HalfATargetIsNoTarget)
+{
+    const std::string path = dir.file("half.png");
+    fixtures::writePng(path, 12, 8, markedCorner);
+    auto reader = CFreeImageReader::create(wide(path));
+    reader->setTargetSize(100, 0);
+    reader->loadRotated32();
+    EXPECT_EQ(reader->getWidth(), 12);
+    EXPECT_EQ(reader->getHeight(), 8);
+    for (std::uint8_t byte : render(*reader).pixels) {
+        ASSERT_EQ(byte, 0xAB);
+    }
+}
+
 TEST_F(PictureReader, PictureWithoutExifHasNoTags)
 {
     const std::string path = dir.file("plain.jpg");
