@@ -5,8 +5,6 @@
 
 #include <wx/dc.h>
 #include <wx/image.h>
-#include <wx/settings.h>
-#include <wx/utils.h>
 
 #include <cmath>
 #include <numbers>
@@ -161,7 +159,8 @@ void CImagePainterDC::drawBitmapPart(const wxRect& destination, const wxBitmap& 
     }
     wxImage image = part.ConvertToImage();
     image.Rescale(destination.width, destination.height, wxIMAGE_QUALITY_NORMAL);
-    m_dc->DrawBitmap(wxBitmap(image, wxDisplayDepth()), destination.x, destination.y, true);
+    // Screen depth, which keeps an alpha channel.
+    m_dc->DrawBitmap(wxBitmap(image), destination.x, destination.y, true);
 }
 
 // ---- CImagePainterContext ----

@@ -265,7 +265,10 @@ TEST_P(EffectDCTest, ResolutionIsNinetySixOffscreenAndSettable)
         before = dc.GetPPI();
         dc.setResolution(wxSize(150, 150));
         after = dc.GetPPI();
-        EXPECT_EQ(dynamic_cast<IEffectDC*>(static_cast<wxDC*>(&dc)), static_cast<IEffectDC*>(&dc));
+        wxDC* asDC = &dc;
+        IEffectDC* effect = dynamic_cast<IEffectDC*>(asDC);
+        EXPECT_EQ(effect, static_cast<IEffectDC*>(&dc));
+        EXPECT_EQ(dynamic_cast<wxDC*>(effect), asDC);
     });
     if (GetParam() != Kind::WindowGC && GetParam() != Kind::Paint) {
         EXPECT_EQ(before, wxSize(96, 96));
@@ -590,4 +593,73 @@ TEST(EffectDCTakeover, MaskModeOnATransparentBitmapKeepsTheAlpha)
     const wxImage image = bitmap.ConvertToImage();
     ASSERT_TRUE(image.HasAlpha());
     EXPECT_TRUE(near(pixel(image, 8, 8), wxColour(128, 128, 128, 128), 2));
+}
+
+TEST(EffectDCPictures, OneDrawingNormallyAsMaskAndInGreys)
+{
+    REQUIRE_DISPLAY();
+    // A red square, a half-transparent green picture, blue text on a black
+    // ground, drawn by the same code in the three modes.
+    const auto drawScene = [](CEffectDC& dc) {
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(wxColour(255, 0, 0)));
+        dc.DrawRectangle(10, 10, 40, 40);
+        dc.DrawBitmap(alphaBitmap(40, 40, wxColour(0, 255, 0), 128), 70, 10, true);
+        dc.SetFont(wxFont(wxFontInfo(14).FaceName("DejaVu Sans").Bold()));
+        dc.SetTextForeground(wxColour(0, 0, 255));
+        dc.DrawText("Velmora", 10, 60);
+    };
+    struct Mode {
+        const char* file;
+        bool mask;
+        bool grey;
+        wxColour square;
+        wxColour picture;
+    };
+    const Mode modes[] = {
+        {"render_effect_dc_normal.png", false, false, {255, 0, 0}, {0, 128, 0}},
+        {"render_effect_dc_mask.png", true, false, {255, 255, 255}, {64, 64, 64}},
+        {"render_effect_dc_grey.png", false, true, {76, 76, 76}, {0, 128, 0}},
+    };
+    for (const Mode& mode : modes) {
+        wxBitmap bitmap(120, 90, 24);
+        {
+            TEffectDC<wxMemoryDC, wxBitmap&> dc(bitmap);
+            clearTo(dc, *wxBLACK);
+            dc.setMaskMode(mode.mask);
+            dc.setGreyscale(mode.grey);
+            drawScene(dc);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        EXPECT_TRUE(near(pixel(image, 30, 30), mode.square)) << mode.file;
+        EXPECT_TRUE(near(pixel(image, 90, 30), mode.picture, 3)) << mode.file;
+        // Some text pixel carries the text colour of the mode.
+        bool textSeen = false;
+        for (int y = 60; y < 85 && !textSeen; ++y) {
+            for (int x = 10; x < 110 && !textSeen; ++x) {
+                const wxColour c = pixel(image, x, y);
+                textSeen = mode.mask
+                               ? near(c, wxColour(255, 255, 255))
+                               : (mode.grey ? near(c, wxColour(29, 29, 29)) : near(c, wxColour(0, 0, 255)));
+            }
+        }
+        EXPECT_TRUE(textSeen) << mode.file;
+        EXPECT_TRUE(rendertest::saveScreenshot(image, mode.file));
+    }
+}
+
+TEST(EffectDCTakeover, GraphicsDCOverThePaintEffectDCTakesOverMaskMode)
+{
+    REQUIRE_DISPLAY();
+    bool maskMode = false;
+    const wxImage image = drawWith(Kind::Paint, *wxBLACK, [&](CEffectDC& dc) {
+        dc.setMaskMode(true);
+        TEffectDC<wxGCDC, wxWindowDC&> gc(dc);
+        maskMode = gc.isMaskMode();
+        gc.SetPen(*wxTRANSPARENT_PEN);
+        gc.SetBrush(wxBrush(wxColour(255, 0, 0)));
+        gc.DrawRectangle(8, 8, 20, 20);
+    });
+    EXPECT_TRUE(maskMode);
+    EXPECT_TRUE(near(pixel(image, 16, 16), wxColour(255, 255, 255)));
 }

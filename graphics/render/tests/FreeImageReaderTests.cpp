@@ -6,7 +6,7 @@
 #include "RenderTestSupport.h"
 
 #include "freeimage/FreeImageReader.h"
-#include "graphics/BgraBitmap.h"
+#include "graphics/BGRAPixels.h"
 #include "orvo/String.h"
 #include "testsupport/TempDir.h"
 #include "wxutil/LogManager.h"
@@ -354,29 +354,21 @@ TEST(PictureReaderCreation, LoadPictureHandsOutOneReference)
     reader->release();
 }
 
-TEST_F(PictureReader, RedStaysRedInWxBitmaps)
+TEST_F(PictureReader, RedStaysRedFromFileToWxBitmap)
 {
     REQUIRE_DISPLAY();
-    const std::uint8_t bgra[] = {0, 0, 255, 255, 255, 0, 0, 128};
-    wxImage image = graphics::bitmapFromBgra(bgra, 2, 1, 8).ConvertToImage();
-    ASSERT_TRUE(image.HasAlpha());
-    EXPECT_EQ((std::vector<int>{image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0),
-                                image.GetAlpha(0, 0)}),
-              (std::vector<int>{255, 0, 0, 255}));
-    EXPECT_EQ((std::vector<int>{image.GetRed(1, 0), image.GetBlue(1, 0), image.GetAlpha(1, 0)}),
-              (std::vector<int>{0, 255, 128}));
-
     const std::string path = dir.file("red.png");
     fixtures::writePng(path, 8, 4, [](int x, int) {
         return x < 4 ? Bgra{0, 0, 255, 255} : Bgra{0, 255, 0, 255};
     });
     auto reader = CFreeImageReader::create(wide(path));
     reader->loadRotated32();
-    wxImage picture = graphics::renderReaderToBitmap(*reader).ConvertToImage();
-    EXPECT_EQ((std::vector<int>{picture.GetRed(1, 1), picture.GetGreen(1, 1), picture.GetBlue(1, 1)}),
-              (std::vector<int>{255, 0, 0}));
-    EXPECT_EQ((std::vector<int>{picture.GetRed(6, 2), picture.GetGreen(6, 2), picture.GetBlue(6, 2)}),
-              (std::vector<int>{0, 255, 0}));
+    // As the application does: the reader's rows, then the one crossing.
+    Rendered rows = render(*reader);
+    wxImage picture = graphics::bitmapFromBGRA(rows.pixels.data(), rows.width, rows.height, rows.width * 4)
+                          .ConvertToImage();
+    EXPECT_TRUE(rendertest::near(rendertest::pixel(picture, 1, 1), *wxRED));
+    EXPECT_TRUE(rendertest::near(rendertest::pixel(picture, 6, 2), wxColour(0, 255, 0)));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/debug.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -25,9 +26,23 @@ bool saveScreenshot(const wxImage& image, const wxString& name)
 
 } // namespace rendertest
 
+namespace {
+
+// A wx assertion fails the test that ran into it instead of opening a dialog.
+void failOnAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
+                  const wxString& message)
+{
+    ADD_FAILURE_AT(file.utf8_str().data(), line)
+        << "wx assertion " << condition.utf8_str().data() << " in " << function.utf8_str().data() << ": "
+        << message.utf8_str().data();
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    wxSetAssertHandler(failOnAssert);
     const char* display = std::getenv("DISPLAY");
     if (display && *display) {
         wxApp::SetInstance(new wxApp);
