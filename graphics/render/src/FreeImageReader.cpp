@@ -200,8 +200,13 @@ void CFreeImageReader::decode()
         throw fail(CError::Reason::kNotAPicture);
     }
     const CError::Reason undecodable = recognised ? CError::Reason::kDamaged : CError::Reason::kNotAPicture;
-    const int requested = format == FIF_JPEG ? std::max(m_targetWidth, m_targetHeight) : 0;
-    const int flags = format == FIF_JPEG ? (requested << 16) : 0;
+    // Above 32767 no JPEG (at most 65535 wide) can decode reduced and still
+    // reach the size, and the shift would leave the flag word: no request.
+    int requested = format == FIF_JPEG ? std::max(m_targetWidth, m_targetHeight) : 0;
+    if (requested < 0 || requested > 0x7FFF) {
+        requested = 0;
+    }
+    const int flags = requested << 16;
 
     if (FreeImage_FIFSupportsNoPixels(format)) {
         Bitmap header(FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS));
