@@ -4,7 +4,8 @@
 
 namespace wem {
 
-CError::CError(std::int32_t code, std::string message, JUXGraph* graph) : m_code(code), m_message(std::move(message))
+CError::CError(std::int32_t code, std::string message, JUXGraph* graph)
+    : m_code(code), m_message(std::move(message))
 {
     if (!graph) {
         return;

@@ -41,7 +41,8 @@ public:
     virtual void setOutputFileUri(const orvo::IURI* uri) = 0;
     // Builds every graph of the encode (CError code 1 or 4 on failure).
     virtual orvo::P<IEncoder>& build(orvo::P<IEncoder>& encoder, const std::vector<VideoEncoderInfo>& videos,
-                                     const std::vector<AudioEncoderInfo>& audios, std::uintptr_t showContext) = 0;
+                                     const std::vector<AudioEncoderInfo>& audios,
+                                     std::uintptr_t showContext) = 0;
     // The first-pass stream and two-pass log.
     virtual void deleteTemporaryFiles() = 0;
     // Deletes what this encode created at its output paths; a file that
@@ -53,16 +54,20 @@ class IGraphBuilderFactory : public virtual orvo::IBase {
 public:
     virtual orvo::P<IGraphBuilder>& createWmfGraphBuilder(orvo::P<IGraphBuilder>& builder, bool outOfProcess,
                                                           const orvo::IURI* outputFile, bool twoPass) = 0;
-    virtual orvo::P<IGraphBuilder>& createFfmpegGraphBuilder(orvo::P<IGraphBuilder>& builder, bool outOfProcess,
-                                                             const orvo::IURI* outputFile, const char* formatName,
+    virtual orvo::P<IGraphBuilder>& createFfmpegGraphBuilder(orvo::P<IGraphBuilder>& builder,
+                                                             bool outOfProcess, const orvo::IURI* outputFile,
+                                                             const char* formatName,
                                                              const orvo::IURI* tempFolder, bool twoPass) = 0;
     virtual orvo::P<IGraphBuilder>& createBlurayM2TSGraphBuilder(orvo::P<IGraphBuilder>& builder,
-                                                                 bool outOfProcess, const orvo::IURI* outputFile,
-                                                                 const orvo::IURI* tempFolder, bool twoPass) = 0;
+                                                                 bool outOfProcess,
+                                                                 const orvo::IURI* outputFile,
+                                                                 const orvo::IURI* tempFolder,
+                                                                 bool twoPass) = 0;
     virtual orvo::P<IGraphBuilder>& createBlurayM2TSH264GraphBuilder(orvo::P<IGraphBuilder>& builder,
                                                                      bool outOfProcess,
                                                                      const orvo::IURI* outputFile,
-                                                                     const orvo::IURI* tempFolder, bool twoPass) = 0;
+                                                                     const orvo::IURI* tempFolder,
+                                                                     bool twoPass) = 0;
     virtual void setFocusWindow(std::uintptr_t window) = 0;
 };
 

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct JUXContext;
 struct JUXGraph;
@@ -59,8 +60,13 @@ public:
     static orvo::MillisClock setTickClock(orvo::MillisClock clock);
     static std::uint32_t tickCount();
 
-private:
+    // The per-node state, attached to each framework node as its user data.
     struct NodeRecord;
+
+protected:
+    JUXContext* getContext() const { return m_context; }
+
+private:
     static std::uint64_t pluginCreateNode(JUXPlugin* plugin, JUXGraph* graph, void* argument);
     static void pluginDestroyed(JUXPlugin* plugin);
     static int nodeWork(JUXNode* node);
@@ -75,6 +81,7 @@ private:
     JUXList* m_description = nullptr;
     JUXPlugin* m_plugin = nullptr;
     orvo::P<IProcessListener> m_listener;
+    std::vector<NodeRecord*> m_records; // of the nodes alive, not owned
 };
 
 // For 32-bit RGB frames ("rgb.interleaved", red at bit 16, green 8, blue 0).
