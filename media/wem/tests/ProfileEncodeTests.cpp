@@ -72,6 +72,11 @@ Expected expectedCodecs(int formatType, int audioType)
     }
 }
 
+void PrintTo(const ProfileCase& c, std::ostream* out)
+{
+    *out << c.format << "/" << c.profile << (c.wide ? " 16:9" : " 4:3");
+}
+
 class ShippedProfileEncode : public ::testing::TestWithParam<ProfileCase> {};
 
 TEST_P(ShippedProfileEncode, EncodesATwoSecondShow)
@@ -161,7 +166,12 @@ TEST_P(ShippedProfileEncode, EncodesATwoSecondShow)
     EXPECT_EQ(p.video()->width, video.width);
     EXPECT_EQ(p.video()->height, video.height);
     EXPECT_EQ(p.video()->frameRate, "25/1");
-    EXPECT_NEAR(p.video()->duration, seconds, 0.04);
+    // Every picture is there; ASF's millisecond times round the stream's
+    // duration up, so the others' is checked to a frame.
+    EXPECT_EQ(p.video()->frames, 50);
+    if (p.formatName != "asf") {
+        EXPECT_NEAR(p.video()->duration, seconds, 0.04);
+    }
     ASSERT_EQ(p.audio() != nullptr, !audios.empty());
     if (p.audio()) {
         EXPECT_EQ(p.audio()->codec, expected.audioCodec);
