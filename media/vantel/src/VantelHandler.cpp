@@ -1,12 +1,12 @@
 #include "halv/VantelHandler.h"
 
 #include "PluginError.h"
+#include "PluginLibrary.h"
 #include "halv/Error.h"
 #include "halv/VantelDisplaySettings.h"
 #include "halv/VantelError.h"
 #include "orvo/String.h"
 #include "vantel/vantel.h"
-#include "winapi/kernel32.h"
 #include "wxutil/WxString.h"
 
 #include <wx/string.h>
@@ -20,11 +20,6 @@ namespace {
 wxString fromUtf8(const std::string& text)
 {
     return wxutil::toWxString(orvo::String::fromUTF8(text.data(), static_cast<int>(text.size())));
-}
-
-winapi::HMODULE moduleOf(void* module)
-{
-    return static_cast<winapi::HMODULE>(module);
 }
 
 } // namespace
@@ -55,25 +50,22 @@ double CVantelHandlerDisplaySystemInfo::getDisplayAspect() const
 
 CVantelHandler::CVantelHandler(const IVantelDisplaySettings& settings) : m_settings(settings)
 {
-    m_module = winapi::LoadLibraryW(u"vantelplugin.dll");
+    m_module = vantel::binding::loadPluginLibrary();
     if (!m_module) {
-        throw CError(CError::kPluginLibraryMissing, fromUtf8(std::string("Could not load ") + kLibraryName));
+        throw CError(CError::kPluginLibraryMissing, fromUtf8(vantel::binding::loadFailureText()));
     }
 }
 
 CVantelHandler::~CVantelHandler()
 {
-    if (m_module) {
-        winapi::FreeLibrary(moduleOf(m_module));
-    }
+    vantel::binding::freePluginLibrary(m_module);
 }
 
 CVantelHandler::Function CVantelHandler::lookUp(const char* name) const
 {
-    winapi::FARPROC function = winapi::GetProcAddress(moduleOf(m_module), name);
+    Function function = vantel::binding::findFunction(m_module, name);
     if (!function) {
-        throw CError(CError::kPluginLibraryMissing,
-                     fromUtf8(std::string("Could not find function in dll: Functionname: ") + name));
+        throw CError(CError::kPluginLibraryMissing, fromUtf8(vantel::binding::missingFunctionText(name)));
     }
     return function;
 }
@@ -105,12 +97,8 @@ orvo::P<CVantelHandlerDisplaySystemInfo> CVantelHandler::queryDisplayInfo()
     VantelDisplayInfo* info = bind<VantelQueryDisplayInfoFunction>("Vantel_queryDisplayInfo")(
         m_settings.getDiscFormat(), m_settings.getDisplayNorm(), m_settings.getAspectRatio());
     if (!info) {
-        VantelError* error = bind<VantelGetLastErrorFunction>("Vantel_getLastError")();
-        orvo::P<vantel::IError> held;
-        if (error) {
-            held = orvo::P<vantel::IError>(new vantel::CPluginError(error), orvo::takeOver);
-        }
-        throw CVantelError(std::move(held));
+        throw CVantelError(
+            vantel::adoptPluginError(bind<VantelGetLastErrorFunction>("Vantel_getLastError")()));
     }
     return orvo::P<CVantelHandlerDisplaySystemInfo>(new CVantelHandlerDisplaySystemInfo(info),
                                                     orvo::takeOver);
