@@ -59,7 +59,7 @@ TEST(VantelHandler, LoadsThePluginByName)
     handler.setFocusWindow(0x1234);
     handler.setFocusWindow(0);
     const std::string text = utf8(handler.getDecodeInfoStoreXmlDebugInfo());
-    EXPECT_NE(text.find("<decodeinfo-store/>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<decodeinfo-store"), std::string::npos) << text;
 
     testsupport::ChildOptions options;
     options.pipeOutput = true;

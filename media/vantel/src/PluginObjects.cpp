@@ -172,6 +172,24 @@ private:
     Held<VantelAudioExtractor> m_object;
 };
 
+class CPluginFileTypeEnumerator final : public orvo::CObject, public IFileTypeEnumerator {
+public:
+    explicit CPluginFileTypeEnumerator(VantelFileTypeEnumerator* object) : m_object(object) {}
+    void reset() override { m_object.f().reset(m_object.get()); }
+    bool next(std::u16string& extension, std::int32_t& category) override
+    {
+        const VantelFileType* item = m_object.f().next(m_object.get());
+        if (!item)
+            return false;
+        extension = item->extension ? item->extension : u"";
+        category = item->category;
+        return true;
+    }
+
+private:
+    Held<VantelFileTypeEnumerator> m_object;
+};
+
 // Exceptions never cross into the plug-in: the program's listener is called
 // from the plug-in's threads, and a failure there is dropped.
 class ListenerBridge final : public VantelBufferedExtractorListener {
@@ -255,6 +273,11 @@ orvo::P<IAnimationExtractor> adoptAnimationExtractor(VantelAnimationExtractor* o
 orvo::P<IAudioExtractor> adoptAudioExtractor(VantelAudioExtractor* object)
 {
     return adopt<IAudioExtractor, CPluginAudioExtractor>(object);
+}
+
+orvo::P<IFileTypeEnumerator> adoptFileTypeEnumerator(VantelFileTypeEnumerator* object)
+{
+    return adopt<IFileTypeEnumerator, CPluginFileTypeEnumerator>(object);
 }
 
 VantelBufferedExtractorListener* newListenerBridge(IBufferedExtractorListener* listener)

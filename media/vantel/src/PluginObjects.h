@@ -6,6 +6,7 @@
 #include "vantel/Animation.h"
 #include "vantel/AudioExtractor.h"
 #include "vantel/Context.h"
+#include "vantel/FileTypes.h"
 #include "vantel/JUXNode.h"
 #include "vantel/vantel.h"
 
@@ -19,6 +20,7 @@ orvo::P<IMessage> adoptMessage(VantelMessage* object);
 orvo::P<IJUXNode> adoptJUXNode(VantelJUXNode* object);
 orvo::P<IAnimationExtractor> adoptAnimationExtractor(VantelAnimationExtractor* object);
 orvo::P<IAudioExtractor> adoptAudioExtractor(VantelAudioExtractor* object);
+orvo::P<IFileTypeEnumerator> adoptFileTypeEnumerator(VantelFileTypeEnumerator* object);
 
 // A plug-in listener over the program's: a C object with one reference for
 // the caller, which keeps a reference to `listener`. Null for null.

@@ -37,8 +37,8 @@ struct Store {
 };
 Store& store()
 {
-    static Store* s = new Store; // lives to the end of the process
-    return *s;
+    static Store s;
+    return s;
 }
 
 } // namespace
