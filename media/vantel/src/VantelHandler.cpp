@@ -9,10 +9,10 @@
 #include "orvo/String.h"
 #include "vantel/DecoderProgress.h"
 #include "vantel/vantel.h"
+#include "winapi/kernel32.h"
 #include "wxutil/LogManager.h"
 #include "wxutil/WxString.h"
 
-#include <wx/log.h>
 #include <wx/string.h>
 
 #include <string>
@@ -280,8 +280,9 @@ orvo::P<CVantelHandlerMovieInfo> CVantelHandler::readMediaInfoEx(const char* pat
     }
     media->functions->release(media);
 
-    wxLogDebug("Used decoder: %s\n%s\n", info->getAudioDecoderName(),
-               info->isAudioLicenseFree() ? "true" : "false");
+    const std::string used = "Used decoder: " + std::string(info->getAudioDecoderName().utf8_str()) + "\n" +
+                             (info->isAudioLicenseFree() ? "true" : "false") + "\n";
+    winapi::OutputDebugStringA(used.c_str());
     if (((flags & VANTEL_MEDIAINFO_LICENSEFREE_VIDEO) && !info->isVideoLicenseFree()) ||
         ((flags & VANTEL_MEDIAINFO_LICENSEFREE_AUDIO) && !info->isAudioLicenseFree())) {
         return orvo::P<CVantelHandlerMovieInfo>();

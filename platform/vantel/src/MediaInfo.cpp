@@ -40,6 +40,7 @@ constexpr const char* kAudioPort = ".audio.0";
 constexpr std::int64_t kProbeSize = 5'000'000;       // bytes
 constexpr std::int64_t kAnalyzeDuration = 5'000'000; // microseconds
 constexpr int kThumbnailPackets = 3000;
+constexpr int kTailPackets = 5000;
 constexpr std::chrono::seconds kProbeTime{60};
 constexpr std::int64_t kMaxFramePixels = 8192LL * 8192LL;
 constexpr std::int64_t kMaxPicturePixels = 16384LL * 16384LL;
@@ -334,8 +335,10 @@ private:
                 std::max<std::int64_t>(1, std::llround(double(codec->width) * sar.num / sar.den));
             const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->codec_id);
             const std::string codecName = descriptor ? descriptor->name : "unknown";
+            decodeThumbnail(format.get(), video, displayWidth, codec->height, thumbnail);
+            const double length = measuredDuration(format.get(), video, duration(format.get(), stream));
             xml += "<video" + attribute("width", displayWidth) + attribute("height", codec->height) +
-                   attribute("duration", number(duration(format.get(), stream))) +
+                   attribute("duration", number(length)) +
                    attribute(
                        "framerate",
                        number(av_q2d(av_guess_frame_rate(format.get(), format->streams[video], nullptr)))) +
@@ -347,7 +350,6 @@ private:
                                                         std::int64_t(codec->height) * sar.den)) +
                    attribute("licensefree", 1) + attribute("codec", codecName) + "/>";
             recordDecoderUse(kDecoder, kDecoderDll, codecName, true);
-            decodeThumbnail(format.get(), video, displayWidth, codec->height, thumbnail);
         }
         if (audio >= 0) {
             progress(80, kAudioPort);
@@ -374,6 +376,42 @@ private:
         if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
             return double(format->duration) / AV_TIME_BASE;
         return 0;
+    }
+
+    // The video's length from its last packets: containers whose header
+    // gives one length for all streams, measured from 0 (ASF), or none at
+    // all (program streams) are read near their end. `fallback` when the end
+    // is not reached within the bounds.
+    static double measuredDuration(AVFormatContext* format, int index, double fallback)
+    {
+        const AVStream* stream = format->streams[index];
+        if (stream->start_time == AV_NOPTS_VALUE || !(format->pb->seekable & AVIO_SEEKABLE_NORMAL))
+            return fallback;
+        const double timeBase = av_q2d(stream->time_base);
+        const AVRational rate = av_guess_frame_rate(format, format->streams[index], nullptr);
+        const double frame = rate.num > 0 && rate.den > 0 ? 1 / av_q2d(rate) : 0;
+        const double start = stream->start_time * timeBase;
+        const std::int64_t target = stream->start_time + std::llround(std::max(0.0, fallback - 3) / timeBase);
+        if (av_seek_frame(format, index, target, AVSEEK_FLAG_BACKWARD) < 0)
+            return fallback;
+        std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+        if (!packet)
+            throw Failure{VANTEL_ERROR_OUT_OF_MEMORY, "out of memory"};
+        double end = -1;
+        for (int read = 0; read < kTailPackets; ++read) {
+            const int result = av_read_frame(format, packet.get());
+            if (result == AVERROR_EOF) {
+                return end > start ? end - start : fallback;
+            }
+            if (result < 0)
+                return fallback;
+            if (packet->stream_index == index && packet->pts != AV_NOPTS_VALUE) {
+                const double duration = packet->duration > 0 ? packet->duration * timeBase : frame;
+                end = std::max(end, packet->pts * timeBase + duration);
+            }
+            av_packet_unref(packet.get());
+        }
+        return fallback;
     }
 
     // The best stream of the type that has a decoder; cover pictures of sound
