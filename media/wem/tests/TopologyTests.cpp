@@ -535,7 +535,9 @@ TEST_F(BuilderTopology, OutOfProcessIsRefusedAsSlaveError)
     EXPECT_EQ(source->focusWindow, 42u);
 }
 
-TEST(DefaultPlugInSource, WithoutABindingBuildsFailCleanly)
+// The default source is the plug-in binding; this plug-in gives no rendering
+// nodes yet, so the build fails with the builders' message.
+TEST(DefaultPlugInSource, ThePlugInsAnswerReachesTheBuilder)
 {
     testsupport::TempDir dir;
     juxtest::Context context;

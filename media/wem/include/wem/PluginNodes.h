@@ -60,13 +60,14 @@ public:
     virtual void setFocusWindow(std::uintptr_t window) = 0;
 };
 
-// The default while no plug-in binding gives rendering nodes: it makes none,
-// so builds fail with "vantel cant create an animation node".
-class CUnavailablePluginNodeSource : public orvo::CObject, public virtual IPluginNodeSource {
+// The default: the process-wide binding to the disc-authoring plug-in
+// (vantel::wx::handler::getVantelHandler). Its errors (a missing plug-in)
+// pass through; a node the plug-in does not give is none.
+class CVantelPluginNodeSource : public orvo::CObject, public virtual IPluginNodeSource {
 public:
-    orvo::P<IPluginNode> getAnimationJUXNode(const PluginGraphRecord&, const PluginShowRecord&) override;
-    orvo::P<IPluginNode> getAudioJUXNode(const PluginGraphRecord&, const PluginSoundRecord&) override;
-    void setFocusWindow(std::uintptr_t) override {}
+    orvo::P<IPluginNode> getAnimationJUXNode(const PluginGraphRecord& graph, const PluginShowRecord& show) override;
+    orvo::P<IPluginNode> getAudioJUXNode(const PluginGraphRecord& graph, const PluginSoundRecord& sound) override;
+    void setFocusWindow(std::uintptr_t window) override;
 };
 
 // The source builders made from now on use; null restores the default.
