@@ -149,7 +149,9 @@ TEST_P(FileEncode, WritesAFileThatProbesDecodesAndKeepsEveryFrame)
         juxtest::Context context;
         e.build(context);
         ASSERT_TRUE(e.encoder->run(&work));
-        EXPECT_TRUE(e.encoder->run(&work)); // runs once: nothing more to do
+        int calls = work.calls;
+        EXPECT_TRUE(e.encoder->run(&work)); // finished: no slice, no listener call
+        EXPECT_EQ(work.calls, calls);
     }
     EXPECT_GT(work.calls, 50);
 

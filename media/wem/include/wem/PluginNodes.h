@@ -65,8 +65,10 @@ public:
 // pass through; a node the plug-in does not give is none.
 class CVantelPluginNodeSource : public orvo::CObject, public virtual IPluginNodeSource {
 public:
-    orvo::P<IPluginNode> getAnimationJUXNode(const PluginGraphRecord& graph, const PluginShowRecord& show) override;
-    orvo::P<IPluginNode> getAudioJUXNode(const PluginGraphRecord& graph, const PluginSoundRecord& sound) override;
+    orvo::P<IPluginNode> getAnimationJUXNode(const PluginGraphRecord& graph,
+                                             const PluginShowRecord& show) override;
+    orvo::P<IPluginNode> getAudioJUXNode(const PluginGraphRecord& graph,
+                                         const PluginSoundRecord& sound) override;
     void setFocusWindow(std::uintptr_t window) override;
 };
 
