@@ -255,9 +255,20 @@ TEST(EncodeFailures, AMissingFirstPassLogFailsTheSecondPass)
     ASSERT_TRUE(jux_graphAddNewStaticCommandNode(g, "write", cd, "command:write", &cdNode));
     ASSERT_TRUE(jux_graphCreateConnection(g, jux_graphFindNodePort(g, writer, "filewriter.commandin"),
                                           jux_graphFindNodePort(g, cdNode, "command:write")));
-    EXPECT_FALSE(jux_graphCreateConnection(g, jux_graphFindNodePort(g, writer, "filewriter.datain"),
-                                           jux_graphFindNodePort(g, enc, "ffmpeg05.encoder.out")));
+    // Both passes' graphs are built before the first runs: the statistics are
+    // read when the first picture comes, and their absence fails that slice.
+    ASSERT_TRUE(jux_graphCreateConnection(g, jux_graphFindNodePort(g, writer, "filewriter.datain"),
+                                          jux_graphFindNodePort(g, enc, "ffmpeg05.encoder.out")));
+    uint64_t conv = jux_graphDirectCreateNode(g, "ffmpeg05.imageconverter", nullptr);
+    ASSERT_TRUE(jux_graphCreateConnection(g, jux_graphFindNodePort(g, enc, "ffmpeg05.encoder.in"),
+                                          jux_graphFindNodePort(g, conv, "ffmpeg05.imageconvert.out")));
+    VideoSourceSpec spec;
+    spec.frames = 5;
+    ASSERT_TRUE(jux_graphCreateConnection(g, jux_graphFindNodePort(g, conv, "ffmpeg05.imageconvert.in"),
+                                          addVideoSource(g, spec)));
+    EXPECT_FALSE(runToEnd(g));
     EXPECT_NE(ctx.lastError().find("first-pass statistics"), std::string::npos) << ctx.lastError();
+    EXPECT_FALSE(std::filesystem::exists(dir.file("s.video")));
 }
 
 TEST(EncodeThreads, TwoContextsEncodeAtTheSameTime)
