@@ -14,7 +14,7 @@ CError::CError(std::int32_t code, std::string message, JUXGraph* graph)
     if (const char* text = xml ? jux_stringGetValue(xml) : nullptr) {
         m_graphXml = text;
     }
-    JUXContext* context = jux_objectGetContext(graph);
+    JuxHandle<JUXContext> context(jux_objectGetContext(graph));
     JuxHandle<JUXLog> log(context ? jux_getLog(context) : nullptr);
     JuxHandle<JUXString> logText(log ? jux_logGetText(log) : nullptr);
     if (const char* text = logText ? jux_stringGetValue(logText) : nullptr) {
