@@ -1,9 +1,13 @@
 #include "Encoding.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern "C" {
@@ -425,12 +429,16 @@ OutputFile::OutputFile(std::string path, const std::string& container)
 OutputFile::~OutputFile()
 {
     if (m_oc) {
-        if (m_oc->pb)
-            avio_closep(&m_oc->pb);
+        if (m_oc->pb) {
+            av_freep(&m_oc->pb->buffer);
+            avio_context_free(&m_oc->pb);
+        }
         avformat_free_context(m_oc);
     }
-    if (m_created && !m_finished)
-        ::unlink(m_path.c_str());
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_tempPath.empty())
+        ::unlink(m_tempPath.c_str()); // unfinished: the target stays as it was
 }
 
 int OutputFile::addStream(const StreamInfo& info)
@@ -449,19 +457,72 @@ int OutputFile::addStream(const StreamInfo& info)
     return st->index;
 }
 
+void OutputFile::createTemporary()
+{
+    // "<target>.<8 hex digits>.part" in the target's folder, so the final
+    // rename stays on one file system; O_EXCL never reuses or follows what is
+    // already there.
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".%08x.part", unsigned(rd()));
+        std::string candidate = m_path + suffix;
+        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0) {
+            m_fd = fd;
+            m_tempPath = std::move(candidate);
+            return;
+        }
+        if (errno != EEXIST)
+            throw NodeError("cannot create the file '" + m_path + "': " + std::strerror(errno));
+    }
+    throw NodeError("cannot create the file '" + m_path + "': no free temporary name");
+}
+
+int OutputFile::writePacket(void* opaque, uint8_t* data, int size)
+{
+    int fd = static_cast<OutputFile*>(opaque)->m_fd;
+    int done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fd, data + done, size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return AVERROR(n < 0 ? errno : EIO);
+        done += int(n);
+    }
+    return size;
+}
+
+int64_t OutputFile::seek(void* opaque, int64_t offset, int whence)
+{
+    int fd = static_cast<OutputFile*>(opaque)->m_fd;
+    if (whence & AVSEEK_SIZE) {
+        struct stat st;
+        return ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
+    }
+    off_t r = ::lseek(fd, off_t(offset), whence & ~AVSEEK_FORCE);
+    return r < 0 ? AVERROR(errno) : int64_t(r);
+}
+
 void OutputFile::open()
 {
-    AVDictionary* io = nullptr;
-    av_dict_set(&io, "protocol_whitelist", "file", 0);
-    int err = avio_open2(&m_oc->pb, fileUrl(m_path).c_str(), AVIO_FLAG_WRITE, nullptr, &io);
-    av_dict_free(&io);
-    if (err < 0)
-        throw NodeError("cannot create the file '" + m_path + "': " + avError(err));
-    m_created = true;
+    createTemporary();
+    constexpr int kBufferSize = 1 << 16;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+    if (!buffer)
+        throw std::bad_alloc();
+    m_oc->pb = avio_alloc_context(buffer, kBufferSize, 1, this, nullptr, &OutputFile::writePacket,
+                                  &OutputFile::seek);
+    if (!m_oc->pb) {
+        av_free(buffer);
+        throw std::bad_alloc();
+    }
+    m_oc->flags |= AVFMT_FLAG_CUSTOM_IO;
     AVDictionary* opts = nullptr;
     if (m_container == "mpegts")
         av_dict_set(&opts, "mpegts_m2ts_mode", "1", 0);
-    err = avformat_write_header(m_oc, &opts);
+    int err = avformat_write_header(m_oc, &opts);
     av_dict_free(&opts);
     if (err < 0)
         throw NodeError("cannot write the header of '" + m_path + "': " + avError(err));
@@ -484,9 +545,18 @@ void OutputFile::finish()
     if (!m_open || m_finished)
         return;
     int err = av_write_trailer(m_oc);
-    int closeErr = avio_closep(&m_oc->pb);
-    if (err < 0 || closeErr < 0)
-        throw NodeError("cannot finish '" + m_path + "': " + avError(err < 0 ? err : closeErr));
+    avio_flush(m_oc->pb);
+    if (err >= 0 && m_oc->pb->error < 0)
+        err = m_oc->pb->error;
+    if (err < 0)
+        throw NodeError("cannot finish '" + m_path + "': " + avError(err));
+    int closed = ::close(m_fd);
+    m_fd = -1;
+    if (closed != 0)
+        throw NodeError("cannot finish '" + m_path + "': " + std::strerror(errno));
+    if (::rename(m_tempPath.c_str(), m_path.c_str()) != 0)
+        throw NodeError("cannot finish '" + m_path + "': " + std::strerror(errno));
+    m_tempPath.clear();
     m_finished = true;
 }
 

@@ -95,7 +95,9 @@ private:
     bool m_finished = false;
 };
 
-// A media file being written. Removes the file again unless finish() ran.
+// A media file being written. It is written under a temporary name beside
+// the target, created exclusively, and renamed over the target by finish();
+// until then the target is untouched, and an unfinished file is removed.
 class OutputFile {
 public:
     OutputFile(std::string path, const std::string& container);
@@ -110,13 +112,19 @@ public:
     void write(int stream, AVPacket* packet, AVRational timeBase);
     void finish();
     const std::string& path() const { return m_path; }
+    // The temporary name while the file is being written, else empty.
+    const std::string& temporaryPath() const { return m_tempPath; }
 
 private:
+    void createTemporary();
+    static int writePacket(void* opaque, uint8_t* data, int size);
+    static int64_t seek(void* opaque, int64_t offset, int whence);
     std::string m_path;
+    std::string m_tempPath;
     std::string m_container;
     AVFormatContext* m_oc = nullptr;
+    int m_fd = -1;
     bool m_open = false;
-    bool m_created = false;
     bool m_finished = false;
 };
 

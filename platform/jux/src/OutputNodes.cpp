@@ -28,7 +28,18 @@ public:
         std::string media = d->getString("mediatype");
         auto input = newTable();
         if (media == "video") {
-            m_video.open(videoSettingsFromTable(*d));
+            VideoSettings settings = videoSettingsFromTable(*d);
+            if (settings.pass == 2) {
+                // The graphs of both passes are built before the first runs:
+                // the second pass reads the statistics when its first picture
+                // comes. Until then a single-pass encoder of the same settings
+                // describes the input and the stream.
+                m_secondPass = settings;
+                m_pendingSecondPass = true;
+                settings.pass = 0;
+                settings.statsPath.clear();
+            }
+            m_video.open(settings);
             m_video.describeInput(*input);
             m_info = m_video.streamInfo();
         } else if (media == "audio") {
@@ -51,6 +62,7 @@ public:
             fail("the encoder output is not connected");
         double time = t->getDouble("presentationtime", 0.0);
         if (m_video.isOpen()) {
+            startSecondPass();
             FramePtr pic = pictureFromTable(*t);
             m_video.send(pic.get(), time);
             emitPackets(m_video.packets());
@@ -64,6 +76,7 @@ public:
     void flush() override
     {
         if (m_video.isOpen()) {
+            startSecondPass();
             m_video.finish();
             emitPackets(m_video.packets());
         } else if (m_audio.isOpen()) {
@@ -73,6 +86,17 @@ public:
     }
 
 private:
+    // Opens the second pass's encoder in place of the stand-in; the stream
+    // description shared with the muxer takes its parameters.
+    void startSecondPass()
+    {
+        if (!m_pendingSecondPass)
+            return;
+        m_pendingSecondPass = false;
+        m_video.open(m_secondPass);
+        *m_info = *m_video.streamInfo();
+    }
+
     void emitPackets(std::vector<PacketPtr>& packets)
     {
         for (auto& p : packets)
@@ -83,6 +107,8 @@ private:
     VideoEncoder m_video;
     AudioEncoder m_audio;
     std::shared_ptr<StreamInfo> m_info;
+    VideoSettings m_secondPass;
+    bool m_pendingSecondPass = false;
 };
 
 // Writes the encoded streams into one file. The "ffmpeg05.muxxer" counts

@@ -255,9 +255,20 @@ TEST(EncodeFailures, AMissingFirstPassLogFailsTheSecondPass)
     ASSERT_TRUE(jux_graphAddNewStaticCommandNode(g, "write", cd, "command:write", &cdNode));
     ASSERT_TRUE(jux_graphCreateConnection(g, jux_graphFindNodePort(g, writer, "filewriter.commandin"),
                                           jux_graphFindNodePort(g, cdNode, "command:write")));
-    EXPECT_FALSE(jux_graphCreateConnection(g, jux_graphFindNodePort(g, writer, "filewriter.datain"),
-                                           jux_graphFindNodePort(g, enc, "ffmpeg05.encoder.out")));
+    // Both passes' graphs are built before the first runs: the statistics are
+    // read when the first picture comes, and their absence fails that slice.
+    ASSERT_TRUE(jux_graphCreateConnection(g, jux_graphFindNodePort(g, writer, "filewriter.datain"),
+                                          jux_graphFindNodePort(g, enc, "ffmpeg05.encoder.out")));
+    uint64_t conv = jux_graphDirectCreateNode(g, "ffmpeg05.imageconverter", nullptr);
+    ASSERT_TRUE(jux_graphCreateConnection(g, jux_graphFindNodePort(g, enc, "ffmpeg05.encoder.in"),
+                                          jux_graphFindNodePort(g, conv, "ffmpeg05.imageconvert.out")));
+    VideoSourceSpec spec;
+    spec.frames = 5;
+    ASSERT_TRUE(jux_graphCreateConnection(g, jux_graphFindNodePort(g, conv, "ffmpeg05.imageconvert.in"),
+                                          addVideoSource(g, spec)));
+    EXPECT_FALSE(runToEnd(g));
     EXPECT_NE(ctx.lastError().find("first-pass statistics"), std::string::npos) << ctx.lastError();
+    EXPECT_FALSE(std::filesystem::exists(dir.file("s.video")));
 }
 
 TEST(EncodeThreads, TwoContextsEncodeAtTheSameTime)
@@ -353,6 +364,66 @@ TEST(EncodeFailures, AnAbortedEncodeLeavesNoOutput)
     }
 }
 
+// Outputs are written under a temporary name beside the target and renamed
+// over it only when complete: a failed encode leaves a file that stood at the
+// target byte for byte as it was and nothing else in the folder; a finished
+// one replaces it.
+TEST(EncodeOutputs, TheTargetChangesOnlyWhenTheFileIsComplete)
+{
+    if (!toolsPresent())
+        GTEST_SKIP() << "needs ffprobe and ffmpeg";
+    for (const char* format : {"mux.mpeg2", "mux.avi", "mux.m2ts.h264.lpcm", "wmf"}) {
+        SCOPED_TRACE(format);
+        testsupport::TempDir dir;
+        const std::string before = "the user's own file\n";
+        const std::string target = dir.write("target.out", before);
+        {
+            StatusLog log;
+            log.failAfter = 10;
+            Context ctx;
+            EncodeJob job = smallJob(format, dir, "target.out");
+            job.status = &log;
+            EXPECT_FALSE(runEncode(ctx, job).ok);
+        }
+        EXPECT_EQ(testsupport::readFile(target), before);
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"target.out"});
+
+        {
+            Context ctx;
+            EncodeResult r = runEncode(ctx, smallJob(format, dir, "target.out"));
+            ASSERT_TRUE(r.ok) << r.error;
+        }
+        EXPECT_NE(testsupport::readFile(target), before);
+        EXPECT_TRUE(probe(target).ok);
+        names.clear();
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"target.out"});
+    }
+}
+
+// The temporary file is created exclusively: a link planted at a name the
+// writer might pick is never followed, and the target that is a link is
+// replaced by the file, not written through.
+TEST(EncodeOutputs, ATargetThatIsALinkIsReplacedNotFollowed)
+{
+    if (!toolsPresent())
+        GTEST_SKIP() << "needs ffprobe and ffmpeg";
+    testsupport::TempDir dir;
+    const std::string victim = dir.write("victim", "keep me");
+    std::filesystem::create_symlink(victim, dir.path() / "link.mpg");
+    {
+        Context ctx;
+        EncodeResult r = runEncode(ctx, smallJob("mux.mpeg2", dir, "link.mpg"));
+        ASSERT_TRUE(r.ok) << r.error;
+    }
+    EXPECT_EQ(testsupport::readFile(victim), "keep me");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "link.mpg"));
+    EXPECT_TRUE(probe(dir.file("link.mpg")).ok);
+}
 } // namespace
 
 namespace {

@@ -1,0 +1,41 @@
+#pragma once
+
+// The factory of graph builders for one framework context. In process it
+// makes a new builder on every call; the out-of-process path (the slave
+// encoding program) is not available in this version and throws CError
+// code 3.
+
+#include "wem/Engine.h"
+
+struct JUXContext;
+
+namespace wem {
+
+class CGraphBuilderFactory : public orvo::CObject, public virtual IGraphBuilderFactory {
+public:
+    // The context stays the caller's and must outlive the builders.
+    CGraphBuilderFactory(JUXContext* context, std::int32_t passThrough);
+
+    orvo::P<IGraphBuilder>& createWmfGraphBuilder(orvo::P<IGraphBuilder>& builder, bool outOfProcess,
+                                                  const orvo::IURI* outputFile, bool twoPass) override;
+    orvo::P<IGraphBuilder>& createFfmpegGraphBuilder(orvo::P<IGraphBuilder>& builder, bool outOfProcess,
+                                                     const orvo::IURI* outputFile, const char* formatName,
+                                                     const orvo::IURI* tempFolder, bool twoPass) override;
+    orvo::P<IGraphBuilder>& createBlurayM2TSGraphBuilder(orvo::P<IGraphBuilder>& builder, bool outOfProcess,
+                                                         const orvo::IURI* outputFile,
+                                                         const orvo::IURI* tempFolder, bool twoPass) override;
+    orvo::P<IGraphBuilder>& createBlurayM2TSH264GraphBuilder(orvo::P<IGraphBuilder>& builder,
+                                                             bool outOfProcess, const orvo::IURI* outputFile,
+                                                             const orvo::IURI* tempFolder,
+                                                             bool twoPass) override;
+    // Hands the window to the plug-in binding.
+    void setFocusWindow(std::uintptr_t window) override;
+
+private:
+    JUXContext* m_context;
+    std::int32_t m_passThrough;
+};
+
+orvo::P<IGraphBuilderFactory> createGraphBuilderFactory(JUXContext* context, std::int32_t passThrough);
+
+} // namespace wem
