@@ -231,7 +231,7 @@ TEST(AnimationXml, RoundTripThroughTheBase64Store)
     ASSERT_EQ(read->getFrameCount(), 3u);
     EXPECT_EQ(read->getDelay(), 40); // stays 40 whatever the frame count
     EXPECT_TRUE(read->isLoop());
-    EXPECT_EQ(redOf(read->getFrame(2)), 30);
+    EXPECT_NEAR(redOf(read->getFrame(2)), 30, 4); // stored as jpg
 
     // A count beyond the frames present reads only what is there.
     node.DeleteAttribute("count");
