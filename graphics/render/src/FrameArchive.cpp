@@ -1,5 +1,7 @@
 #include "FrameArchive.h"
 
+#include "graphics/Base64Resources.h"
+
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/strconv.h>
@@ -11,52 +13,6 @@
 namespace graphics::animation {
 
 namespace {
-
-std::uint32_t bigEndian32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-
-std::int32_t littleEndian32(const std::uint8_t* p)
-{
-    return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                        std::uint32_t(p[3]) << 24);
-}
-
-bool peekJpegSize(const std::uint8_t* data, std::size_t size, std::int64_t& width, std::int64_t& height)
-{
-    std::size_t pos = 2;
-    while (pos + 4 <= size) {
-        if (data[pos] != 0xFF) {
-            return false;
-        }
-        const std::uint8_t marker = data[pos + 1];
-        if (marker == 0xFF) {
-            ++pos;
-            continue;
-        }
-        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            pos += 2;
-            continue;
-        }
-        const std::size_t length = std::size_t(data[pos + 2]) << 8 | data[pos + 3];
-        if (length < 2) {
-            return false;
-        }
-        const bool frameHeader =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frameHeader) {
-            if (pos + 9 > size) {
-                return false;
-            }
-            height = std::int64_t(data[pos + 5]) << 8 | data[pos + 6];
-            width = std::int64_t(data[pos + 7]) << 8 | data[pos + 8];
-            return true;
-        }
-        pos += 2 + length;
-    }
-    return false;
-}
 
 wxBitmapType pictureType(const wxString& name)
 {
@@ -96,27 +52,6 @@ bool readEntry(wxZipInputStream& zip, std::int64_t limit, std::vector<std::uint8
 
 } // namespace
 
-bool peekPictureSize(const std::uint8_t* data, std::size_t size, std::int64_t& width, std::int64_t& height)
-{
-    static const std::uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (size >= 24 && std::equal(png, png + 8, data) && std::equal(data + 12, data + 16, "IHDR")) {
-        width = bigEndian32(data + 16);
-        height = bigEndian32(data + 20);
-        return true;
-    }
-    if (size >= 26 && data[0] == 'B' && data[1] == 'M') {
-        width = littleEndian32(data + 18);
-        const std::int32_t h = littleEndian32(data + 22);
-        // Top-down bitmaps give a negative height.
-        height = h < 0 ? -std::int64_t(h) : h;
-        return true;
-    }
-    if (size >= 4 && data[0] == 0xFF && data[1] == 0xD8) {
-        return peekJpegSize(data, size, width, height);
-    }
-    return false;
-}
-
 bool readFrameArchive(wxInputStream& stream, const wxSize& size, const AnimationLimits& limits,
                       std::vector<FramePicture>& pictures)
 {
@@ -148,10 +83,13 @@ bool readFrameArchive(wxInputStream& stream, const wxSize& size, const Animation
         if (entry->GetSize() > limits.maxEntryBytes || !readEntry(zip, limits.maxEntryBytes, bytes)) {
             continue;
         }
-        std::int64_t width = 0;
-        std::int64_t height = 0;
-        if (!peekPictureSize(bytes.data(), bytes.size(), width, height) || width <= 0 || height <= 0 ||
-            width * height > limits.maxPixels || totalPixels + width * height > limits.maxTotalPixels) {
+        std::uint32_t w = 0;
+        std::uint32_t h = 0;
+        if (!readPictureDimensions(bytes.data(), bytes.size(), type, w, h)) {
+            continue;
+        }
+        const std::int64_t pixels = std::int64_t(w) * h;
+        if (pixels <= 0 || pixels > limits.maxPixels || totalPixels + pixels > limits.maxTotalPixels) {
             continue;
         }
         wxMemoryInputStream input(bytes.data(), bytes.size());

@@ -22,10 +22,6 @@ struct FramePicture {
     wxImage image;
 };
 
-// Width and height from a picture's header (PNG, JPEG, BMP) without decoding
-// it; false when the header is not one of those or is cut short.
-bool peekPictureSize(const std::uint8_t* data, std::size_t size, std::int64_t& width, std::int64_t& height);
-
 // Reads the zip archive from the stream (no GUI needed): the bmp/jpg/png
 // entries decoded (and
 // resized to size when its width or height is 0 or more), ordered by the

@@ -92,6 +92,28 @@ def gifs():
 
 
 def main():
+    os.makedirs("grskn", exist_ok=True)
+    layer = ('<animation horzalign="0.5" uriprop="x"><content-margins left="1" top="1" right="1" bottom="1"/>'
+             '<attachment-bitmap name="image0.png"/></animation>')
+    skin = ('<buttonskin id="b" unique="7"><states><normal name="normal"><layers>' + layer +
+            '<custom id="c"><shape unique="9" type="shapeskin" id="s"><states><normal><layers>' + layer +
+            '</layers></normal></states></shape></custom>'
+            '<custom><shape unique="9" type="buttonskin"/></custom>'
+            '<custom><shape unique="5" type="nothing"/></custom>'
+            '</layers></normal></states></buttonskin>')
+    good = archive([("image0.png", frame(3)), ("package.xml", ('<project version="1">' + skin + '</project>').encode())])
+    packages = {
+        "good.grskn": good,
+        "truncated.grskn": good[:len(good) * 2 // 3],
+        "bad_xml.grskn": archive([("package.xml", b"<project><buttonskin id=")]),
+        "huge_picture.grskn": archive([("image0.png", huge_header(frame(1))),
+                                       ("package.xml", ('<project>' + skin + '</project>').encode())]),
+        "deep.grskn": archive([("package.xml", b"<project>" + b"<a>" * 5000 + b"</project>")]),
+        "no_package.grskn": archive([("image0.png", frame(1))]),
+    }
+    for name, data in packages.items():
+        with open(os.path.join("grskn", name), "wb") as f:
+            f.write(bytes(data))
     os.makedirs("gif", exist_ok=True)
     for name, data in gifs().items():
         with open(os.path.join("gif", name), "wb") as f:
