@@ -64,7 +64,13 @@ void CPackage::load(const wxString& fileName)
     if (!file.IsOk()) {
         return;
     }
-    wxZipInputStream zip(file, wxConvISO8859_1);
+    load(file);
+}
+
+void CPackage::load(wxInputStream& stream)
+{
+    QuietLog quiet;
+    wxZipInputStream zip(stream, wxConvISO8859_1);
     orvo::P<CZipCatalogue> catalogue = CZipCatalogue::create(zip);
     std::vector<std::uint8_t> bytes;
     if (!catalogue->openEntry("package.xml") || !catalogue->readCurrentEntry(bytes)) {

@@ -249,3 +249,40 @@ TEST(SkinXml, ContentRectangleOfTheMargins)
     EXPECT_DOUBLE_EQ(c.height, 60);
     EXPECT_DOUBLE_EQ(layer->getContentSizeWithMargins().width, 30);
 }
+
+// The default menu theme's package, as its README lists it.
+TEST(ShippedSkin, MenuThemePackageHoldsItsSkins)
+{
+    REQUIRE_DISPLAY();
+    auto package = CPackage::create();
+    package->load(VELMORA_DATA_DIR "/themes/menu/default.grskn");
+    ASSERT_EQ(package->getSkinCount(), 2u);
+    auto button = package->findSkin("menu.button");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->getTypeName(), "buttonskin");
+    for (const char* name : {"hover", "hover_low", "down", "disabled", "normal", "selected"}) {
+        auto state = button->findState(name);
+        ASSERT_TRUE(state) << name;
+        ASSERT_EQ(state->getLayerCount(), 2u) << name;
+        auto* face = dynamic_cast<CAnimationLayer*>(state->getLayer(0).get());
+        auto* text = dynamic_cast<CTextLayer*>(state->getLayer(1).get());
+        ASSERT_TRUE(face && text) << name;
+        ASSERT_NE(face->getAttachmentBitmap(), nullptr) << name;
+        EXPECT_TRUE(face->getAttachmentBitmap()->IsOk()) << name;
+        EXPECT_FALSE(face->scaleMargins.isEmpty()) << name;
+        EXPECT_TRUE(text->haloEnabled) << name;
+        EXPECT_GT(text->getShadowRelPosition().x, 0) << name;
+    }
+    // The hover tint: the hover face is bluer than the normal one.
+    const wxImage normal = dynamic_cast<CAnimationLayer*>(button->findState("normal")->getLayer(0).get())
+                               ->getAttachmentBitmap()
+                               ->ConvertToImage();
+    const wxImage hover = dynamic_cast<CAnimationLayer*>(button->findState("hover")->getLayer(0).get())
+                              ->getAttachmentBitmap()
+                              ->ConvertToImage();
+    EXPECT_GT(hover.GetBlue(30, 14) - hover.GetRed(30, 14), normal.GetBlue(30, 14) - normal.GetRed(30, 14));
+    auto shape = package->findSkin("menu.shape");
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->getTypeName(), "shapeskin");
+    EXPECT_EQ(shape->findState("normal")->getLayerCount(), 1u);
+}

@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+class wxInputStream;
 class wxXmlNode;
 
 namespace graphics::skin {
@@ -27,6 +28,8 @@ public:
     // "package.xml" or holds XML that does not parse adds nothing; a
     // malformed "unique" throws orvo::CParseError.
     virtual void load(const wxString& fileName);
+    // The same from a seekable stream.
+    void load(wxInputStream& stream);
     // Replaces the file; false when it could not be written completely.
     virtual bool save(const wxString& fileName);
     virtual void clear() { m_skins.clear(); }
