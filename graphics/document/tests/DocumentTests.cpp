@@ -124,8 +124,16 @@ TEST(Container, InvisibleCountsAndPaintSkips)
     EXPECT_EQ(hidden->paintCount, 0);
     EXPECT_EQ(context.zoom, 1.0);
     EXPECT_EQ(context.matrix.at(0, 0), 0);
+    EXPECT_FALSE(context.direct);
+    EXPECT_EQ(context.offscreen, 0);
+    context.mode = 6;
+    context.direct = true;
+    context.offscreen = 1;
     CPaintContext derived = context.derive(nullptr, nullptr);
     EXPECT_EQ(derived.container, nullptr);
+    EXPECT_EQ(derived.mode, 6);
+    EXPECT_TRUE(derived.direct);
+    EXPECT_EQ(derived.offscreen, 1);
 }
 
 TEST(Container, TwiceAddedElementAndRemoval)

@@ -33,8 +33,13 @@ public:
     CDoubleRect visibleRect;
     CDoubleRect documentRect;
     bool quality = false;
-    // 0 output, 1 and 2 editor displays, 5 table editing.
+    // 0 output, 1 and 2 editor displays, 5 table editing, 6 skinned buttons
+    // follow their highlighted and pressed flags.
     std::int32_t mode = 0;
+    // Paint directly on the target, without an intermediate bitmap.
+    bool direct = false;
+    // 1 in a context derived for an intermediate bitmap.
+    std::int32_t offscreen = 0;
     CGraphicContainer* container;
     // 0 millimetres at the target's resolution, 1 the zoom, else 1 pixel.
     std::int32_t unitMode = 0;
