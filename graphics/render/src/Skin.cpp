@@ -63,7 +63,7 @@ void CLayer::readXml(wxXmlNode* node, IResourceInputStore*)
     readNumber(node, "vertalign", verticalAlignment);
 }
 
-CDoubleSize CLayer::getContentSizeWithMargins() const
+CDoubleSize CLayer::getContentSizeWithMargins(TEffectGraphicsContext*, ITextSource*, IAnimationSource*) const
 {
     return CDoubleSize(contentMargins.left + contentMargins.right,
                        contentMargins.top + contentMargins.bottom);
@@ -106,11 +106,12 @@ const wxBitmap* CAnimationLayer::getPicture(IAnimationSource* source) const
     return nullptr;
 }
 
-CDoubleSize CAnimationLayer::getContentSizeWithMargins() const
+CDoubleSize CAnimationLayer::getContentSizeWithMargins(TEffectGraphicsContext*, ITextSource*,
+                                                       IAnimationSource* animationSource) const
 {
     CDoubleSize size = CLayer::getContentSizeWithMargins();
     if (!scalingEnabled || scalingProportional) {
-        if (const wxBitmap* picture = getPicture(nullptr); picture && picture->IsOk()) {
+        if (const wxBitmap* picture = getPicture(animationSource); picture && picture->IsOk()) {
             size.width += picture->GetWidth();
             size.height += picture->GetHeight();
         }

@@ -22,7 +22,13 @@
 #include <memory>
 #include <vector>
 
+class wxWindow;
 class wxXmlNode;
+
+namespace graphics {
+class CPaintContext;
+class TEffectGraphicsContext;
+} // namespace graphics
 
 namespace graphics::skin {
 
@@ -46,9 +52,21 @@ public:
     virtual const wxBitmap* getBitmap(const wxString& name) = 0;
 };
 
+class ICustomLayerPainter : public virtual orvo::IBase {
+public:
+    virtual void paintCustomLayer(CLayer* layer, CPaintContext& context, TEffectGraphicsContext& gc,
+                                  const CDoubleRect& rect, ITextSource* textSource,
+                                  IAnimationSource* animationSource) = 0;
+};
+
 class CLayer : public orvo::CObject {
 public:
     enum Kind : std::int32_t { kKindAnimation = 1, kKindText = 2, kKindCustom = 4 };
+
+    // Paints the layer's content into the rectangle (in gc's coordinates).
+    virtual void paint(CPaintContext& context, TEffectGraphicsContext& gc, const CDoubleRect& rect,
+                       ITextSource* textSource, IAnimationSource* animationSource,
+                       ICustomLayerPainter* customPainter) = 0;
 
     virtual void writeXml(wxXmlNode* node, IResourceOutputStore* store);
     // Absent attributes leave values unchanged; numbers that do not parse
@@ -58,7 +76,12 @@ public:
     // True only for text layers, which are painted at the target's resolution.
     virtual bool wantsTransformedPainting() const = 0;
     // (left + right, top + bottom) of the content margins.
-    virtual CDoubleSize getContentSizeWithMargins() const;
+    virtual CDoubleSize getContentSizeWithMargins(TEffectGraphicsContext* gc = nullptr,
+                                                  ITextSource* textSource = nullptr,
+                                                  IAnimationSource* animationSource = nullptr) const;
+    // (width, the height of getContentSizeWithMargins).
+    virtual CDoubleSize getSizeForExtent(TEffectGraphicsContext* gc, ITextSource* textSource,
+                                         IAnimationSource* animationSource, int width) const;
     virtual std::int32_t getKind() const = 0;
 
     // The content rectangle of the layer in the rectangle.
@@ -77,8 +100,13 @@ public:
     void readXml(wxXmlNode* node, IResourceInputStore* store) override;
     wxString getTypeName() const override { return "animation"; }
     bool wantsTransformedPainting() const override { return false; }
-    CDoubleSize getContentSizeWithMargins() const override;
+    CDoubleSize getContentSizeWithMargins(TEffectGraphicsContext* gc = nullptr,
+                                          ITextSource* textSource = nullptr,
+                                          IAnimationSource* animationSource = nullptr) const override;
     std::int32_t getKind() const override { return kKindAnimation; }
+    void paint(CPaintContext& context, TEffectGraphicsContext& gc, const CDoubleRect& rect,
+               ITextSource* textSource, IAnimationSource* animationSource,
+               ICustomLayerPainter* customPainter) override;
 
     // The attachment bitmap, else the source's bitmap for uriprop, else the
     // named bitmap under uriprop; null when none.
@@ -96,8 +124,12 @@ public:
     wxString uriprop;
 
 private:
+    // A masked picture drawn through its alpha version, made once.
+    const wxBitmap& drawable(const wxBitmap& picture);
+
     std::unique_ptr<wxBitmap> m_attachment;
     std::map<wxString, std::unique_ptr<wxBitmap>> m_named;
+    std::map<const wxBitmap*, std::unique_ptr<wxBitmap>> m_alphaCache;
 };
 
 class CTextLayer : public CLayer {
@@ -110,6 +142,17 @@ public:
     wxString getTypeName() const override { return "text"; }
     bool wantsTransformedPainting() const override { return true; }
     std::int32_t getKind() const override { return kKindText; }
+    void paint(CPaintContext& context, TEffectGraphicsContext& gc, const CDoubleRect& rect,
+               ITextSource* textSource, IAnimationSource* animationSource,
+               ICustomLayerPainter* customPainter) override;
+    // The text's extent on gc plus the margins, rounded.
+    CDoubleSize getContentSizeWithMargins(TEffectGraphicsContext* gc = nullptr,
+                                          ITextSource* textSource = nullptr,
+                                          IAnimationSource* animationSource = nullptr) const override;
+    CDoubleSize getSizeForExtent(TEffectGraphicsContext* gc, ITextSource* textSource,
+                                 IAnimationSource* animationSource, int width) const override;
+    // The colour as gc draws it: in mask mode the grey of its alpha.
+    static wxColour drawnColour(const TEffectGraphicsContext& gc, const wxColour& colour);
 
     wxColour getColor() const { return colour; }
     wxColour getShadowColor() const { return shadowColour; }
@@ -136,10 +179,20 @@ public:
     wxString getTypeName() const override { return "custom"; }
     bool wantsTransformedPainting() const override { return false; }
     std::int32_t getKind() const override { return kKindCustom; }
+    void paint(CPaintContext& context, TEffectGraphicsContext& gc, const CDoubleRect& rect,
+               ITextSource* textSource, IAnimationSource* animationSource,
+               ICustomLayerPainter* customPainter) override;
 
     wxString id;
     // Shared with whoever else holds it; written once per store.
     orvo::P<CSkin> shape;
+
+private:
+    void paintCustom(CPaintContext& context, TEffectGraphicsContext& gc, const CDoubleRect& rect,
+                     ITextSource* textSource, IAnimationSource* animationSource,
+                     ICustomLayerPainter* customPainter);
+
+    std::unique_ptr<wxImage> m_mask;
 };
 
 class CState : public orvo::CObject {
@@ -150,6 +203,12 @@ public:
     virtual void writeXml(wxXmlNode* node, IResourceOutputStore* store);
     // Layers read are appended to those the state has.
     virtual void readXml(wxXmlNode* node, IResourceInputStore* store);
+
+    // The largest extents over the layers, each dimension on its own.
+    virtual CDoubleSize getSize(TEffectGraphicsContext* gc, ITextSource* textSource,
+                                IAnimationSource* animationSource) const;
+    virtual CDoubleSize getSizeForExtent(TEffectGraphicsContext* gc, ITextSource* textSource,
+                                         IAnimationSource* animationSource, int width) const;
 
     const wxString& getName() const { return m_name; }
     std::size_t getLayerCount() const { return m_layers.size(); }
@@ -167,6 +226,18 @@ public:
     // A "unique" that is no decimal integer throws orvo::CParseError.
     void readXml(wxXmlNode* node, IResourceInputStore* store) override;
     std::int64_t getUniqueId() const override { return m_unique; }
+
+    // The largest state size, each extent plus 1.
+    virtual CDoubleSize getStateSize(TEffectGraphicsContext* gc, ITextSource* textSource,
+                                     IAnimationSource* animationSource) const;
+    // Measured outside a paint event: on a measuring graphics context whose
+    // text metrics are those of a window's (the window is not drawn on).
+    virtual CDoubleSize measureForWindow(wxWindow* window, ITextSource* textSource,
+                                         IAnimationSource* animationSource) const;
+    virtual CDoubleSize getStateSizeForExtent(TEffectGraphicsContext* gc, ITextSource* textSource,
+                                              IAnimationSource* animationSource, int width) const;
+    virtual CDoubleSize measureForWindowForExtent(wxWindow* window, ITextSource* textSource,
+                                                  IAnimationSource* animationSource, int width) const;
 
     // The first state of that name, ignoring case; null when none.
     orvo::P<CState> findState(const wxString& name) const;
@@ -200,6 +271,44 @@ public:
     explicit CShapeSkin(const wxString& id = wxString());
     static orvo::P<CShapeSkin> create(const wxString& id = wxString());
     wxString getTypeName() const override { return "shapeskin"; }
+};
+
+// Renders one state of a skin: picture and custom layers into a 300 dpi
+// offscreen bitmap drawn onto the target, then the text layers on the target
+// at its own resolution.
+class CStatePainter : public orvo::CObject {
+public:
+    static orvo::P<CStatePainter> create();
+
+    // rect in document units (millimetres).
+    void paint(CState* state, CPaintContext& context, TEffectGraphicsContext& gc, const CDoubleRect& rect,
+               ITextSource* textSource, IAnimationSource* animationSource,
+               ICustomLayerPainter* customPainter);
+    // A text layer outside the offscreen pass goes through
+    // paintElementTransformed, any other layer through its own paint.
+    static void paintElement(CLayer* layer, CPaintContext& context, TEffectGraphicsContext& gc,
+                             const CDoubleRect& target, const CDoubleRect& layerRect, ITextSource* textSource,
+                             IAnimationSource* animationSource, ICustomLayerPainter* customPainter);
+    // Lays the layer out in device pixels of the context's DC, centred on
+    // the target rectangle and scaled by the matrix's zoom.
+    static void paintElementTransformed(CLayer* layer, CPaintContext& context, TEffectGraphicsContext& gc,
+                                        const CDoubleRect& target, const CDoubleRect& layerRect,
+                                        ITextSource* textSource, IAnimationSource* animationSource,
+                                        ICustomLayerPainter* customPainter);
+    // The device rectangle of a layer rectangle at a resolution.
+    static CDoubleRect deviceRect(const CDoubleRect& layerRect, const wxSize& ppi);
+    // The offscreen size of a rectangle at 300 dpi.
+    static wxSize offscreenSize(const CDoubleRect& rect, const CDoubleSize& stateSize);
+
+    const wxBitmap* getLastBitmap() const { return m_bitmap.get(); }
+
+private:
+    static void paintLayers(CState* state, std::int32_t kinds, CPaintContext& context,
+                            TEffectGraphicsContext& gc, const CDoubleRect& target,
+                            const CDoubleRect& layerRect, ITextSource* textSource,
+                            IAnimationSource* animationSource, ICustomLayerPainter* customPainter);
+
+    std::unique_ptr<wxBitmap> m_bitmap;
 };
 
 // Exact names: "buttonskin", "shapeskin"; null for any other.
