@@ -1,5 +1,7 @@
 #include "graphics/animation/AnimationElement.h"
 
+#include "graphics/EffectDC.h"
+#include "graphics/EffectGraphicsContext.h"
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicsFunctions.h"
 #include "graphics/XmlValues.h"
@@ -9,12 +11,15 @@
 #include "wxutil/WxString.h"
 
 #include <wx/dc.h>
+#include <wx/dcgraph.h>
+#include <wx/dcmemory.h>
 #include <wx/graphics.h>
 #include <wx/xml/xml.h>
 
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace graphics::animation {
@@ -201,7 +206,7 @@ void CGraphicAnimationImage::readXml(wxXmlNode* node, IResourceInputStore* store
     }
 }
 
-void CGraphicAnimationImage::drawFrame(wxGraphicsContext& context, const CDoubleRect& rect)
+void CGraphicAnimationImage::drawFrame(TEffectGraphicsContext& context, const CDoubleRect& rect)
 {
     if (m_animation) {
         m_animation->paint(context, rect);
@@ -261,18 +266,32 @@ void CGraphicAnimationImage::paint(CPaintContext& context)
 
     stepFrame(context);
     if (m_animation) {
-        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(*context.dc));
-        if (gc) {
-            gc->SetInterpolationQuality(wxINTERPOLATION_FAST);
-            gc->Translate(centre.x, centre.y);
+        try {
+            // The effect modes of the target (mask mode) reach the frames.
+            CMemoryGCEffectDC dc(*context.dc);
+            dc.setFontCaching(true);
+            orvo::P<TEffectGraphicsContext> own;
+            auto* gc = dynamic_cast<TEffectGraphicsContext*>(context.graphicsContext.get());
+            if (!gc) {
+                own = TEffectGraphicsContext::create(dc);
+                gc = own.get();
+            }
+            wxGraphicsContext& native = *gc->getGraphicsContext();
+            native.SetInterpolationQuality(wxINTERPOLATION_FAST);
+            gc->pushState();
+            native.Translate(centre.x, centre.y);
             const double degrees = getRotation();
             if (std::fabs(degrees) > 0.001) {
-                gc->Rotate(degreesToRadians(degrees));
+                native.Rotate(degreesToRadians(degrees));
             }
-            gc->Scale(getAttributeFlag(kSwitchMirrorY) ? -1 : 1, getAttributeFlag(kSwitchMirrorX) ? -1 : 1);
-            gc->Translate(-centre.x, -centre.y);
+            native.Scale(getAttributeFlag(kSwitchMirrorY) ? -1 : 1,
+                         getAttributeFlag(kSwitchMirrorX) ? -1 : 1);
+            native.Translate(-centre.x, -centre.y);
             m_animation->paint(*gc, rect);
-            gc->Flush();
+            gc->popState();
+            native.Flush();
+        } catch (const std::bad_cast&) {
+            // Animations paint onto memory DCs only.
         }
     }
 

@@ -1,5 +1,6 @@
 #include "graphics/animation/GIFAnimation.h"
 
+#include "graphics/EffectGraphicsContext.h"
 #include "graphics/Geometry.h"
 #include "graphics/ResourceStore.h"
 #include "graphics/XmlValues.h"
@@ -249,16 +250,20 @@ void CGIFAnimation::readXml(wxXmlNode* node, IResourceInputStore* store)
     }
 }
 
-void CGIFAnimation::paint(wxGraphicsContext& context, const CDoubleRect& rect)
+void CGIFAnimation::paint(TEffectGraphicsContext& effect, const CDoubleRect& rect)
 {
     const wxBitmap* frame = m_running ? getCurrentFrame() : getFirstFrame();
     if (!frame || !frame->IsOk()) {
         return;
     }
-    context.PushState();
+    // Bicubic; cairo picks its own filter and ignores the request.
+    wxGraphicsContext& context = *effect.getGraphicsContext();
+    const wxInterpolationQuality previous = context.GetInterpolationQuality();
+    effect.pushState();
     context.SetInterpolationQuality(wxINTERPOLATION_GOOD);
-    context.DrawBitmap(*frame, rect.x, rect.y, rect.width, rect.height);
-    context.PopState();
+    effect.DrawBitmap(*frame, rect.x, rect.y, rect.width, rect.height);
+    context.SetInterpolationQuality(previous);
+    effect.popState();
 }
 
 orvo::P<IAnimation> CGIFAnimation::newInstance() const

@@ -4,6 +4,7 @@
 #include "SkinTestSupport.h"
 
 #include "graphics/Base64Resources.h"
+#include "graphics/EffectDC.h"
 #include "graphics/GraphicContainer.h"
 #include "graphics/animation/AnimationElement.h"
 #include "graphics/animation/GIFAnimation.h"
@@ -242,4 +243,28 @@ TEST(AnimationElement, XmlRoundTripThroughTheBase64Store)
     keeps->setAnimation(fourFrames(10));
     keeps->readXml(&bare, graphics::CBase64Resources::create().get());
     EXPECT_TRUE(keeps->hasAnimation());
+}
+
+// In mask mode the frame paints its coverage: opaque pixels come out white.
+TEST(AnimationElement, MaskModeReachesTheFrames)
+{
+    REQUIRE_DISPLAY();
+    wxBitmap bitmap(40, 40, 24);
+    {
+        graphics::CMemoryEffectDC dc(bitmap);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        dc.setMaskMode(true);
+        CPaintContext context(&dc, nullptr);
+        context.matrix.setIdentity();
+        auto element = CGraphicAnimationImage::create();
+        element->setCenter(20, 20);
+        element->setSize(20, 20);
+        element->setAnimation(fourFrames(100));
+        element->paint(context);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    EXPECT_EQ(image.GetRed(20, 20), 255);
+    EXPECT_EQ(image.GetGreen(20, 20), 255);
+    EXPECT_EQ(image.GetRed(2, 2), 0);
 }

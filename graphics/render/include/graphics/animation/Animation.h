@@ -15,11 +15,11 @@
 #include <vector>
 
 class wxFileName;
-class wxGraphicsContext;
 class wxXmlNode;
 
 namespace graphics {
 class CDoubleRect;
+class TEffectGraphicsContext;
 class IResourceInputStore;
 class IResourceOutputStore;
 } // namespace graphics
@@ -49,7 +49,7 @@ public:
     virtual void stop() = 0;
     // The current frame when running, else the first, stretched into the
     // rectangle with bicubic interpolation. Nothing when empty.
-    virtual void paint(wxGraphicsContext& context, const CDoubleRect& rect) = 0;
+    virtual void paint(TEffectGraphicsContext& context, const CDoubleRect& rect) = 0;
     // A new, empty animation of the same kind.
     virtual orvo::P<IAnimation> newInstance() const = 0;
     virtual wxString getTypeName() const = 0;
@@ -92,7 +92,7 @@ public:
     void start() override { m_running = true; }
     bool isRunning() const override { return m_running; }
     void stop() override { m_running = false; }
-    void paint(wxGraphicsContext& context, const CDoubleRect& rect) override;
+    void paint(TEffectGraphicsContext& context, const CDoubleRect& rect) override;
     orvo::P<IAnimation> newInstance() const override;
     wxString getTypeName() const override { return "animation"; }
 

@@ -12,6 +12,7 @@
 namespace graphics {
 class CDoubleRect;
 class CPaintContext;
+class TEffectGraphicsContext;
 } // namespace graphics
 
 namespace graphics::animation {
@@ -69,7 +70,7 @@ public:
 
     void setAnimation(const orvo::P<IAnimation>& animation);
     void writeAnimation(wxXmlNode* node, IResourceOutputStore* store);
-    void drawFrame(wxGraphicsContext& context, const CDoubleRect& rect);
+    void drawFrame(TEffectGraphicsContext& context, const CDoubleRect& rect);
 
     // The frame step of one paint: advances at most one frame and asks the
     // context for the next repaint. True when the animation is to be drawn

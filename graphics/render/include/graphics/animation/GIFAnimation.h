@@ -41,7 +41,7 @@ public:
     void start() override { m_running = true; }
     bool isRunning() const override { return m_running; }
     void stop() override { m_running = false; }
-    void paint(wxGraphicsContext& context, const CDoubleRect& rect) override;
+    void paint(TEffectGraphicsContext& context, const CDoubleRect& rect) override;
     orvo::P<IAnimation> newInstance() const override;
     wxString getTypeName() const override { return "gif"; }
 
