@@ -145,12 +145,16 @@ void CPackages::addDirectory(const wxString& folder, const wxString& pattern)
 
 void CPackages::addPackage(const orvo::P<CPackage>& package)
 {
+    // All ids are checked before any is recorded: a refused package leaves
+    // the collection as it was.
+    std::set<wxString> ids;
     for (std::size_t i = 0; i < package->getSkinCount(); ++i) {
         const wxString id = package->getSkin(i)->getId();
-        if (!m_ids.insert(id).second) {
+        if (m_ids.count(id) || !ids.insert(id).second) {
             throw wxutil::CWXError("Could not add package. Skin added twice? : " + id);
         }
     }
+    m_ids.insert(ids.begin(), ids.end());
     m_packages.push_back(package);
 }
 

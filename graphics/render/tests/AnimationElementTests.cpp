@@ -6,12 +6,15 @@
 #include "graphics/Base64Resources.h"
 #include "graphics/EffectDC.h"
 #include "graphics/GraphicContainer.h"
+#include "graphics/ZipResources.h"
 #include "graphics/animation/AnimationElement.h"
 #include "graphics/animation/GIFAnimation.h"
 #include "testsupport/FakeClock.h"
 
 #include <wx/dcmemory.h>
+#include <wx/mstream.h>
 #include <wx/xml/xml.h>
+#include <wx/zipstrm.h>
 
 using namespace graphics::animation;
 using graphics::CPaintContext;
@@ -267,4 +270,34 @@ TEST(AnimationElement, MaskModeReachesTheFrames)
     EXPECT_EQ(image.GetRed(20, 20), 255);
     EXPECT_EQ(image.GetGreen(20, 20), 255);
     EXPECT_EQ(image.GetRed(2, 2), 0);
+}
+
+TEST(AnimationElement, XmlRoundTripThroughTheZipStore)
+{
+    REQUIRE_DISPLAY();
+    auto element = CGraphicAnimationImage::create();
+    auto animation = fourFrames(70);
+    element->setAnimation(animation);
+    wxXmlNode node(wxXML_ELEMENT_NODE, "animation-image");
+    wxMemoryOutputStream bytes;
+    {
+        wxZipOutputStream zip(bytes);
+        auto store = graphics::CZipResources::create(zip);
+        store->setForcePng(true);
+        element->writeXml(&node, store.get());
+        zip.Close();
+    }
+    std::string archive(bytes.GetSize(), '\0');
+    bytes.CopyTo(archive.data(), archive.size());
+    wxMemoryInputStream input(archive.data(), archive.size());
+    wxZipInputStream zip(input);
+    auto catalogue = graphics::CZipCatalogue::create(zip);
+    EXPECT_EQ(catalogue->getEntryCount(), 4u);
+    auto read = CGraphicAnimationImage::create();
+    read->readXml(&node, catalogue.get());
+    auto* frames = dynamic_cast<CAnimation*>(read->getAnimation().get());
+    ASSERT_NE(frames, nullptr);
+    ASSERT_EQ(frames->getFrameCount(), 4u);
+    EXPECT_EQ(frames->getDelay(), 70);
+    EXPECT_EQ(frames->getFrame(2)->ConvertToImage().GetRed(1, 1), 110); // png: exact
 }

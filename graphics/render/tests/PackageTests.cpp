@@ -154,12 +154,18 @@ TEST(SkinPackages, IdsAreExactWhenAddingAndCaseFreeWhenSearching)
     auto twice = CPackage::create();
     twice->addSkin(CButtonSkin::create("x"));
     twice->addSkin(CShapeSkin::create("x"));
+    auto fresh = CPackages::create();
     try {
-        CPackages::create()->addPackage(twice);
+        fresh->addPackage(twice);
         ADD_FAILURE() << "no error";
     } catch (const wxutil::CWXError& error) {
         EXPECT_EQ(testsupport::utf8(error.getText()), "Could not add package. Skin added twice? : x");
     }
+    // The refused package left no id behind.
+    auto single = CPackage::create();
+    single->addSkin(CButtonSkin::create("x"));
+    fresh->addPackage(single);
+    EXPECT_EQ(fresh->getPackageCount(), 1u);
 }
 
 TEST(SkinPackages, DamagedFilesGiveEmptyPackages)

@@ -52,7 +52,8 @@ public:
     // a folder that cannot be opened adds nothing.
     void addDirectory(const wxString& folder, const wxString& pattern);
     // Throws wxutil::CWXError "Could not add package. Skin added twice? : "
-    // plus the id when a skin id (case-sensitive) is known already.
+    // plus the id when a skin id (case-sensitive) is known already or comes
+    // twice; a refused package records none of its ids.
     void addPackage(const orvo::P<CPackage>& package);
     // The skin from the first package that has it (ignoring case); throws
     // orvo::CError "Could not find skin" when none has.
