@@ -663,3 +663,29 @@ TEST(EffectDCTakeover, GraphicsDCOverThePaintEffectDCTakesOverMaskMode)
     EXPECT_TRUE(maskMode);
     EXPECT_TRUE(near(pixel(image, 16, 16), wxColour(255, 255, 255)));
 }
+
+TEST(EffectDCTakeover, BlitFromAndOntoEffectDCs)
+{
+    REQUIRE_DISPLAY();
+    wxBitmap source(16, 16, 24);
+    {
+        TEffectDC<wxMemoryDC, wxBitmap&> dc(source);
+        clearTo(dc, wxColour(255, 0, 0));
+        wxBitmap copy(16, 16, 24);
+        {
+            wxMemoryDC plain(copy);
+            EXPECT_TRUE(plain.Blit(0, 0, 16, 16, &dc, 0, 0));
+        }
+        EXPECT_TRUE(near(pixel(copy.ConvertToImage(), 8, 8), wxColour(255, 0, 0)));
+
+        wxBitmap onto(16, 16, 24);
+        {
+            TEffectDC<wxGCDC, wxBitmap&> target(onto);
+            clearTo(target, *wxBLACK);
+            EXPECT_TRUE(target.Blit(4, 4, 8, 8, &dc, 0, 0));
+        }
+        const wxImage image = onto.ConvertToImage();
+        EXPECT_TRUE(near(pixel(image, 8, 8), wxColour(255, 0, 0)));
+        EXPECT_TRUE(near(pixel(image, 1, 1), wxColour(0, 0, 0)));
+    }
+}
