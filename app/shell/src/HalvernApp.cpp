@@ -27,6 +27,7 @@
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
+#include <wx/html/helpwnd.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
@@ -125,6 +126,19 @@ bool isHiddenBelow(const wxString& path, const wxString& folder)
     return false;
 }
 
+// A help window outlives a controller that is deleted first and then
+// reports its own end to the freed controller; so the window goes first, at
+// once, while the controller can still hear of it.
+void destroyHelpController(std::unique_ptr<wxHtmlHelpController>& controller)
+{
+    if (controller) {
+        if (wxHtmlHelpWindow* window = controller->GetHelpWindow()) {
+            delete wxGetTopLevelParent(window);
+        }
+    }
+    controller.reset();
+}
+
 std::mutex g_programFolderLock;
 
 wxFileName& programFolderOverride()
@@ -205,7 +219,7 @@ CHalvernApp::CHalvernApp(const wxFileName& programFolder)
 
 CHalvernApp::~CHalvernApp()
 {
-    m_helpController.reset();
+    destroyHelpController(m_helpController);
     m_logManager.release();
     m_tarvelHandler.release();
     m_themeManager.release();
@@ -293,7 +307,7 @@ void CHalvernApp::createHelpController()
     static std::once_flag archiveHandler;
     std::call_once(archiveHandler, [] { wxFileSystem::AddHandler(new wxArchiveFSHandler); });
 
-    m_helpController.reset();
+    destroyHelpController(m_helpController);
     m_helpController = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, nullptr);
     // A code from outside becomes part of the file name only when it is a
     // plain language code.

@@ -15,6 +15,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/filedlg.h>
+#include <wx/frame.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
@@ -139,6 +140,11 @@ protected:
         }
         if (m_id == wxID_OK) {
             dialog->SetPath(m_path);
+            // GTK's chooser takes the name once it has read the folder.
+            for (int i = 0; i < 300 && dialog->GetPath() != m_path; ++i) {
+                wxYield();
+                wxMilliSleep(10);
+            }
         }
         return m_id;
     }
@@ -164,7 +170,7 @@ TEST_F(AppServicesTest, OpenDialogsRememberTheFolderOfTheirKind)
     wxTEST_DIALOG(chosen = m_app->showOpenFileDialog(nullptr, "Open music", "", "*.*", false, 0, "openMusic"),
                   FileDialogAnswer(toWx(elsewhere / "song.mp3"), wxID_OK, &started));
     ASSERT_EQ(chosen.size(), 1u);
-    EXPECT_EQ(chosen[0], toWx(elsewhere / "song.mp3"));
+    EXPECT_EQ(utf8(chosen[0]), (elsewhere / "song.mp3").string());
     EXPECT_EQ(wxFileName::DirName(started), folderOf(music));
     EXPECT_EQ(m_app->getLastFolderFor("openMusic"), folderOf(elsewhere));
     EXPECT_EQ(m_app->getLastFolderFor("loadProject"), projects);
@@ -199,7 +205,7 @@ TEST_F(AppServicesTest, SaveDialogGivesThePathOnlyWhenConfirmed)
         confirmed = m_app->showSaveFileDialog(nullptr, "Save", "show.halv", toWx(target), "*.halv", 0, path),
         FileDialogAnswer(toWx(target / "show.halv"), wxID_OK, &started));
     EXPECT_TRUE(confirmed);
-    EXPECT_EQ(path.GetFullPath(), toWx(target / "show.halv"));
+    EXPECT_EQ(utf8(path.GetFullPath()), (target / "show.halv").string());
     EXPECT_EQ(wxFileName::DirName(started), folderOf(target));
 
     path = wxFileName("unchanged");
@@ -233,7 +239,9 @@ TEST_F(AppServicesTest, ShippedXrcLoadsAndABrokenOneIsReported)
     fs::copy_file(fs::path(VELMORA_DATA_DIR) / "skins/default/halv.xrc", m_program / "skins/default/halv.xrc",
                   fs::copy_options::overwrite_existing);
     EXPECT_TRUE(m_app->loadXrc());
-    EXPECT_NE(wxXmlResource::Get()->LoadObject(nullptr, "ID_PANEL_EMPTY", "wxPanel"), nullptr);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "xrc");
+    EXPECT_NE(wxXmlResource::Get()->LoadObject(frame, "ID_PANEL_EMPTY", "wxPanel"), nullptr);
+    frame->Destroy();
 
     for (const char* broken : {"<resource><object class=\"wxPanel\"", "not xml at all", ""}) {
         SCOPED_TRACE(broken);

@@ -60,7 +60,8 @@ TESTSUPPORT_CHILD_ROLE(builtTree)
     wxHtmlHelpWindow* help = app->getHelpController()->GetHelpWindow();
     EXPECT_TRUE(help && help->GetHtmlWindow());
     if (help && help->GetHtmlWindow()) {
-        EXPECT_EQ(utf8(help->GetHtmlWindow()->GetOpenedPage()), "welcome.htm");
+        const std::string page = utf8(help->GetHtmlWindow()->GetOpenedPage());
+        EXPECT_TRUE(page.ends_with("/lang/Halvern-en-us.htb#zip:welcome.htm")) << page;
         wxWindow* top = wxGetTopLevelParent(help);
         wxClientDC screen(top);
         const wxSize size = top->GetClientSize();

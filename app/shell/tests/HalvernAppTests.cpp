@@ -110,6 +110,7 @@ TEST_F(HalvernAppTest, KvoTmpOfAnotherKindIsNarrowedOrRefused)
     const fs::path program = apptest::makeProgramFolder(m_dir.path());
     // A folder of this user that others may enter is narrowed to 0700.
     fs::create_directories(m_environment.kvoTmp());
+    ASSERT_EQ(::chmod(m_environment.kvoTmp().parent_path().c_str(), 0700), 0);
     ASSERT_EQ(::chmod(m_environment.kvoTmp().c_str(), 0777), 0);
     makeApp(program);
     struct stat info {};
