@@ -1,5 +1,7 @@
 #include "halv/HalvernApp.h"
 
+#include "HelpPageFilter.h"
+
 #include "common/dialog/wx/SkinManager.h"
 #include "halv/AppHelpers.h"
 #include "halv/Error.h"
@@ -28,6 +30,7 @@
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
@@ -303,9 +306,13 @@ void CHalvernApp::setLanguage(const wxString& code)
 
 void CHalvernApp::createHelpController()
 {
-    // Books are zip files read through wx's archive file system.
-    static std::once_flag archiveHandler;
-    std::call_once(archiveHandler, [] { wxFileSystem::AddHandler(new wxArchiveFSHandler); });
+    // Books are zip files read through wx's archive file system; their pages
+    // are HTML whatever MIME type the system gives ".htm".
+    static std::once_flag helpHandlers;
+    std::call_once(helpHandlers, [] {
+        wxFileSystem::AddHandler(new wxArchiveFSHandler);
+        wxHtmlWindow::AddFilter(new CHelpPageFilter);
+    });
 
     destroyHelpController(m_helpController);
     m_helpController = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, nullptr);

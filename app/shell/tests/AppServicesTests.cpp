@@ -101,6 +101,8 @@ TEST_F(AppServicesTest, HelpTopicOpensTheUnderscoredPageOfTheLanguagesBookOrTheE
     auto [page, text] = shownHelpPage(*m_app);
     EXPECT_TRUE(page.ends_with("/lang/Halvern-en-us.htb#zip:a_b_c.htm")) << page;
     EXPECT_NE(text.find("English a b c"), std::string::npos) << text;
+    // Read as HTML, not shown as its source.
+    EXPECT_EQ(text.find("<p>"), std::string::npos) << text;
 
     // Once the language has its own book, a new controller opens that one.
     apptest::writeHelpBook(lang / "Halvern-de-de.htb", "Deutsche Hilfe",

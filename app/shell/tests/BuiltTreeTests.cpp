@@ -62,6 +62,7 @@ TESTSUPPORT_CHILD_ROLE(builtTree)
     if (help && help->GetHtmlWindow()) {
         const std::string page = utf8(help->GetHtmlWindow()->GetOpenedPage());
         EXPECT_TRUE(page.ends_with("/lang/Halvern-en-us.htb#zip:welcome.htm")) << page;
+        EXPECT_EQ(utf8(help->GetHtmlWindow()->GetOpenedPageTitle()), "Welcome");
         wxWindow* top = wxGetTopLevelParent(help);
         wxClientDC screen(top);
         const wxSize size = top->GetClientSize();
