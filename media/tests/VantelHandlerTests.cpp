@@ -79,7 +79,11 @@ TEST(VantelHandler, MissingLibraryGivesKindNine)
 
     testsupport::ChildOptions options;
     options.pipeOutput = true;
-    options.environment = {"LD_LIBRARY_PATH="};
+    // The real plug-in on the library search path is not taken either.
+    const std::filesystem::path realLibrary =
+        std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "lib";
+    ASSERT_TRUE(std::filesystem::exists(realLibrary / "libvantelplugin.so"));
+    options.environment = {"LD_LIBRARY_PATH=" + realLibrary.string()};
     testsupport::ChildProcess child(program.string(), {"--child-role", "vantelHandlerLoad"}, options);
     EXPECT_EQ(child.readLine(), "9 Could not load vantelplugin.dll");
     EXPECT_EQ(child.wait(), 0);

@@ -1,4 +1,6 @@
 #include "graphics/WXError.h"
+#include "halv/VantelDisplaySettings.h"
+#include "halv/VantelHandler.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TempDir.h"
 #include "vantel/vantel.h"
@@ -55,7 +57,11 @@ TEST(WxVantelHandler, MissingLibraryGivesAWxError)
 
     testsupport::ChildOptions options;
     options.pipeOutput = true;
-    options.environment = {"LD_LIBRARY_PATH="};
+    // The real plug-in on the library search path is not taken either.
+    const std::filesystem::path realLibrary =
+        std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "lib";
+    ASSERT_TRUE(std::filesystem::exists(realLibrary / "libvantelplugin.so"));
+    options.environment = {"LD_LIBRARY_PATH=" + realLibrary.string()};
     testsupport::ChildProcess child(program.string(), {"--child-role", "wxVantelHandlerLoad"}, options);
     EXPECT_EQ(child.readLine(), "Could not load vantelplugin.dll");
     EXPECT_EQ(child.wait(), 0);
@@ -150,4 +156,21 @@ TEST(WxVantelHandler, ErrorCopiesShareThePluginsError)
     EXPECT_STREQ(empty.getMessage(), "own text");
     EXPECT_EQ(empty.getWhat(), nullptr);
     EXPECT_EQ(empty.getXML(), nullptr);
+}
+
+TEST(WxVantelHandler, BothBindingsHoldTheirOwnHandle)
+{
+    struct Settings : halv::IVantelDisplaySettings {
+        std::int32_t getDiscFormat() const override { return 0; }
+        std::int32_t getDisplayNorm() const override { return VANTEL_NORM_NTSC; }
+        std::int32_t getAspectRatio() const override { return VANTEL_ASPECT_4_3; }
+    } settings;
+    const orvo::P<CVantelHandler>& shared = getVantelHandler();
+    {
+        halv::CVantelHandler own(settings);
+        EXPECT_EQ(own.queryDisplayInfo()->getOutputWidth(), 640);
+        EXPECT_TRUE(shared->createContext(0));
+    }
+    // The application's handle is gone; the process-wide one still works.
+    EXPECT_TRUE(shared->createMessage(1));
 }

@@ -20,6 +20,7 @@ extern "C" {
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -43,7 +44,7 @@ constexpr int kThumbnailPackets = 3000;
 constexpr int kTailPackets = 5000;
 constexpr std::chrono::seconds kProbeTime{60};
 constexpr std::int64_t kMaxFramePixels = 8192LL * 8192LL;
-constexpr std::int64_t kMaxPicturePixels = 16384LL * 16384LL;
+constexpr std::int64_t kMaxPicturePixels = 150'000'000;
 constexpr std::int32_t kMaxThumbnailSide = 4096;
 
 // A failure of the probe, turned into the last error at the boundary.
@@ -197,6 +198,8 @@ private:
                 throw Failure{VANTEL_ERROR_UNREADABLE, "unreadable picture: " + m_path};
             checkPictureSize(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()));
         }
+        if (format == FIF_GIF)
+            checkGifSize();
         Bitmap picture(FreeImage_Load(format, m_path.c_str(), 0), &FreeImage_Unload);
         if (!picture || !FreeImage_HasPixels(picture.get()))
             throw Failure{VANTEL_ERROR_UNREADABLE, "unreadable picture: " + m_path};
@@ -234,6 +237,18 @@ private:
                "<video" +
                attribute("width", width) + attribute("height", height) + attribute("duration", "0") +
                "/><picture" + attribute("format", formatName) + "/></media-info>\n";
+    }
+
+    // GIF has no header-only load: its logical screen (bytes 6 to 9, little
+    // endian) bounds every frame FreeImage allocates.
+    void checkGifSize() const
+    {
+        std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(m_path.c_str(), "rb"),
+                                                                &std::fclose);
+        unsigned char header[10] = {};
+        if (!file || std::fread(header, 1, sizeof header, file.get()) != sizeof header)
+            throw Failure{VANTEL_ERROR_UNREADABLE, "unreadable picture: " + m_path};
+        checkPictureSize(header[6] | header[7] << 8, header[8] | header[9] << 8);
     }
 
     static void checkPictureSize(std::int64_t width, std::int64_t height)

@@ -78,6 +78,26 @@ struct Listener : VantelDecoderProgress {
     std::vector<int32_t> percents;
 };
 
+// A BMP header of 100000 × 100000 pixels at 24 bits, without its pixels.
+std::string hugeBmp()
+{
+    std::string bytes(54, '\0');
+    const auto put = [&](std::size_t at, std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, 54 + 64, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, 100000, 4);
+    put(22, 100000, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    return bytes + std::string(64, '\0');
+}
+
 std::string contents(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -162,6 +182,10 @@ TEST_F(MediaInfoTest, DamagedFilesGiveAnError)
         folder.write("cut.png", png.substr(0, 60)),
         folder.write("cut.wav", wav.substr(0, 30)),
         folder.write("noise.mpg", std::string(4096, '\x5a')),
+        // Pictures that claim 65535 × 65535 and 100000 × 100000 pixels.
+        folder.write("huge.gif",
+                     std::string("GIF89a\xff\xff\xff\xff\x80\x00\x00", 13) + std::string(64, '\0')),
+        folder.write("huge.bmp", hugeBmp()),
         folder.file("missing.mp4"),
         folder.path().string(),
     };
