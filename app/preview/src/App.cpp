@@ -1,6 +1,6 @@
 #include "vantel/wx/preview/App.h"
 
-#include "vantel/wx/handler/FocusWindow.h"
+#include "vantel/wx/VantelHandler.h"
 
 namespace vantel::wx::preview {
 
