@@ -326,12 +326,14 @@ bool CJUXVideo::tryClose()
 {
     if (!m_lock.TryEnter())
         return false;
-    closeLocked();
+    // The caller of the last request may still be reading its frame (the
+    // wall clock can jump past the idle time at once): only the graph goes.
+    closeLocked(true);
     m_lock.Leave();
     return true;
 }
 
-void CJUXVideo::closeLocked()
+void CJUXVideo::closeLocked(bool keepFrame)
 {
     if (!m_open)
         return;
@@ -341,7 +343,8 @@ void CJUXVideo::closeLocked()
     m_context = nullptr;
     m_decoderNode = 0;
     m_frameRateNode = 0;
-    m_currentFrame.reset();
+    if (!keepFrame)
+        m_currentFrame.reset();
     m_open = false;
 }
 

@@ -92,8 +92,9 @@ public:
     void open();
     // Releases the graph and the current frame; the stream start stays.
     void close();
-    // close, unless another thread is inside a request of this reader right
-    // now; true when the reader is closed afterwards.
+    // The video manager's close: releases the graph unless another thread is
+    // inside a request of this reader right now, and keeps the current frame
+    // until the next request; true when the reader is closed afterwards.
     bool tryClose();
     bool isOpen() const;
 
@@ -102,7 +103,8 @@ public:
     // Past the end: a black picture of the display size. No picture within
     // 10001 graph steps: a 100 x 100 grey placeholder with a dark cross.
     // Null when the graph finished without one. The bitmap stays the
-    // reader's until its next request or close: copy what you keep.
+    // reader's until its next request, close() or destruction (the video
+    // manager's cleanup leaves it): copy what you keep.
     // Throws like open.
     wxBitmap* getFrameAt(double time);
     // Every picture from `from` to `to` (both included) that the listener
@@ -140,7 +142,7 @@ private:
     friend struct JUXVideoSink;
 
     void openLocked();
-    void closeLocked();
+    void closeLocked(bool keepFrame = false);
     bool buildDecodeChain(JUXGraph* graph, const wxString& decoder);
     void addSink(JUXGraph* graph);
     void setAllFinished(int finished);
