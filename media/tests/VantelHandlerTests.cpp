@@ -59,7 +59,7 @@ TEST(VantelHandler, LoadsThePluginByName)
     handler.setFocusWindow(0x1234);
     handler.setFocusWindow(0);
     const std::string text = utf8(handler.getDecodeInfoStoreXmlDebugInfo());
-    EXPECT_NE(text.find("<decodeinfo-store/>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<decodeinfo-store"), std::string::npos) << text;
 
     testsupport::ChildOptions options;
     options.pipeOutput = true;
@@ -91,12 +91,12 @@ TEST(VantelHandler, MissingFunctionGivesKindNine)
     ProbeHandler handler(settings);
     EXPECT_TRUE(handler.lookUp("Vantel_queryDisplayInfo") != nullptr);
     try {
-        handler.lookUp("Vantel_readMediaInfoEx");
+        handler.lookUp("Vantel_noSuchFunction");
         FAIL() << "no error";
     } catch (const halv::CError& error) {
         EXPECT_EQ(error.getCode(), halv::CError::kPluginLibraryMissing);
         EXPECT_STREQ(error.getString(),
-                     "Could not find function in dll: Functionname: Vantel_readMediaInfoEx");
+                     "Could not find function in dll: Functionname: Vantel_noSuchFunction");
     }
 }
 

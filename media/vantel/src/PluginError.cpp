@@ -38,3 +38,14 @@ const char* CPluginError::getXML() const
 }
 
 } // namespace vantel
+
+namespace vantel {
+
+orvo::P<IError> adoptPluginError(VantelError* error)
+{
+    if (!error)
+        return orvo::P<IError>();
+    return orvo::P<IError>(new CPluginError(error), orvo::takeOver);
+}
+
+} // namespace vantel

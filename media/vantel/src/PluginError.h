@@ -2,6 +2,7 @@
 
 // vantel::IError over the plug-in's C error object.
 
+#include "orvo/SmartPointers.h"
 #include "vantel/Error.h"
 
 struct VantelError;
@@ -25,5 +26,13 @@ public:
 private:
     VantelError* m_error;
 };
+
+} // namespace vantel
+
+namespace vantel {
+
+// The plug-in's error as a vantel::IError, taking over its reference; none
+// for null.
+orvo::P<IError> adoptPluginError(VantelError* error);
 
 } // namespace vantel

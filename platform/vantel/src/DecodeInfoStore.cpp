@@ -1,8 +1,13 @@
-// The decode-info store's debug text, and text objects.
+// The decode-info store and its debug text, and text objects.
+#include "DecodeInfoStore.h"
+
 #include "LastError.h"
 #include "Objects.h"
 
+#include <map>
+#include <mutex>
 #include <new>
+#include <tuple>
 
 namespace vantel::plugin {
 namespace {
@@ -20,11 +25,41 @@ private:
     std::string m_text;
 };
 
+struct Use {
+    bool licenseFree = true;
+    unsigned long count = 0;
+};
+using UseKey = std::tuple<std::string, std::string, std::string>; // decoder, dll, codec
+
+struct Store {
+    std::mutex mutex;
+    std::map<UseKey, Use> uses;
+};
+Store& store()
+{
+    static Store s;
+    return s;
+}
+
 } // namespace
 
 VantelText* newText(std::string text)
 {
     return new Text(std::move(text));
+}
+
+void recordDecoderUse(const std::string& decoder, const std::string& dll, const std::string& codec,
+                      bool licenseFree) noexcept
+{
+    try {
+        Store& s = store();
+        std::lock_guard lock(s.mutex);
+        Use& use = s.uses[UseKey(decoder, dll, codec)];
+        use.licenseFree = licenseFree;
+        ++use.count;
+    } catch (...) {
+        // Debug information only: a use that cannot be counted is left out.
+    }
 }
 
 } // namespace vantel::plugin
@@ -38,8 +73,19 @@ extern "C" VANTEL_API VantelText* Vantel_getDecodeInfoStoreXMLDebugInfo(int32_t 
         return nullptr;
     }
     try {
-        // Nothing is decoded yet: the store is empty.
-        return newText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<decodeinfo-store/>\n");
+        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        Store& s = store();
+        std::lock_guard lock(s.mutex);
+        if (s.uses.empty())
+            return newText(xml + "<decodeinfo-store/>\n");
+        xml += "<decodeinfo-store>\n";
+        for (const auto& [key, use] : s.uses) {
+            xml += "  <decoder name=\"" + escapeXml(std::get<0>(key)) + "\" dll=\"" +
+                   escapeXml(std::get<1>(key)) + "\" codec=\"" + escapeXml(std::get<2>(key)) +
+                   "\" licensefree=\"" + (use.licenseFree ? "1" : "0") + "\" uses=\"" +
+                   std::to_string(use.count) + "\"/>\n";
+        }
+        return newText(xml + "</decodeinfo-store>\n");
     } catch (const std::bad_alloc&) {
         setLastError(VANTEL_ERROR_OUT_OF_MEMORY, "out of memory", operation);
         return nullptr;

@@ -56,13 +56,21 @@ extern "C" VANTEL_API VantelDisplayInfo* Vantel_queryDisplayInfo(int32_t discFor
         setLastError(VANTEL_ERROR_INVALID_ARGUMENT, "invalid aspect: " + std::to_string(aspect), operation);
         return nullptr;
     }
-    // Heights 576 (PAL) and 480 (NTSC) in square pixels.
+    // Square pixels: DVD 576 (PAL) and 480 (NTSC) lines, Blu-ray 720 lines.
     const bool wide = aspect == VANTEL_ASPECT_16_9;
     const double displayAspect = wide ? 16.0 / 9.0 : 4.0 / 3.0;
+    const bool pal = tvNorm == VANTEL_NORM_PAL;
+    std::int32_t width = 0;
+    if (discFormat == VANTEL_DISC_BLURAY)
+        width = wide ? 1280 : 960;
+    else if (pal)
+        width = wide ? 1024 : 768;
+    else
+        width = wide ? 854 : 640;
     try {
-        if (tvNorm == VANTEL_NORM_PAL)
-            return new DisplayInfo(wide ? 1024 : 768, 25, 1, displayAspect);
-        return new DisplayInfo(wide ? 854 : 640, 30000, 1001, displayAspect);
+        if (pal)
+            return new DisplayInfo(width, 25, 1, displayAspect);
+        return new DisplayInfo(width, 30000, 1001, displayAspect);
     } catch (const std::bad_alloc&) {
         setLastError(VANTEL_ERROR_OUT_OF_MEMORY, "out of memory", operation);
         return nullptr;

@@ -55,10 +55,16 @@ TEST_F(PluginTest, DisplayInformationOfTheFourNormsAndAspects)
         {VANTEL_NORM_NTSC, VANTEL_ASPECT_16_9, 854, 30000, 1001, 16.0 / 9.0, 480},
         {VANTEL_NORM_NTSC, VANTEL_ASPECT_4_3, 640, 30000, 1001, 4.0 / 3.0, 480},
     };
-    for (const Case& c : cases) {
+    for (const Case& dvd : cases) {
         for (int32_t disc : {VANTEL_DISC_DVD, VANTEL_DISC_BLURAY}) {
             SCOPED_TRACE(testing::Message()
-                         << "norm " << c.norm << " aspect " << c.aspect << " disc " << disc);
+                         << "norm " << dvd.norm << " aspect " << dvd.aspect << " disc " << disc);
+            // Blu-ray: 720 lines in either norm.
+            Case c = dvd;
+            if (disc == VANTEL_DISC_BLURAY) {
+                c.width = c.aspect == VANTEL_ASPECT_16_9 ? 1280 : 960;
+                c.height = 720;
+            }
             VantelDisplayInfo* info = queryDisplayInfo(disc, c.norm, c.aspect);
             ASSERT_NE(info, nullptr);
             EXPECT_EQ(info->functions->getWidth(info), c.width);
@@ -155,7 +161,8 @@ TEST_F(PluginTest, DecodeInfoTextAndFocusWindow)
         function<VantelGetDecodeInfoStoreXMLDebugInfoFunction>("Vantel_getDecodeInfoStoreXMLDebugInfo")(0);
     ASSERT_NE(text, nullptr);
     const std::string xml = text->functions->getText(text);
-    EXPECT_EQ(xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<decodeinfo-store/>\n");
+    // Empty or listing decoders, depending on what ran before in this process.
+    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<decodeinfo-store", 0), 0u) << xml;
     EXPECT_EQ(text->functions->getLength(text), xml.size());
     EXPECT_EQ(text->functions->release(text), 0u);
 
@@ -165,10 +172,82 @@ TEST_F(PluginTest, DecodeInfoTextAndFocusWindow)
     function<VantelSetFocusWindowFunction>("Vantel_setFocusWindow")(0);
 }
 
+TEST_F(PluginTest, ExtractorsAndNodesAreNotInThisBuild)
+{
+    VantelShowRecord show{};
+    VantelSoundRecord sound{};
+    VantelGraphRecord graph{};
+    const auto expectNotAvailable = [&](const char* what) {
+        VantelError* error = lastError();
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->functions->getCode(error), VANTEL_ERROR_NOT_AVAILABLE);
+        EXPECT_STREQ(error->functions->getString(error), "not available in this build");
+        EXPECT_STREQ(error->functions->getWhat(error), what);
+        error->functions->release(error);
+    };
+    EXPECT_EQ(function<VantelGetAnimationExtractorFunction>("Vantel_getAnimationExtractor")(0, nullptr, &show,
+                                                                                            1, 0, nullptr),
+              nullptr);
+    expectNotAvailable("Vantel_getAnimationExtractor");
+    EXPECT_EQ(function<VantelGetAudioExtractorFunction>("Vantel_getAudioExtractor")(0, nullptr, &sound, 0, 0),
+              nullptr);
+    expectNotAvailable("Vantel_getAudioExtractor");
+    EXPECT_EQ(function<VantelGetAnimationJUXNodeFunction>("Vantel_getAnimationJUXNode")(&graph, &show),
+              nullptr);
+    expectNotAvailable("Vantel_getAnimationJUXNode");
+    EXPECT_EQ(function<VantelGetAudioJUXNodeFunction>("Vantel_getAudioJUXNode")(&graph, &sound), nullptr);
+    expectNotAvailable("Vantel_getAudioJUXNode");
+}
+
+TEST_F(PluginTest, SoftwareRenderingIsAlwaysUsable)
+{
+    for (int32_t adapter : {VANTEL_ADAPTER_HARDWARE, VANTEL_ADAPTER_SOFTWARE}) {
+        function<VantelSetGraphicsAdapterFunction>("Vantel_setGraphicsAdapter")(adapter);
+        EXPECT_EQ(function<VantelCheckGraphicsAdapterFunction>("Vantel_checkGraphicsAdapter")(), 1);
+        VantelText* info = function<VantelGetGraphicsInfoFunction>("Vantel_getGraphicsInfo")();
+        ASSERT_NE(info, nullptr);
+        const std::string text = info->functions->getText(info);
+        EXPECT_EQ(text.rfind("software renderer, ", 0), 0u) << text;
+        EXPECT_NE(text.find(" threads"), std::string::npos) << text;
+        EXPECT_EQ(info->functions->release(info), 0u);
+    }
+}
+
+TEST_F(PluginTest, ContextsAndMessages)
+{
+    for (int32_t kind : {0, 2}) {
+        VantelContext* context = function<VantelCreateContextFunction>("Vantel_createContext")(kind, 0);
+        ASSERT_NE(context, nullptr);
+        const VantelContextFunctions& f = *context->functions;
+        EXPECT_EQ(f.getKind(context), kind);
+        EXPECT_EQ(f.setValue(context, "a", "1"), 1);
+        EXPECT_EQ(f.setValue(context, "a", "2"), 1);
+        EXPECT_EQ(f.setValue(context, "b", nullptr), 0);
+        EXPECT_EQ(f.getValueCount(context), 1);
+        VantelText* value = f.getValue(context, "a");
+        ASSERT_NE(value, nullptr);
+        EXPECT_STREQ(value->functions->getText(value), "2");
+        EXPECT_EQ(value->functions->release(value), 0u);
+        EXPECT_EQ(f.getValue(context, "b"), nullptr);
+        f.setFlag(context, 1);
+        EXPECT_EQ(f.getFlag(context), 1);
+        EXPECT_EQ(f.release(context), 0u);
+    }
+    auto createMessage = function<VantelCreateMessageFunction>("Vantel_createMessage");
+    VantelMessage* first = createMessage(1);
+    VantelMessage* second = createMessage(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->functions->getKind(first), 1);
+    EXPECT_LT(first->functions->getGeneration(first), second->functions->getGeneration(second));
+    EXPECT_EQ(first->functions->release(first), 0u);
+    EXPECT_EQ(second->functions->release(second), 0u);
+}
+
 TEST_F(PluginTest, MissingFunctionsAndLibrariesGiveTheWindowsErrors)
 {
     SetLastError(0);
-    EXPECT_EQ(GetProcAddress(module, "Vantel_readMediaInfoEx"), nullptr);
+    EXPECT_EQ(GetProcAddress(module, "Vantel_noSuchFunction"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
     // A second load is the same module; a missing library is not found.
     HMODULE again = LoadLibraryW(u"VantelPlugin.dll");

@@ -1,0 +1,509 @@
+// Media information: clips and sound files probed with FFmpeg (local files
+// only, bounded probe), pictures with FreeImage.
+#include "DecodeInfoStore.h"
+#include "LastError.h"
+#include "LocalPath.h"
+#include "Objects.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+#include <FreeImage.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace vantel::plugin {
+namespace {
+
+constexpr const char* kOperation = "Vantel_readMediaInfoEx";
+constexpr const char* kDecoder = "kvo.avdecoder";
+constexpr const char* kDecoderDll = "kvo_avdecoder.dll";
+constexpr const char* kVideoPort = ".video.0";
+constexpr const char* kAudioPort = ".audio.0";
+
+// Bounds of one probe: what FFmpeg reads and analyses to find the streams,
+// the packets read for the thumbnail, the time it may take, the pictures
+// decoded.
+constexpr std::int64_t kProbeSize = 5'000'000;       // bytes
+constexpr std::int64_t kAnalyzeDuration = 5'000'000; // microseconds
+constexpr int kThumbnailPackets = 3000;
+constexpr std::chrono::seconds kProbeTime{60};
+constexpr std::int64_t kMaxFramePixels = 8192LL * 8192LL;
+constexpr std::int64_t kMaxPicturePixels = 16384LL * 16384LL;
+constexpr std::int32_t kMaxThumbnailSide = 4096;
+
+// A failure of the probe, turned into the last error at the boundary.
+struct Failure {
+    std::int32_t code;
+    std::string message;
+    std::int32_t additionalCode = 0;
+};
+
+class MediaInfo final : public RefCounted<MediaInfo, VantelMediaInfo> {
+public:
+    MediaInfo(std::string text, std::vector<std::uint8_t> pixels, std::int32_t width, std::int32_t height)
+        : RefCounted(&table), m_text(std::move(text)), m_pixels(std::move(pixels))
+    {
+        m_image.width = width;
+        m_image.height = height;
+        m_image.stride = width * 4;
+        m_image.pixels = m_pixels.data();
+    }
+
+private:
+    static const MediaInfo& self(const VantelMediaInfo* m) { return *static_cast<const MediaInfo*>(m); }
+    static const char* text(const VantelMediaInfo* m) { return self(m).m_text.c_str(); }
+    static const VantelImage* thumbnail(const VantelMediaInfo* m)
+    {
+        return self(m).m_pixels.empty() ? nullptr : &self(m).m_image;
+    }
+    static constexpr VantelMediaInfoFunctions table = {&addRef, &release, &text, &thumbnail};
+
+    std::string m_text;
+    std::vector<std::uint8_t> m_pixels;
+    VantelImage m_image{};
+};
+
+struct Thumbnail {
+    std::vector<std::uint8_t> pixels; // B, G, R, A, rows top-down, no padding
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// `width` × `height` fitted into the box, keeping the aspect; the size itself
+// for a box with a 0 side.
+void fitInto(std::int32_t width, std::int32_t height, std::int32_t boxWidth, std::int32_t boxHeight,
+             std::int32_t& outWidth, std::int32_t& outHeight)
+{
+    if (boxWidth <= 0 || boxHeight <= 0) {
+        boxWidth = width;
+        boxHeight = height;
+    }
+    boxWidth = std::min(boxWidth, kMaxThumbnailSide);
+    boxHeight = std::min(boxHeight, kMaxThumbnailSide);
+    const double scale = std::min(double(boxWidth) / width, double(boxHeight) / height);
+    outWidth = std::clamp(static_cast<std::int32_t>(std::lround(width * scale)), 1, boxWidth);
+    outHeight = std::clamp(static_cast<std::int32_t>(std::lround(height * scale)), 1, boxHeight);
+}
+
+std::string number(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    return std::string(buffer, result.ptr);
+}
+
+std::string attribute(const char* name, const std::string& value)
+{
+    return std::string(" ") + name + "=\"" + escapeXml(value) + "\"";
+}
+
+std::string attribute(const char* name, std::int64_t value)
+{
+    return attribute(name, std::to_string(value));
+}
+
+// "16:9" and "4:3" within 1 %, else the reduced fraction.
+std::string aspectText(std::int64_t width, std::int64_t height)
+{
+    const double aspect = double(width) / height;
+    if (std::fabs(aspect / (16.0 / 9.0) - 1) < 0.01)
+        return "16:9";
+    if (std::fabs(aspect / (4.0 / 3.0) - 1) < 0.01)
+        return "4:3";
+    int num = 0, den = 0;
+    av_reduce(&num, &den, width, height, 1 << 20);
+    return std::to_string(num) + ":" + std::to_string(den);
+}
+
+std::string ffmpegText(int error)
+{
+    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, buffer, sizeof buffer);
+    return buffer;
+}
+
+class Probe {
+public:
+    Probe(const VantelMediaInfoRequest& request, std::string path)
+        : m_request(request), m_path(std::move(path)),
+          m_deadline(std::chrono::steady_clock::now() + kProbeTime)
+    {
+    }
+
+    VantelMediaInfo* run()
+    {
+        checkFile();
+        progress(0, "");
+        const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(m_path.c_str(), 0);
+        std::string xml;
+        Thumbnail thumbnail;
+        if (format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format))
+            xml = probePicture(format, thumbnail);
+        else
+            xml = probeMedia(thumbnail);
+        progress(100, "");
+        return new MediaInfo(std::move(xml), std::move(thumbnail.pixels), thumbnail.width, thumbnail.height);
+    }
+
+private:
+    // The listener's answer -1 ends the probe.
+    void progress(std::int32_t percent, const char* port)
+    {
+        if (!m_request.listener)
+            return;
+        const std::int32_t answer =
+            m_request.listener->functions->onDecoderProgress(m_request.listener, percent, kDecoder, port);
+        if (answer == VANTEL_PROGRESS_STOP)
+            throw Failure{VANTEL_ERROR_CANCELLED, "stopped by the decoder-progress listener"};
+    }
+
+    void checkFile()
+    {
+        struct stat status {};
+        if (::stat(m_path.c_str(), &status) != 0)
+            throw Failure{VANTEL_ERROR_UNREADABLE, "cannot open " + m_path + ": " + std::strerror(errno),
+                          errno};
+        if (!S_ISREG(status.st_mode))
+            throw Failure{VANTEL_ERROR_UNREADABLE, "not a regular file: " + m_path};
+        if (status.st_size == 0)
+            throw Failure{VANTEL_ERROR_UNREADABLE, "empty file: " + m_path};
+    }
+
+    std::string probePicture(FREE_IMAGE_FORMAT format, Thumbnail& thumbnail)
+    {
+        using Bitmap = std::unique_ptr<FIBITMAP, decltype(&FreeImage_Unload)>;
+        const char* name = FreeImage_GetFormatFromFIF(format);
+        const std::string formatName = name ? name : "";
+        // The header first where the format allows, so that a hostile size
+        // is refused before any pixel memory is taken.
+        if (FreeImage_FIFSupportsNoPixels(format)) {
+            Bitmap header(FreeImage_Load(format, m_path.c_str(), FIF_LOAD_NOPIXELS), &FreeImage_Unload);
+            if (!header)
+                throw Failure{VANTEL_ERROR_UNREADABLE, "unreadable picture: " + m_path};
+            checkPictureSize(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()));
+        }
+        Bitmap picture(FreeImage_Load(format, m_path.c_str(), 0), &FreeImage_Unload);
+        if (!picture || !FreeImage_HasPixels(picture.get()))
+            throw Failure{VANTEL_ERROR_UNREADABLE, "unreadable picture: " + m_path};
+        const std::int64_t width = FreeImage_GetWidth(picture.get());
+        const std::int64_t height = FreeImage_GetHeight(picture.get());
+        checkPictureSize(width, height);
+        progress(50, kVideoPort);
+
+        Bitmap bits(FreeImage_ConvertTo32Bits(picture.get()), &FreeImage_Unload);
+        if (!bits)
+            throw Failure{VANTEL_ERROR_UNREADABLE, "picture cannot be converted: " + m_path};
+        picture.reset();
+        fitInto(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), m_request.width,
+                m_request.height, thumbnail.width, thumbnail.height);
+        if (thumbnail.width != width || thumbnail.height != height) {
+            Bitmap scaled(FreeImage_Rescale(bits.get(), thumbnail.width, thumbnail.height, FILTER_BILINEAR),
+                          &FreeImage_Unload);
+            if (!scaled)
+                throw Failure{VANTEL_ERROR_OUT_OF_MEMORY, "out of memory"};
+            bits = std::move(scaled);
+        }
+        thumbnail.pixels.resize(std::size_t(thumbnail.width) * thumbnail.height * 4);
+        for (std::int32_t y = 0; y < thumbnail.height; ++y) {
+            // FreeImage keeps rows bottom-up.
+            const BYTE* source = FreeImage_GetScanLine(bits.get(), thumbnail.height - 1 - y);
+            std::uint8_t* target = thumbnail.pixels.data() + std::size_t(y) * thumbnail.width * 4;
+            for (std::int32_t x = 0; x < thumbnail.width; ++x, source += 4, target += 4) {
+                target[0] = source[FI_RGBA_BLUE];
+                target[1] = source[FI_RGBA_GREEN];
+                target[2] = source[FI_RGBA_RED];
+                target[3] = source[FI_RGBA_ALPHA];
+            }
+        }
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<media-info>"
+               "<video" +
+               attribute("width", width) + attribute("height", height) + attribute("duration", "0") +
+               "/><picture" + attribute("format", formatName) + "/></media-info>\n";
+    }
+
+    static void checkPictureSize(std::int64_t width, std::int64_t height)
+    {
+        if (width <= 0 || height <= 0 || width * height > kMaxPicturePixels)
+            throw Failure{VANTEL_ERROR_UNREADABLE, "picture size out of range: " + std::to_string(width) +
+                                                       "x" + std::to_string(height)};
+    }
+
+    static int interrupt(void* opaque)
+    {
+        const Probe* probe = static_cast<const Probe*>(opaque);
+        return std::chrono::steady_clock::now() > probe->m_deadline ? 1 : 0;
+    }
+
+    struct FormatCloser {
+        void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+    };
+    struct IoCloser {
+        void operator()(AVIOContext* io) const { avio_closep(&io); }
+    };
+    struct CodecCloser {
+        void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+    };
+    struct PacketFree {
+        void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+    };
+    struct FrameFree {
+        void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+    };
+    struct DictionaryFree {
+        AVDictionary* dictionary = nullptr;
+        ~DictionaryFree() { av_dict_free(&dictionary); }
+    };
+
+    // Nested files (playlists, references) never open: only the one file
+    // this probe opened itself is read.
+    static int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char* url, int, AVDictionary**)
+    {
+        return AVERROR(EPERM);
+    }
+
+    std::string probeMedia(Thumbnail& thumbnail)
+    {
+        const AVIOInterruptCB interruptCallback = {&Probe::interrupt, this};
+        DictionaryFree ioOptions;
+        av_dict_set(&ioOptions.dictionary, "protocol_whitelist", "file", 0);
+        AVIOContext* rawIo = nullptr;
+        const std::string url = "file:" + m_path;
+        int result =
+            avio_open2(&rawIo, url.c_str(), AVIO_FLAG_READ, &interruptCallback, &ioOptions.dictionary);
+        if (result < 0)
+            throw Failure{VANTEL_ERROR_UNREADABLE, "cannot open " + m_path + ": " + ffmpegText(result),
+                          result};
+        std::unique_ptr<AVIOContext, IoCloser> io(rawIo);
+
+        AVFormatContext* rawFormat = avformat_alloc_context();
+        if (!rawFormat)
+            throw Failure{VANTEL_ERROR_OUT_OF_MEMORY, "out of memory"};
+        rawFormat->pb = io.get();
+        rawFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
+        rawFormat->interrupt_callback = interruptCallback;
+        rawFormat->io_open = &Probe::refuseNestedOpen;
+        rawFormat->probesize = kProbeSize;
+        rawFormat->max_analyze_duration = kAnalyzeDuration;
+        DictionaryFree formatOptions;
+        av_dict_set(&formatOptions.dictionary, "protocol_whitelist", "file", 0);
+        // On failure avformat_open_input frees the context.
+        result = avformat_open_input(&rawFormat, url.c_str(), nullptr, &formatOptions.dictionary);
+        if (result < 0)
+            throw Failure{VANTEL_ERROR_UNREADABLE,
+                          "unreadable media file " + m_path + ": " + ffmpegText(result), result};
+        std::unique_ptr<AVFormatContext, FormatCloser> format(rawFormat);
+        progress(20, "");
+        result = avformat_find_stream_info(format.get(), nullptr);
+        if (result < 0)
+            throw Failure{VANTEL_ERROR_UNREADABLE,
+                          "unreadable media file " + m_path + ": " + ffmpegText(result), result};
+
+        const int video = findStream(format.get(), AVMEDIA_TYPE_VIDEO);
+        const int audio = findStream(format.get(), AVMEDIA_TYPE_AUDIO);
+        if (video < 0 && audio < 0)
+            throw Failure{VANTEL_ERROR_UNREADABLE, "no audio or video stream in " + m_path};
+        const bool seekable = (io->seekable & AVIO_SEEKABLE_NORMAL) != 0;
+
+        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<media-info" +
+                          attribute("format", format->iformat->name) + ">";
+        if (video >= 0) {
+            progress(40, kVideoPort);
+            const AVStream* stream = format->streams[video];
+            const AVCodecParameters* codec = stream->codecpar;
+            if (codec->width <= 0 || codec->height <= 0 ||
+                std::int64_t(codec->width) * codec->height > kMaxFramePixels)
+                throw Failure{VANTEL_ERROR_UNREADABLE, "video size out of range in " + m_path};
+            AVRational sar = av_guess_sample_aspect_ratio(format.get(), format->streams[video], nullptr);
+            if (sar.num <= 0 || sar.den <= 0)
+                sar = AVRational{1, 1};
+            const std::int64_t displayWidth =
+                std::max<std::int64_t>(1, std::llround(double(codec->width) * sar.num / sar.den));
+            const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->codec_id);
+            const std::string codecName = descriptor ? descriptor->name : "unknown";
+            xml += "<video" + attribute("width", displayWidth) + attribute("height", codec->height) +
+                   attribute("duration", number(duration(format.get(), stream))) +
+                   attribute(
+                       "framerate",
+                       number(av_q2d(av_guess_frame_rate(format.get(), format->streams[video], nullptr)))) +
+                   attribute("codec", codecName) + "/>";
+            xml += "<decodeinfo-video" + attribute("decoder", kDecoder) + attribute("dll", kDecoderDll) +
+                   attribute("seek-supported", seekable ? 1 : 0) + attribute("width", codec->width) +
+                   attribute("height", codec->height) +
+                   attribute("aspect-ratio", aspectText(std::int64_t(codec->width) * sar.num,
+                                                        std::int64_t(codec->height) * sar.den)) +
+                   attribute("licensefree", 1) + attribute("codec", codecName) + "/>";
+            recordDecoderUse(kDecoder, kDecoderDll, codecName, true);
+            decodeThumbnail(format.get(), video, displayWidth, codec->height, thumbnail);
+        }
+        if (audio >= 0) {
+            progress(80, kAudioPort);
+            const AVStream* stream = format->streams[audio];
+            const AVCodecParameters* codec = stream->codecpar;
+            const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->codec_id);
+            const std::string codecName = descriptor ? descriptor->name : "unknown";
+            xml += "<audio" + attribute("duration", number(duration(format.get(), stream))) +
+                   attribute("samplerate", codec->sample_rate) +
+                   attribute("channels", codec->ch_layout.nb_channels) + attribute("codec", codecName) + "/>";
+            xml += "<decodeinfo-audio" + attribute("decoder", kDecoder) + attribute("dll", kDecoderDll) +
+                   attribute("seek-supported", seekable ? 1 : 0) + attribute("licensefree", 1) +
+                   attribute("codec", codecName) + "/>";
+            recordDecoderUse(kDecoder, kDecoderDll, codecName, true);
+        }
+        return xml + "</media-info>\n";
+    }
+
+    // The stream's own length, else the file's; seconds.
+    static double duration(const AVFormatContext* format, const AVStream* stream)
+    {
+        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+            return stream->duration * av_q2d(stream->time_base);
+        if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
+            return double(format->duration) / AV_TIME_BASE;
+        return 0;
+    }
+
+    // The best stream of the type that has a decoder; cover pictures of sound
+    // files are no video.
+    static int findStream(AVFormatContext* format, AVMediaType type)
+    {
+        int best = -1;
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            const AVStream* stream = format->streams[i];
+            if (stream->codecpar->codec_type != type || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+                continue;
+            if (!avcodec_find_decoder(stream->codecpar->codec_id))
+                continue;
+            if (best < 0)
+                best = static_cast<int>(i);
+            if (stream->disposition & AV_DISPOSITION_DEFAULT)
+                return static_cast<int>(i);
+        }
+        return best;
+    }
+
+    // The first picture at or after the request's time, fitted into the
+    // request's box; none when no picture decodes within the bounds.
+    void decodeThumbnail(AVFormatContext* format, int index, std::int64_t displayWidth,
+                         std::int64_t displayHeight, Thumbnail& thumbnail)
+    {
+        const AVStream* stream = format->streams[index];
+        const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+        std::unique_ptr<AVCodecContext, CodecCloser> codec(avcodec_alloc_context3(decoder));
+        if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0)
+            throw Failure{VANTEL_ERROR_OUT_OF_MEMORY, "out of memory"};
+        codec->thread_count = 1;
+        codec->max_pixels = kMaxFramePixels;
+        if (avcodec_open2(codec.get(), decoder, nullptr) < 0)
+            return;
+
+        const double start =
+            stream->start_time != AV_NOPTS_VALUE ? stream->start_time * av_q2d(stream->time_base) : 0;
+        const double target = start + std::max(0.0, m_request.time);
+        if (m_request.time > 0) {
+            const std::int64_t timestamp = std::llround(target / av_q2d(stream->time_base));
+            av_seek_frame(format, index, timestamp, AVSEEK_FLAG_BACKWARD);
+        }
+        std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+        std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+        if (!packet || !frame)
+            throw Failure{VANTEL_ERROR_OUT_OF_MEMORY, "out of memory"};
+
+        const auto takeFrame = [&]() -> bool {
+            while (avcodec_receive_frame(codec.get(), frame.get()) == 0) {
+                const std::int64_t pts = frame->best_effort_timestamp;
+                if (m_request.time > 0 && pts != AV_NOPTS_VALUE &&
+                    pts * av_q2d(stream->time_base) < target - 1e-6) {
+                    av_frame_unref(frame.get());
+                    continue;
+                }
+                return true;
+            }
+            return false;
+        };
+        bool found = false;
+        for (int read = 0; read < kThumbnailPackets && !found; ++read) {
+            const int result = av_read_frame(format, packet.get());
+            if (result < 0)
+                break;
+            if (packet->stream_index == index && avcodec_send_packet(codec.get(), packet.get()) >= 0)
+                found = takeFrame();
+            av_packet_unref(packet.get());
+        }
+        if (!found) {
+            avcodec_send_packet(codec.get(), nullptr);
+            found = takeFrame();
+        }
+        if (!found || frame->width <= 0 || frame->height <= 0)
+            return;
+        progress(60, kVideoPort);
+
+        fitInto(static_cast<std::int32_t>(displayWidth), static_cast<std::int32_t>(displayHeight),
+                m_request.width, m_request.height, thumbnail.width, thumbnail.height);
+        SwsContext* scaler =
+            sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), thumbnail.width,
+                           thumbnail.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!scaler) {
+            thumbnail = Thumbnail();
+            return;
+        }
+        thumbnail.pixels.assign(std::size_t(thumbnail.width) * thumbnail.height * 4, 0);
+        std::uint8_t* planes[4] = {thumbnail.pixels.data(), nullptr, nullptr, nullptr};
+        int strides[4] = {thumbnail.width * 4, 0, 0, 0};
+        const int rows = sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+        sws_freeContext(scaler);
+        if (rows <= 0) {
+            thumbnail = Thumbnail();
+            return;
+        }
+        for (std::size_t i = 3; i < thumbnail.pixels.size(); i += 4)
+            thumbnail.pixels[i] = 255;
+    }
+
+    const VantelMediaInfoRequest& m_request;
+    const std::string m_path;
+    const std::chrono::steady_clock::time_point m_deadline;
+};
+
+} // namespace
+} // namespace vantel::plugin
+
+extern "C" VANTEL_API VantelMediaInfo* Vantel_readMediaInfoEx(const VantelMediaInfoRequest* request)
+{
+    using namespace vantel::plugin;
+    // No exception leaves the library.
+    try {
+        if (!request || request->size != static_cast<int32_t>(sizeof(VantelMediaInfoRequest)) ||
+            !request->path) {
+            setLastError(VANTEL_ERROR_INVALID_ARGUMENT, "invalid media-info request", kOperation);
+            return nullptr;
+        }
+        std::string reason;
+        std::string path = localPathOf(request->path, reason);
+        if (path.empty()) {
+            setLastError(VANTEL_ERROR_REFUSED, reason, kOperation);
+            return nullptr;
+        }
+        return Probe(*request, std::move(path)).run();
+    } catch (const Failure& failure) {
+        setLastError(failure.code, failure.message, kOperation, failure.additionalCode);
+    } catch (const std::bad_alloc&) {
+        setLastError(VANTEL_ERROR_OUT_OF_MEMORY, "out of memory", kOperation);
+    } catch (...) {
+        setLastError(VANTEL_ERROR_INTERNAL, "internal error", kOperation);
+    }
+    return nullptr;
+}
