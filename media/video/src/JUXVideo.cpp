@@ -118,16 +118,20 @@ CJUXVideo::CRangeFrame::~CRangeFrame()
 }
 
 CJUXVideo::CJUXVideo(const wxFileName& file, std::int32_t sizeKind)
-    : m_file(file), m_sizeKind(sizeKind), m_services(getJUXVideoServices())
+    : m_file(file), m_sizeKind(sizeKind)
 {
-    if (!m_services)
+    IJUXVideoServices* services = getJUXVideoServices();
+    if (!services)
         throw CError(CError::kInternalError, "CJUXVideo: no video services are registered");
-    m_display = m_services->queryDisplay();
+    // The graph gets the file's URI, which needs the full path.
+    if (!m_file.IsAbsolute())
+        m_file.MakeAbsolute();
+    m_display = services->queryDisplay();
     if (m_display.outputWidth <= 0 || m_display.outputWidth > kMaxPictureSide || !(m_display.aspect > 0.01) ||
         !(m_display.aspect < 100.0))
         fail("CJUXVideo: invalid display information");
-    m_manager = m_services->getVideoManager();
-    m_hasMedia = m_services->readMediaInfo(wxutil::fileUriText(m_file.GetFullPath()), m_media);
+    m_manager = services->getVideoManager();
+    m_hasMedia = services->readMediaInfo(wxutil::fileUriText(m_file.GetFullPath()), m_media);
     m_modules.Add("kvo_ffmpeg05.dll");
     if (m_hasMedia)
         m_modules.Add(m_media.decoderLibrary);

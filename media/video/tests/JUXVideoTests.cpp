@@ -424,6 +424,30 @@ TEST_F(VideoTest, BadClipsGiveAClearErrorOrAnEndFrame)
     });
 }
 
+TEST_F(VideoTest, VideoThatEndsLongBeforeTheFileIsBounded)
+{
+    // One second of pictures, then a minute of sound: past the pictures the
+    // requests end with the end frame (or, at the step limit, the
+    // placeholder), and never wait for ever.
+    ClipSpec s = plainClip();
+    s.name = "short-video.mp4";
+    s.seconds = 1.0;
+    s.extraInputs = {"-f", "lavfi", "-i", "sine=d=60"};
+    s.codecArgs.insert(s.codecArgs.end(), {"-c:a", "aac"});
+    const std::string path = clip(s);
+    ASSERT_FALSE(path.empty());
+    bounded([&] {
+        auto video = orvo::createObject<CJUXVideo>(wxFileName(path), 3);
+        const CJUXVideo::RangeResult& range = video->getBitmapRange(0.5, 50.0, nullptr);
+        ASSERT_EQ(range.size(), 12u);
+        EXPECT_EQ(frameNumber(*range.back()->getBitmap()), 24);
+        for (const wxString& error : services.errors())
+            EXPECT_TRUE(error.Contains("without a picture")) << error;
+        const Outcome late = ask(*video, 50.0);
+        EXPECT_TRUE(late == Outcome::EndFrame || late == Outcome::Placeholder) << int(late);
+    });
+}
+
 TEST(Services, NoneRegisteredIsAnInternalError)
 {
     try {

@@ -84,6 +84,7 @@ const std::string& clip(const ClipSpec& spec)
     if (!spec.extraFilter.empty())
         source += "," + spec.extraFilter;
     std::vector<std::string> args = {"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", source};
+    args.insert(args.end(), spec.extraInputs.begin(), spec.extraInputs.end());
     args.insert(args.end(), spec.codecArgs.begin(), spec.codecArgs.end());
     args.insert(args.end(), {"-pix_fmt", "yuv420p", p});
     const juxtest::ToolResult result = juxtest::runTool(args);

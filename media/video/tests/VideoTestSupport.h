@@ -48,7 +48,8 @@ struct ClipSpec {
     std::string rate = "25";
     double seconds = 10.0;
     std::vector<std::string> codecArgs = {"-c:v", "mpeg4", "-q:v", "2", "-g", "25", "-bf", "2"};
-    std::string extraFilter; // appended to the source's filter chain
+    std::string extraFilter;              // appended to the source's filter chain
+    std::vector<std::string> extraInputs; // further inputs after the source
     int width = 160;
     int height = 120;
 };

@@ -161,7 +161,6 @@ private:
     bool m_hasMedia = false;
     JUXVideoMedia m_media;
     orvo::P<CJUXVideoManager> m_manager;
-    IJUXVideoServices* m_services;
 
     bool m_open = false;
     JUXContext* m_context = nullptr;
