@@ -117,8 +117,7 @@ CJUXVideo::CRangeFrame::~CRangeFrame()
         delete m_bitmap;
 }
 
-CJUXVideo::CJUXVideo(const wxFileName& file, std::int32_t sizeKind)
-    : m_file(file), m_sizeKind(sizeKind)
+CJUXVideo::CJUXVideo(const wxFileName& file, std::int32_t sizeKind) : m_file(file), m_sizeKind(sizeKind)
 {
     IJUXVideoServices* services = getJUXVideoServices();
     if (!services)
