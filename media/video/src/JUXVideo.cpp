@@ -256,7 +256,8 @@ void CJUXVideo::addSink(JUXGraph* graph)
     if (!port)
         return;
     const wxSize size = getFrameSize();
-    JuxRef<JUXTable> d(jux_newTable(jux_objectGetContext(graph)));
+    JuxRef<JUXContext> context(jux_objectGetContext(graph));
+    JuxRef<JUXTable> d(jux_newTable(context.get()));
     jux_tableSetString(d.get(), "portclass", "data");
     jux_tableSetString(d.get(), "mediatype", "video");
     jux_tableSetString(d.get(), "format", "rgb.interleaved");
