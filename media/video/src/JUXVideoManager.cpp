@@ -13,12 +13,13 @@ namespace halv {
 // wx on Unix does not wait in Delete for a detached thread, and the thread
 // frees itself when its body returns. So the body, once told to end, waits
 // until Delete has returned (it must not free itself under Delete's feet)
-// and then reports its end, which stopCleanupThread waits for.
+// and stopCleanupThread waits until wx has destroyed the thread object, the
+// last step of the thread that touches wx's own state.
 struct CJUXVideoManager::CCleanupThread::Exit {
     std::mutex mutex;
     std::condition_variable changed;
     bool deleteReturned = false;
-    bool ended = false;
+    bool destroyed = false;
 };
 
 namespace {
@@ -114,7 +115,7 @@ void CJUXVideoManager::stopCleanupThread()
     std::unique_lock<std::mutex> lock(m_threadExit->mutex);
     m_threadExit->deleteReturned = true;
     m_threadExit->changed.notify_all();
-    m_threadExit->changed.wait(lock, [&] { return m_threadExit->ended; });
+    m_threadExit->changed.wait(lock, [&] { return m_threadExit->destroyed; });
     lock.unlock();
     m_threadExit.reset();
 }
@@ -124,12 +125,17 @@ CJUXVideoManager::CCleanupThread::CCleanupThread(CJUXVideoManager* manager, std:
 {
 }
 
+CJUXVideoManager::CCleanupThread::~CCleanupThread()
+{
+    std::lock_guard<std::mutex> lock(m_exit->mutex);
+    m_exit->destroyed = true;
+    m_exit->changed.notify_all();
+}
+
 wxThread::ExitCode CJUXVideoManager::CCleanupThread::finish()
 {
     std::unique_lock<std::mutex> lock(m_exit->mutex);
     m_exit->changed.wait(lock, [&] { return m_exit->deleteReturned; });
-    m_exit->ended = true;
-    m_exit->changed.notify_all();
     return nullptr;
 }
 

@@ -61,6 +61,8 @@ public:
     public:
         struct Exit;
         CCleanupThread(CJUXVideoManager* manager, std::shared_ptr<Exit> exit);
+        // Run by wx on the thread when its body has returned.
+        ~CCleanupThread() override;
 
     protected:
         ExitCode Entry() override;
