@@ -239,7 +239,7 @@ TEST(VantelMediaInfo, ThumbnailImages)
     EXPECT_EQ(image.GetAlpha(1, 0), 128);
     const halv::CWXVantelImage scaled(&picture, 4, 2);
     EXPECT_EQ(scaled.GetSize(), wxSize(4, 2));
-    const halv::CWXVantelImage black(nullptr, 5, 3);
+    const halv::CWXVantelImage black(static_cast<const VantelImage*>(nullptr), 5, 3);
     EXPECT_EQ(black.GetSize(), wxSize(5, 3));
     EXPECT_EQ(black.GetRed(2, 1) + black.GetGreen(2, 1) + black.GetBlue(2, 1), 0);
 }

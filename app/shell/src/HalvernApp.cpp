@@ -5,11 +5,13 @@
 #include "common/dialog/wx/SkinManager.h"
 #include "halv/AppHelpers.h"
 #include "halv/Error.h"
+#include "halv/JUXVideoManager.h"
 #include "halv/PluginManager.h"
 #include "halv/PreviewServices.h"
 #include "halv/TarvelHandler.h"
 #include "halv/ThemeManager.h"
 #include "halv/VantelHandler.h"
+#include "halv/VantelJUXVideoServices.h"
 #include "halv/profile/MediaFormatsLoader.h"
 #include "orvo/Random.h"
 #include "orvo/Singleton.h"
@@ -218,11 +220,29 @@ CHalvernApp::CHalvernApp(const wxFileName& programFolder)
     m_defaultMenuThemeFile = wxFileName(m_menuThemeFolder.GetPath(), "simplemenu.tovrintheme");
 
     m_focusWindow = 0;
+    m_videoManager = createJUXVideoManager();
+    registerVideoServices();
+}
+
+void CHalvernApp::registerVideoServices()
+{
+    auto services =
+        std::make_unique<CVantelJUXVideoServices>(m_vantelHandler, m_videoManager, m_logManager.get());
+    setJUXVideoServices(services.get());
+    m_videoServices = std::move(services);
 }
 
 CHalvernApp::~CHalvernApp()
 {
     destroyHelpController(m_helpController);
+    if (getJUXVideoServices() == m_videoServices.get()) {
+        setJUXVideoServices(nullptr);
+    }
+    m_videoServices.reset();
+    if (m_videoManager && m_videoManager->isCleanupThreadRunning()) {
+        m_videoManager->stopCleanupThread();
+    }
+    m_videoManager.release();
     m_logManager.release();
     m_tarvelHandler.release();
     m_themeManager.release();
@@ -525,6 +545,13 @@ orvo::P<wxutil::ILogManager> CHalvernApp::getLogManager() const
 void CHalvernApp::setLogManager(const orvo::P<wxutil::ILogManager>& logManager)
 {
     m_logManager = logManager;
+    // The readers' services log through the new manager.
+    registerVideoServices();
+}
+
+orvo::P<CJUXVideoManager> CHalvernApp::getJUXVideoManager() const
+{
+    return m_videoManager;
 }
 
 orvo::P<ITarvelHandler> CHalvernApp::getTarvelHandler() const
@@ -610,6 +637,11 @@ orvo::P<CPluginManager> createPluginManager()
 orvo::P<CThemeManager> createThemeManager(const wxFileName& themesFolder)
 {
     return orvo::createObject<CThemeManager>(themesFolder);
+}
+
+orvo::P<CJUXVideoManager> createJUXVideoManager()
+{
+    return orvo::createObject<CJUXVideoManager>();
 }
 
 orvo::P<orvo::CMersenneTwisterRandomNumberGenerator> createRandomNumberGenerator()

@@ -5,6 +5,8 @@
 
 #include "AppTestSupport.h"
 #include "common/dialog/wx/SkinManager.h"
+#include "halv/JUXVideoManager.h"
+#include "halv/JUXVideoServices.h"
 #include "halv/PluginManager.h"
 #include "halv/TarvelHandler.h"
 #include "halv/profile/MediaFormats.h"
@@ -47,6 +49,13 @@ TESTSUPPORT_CHILD_ROLE(builtTree)
     EXPECT_TRUE(app->getPluginManager());
     EXPECT_TRUE(app->getTarvelHandler());
     EXPECT_TRUE(app->getRandomNumberGenerator());
+    // The video readers reach the application's manager and plug-in.
+    EXPECT_TRUE(app->getJUXVideoManager());
+    EXPECT_NE(halv::getJUXVideoServices(), nullptr);
+    if (halv::getJUXVideoServices()) {
+        EXPECT_EQ(halv::getJUXVideoServices()->getVideoManager().get(), app->getJUXVideoManager().get());
+        EXPECT_GT(halv::getJUXVideoServices()->queryDisplay().outputWidth, 0);
+    }
     wxBitmap* flag = halv::commonSkinManager()->getFlagBitmap("en-us");
     EXPECT_TRUE(flag && flag->IsOk() && flag->GetWidth() == 16);
     app->setFocusWindow(0x42);

@@ -1,6 +1,7 @@
 #include "halv/TarvelHandler.h"
 #include "halv/WXVantelImage.h"
 #include "halv/WindowsMediaPlayerTool.h"
+#include "winapi/gdi32.h"
 
 #include "AppTestSupport.h"
 #include "winapi/RegistryKey.h"

@@ -32,7 +32,8 @@ CVantelHandlerMovieInfo::CVantelHandlerMovieInfo(const char* text, const VantelI
     if (picture && picture->pixels) {
         m_thumbnail = std::make_unique<CWXVantelImage>(picture, picture->width, picture->height);
     } else {
-        m_thumbnail = std::make_unique<CWXVantelImage>(nullptr, m_width, m_height);
+        m_thumbnail =
+            std::make_unique<CWXVantelImage>(static_cast<const VantelImage*>(nullptr), m_width, m_height);
     }
 }
 

@@ -33,9 +33,11 @@ class ILogManager;
 
 namespace halv {
 
+class CJUXVideoManager;
 class CPluginManager;
 class CThemeManager;
 class CVantelHandler;
+class CVantelJUXVideoServices;
 class ITarvelHandler;
 namespace profile {
 class IMediaFormats;
@@ -127,6 +129,7 @@ public:
     void setLogManager(const orvo::P<wxutil::ILogManager>& logManager);
     orvo::P<ITarvelHandler> getTarvelHandler() const;
     orvo::P<CVantelHandler> getVantelHandler() const;
+    orvo::P<CJUXVideoManager> getJUXVideoManager() const;
     orvo::P<CThemeManager> getThemeManager() const;
     orvo::P<CPluginManager> getPluginManager() const;
     orvo::P<profile::IMediaFormats> getMediaFormats() const;
@@ -237,6 +240,7 @@ private:
     wxFileName requiredFolder(const wxString& relative) const;
     void makeTempFolder();
     void registerElementFactories();
+    void registerVideoServices();
 
     wxFileName m_skinFolder;
     wxFileName m_programFolder;
@@ -260,6 +264,9 @@ private:
     orvo::P<CVantelHandler> m_vantelHandler;
     orvo::P<CPluginManager> m_pluginManager;
     orvo::P<CThemeManager> m_themeManager;
+    orvo::P<CJUXVideoManager> m_videoManager;
+    // Registered for the video readers while the application lives.
+    std::unique_ptr<CVantelJUXVideoServices> m_videoServices;
     orvo::P<ITarvelHandler> m_tarvelHandler;
     std::int32_t m_discFormat = 0;
     std::int32_t m_aspectRatio = 1;
@@ -285,6 +292,7 @@ void setProgramFolderOverride(const wxFileName& folder);
 orvo::P<CVantelHandler> createVantelHandler(const IVantelDisplaySettings& settings);
 orvo::P<CPluginManager> createPluginManager();
 orvo::P<CThemeManager> createThemeManager(const wxFileName& themesFolder);
+orvo::P<CJUXVideoManager> createJUXVideoManager();
 orvo::P<orvo::CMersenneTwisterRandomNumberGenerator> createRandomNumberGenerator();
 
 // Lets the toolkit handle every pending event; long work on the GUI thread
