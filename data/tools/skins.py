@@ -1,0 +1,509 @@
+#!/usr/bin/env python3
+"""Draws the skin folder's bitmaps, icon and frame animations.
+
+    skins.py draw <data folder>
+        (re)draws skins/default/ (the dialogs' icons and buttons, the format
+        icons of profile/mediaformats.xml, monitor.png, ostrevan.ico and the
+        ".anm" frame animations) and skins/graphics/22x22_ClickImage.png;
+        the results are committed.
+
+Flat, light pictures that sit on the default GTK theme. Standard library
+only; the drawing primitives are those of pictures.py. The output is the same
+on every run (fixed zip dates), so redrawing changes only what was changed
+here.
+"""
+
+import io
+import math
+import os
+import struct
+import sys
+import zipfile
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pictures import FONT, Canvas, text_width, write_png  # noqa: E402
+
+# A palette close to the default GTK theme's.
+BLUE = (53, 132, 228)
+BLUE_DARK = (26, 95, 180)
+BLUE_LIGHT = (153, 193, 241)
+GREEN = (46, 194, 126)
+RED = (224, 27, 36)
+ORANGE = (255, 120, 0)
+YELLOW = (246, 211, 45)
+GREY = (119, 118, 123)
+GREY_LIGHT = (222, 221, 218)
+PAPER = (250, 250, 250)
+DARK = (61, 56, 70)
+SCREEN = (36, 31, 49)
+
+FONT.setdefault("M", [0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11])
+
+
+def png_bytes(c):
+    """The canvas as PNG file bytes."""
+    rows = bytearray()
+    stride = c.width * 4
+    px = c.bytes()
+    for y in range(c.height):
+        rows.append(0)
+        rows += px[y * stride:(y + 1) * stride]
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+    header = struct.pack(">IIBBBBB", c.width, c.height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(bytes(rows), 9)) +
+            chunk(b"IEND", b""))
+
+
+def scaled(colour, factor):
+    return tuple(max(0, min(255, round(v * factor))) for v in colour[:3])
+
+
+def ring(c, cx, cy, r0, r1, colour, start=0.0, sweep=2 * math.pi):
+    """A ring between radii r0 and r1, over the angle range from start."""
+    def inside(x, y):
+        d = math.hypot(x - cx, y - cy)
+        if not (r0 <= d <= r1):
+            return False
+        if sweep >= 2 * math.pi:
+            return True
+        a = (math.atan2(y - cy, x - cx) - start) % (2 * math.pi)
+        return a <= sweep
+    c.shape(inside, colour, (cx - r1 - 1, cy - r1 - 1, cx + r1 + 1, cy + r1 + 1))
+
+
+def disc(c, cx, cy, r, tint=(200, 204, 212)):
+    """An optical disc: silver face, a darker rim, a light ring, the hole."""
+    c.circle(cx, cy, r, scaled(tint, 0.8))
+    c.circle(cx, cy, r - 1.5, tint)
+    ring(c, cx, cy, r * 0.55, r * 0.75, scaled(tint, 1.12))
+    c.circle(cx, cy, r * 0.28, scaled(tint, 0.85))
+    c.circle(cx, cy, r * 0.12, (0, 0, 0, 0))
+    hole = Canvas(c.width, c.height)
+    hole.circle(cx, cy, r * 0.12, (255, 255, 255))
+    for i in range(c.width * c.height):
+        if hole.px[i * 4 + 3]:
+            c.px[i * 4 + 3] = c.px[i * 4 + 3] * (255 - hole.px[i * 4 + 3]) // 255
+
+
+def check_mark(c, points, width, colour):
+    for (ax, ay), (bx, by) in zip(points, points[1:]):
+        c.line(ax, ay, bx, by, width, colour)
+
+
+# --- The wizard's 32 x 32 icons --------------------------------------------
+
+
+def film(c, x0, y0, x1, y1, body, holes):
+    c.rounded_rect(x0, y0, x1, y1, 2.5, body)
+    step = (x1 - x0) / 5
+    for i in range(5):
+        hx = x0 + step * i + step * 0.3
+        c.rect(round(hx), round(y0 + 1.5), round(hx + step * 0.4), round(y0 + 3.5), holes)
+        c.rect(round(hx), round(y1 - 3.5), round(hx + step * 0.4), round(y1 - 1.5), holes)
+
+
+def icon_select_target_format():
+    c = Canvas(32, 32)
+    film(c, 2, 6, 29.99, 25.99, DARK, PAPER)
+    c.rect(4, 10, 28, 22, BLUE_LIGHT)
+    c.polygon([(13, 12), (13, 20), (20, 16)], BLUE_DARK)
+    return c
+
+
+def icon_select_filesize():
+    c = Canvas(32, 32)
+    # Three stacked blocks and a gauge needle: how big the file gets.
+    for i, colour in enumerate((BLUE_DARK, BLUE, BLUE_LIGHT)):
+        y = 24 - i * 7
+        c.rounded_rect(3, y, 18.99, y + 5.99, 1.5, colour)
+    ring(c, 23, 19, 5, 7.5, GREY_LIGHT, math.pi, math.pi)
+    ring(c, 23, 19, 5, 7.5, GREEN, math.pi, math.pi * 0.55)
+    c.line(23, 19, 27, 14, 1.6, DARK)
+    c.circle(23, 19, 1.6, DARK)
+    return c
+
+
+def icon_choose_output_filename():
+    c = Canvas(32, 32)
+    c.polygon([(6, 3), (19, 3), (25, 9), (25, 29), (6, 29)], GREY)
+    c.polygon([(7, 4), (18.5, 4), (24, 9.5), (24, 28), (7, 28)], PAPER)
+    c.polygon([(18.5, 4), (18.5, 9.5), (24, 9.5)], GREY_LIGHT)
+    for y in (13, 17, 21):
+        c.rect(10, y, 21, y + 1, GREY_LIGHT)
+    # A pencil across the corner.
+    c.line(14, 27, 28, 13, 3.4, ORANGE)
+    c.line(26.5, 14.5, 28.5, 12.5, 3.4, (240, 160, 170))
+    c.polygon([(12.2, 28.8), (13.2, 25.2), (15.8, 27.8)], DARK)
+    return c
+
+
+def icon_slideshow_settings():
+    c = Canvas(32, 32)
+    # Three sliders with knobs.
+    for i, knob in enumerate((20, 9, 15)):
+        y = 8 + i * 8
+        c.rounded_rect(4, y - 1, 27.99, y + 0.99, 1, GREY_LIGHT)
+        c.rounded_rect(4, y - 1, knob, y + 0.99, 1, BLUE)
+        c.circle(knob, y, 3.4, BLUE_DARK)
+        c.circle(knob, y, 1.8, PAPER)
+    return c
+
+
+def icon_format_wmv(size):
+    c = Canvas(size, size)
+    s = size / 32
+    film(c, 2 * s, 5 * s, 30 * s - 0.01, 27 * s - 0.01, DARK, PAPER)
+    c.rect(round(4 * s), round(9 * s), round(28 * s), round(23 * s), BLUE)
+    scale = 1 if size < 40 else 2
+    label = "WMV"
+    x = (size - text_width(label, scale)) // 2
+    y = round(16 * s - 3.5 * scale)
+    c.text(x, y, label, scale, PAPER)
+    return c
+
+
+# --- The 72 x 72 buttons ----------------------------------------------------
+
+
+def button_base(state):
+    """The round button face for "", "_hover" or "_pressed"."""
+    c = Canvas(72, 72)
+    offset = 1 if state == "_pressed" else 0
+    face = {"": (246, 245, 244), "_hover": (232, 241, 252), "_pressed": (214, 228, 247)}[state]
+    rim = {"": (205, 203, 200), "_hover": BLUE_LIGHT, "_pressed": BLUE}[state]
+    if state != "_pressed":
+        c.circle(36, 37.5, 33, (0, 0, 0, 40))
+    c.circle(36 + offset, 36 + offset, 33, rim)
+    c.circle(36 + offset, 36 + offset, 31, face)
+    return c, offset
+
+
+def glyph_play(c, o):
+    c.polygon([(28 + o, 22 + o), (28 + o, 50 + o), (52 + o, 36 + o)], GREEN)
+
+
+def glyph_folder(c, o, arrow=False):
+    c.rounded_rect(17 + o, 22 + o, 34 + o, 30 + o, 2.5, scaled(YELLOW, 0.85))
+    c.rounded_rect(17 + o, 26 + o, 54.99 + o, 50.99 + o, 3, YELLOW)
+    if arrow:
+        c.line(36 + o, 46 + o, 36 + o, 33 + o, 3.2, BLUE_DARK)
+        c.polygon([(29 + o, 36 + o), (43 + o, 36 + o), (36 + o, 28 + o)], BLUE_DARK)
+
+
+def glyph_web(c, o):
+    cx, cy = 36 + o, 36 + o
+    c.circle(cx, cy, 18, BLUE)
+    for r0 in (0.0,):
+        ring(c, cx, cy, 17, 18.5, BLUE_DARK)
+    # Meridians and parallels in white.
+    for k in (-1, 1):
+        c.shape(lambda x, y, k=k: abs(((x - cx - k * 0.0) / 9.0) ** 2 + ((y - cy) / 18.0) ** 2 - 1) < 0.12,
+                PAPER, (cx - 19, cy - 19, cx + 19, cy + 19))
+    c.rect(cx - 17, cy - 1, cx + 18, cy + 1, PAPER)
+    c.rect(cx - 14, cy - 9, cx + 15, cy - 8, PAPER)
+    c.rect(cx - 14, cy + 8, cx + 15, cy + 9, PAPER)
+    c.rect(cx - 1, cy - 17, cx + 1, cy + 18, PAPER)
+
+
+def glyph_new_project(c, o):
+    c.polygon([(22 + o, 16 + o), (41 + o, 16 + o), (50 + o, 25 + o), (50 + o, 56 + o), (22 + o, 56 + o)], GREY)
+    c.polygon([(23 + o, 17 + o), (40.5 + o, 17 + o), (49 + o, 25.5 + o), (49 + o, 55 + o), (23 + o, 55 + o)],
+              PAPER)
+    c.polygon([(40.5 + o, 17 + o), (40.5 + o, 25.5 + o), (49 + o, 25.5 + o)], GREY_LIGHT)
+    c.circle(46 + o, 48 + o, 10, GREEN)
+    c.rect(45 + o, 42 + o, 48 + o, 55 + o, PAPER)
+    c.rect(40 + o, 47 + o, 53 + o, 50 + o, PAPER)
+
+
+BUTTONS = {
+    "72x72_finishedEncoding_play": glyph_play,
+    "72x72_openfolder": glyph_folder,
+    "72x72_openweb": glyph_web,
+    "72x72_newProject": glyph_new_project,
+    "72x72_openProject": lambda c, o: glyph_folder(c, o, arrow=True),
+}
+
+
+# --- The monitor and the icon ----------------------------------------------
+
+
+def monitor():
+    """A monitor whose screen is x 30, y 13, 62 x 76 (the encode dialog
+    puts the preview picture there)."""
+    c = Canvas(120, 120)
+    c.rect(54, 92, 67, 104, scaled(GREY_LIGHT, 0.85))
+    c.rounded_rect(38, 103, 82.99, 109.99, 3, scaled(GREY_LIGHT, 0.8))
+    c.rounded_rect(23, 6, 98.99, 95.99, 5, scaled(GREY_LIGHT, 0.82))
+    c.rounded_rect(24, 7, 97.99, 94.99, 4.5, GREY_LIGHT)
+    c.rect(30, 13, 92, 89, SCREEN)
+    c.circle(61, 92, 1.2, GREEN)
+    return c
+
+
+def app_icon(size):
+    c = Canvas(size, size)
+    s = size / 16
+    c.rounded_rect(0.5 * s, 2 * s, 15.5 * s - 0.01, 14 * s - 0.01, 2.5 * s, BLUE)
+    c.polygon([(6 * s, 5 * s), (6 * s, 11 * s), (11.5 * s, 8 * s)], PAPER)
+    return c
+
+
+def ico_bytes(canvases):
+    """An .ico file with one 32-bit DIB entry per canvas (with AND mask)."""
+    entries = []
+    for c in canvases:
+        w, h = c.width, c.height
+        px = c.bytes()
+        xor = bytearray()
+        for y in range(h - 1, -1, -1):
+            for x in range(w):
+                r, g, b, a = px[(y * w + x) * 4:(y * w + x) * 4 + 4]
+                xor += bytes((b, g, r, a))
+        mask_stride = ((w + 31) // 32) * 4
+        mask = bytearray()
+        for y in range(h - 1, -1, -1):
+            row = bytearray(mask_stride)
+            for x in range(w):
+                if px[(y * w + x) * 4 + 3] < 128:
+                    row[x // 8] |= 0x80 >> (x % 8)
+            mask += row
+        header = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
+        entries.append((w, h, header + bytes(xor) + bytes(mask)))
+    out = bytearray(struct.pack("<HHH", 0, 1, len(entries)))
+    offset = 6 + 16 * len(entries)
+    for w, h, body in entries:
+        out += struct.pack("<BBBBHHII", w % 256, h % 256, 0, 0, 1, 32, len(body), offset)
+        offset += len(body)
+    for _, _, body in entries:
+        out += body
+    return bytes(out)
+
+
+# --- Frame animations -------------------------------------------------------
+
+
+def anm_bytes(frames):
+    """A zip of frame pictures named 1.png, 2.png, ... (fixed dates)."""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
+        for i, c in enumerate(frames, 1):
+            info = zipfile.ZipInfo(f"{i}.png", date_time=(1980, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.external_attr = 0o644 << 16
+            archive.writestr(info, png_bytes(c))
+    return buffer.getvalue()
+
+
+def anim_file_open(count=8):
+    frames = []
+    for k in range(count):
+        c = Canvas(64, 64)
+        t = k / count
+        lift = 14 * math.sin(math.pi * t)
+        c.rounded_rect(8, 18, 28, 26, 2, scaled(YELLOW, 0.85))
+        c.rounded_rect(8, 22, 55.99, 53.99, 3, scaled(YELLOW, 0.92))
+        c.polygon([(20, 12 - lift + 14), (38, 12 - lift + 14), (44, 18 - lift + 14), (44, 44), (20, 44)], GREY)
+        c.polygon([(21, 13 - lift + 14), (37.5, 13 - lift + 14), (43, 18.5 - lift + 14), (43, 43), (21, 43)],
+                  PAPER)
+        c.rounded_rect(8, 30, 55.99, 53.99, 3, YELLOW)
+        frames.append(c)
+    return frames
+
+
+def anim_file_upload(count=8):
+    frames = []
+    for k in range(count):
+        c = Canvas(64, 64)
+        for (x, y, r) in ((22, 30, 10), (34, 24, 13), (45, 31, 9)):
+            c.circle(x, y, r, BLUE_LIGHT)
+        c.rounded_rect(12, 28, 53.99, 40.99, 6, BLUE_LIGHT)
+        y = 58 - (k / count) * 22
+        c.line(32, y + 10, 32, y - 4, 4, BLUE_DARK)
+        c.polygon([(24, y), (40, y), (32, y - 9)], BLUE_DARK)
+        frames.append(c)
+    return frames
+
+
+def anim_insert_disc(count=8):
+    frames = []
+    for k in range(count):
+        c = Canvas(120, 120)
+        c.rounded_rect(14, 78, 105.99, 99.99, 4, GREY_LIGHT)
+        c.rect(22, 86, 98, 90, DARK)
+        y = 30 + 36 * k / (count - 1)
+        disc(c, 60, y, 28)
+        # The slot covers the part of the disc that is inside.
+        c.rounded_rect(14, 88, 105.99, 99.99, 4, GREY_LIGHT)
+        c.rect(22, 86, 98, 88, DARK)
+        frames.append(c)
+    return frames
+
+
+def anim_burn(count=8):
+    frames = []
+    for k in range(count):
+        c = Canvas(120, 120)
+        disc(c, 60, 60, 46)
+        start = 2 * math.pi * k / count - math.pi / 2
+        ring(c, 60, 60, 30, 44, ORANGE + (190,), start, math.pi / 3)
+        ring(c, 60, 60, 30, 44, YELLOW + (160,), start - math.pi / 6, math.pi / 6)
+        frames.append(c)
+    return frames
+
+
+def anim_burn_done(count=6):
+    frames = []
+    points = [(40, 62), (54, 76), (82, 46)]
+    for k in range(count):
+        c = Canvas(120, 120)
+        disc(c, 60, 60, 46)
+        c.circle(60, 60, 26 + 4 * k / (count - 1), GREEN)
+        t = (k + 1) / count
+        # The check drawn progressively along its two strokes.
+        first = min(1.0, t * 2)
+        second = max(0.0, t * 2 - 1)
+        (ax, ay), (bx, by), (cx, cy) = points
+        mid = (ax + (bx - ax) * first, ay + (by - ay) * first)
+        check_mark(c, [(ax, ay), mid], 7, PAPER)
+        if second > 0:
+            check_mark(c, [(bx, by), (bx + (cx - bx) * second, by + (cy - by) * second)], 7, PAPER)
+        frames.append(c)
+    return frames
+
+
+def anim_burn_failed(count=6):
+    frames = []
+    for k in range(count):
+        c = Canvas(120, 120)
+        disc(c, 60, 60, 46, (214, 210, 210))
+        r = 26 + 4 * k / (count - 1)
+        c.circle(60, 60, r, RED)
+        arm = 11 + 4 * k / (count - 1)
+        c.line(60 - arm, 60 - arm, 60 + arm, 60 + arm, 7, PAPER)
+        c.line(60 - arm, 60 + arm, 60 + arm, 60 - arm, 7, PAPER)
+        frames.append(c)
+    return frames
+
+
+def anim_preparing(count=8):
+    frames = []
+    for k in range(count):
+        c = Canvas(120, 120)
+        for i in range(8):
+            a = 2 * math.pi * i / 8 - math.pi / 2
+            age = (k - i) % 8
+            shade = 1.0 - age / 9
+            colour = tuple(round(255 - (255 - v) * shade) for v in BLUE)
+            c.circle(60 + 34 * math.cos(a), 60 + 34 * math.sin(a), 8 - age * 0.5, colour)
+        frames.append(c)
+    return frames
+
+
+def anim_inactive(count=2):
+    frames = []
+    for k in range(count):
+        c = Canvas(120, 120)
+        disc(c, 60, 60, 46, (208, 207, 204) if k == 0 else (200, 199, 196))
+        frames.append(c)
+    return frames
+
+
+def anim_erase_disc(count=8):
+    frames = []
+    for k in range(count):
+        c = Canvas(120, 120)
+        disc(c, 60, 60, 46)
+        sweep = 2 * math.pi * (k + 1) / count
+        ring(c, 60, 60, 14, 45, (246, 245, 244, 215), -math.pi / 2, sweep)
+        a = -math.pi / 2 + sweep
+        c.line(60, 60, 60 + 45 * math.cos(a), 60 + 45 * math.sin(a), 3, BLUE)
+        frames.append(c)
+    return frames
+
+
+ANIMATIONS = {
+    "fileopenanimation.anm": anim_file_open,
+    "fileuploadanimation.anm": anim_file_upload,
+    "insert_disc.anm": anim_insert_disc,
+    "burn.anm": anim_burn,
+    "burndone.anm": anim_burn_done,
+    "burnfailed.anm": anim_burn_failed,
+    "preparing.anm": anim_preparing,
+    "inactive.anm": anim_inactive,
+    "erase_disc.anm": anim_erase_disc,
+}
+
+
+# --- The graphics library's art ----------------------------------------------
+
+
+def click_image():
+    """The placeholder of an empty picture or animation element."""
+    c = Canvas(22, 22)
+    c.rounded_rect(1, 3, 20.99, 18.99, 2, GREY)
+    c.rounded_rect(2, 4, 19.99, 17.99, 1.5, PAPER)
+    c.polygon([(3, 17), (9, 9), (13, 14), (15, 12), (19, 17)], GREEN)
+    c.circle(15, 8, 2, YELLOW)
+    # The pointer that says "click".
+    c.polygon([(12, 11), (12, 21.5), (14.5, 19), (16.5, 22), (18, 21.2), (16, 18.3), (19.5, 18)], DARK)
+    c.polygon([(12.8, 12.8), (12.8, 19.6), (14.7, 17.7), (16.8, 20.8), (17, 20.6), (15, 17.6), (17.7, 17.5)],
+              PAPER)
+    return c
+
+
+ICONS = {
+    "32x32_select_target_format.png": icon_select_target_format,
+    "32x32_select_filesize.png": icon_select_filesize,
+    "32x32_choose_output_filename.png": icon_choose_output_filename,
+    "32x32_slideshow_settings.png": icon_slideshow_settings,
+    "32x32_format_wmv.png": lambda: icon_format_wmv(32),
+    "48x48_format_wmv.png": lambda: icon_format_wmv(48),
+    "monitor.png": monitor,
+}
+
+
+def save(path, c):
+    write_png(path, c.width, c.height, c.bytes())
+
+
+def draw(data):
+    skin = os.path.join(data, "skins", "default")
+    art = os.path.join(data, "skins", "graphics")
+    os.makedirs(skin, exist_ok=True)
+    os.makedirs(art, exist_ok=True)
+    for name, fn in ICONS.items():
+        save(os.path.join(skin, name), fn())
+    for name, glyph in BUTTONS.items():
+        for state in ("", "_hover", "_pressed"):
+            c, offset = button_base(state)
+            glyph(c, offset)
+            save(os.path.join(skin, name + state + ".png"), c)
+    with open(os.path.join(skin, "ostrevan.ico"), "wb") as out:
+        out.write(ico_bytes([app_icon(16), app_icon(32)]))
+    for name, fn in ANIMATIONS.items():
+        with open(os.path.join(skin, name), "wb") as out:
+            out.write(anm_bytes(fn()))
+    save(os.path.join(art, "22x22_ClickImage.png"), click_image())
+
+
+def main(argv):
+    try:
+        if len(argv) == 3 and argv[1] == "draw":
+            draw(argv[2])
+        else:
+            sys.stderr.write(__doc__)
+            return 2
+    except (OSError, ValueError, zlib.error) as e:
+        sys.stderr.write(f"skins.py: {e}\n")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
