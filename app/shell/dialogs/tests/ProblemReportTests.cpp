@@ -59,8 +59,7 @@ TEST_F(ProblemReportTest, FillsEveryPlaceholderWithEscapedValues)
                     "<textarea>#REPORT#</textarea>|#PRODUCT#|#EDITION#|#VERSION#|#LANG#|#SYSLANG#|"
                     "#ENCODING#|#FORMACTION#|#FORMENCTYPE#|#TYPENAME#|#THOUGHTS#|#NOSUCH#|#1c2430;");
     const std::string logPath = m_dir.file("halv.log");
-    orvo::P<wxutil::CLogManager> log(
-        new wxutil::CLogManager(wxString::FromUTF8(logPath), "2.0.1", "halv.log"));
+    auto log = orvo::createObject<wxutil::CLogManager>(wxString::FromUTF8(logPath), "2.0.1", "halv.log");
     log->logInfo("File", "</textarea><script>alert('x')</script> & #VERSION# \"quoted\"");
 
     CProblemReport report = makeReport(templatePath, m_logo);
@@ -112,8 +111,7 @@ TEST_F(ProblemReportTest, ATemplateWithoutLogoPlaceholderGetsTheLogoBesideThePag
 TEST_F(ProblemReportTest, MissingTemplateAndLogo)
 {
     const std::string logPath = m_dir.file("halv.log");
-    orvo::P<wxutil::CLogManager> log(
-        new wxutil::CLogManager(wxString::FromUTF8(logPath), "2.0.1", "halv.log"));
+    auto log = orvo::createObject<wxutil::CLogManager>(wxString::FromUTF8(logPath), "2.0.1", "halv.log");
     CProblemReport report = makeReport(m_dir.file("misc/none.html"), m_dir.file("misc/none.png"));
     report.createReport(log.get());
     // An empty page is still made and opened.
@@ -131,8 +129,7 @@ TEST_F(ProblemReportTest, APageThatCannotBeWrittenIsLoggedAndNotOpened)
 {
     const std::string templatePath = m_dir.write("misc/problemreport.html", "#REPORT#");
     const std::string logPath = m_dir.file("halv.log");
-    orvo::P<wxutil::CLogManager> log(
-        new wxutil::CLogManager(wxString::FromUTF8(logPath), "2.0.1", "halv.log"));
+    auto log = orvo::createObject<wxutil::CLogManager>(wxString::FromUTF8(logPath), "2.0.1", "halv.log");
     CProblemReport report(wxString::FromUTF8(templatePath), wxString(), "", "", "", "", "", "",
                           wxString::FromUTF8(m_dir.file("missing-folder")));
     report.createReport(log.get());

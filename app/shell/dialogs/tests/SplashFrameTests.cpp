@@ -1,6 +1,6 @@
 #include "common/dialog/wx/SplashFrame.h"
 
-#include "GuiTestSupport.h"
+#include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
@@ -24,9 +24,9 @@ TEST(SplashFrame, WaitsTwoSecondsAndShowsThePicture)
     // Faded in, or opaque from the start without a compositor.
     EXPECT_EQ(splash->getOpacity(), 255);
     EXPECT_FALSE(splash->hasBadgeBitmap());
-    dialogtests::saveScreenshot(splash, "splash.png");
+    testsupport::saveScreenshot(splash, SHELL_DIALOGS_SCREENSHOTS, "splash.png");
     splash->Destroy();
-    dialogtests::letToolkitWork(2);
+    testsupport::letToolkitWork(2);
 }
 
 TEST(SplashFrame, BadgeAndEmptyPicture)
@@ -36,9 +36,9 @@ TEST(SplashFrame, BadgeAndEmptyPicture)
     splash->showSplash(true, 20);
     splash->Refresh();
     splash->Update();
-    dialogtests::letToolkitWork();
+    testsupport::letToolkitWork();
     EXPECT_TRUE(splash->hasBadgeBitmap());
-    dialogtests::saveScreenshot(splash, "splash_badge.png");
+    testsupport::saveScreenshot(splash, SHELL_DIALOGS_SCREENSHOTS, "splash_badge.png");
     splash->Destroy();
 
     const wxBitmap empty;
@@ -47,7 +47,7 @@ TEST(SplashFrame, BadgeAndEmptyPicture)
     EXPECT_LE(blank->GetClientSize().GetWidth(), 1);
     EXPECT_LE(blank->GetClientSize().GetHeight(), 1);
     blank->Destroy();
-    dialogtests::letToolkitWork(2);
+    testsupport::letToolkitWork(2);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "common/dialog/wx/StatusDialog.h"
 
-#include "GuiTestSupport.h"
+#include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -33,7 +33,7 @@ TEST(StatusDialog, DisablesTheOtherWindowsOnceWhileShown)
     EXPECT_FALSE(other->IsEnabled());
     dialog->Show();
     EXPECT_FALSE(other->IsEnabled());
-    dialogtests::saveScreenshot(dialog, "status_dialog.png");
+    testsupport::saveScreenshot(dialog, SHELL_DIALOGS_SCREENSHOTS, "status_dialog.png");
     // One disabler: one hide makes the others usable again.
     dialog->Hide();
     EXPECT_TRUE(other->IsEnabled());
@@ -53,7 +53,7 @@ TEST(StatusDialog, DisablesTheOtherWindowsOnceWhileShown)
     delete dialog;
     EXPECT_TRUE(other->IsEnabled());
     other->Destroy();
-    dialogtests::letToolkitWork(2);
+    testsupport::letToolkitWork(2);
 }
 
 TEST(StatusDialog, AbortSetsTheSignalForGood)
@@ -95,11 +95,11 @@ TEST(StatusFrame, ProgressBitmapAndAbort)
     frame->Show();
     EXPECT_TRUE(frame->getControls().statusBitmap->IsShown());
     EXPECT_EQ(frame->getControls().gauge->GetValue(), 40);
-    dialogtests::saveScreenshot(frame, "status_frame.png");
+    testsupport::saveScreenshot(frame, SHELL_DIALOGS_SCREENSHOTS, "status_frame.png");
     click(frame->getControls().abortButton);
     EXPECT_TRUE(frame->getAbortSignal()->isSet());
     frame->Destroy();
-    dialogtests::letToolkitWork(2);
+    testsupport::letToolkitWork(2);
 }
 
 } // namespace
