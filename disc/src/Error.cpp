@@ -6,7 +6,7 @@ CError::CError(const orvo::String& text, const orvo::String& type) : orvo::CErro
 
 orvo::P<orvo::CException> CError::clone() const
 {
-    return orvo::P<orvo::CException>(new CError(*this));
+    return orvo::P<orvo::CException>(new CError(*this), orvo::takeOver);
 }
 
 CEncodeError::CEncodeError(const orvo::String& text, const orvo::String& infileId, const orvo::String& type)
@@ -16,7 +16,7 @@ CEncodeError::CEncodeError(const orvo::String& text, const orvo::String& infileI
 
 orvo::P<orvo::CException> CEncodeError::clone() const
 {
-    return orvo::P<orvo::CException>(new CEncodeError(*this));
+    return orvo::P<orvo::CException>(new CEncodeError(*this), orvo::takeOver);
 }
 
 } // namespace yrk::filesystem
