@@ -1,6 +1,6 @@
 #include "common/dialog/wx/LanguageDialog.h"
 
-#include "halv/CommonSkinManager.h"
+#include "common/dialog/wx/SkinManager.h"
 #include "orvo/Localize.h"
 #include "wxutil/LanguageInfo.h"
 #include "wxutil/LocaleManager.h"

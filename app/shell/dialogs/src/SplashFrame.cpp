@@ -1,12 +1,12 @@
 #include "common/dialog/wx/SplashFrame.h"
 
+#include "common/dialog/wx/BuiltinPictures.h"
+#include "common/dialog/wx/SkinManager.h"
+
 #include "orvo/TimeManager.h"
 
 #include <wx/dcclient.h>
 #include <wx/evtloop.h>
-#include <wx/image.h>
-
-#include <algorithm>
 
 namespace common::dialog::wx {
 
@@ -19,25 +19,11 @@ wxBEGIN_EVENT_TABLE(CSplashFrame, wxFrame) EVT_PAINT(CSplashFrame::onPaint)
     // Lets each dispatch wait this long for an event, so the wait does not spin.
     constexpr int kDispatchMillis = 10;
 
-    namespace builtin {
-#include "builtin_pictures.inc"
-    } // namespace builtin
-
     // The pre-release badge, its opacity capped at 175.
     std::unique_ptr<wxBitmap> createBadgeBitmap()
     {
-        const int width = builtin::builtinPreReleaseBadgeWidth;
-        const int height = builtin::builtinPreReleaseBadgeHeight;
-        wxImage image(width, height);
-        image.InitAlpha();
-        const unsigned char* pixel = builtin::builtinPreReleaseBadge;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x, pixel += 4) {
-                image.SetRGB(x, y, pixel[0], pixel[1], pixel[2]);
-                image.SetAlpha(x, y, std::min<unsigned char>(pixel[3], 255 - 80));
-            }
-        }
-        return std::make_unique<wxBitmap>(image);
+        const BuiltinPicture badge = builtinPicture(BuiltinPictureId::kPreReleaseBadge);
+        return std::unique_ptr<wxBitmap>(loadDialogBitmap(badge.width, badge.height, 80, badge.pixels));
     }
 
 } // namespace

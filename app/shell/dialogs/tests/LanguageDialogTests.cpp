@@ -1,6 +1,6 @@
 #include "common/dialog/wx/LanguageDialog.h"
 
-#include "halv/CommonSkinManager.h"
+#include "common/dialog/wx/SkinManager.h"
 #include "testsupport/WxTesting.h"
 #include "wxutil/LocaleManager.h"
 
@@ -63,10 +63,11 @@ TEST_F(LanguageDialogTest, TheCurrentLanguageIsPreselectedWithItsFlag)
     const bool changed = run(dialog, code, [&] {
         wxListCtrl* list = dialog.getList();
         shown = dialog.IsModal();
+        // Rows in pack order (by file name).
         ASSERT_EQ(list->GetItemCount(), 2);
-        EXPECT_TRUE(list->GetItemText(0).StartsWith("en-us - ")) << list->GetItemText(0);
-        EXPECT_TRUE(list->GetItemText(1).StartsWith("de-de - ")) << list->GetItemText(1);
-        EXPECT_EQ(selectedRow(list), 1);
+        EXPECT_EQ(list->GetItemText(0), "de-de - German") << list->GetItemText(0);
+        EXPECT_EQ(list->GetItemText(1), "en-us - English") << list->GetItemText(1);
+        EXPECT_EQ(selectedRow(list), 0);
         EXPECT_TRUE(dialog.getFlagPicture()->IsShown());
         EXPECT_TRUE(dialog.getFlagPicture()->GetBitmap().IsOk());
         // Without a handler there is no link.
@@ -87,7 +88,7 @@ TEST_F(LanguageDialogTest, AnotherLanguageIsTakenWithTheRestartMessage)
     wxString code;
     testsupport::ModalAnswers answers;
     const bool changed = run(dialog, code, [&] {
-        dialog.getList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        dialog.getList()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         click(dialog.getOkButton());
     });
     EXPECT_TRUE(changed);
@@ -105,7 +106,8 @@ TEST_F(LanguageDialogTest, CancelAndOkWithoutSelection)
     testsupport::ModalAnswers answers;
     bool stillOpen = false;
     const bool changed = run(dialog, code, [&] {
-        dialog.getList()->SetItemState(1, 0, wxLIST_STATE_SELECTED);
+        for (long row = 0; row < dialog.getList()->GetItemCount(); ++row)
+            dialog.getList()->SetItemState(row, 0, wxLIST_STATE_SELECTED);
         click(dialog.getOkButton());
         stillOpen = dialog.IsModal();
         click(dialog.getCancelButton());

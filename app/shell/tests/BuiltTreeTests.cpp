@@ -1,0 +1,90 @@
+// The application object as the program makes it: halv::getApp over the
+// data tree the build mirrors beside the executables.
+
+#include "halv/HalvernApp.h"
+
+#include "AppTestSupport.h"
+#include "common/dialog/wx/SkinManager.h"
+#include "halv/PluginManager.h"
+#include "halv/TarvelHandler.h"
+#include "halv/profile/MediaFormats.h"
+#include "orvo/Random.h"
+#include "testsupport/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/bitmap.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::toWx;
+using apptest::utf8;
+
+TESTSUPPORT_CHILD_ROLE(builtTree)
+{
+    const wxFileName data = wxFileName::DirName(VELMORA_DATA_DIR);
+    EXPECT_EQ(halv::getDefaultProgramFolder().GetFullPath(), data.GetFullPath());
+    const orvo::P<halv::CHalvernApp>& app = halv::getApp();
+    EXPECT_EQ(app->getProgramFolder().GetFullPath(), data.GetFullPath());
+    EXPECT_TRUE(app->onInit());
+    app->loadOutputProfiles();
+    EXPECT_TRUE(app->getMediaFormats() && app->getMediaFormats()->getFormatCount() > 0);
+    const graphics::CDoubleRect preview = app->getPreviewRectangle();
+    EXPECT_EQ(preview.width, 160);
+    EXPECT_EQ(preview.height, 90);
+    EXPECT_EQ(app->getHelpFile().GetFullName(), "Halvern-en-us.htb");
+    EXPECT_TRUE(app->getHelpFile().FileExists());
+    EXPECT_TRUE(app->getPluginManager());
+    EXPECT_TRUE(app->getTarvelHandler());
+    EXPECT_TRUE(app->getRandomNumberGenerator());
+    wxBitmap* flag = halv::commonSkinManager()->getFlagBitmap("en-us");
+    EXPECT_TRUE(flag && flag->IsOk() && flag->GetWidth() == 16);
+    app->setFocusWindow(0x42);
+    EXPECT_EQ(app->getFocusWindow(), 0x42u);
+
+    app->showHelpTopic("welcome");
+    for (int i = 0; i < 30; ++i) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    wxHtmlHelpWindow* help = app->getHelpController()->GetHelpWindow();
+    EXPECT_TRUE(help && help->GetHtmlWindow());
+    if (help && help->GetHtmlWindow()) {
+        EXPECT_EQ(utf8(help->GetHtmlWindow()->GetOpenedPage()), "welcome.htm");
+        wxWindow* top = wxGetTopLevelParent(help);
+        wxClientDC screen(top);
+        const wxSize size = top->GetClientSize();
+        wxBitmap shot(size);
+        {
+            wxMemoryDC memory(shot);
+            memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+        }
+        wxFileName::Mkdir(SHELL_SCREENSHOTS, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        EXPECT_TRUE(
+            shot.SaveFile(wxString(SHELL_SCREENSHOTS "/") + "app_help_welcome.png", wxBITMAP_TYPE_PNG));
+    }
+    std::printf("built\n");
+    return ::testing::Test::HasFailure() ? 1 : 0;
+}
+
+TEST(BuiltTree, TheProgramsApplicationObjectStartsOverTheBuiltDataTree)
+{
+    apptest::PrivateEnvironment environment;
+    testsupport::ChildOptions options;
+    options.pipeOutput = true;
+    auto child = testsupport::ChildProcess::role("builtTree", {}, options);
+    EXPECT_EQ(child.readLine(), "built");
+    EXPECT_EQ(child.wait(), 0);
+}
+
+} // namespace

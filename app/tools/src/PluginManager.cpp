@@ -1,0 +1,9 @@
+#include "halv/PluginManager.h"
+
+namespace halv {
+
+CPluginManager::CPluginManager() = default;
+
+CPluginManager::~CPluginManager() = default;
+
+} // namespace halv
