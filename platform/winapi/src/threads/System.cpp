@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -153,7 +154,9 @@ UINT SetErrorMode(UINT mode)
 
 void OutputDebugStringA(LPCSTR text)
 {
-    if (text)
+    // Asked for each time: a debugger output nobody reads costs nothing.
+    const char* trace = std::getenv("VELMORA_TRACE");
+    if (text && trace && *trace && std::strcmp(trace, "0") != 0)
         std::fputs(text, stderr);
 }
 

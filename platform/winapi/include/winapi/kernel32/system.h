@@ -146,7 +146,7 @@ constexpr UINT SEM_NOOPENFILEERRORBOX = 0x8000;
 // Only stored: there are no system error boxes. Returns the previous mode.
 UINT SetErrorMode(UINT mode);
 
-// Writes the text to standard error.
+// The debugger output: standard error, when VELMORA_TRACE is set (not "0").
 void OutputDebugStringA(LPCSTR text);
 // Milliseconds of the monotonic clock, wrapping at 2^32.
 DWORD GetTickCount();

@@ -1,0 +1,24 @@
+#pragma once
+
+// What the start-up and the top-level report take from the application's
+// services, in one place.
+
+#include "orvo/SmartPointers.h"
+
+class wxBitmap;
+class wxColour;
+
+namespace halv {
+
+class CHalvernApp;
+
+// The splash picture of the application skin at its own size; throws
+// halv::CError kind 4 when it cannot be loaded. Stays valid for the run.
+const wxBitmap& getSplashBitmap(CHalvernApp* application);
+// Colour 28 of the application skin.
+wxColour sashColour();
+// The application object the reporters log through; null before it exists
+// (its construction failed) and after the report.
+void setReportingApp(orvo::P<CHalvernApp> app);
+
+} // namespace halv
