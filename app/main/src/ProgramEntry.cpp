@@ -2,6 +2,7 @@
 
 #include "halv/BrindeckFrame.h"
 #include "halv/HalvernApp.h"
+#include "halv/JUXVideoManager.h"
 #include "halv/ProductInfo.h"
 #include "halv/ShellServices.h"
 #include "halv/TopLevelReport.h"
@@ -183,9 +184,8 @@ int StartWxApp(CHalvernApp* application, const wxString& projectPath)
         trace("loading encodingprofiles\n");
         application->loadOutputProfiles();
 
-        // The video manager's cleanup thread starts here once the
-        // application object holds one.
         trace("starting the video manager\n");
+        application->getJUXVideoManager()->startCleanupThread();
 
         frame->initMenuBar();
         trace("show the mainframe\n");
@@ -207,6 +207,7 @@ int StartWxApp(CHalvernApp* application, const wxString& projectPath)
         }
         rethrowStored();
 
+        application->getJUXVideoManager()->stopCleanupThread();
         const wxFileName autosave = application->getAutosaveFilePath();
         if (autosave.FileExists())
             wxRemoveFile(autosave.GetFullPath());

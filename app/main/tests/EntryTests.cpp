@@ -10,6 +10,7 @@
 #include "halv/AppSettings.h"
 #include "halv/Error.h"
 #include "halv/HalvernApp.h"
+#include "halv/JUXVideoManager.h"
 #include "halv/ProductInfo.h"
 #include "halv/SkinManager.h"
 #include "orvo/ISystem.h"
@@ -198,7 +199,9 @@ TEST_F(EntryTest, AnOrderlyRun)
     std::filesystem::copy_file(scratch.write("backup", "project"), autosave,
                                fs::copy_options::overwrite_existing);
     wxSize size, minimum;
+    bool cleaning = false;
     MainLoopProbe probe([&](CBrindeckFrame* frame) {
+        cleaning = m_app->getJUXVideoManager()->isCleanupThreadRunning();
         size = frame->GetSize();
         minimum = frame->GetMinSize();
         testsupport::saveScreenshot(frame, VELMORA_MAIN_SCREENSHOTS, "main_window.png");
@@ -214,6 +217,9 @@ TEST_F(EntryTest, AnOrderlyRun)
     EXPECT_TRUE(answers.shown().empty());
     EXPECT_FALSE(fs::exists(autosave));
     EXPECT_EQ(mainFrames(), 0u);
+    // The video readers' cleanup runs during the main loop only.
+    EXPECT_TRUE(cleaning);
+    EXPECT_FALSE(m_app->getJUXVideoManager()->isCleanupThreadRunning());
 
     // The settings were saved: a new block reads the frame's last size.
     m_app->setLastWindowSize(wxSize(1, 1));

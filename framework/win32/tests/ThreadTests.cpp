@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace orvo::win32 {
 namespace {
 
@@ -102,10 +104,13 @@ TEST(Thread, EscapingExceptionIsLoggedAndTheThreadStillCleansUp)
     P<CJob> job = createObject<CJob>();
     job->slot = slot.get();
     job->slotObject = value.get();
+    // The failure goes to the debug output, which reaches stderr when traced.
+    ::setenv("VELMORA_TRACE", "1", 1);
     ::testing::internal::CaptureStderr();
     P<IThread> thread = start(job.get(), &CJob::fail, false);
     thread->wait();
     std::string log = ::testing::internal::GetCapturedStderr();
+    ::unsetenv("VELMORA_TRACE");
     EXPECT_NE(log.find("thread failure"), std::string::npos) << log;
     EXPECT_EQ(value->getReferenceCount(), 1);
 }
