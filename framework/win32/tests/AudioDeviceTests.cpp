@@ -232,12 +232,13 @@ TEST_F(AudioTest, DeviceDroppedWhileOpenClosesItself)
     device = nullptr;
 
     // Its threads end (a thread that was told to stop may take a moment to
-    // leave the kernel, longer on a loaded machine), and what was still queued for its window is
-    // dispatched without reaching the freed device.
-    for (int round = 0; round < 10000 && threadCount() != before; ++round) {
+    // leave the kernel, longer on a loaded machine; a thread of an earlier
+    // test may end meanwhile too), and what was still queued for its window
+    // is dispatched without reaching the freed device.
+    for (int round = 0; round < 10000 && threadCount() > before; ++round) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_LE(threadCount(), before);
     auto* facade = dynamicCast<orvo::win32::CSystem>(getSystem().get());
     for (int round = 0; round < 50; ++round) {
         if (!facade->processPendingMessage()) {

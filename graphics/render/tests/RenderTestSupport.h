@@ -3,6 +3,8 @@
 // Helpers shared by the drawing tests: the display check, pixel access and
 // the place for screenshots.
 
+#include "testsupport/WxTestMain.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/bitmap.h>
@@ -12,10 +14,8 @@
 
 namespace rendertest {
 
-extern bool wxReady;
-
 #define REQUIRE_DISPLAY()                                                                                    \
-    if (!rendertest::wxReady) {                                                                              \
+    if (!testsupport::wxStarted()) {                                                                         \
         GTEST_SKIP() << "needs a display (DISPLAY is not set)";                                              \
     }
 

@@ -1,29 +1,23 @@
-// The main of the skin and animation tests: wx's GUI when a display exists,
-// then the tests.
+// What the skin and animation tests share: pictures, zips, files,
+// screenshots.
 
 #include "SkinTestSupport.h"
 
-#include <wx/app.h>
+#include "testsupport/WxTestMain.h"
+
 #include <wx/filename.h>
-#include <wx/init.h>
 #include <wx/mstream.h>
 #include <wx/sstream.h>
 #include <wx/zipstrm.h>
 
-#include <clocale>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace skintest {
 
-namespace {
-bool ready = false;
-}
-
 bool wxReady()
 {
-    return ready;
+    return testsupport::wxStarted();
 }
 
 wxImage solidImage(int width, int height, unsigned char r, unsigned char g, unsigned char b)
@@ -81,23 +75,3 @@ std::string saveScreenshot(const wxImage& image, const std::string& name)
 }
 
 } // namespace skintest
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    const char* display = std::getenv("DISPLAY");
-    if (display && *display) {
-        wxApp::SetInstance(new wxApp);
-        if (wxEntryStart(argc, argv)) {
-            wxTheApp->CallOnInit();
-            skintest::ready = true;
-        }
-    }
-    std::setlocale(LC_NUMERIC, "C");
-    wxInitAllImageHandlers();
-    const int result = RUN_ALL_TESTS();
-    if (skintest::ready) {
-        wxEntryCleanup();
-    }
-    return result;
-}

@@ -1,0 +1,80 @@
+// The main of the tests that need wx's GUI: a wx application with every
+// image handler, wx's log on stderr and wx assertions failing the test that
+// ran into them (a dialog would wait for a user), on a display (Xvfb in CI).
+// "--child-role NAME ..." runs one role in a child process instead.
+
+#include "testsupport/WxTestMain.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/RuntimeFolder.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/debug.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool started = false;
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override
+    {
+        wxInitAllImageHandlers();
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+        return true;
+    }
+};
+
+void failOnAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
+                  const wxString& message)
+{
+    ADD_FAILURE_AT(file.utf8_str().data(), line)
+        << "wx assertion " << condition.utf8_str().data() << " in " << function.utf8_str().data() << ": "
+        << message.utf8_str().data();
+}
+
+} // namespace
+
+namespace testsupport {
+
+bool wxStarted()
+{
+    return started;
+}
+
+} // namespace testsupport
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    const bool role = argc >= 3 && std::strcmp(argv[1], "--child-role") == 0;
+    if (!role) {
+        ::testing::AddGlobalTestEnvironment(new testsupport::RuntimeFolderEnvironment);
+    }
+    wxSetAssertHandler(failOnAssert);
+    wxApp::SetInstance(new TestApp);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv)) {
+        std::fprintf(stderr, "wx could not start: no display?\n");
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+    std::setlocale(LC_NUMERIC, "C");
+    started = true;
+    const int result =
+        role ? testsupport::runChildRole(argv[2], std::vector<std::string>(argv + 3, argv + argc))
+             : RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}
