@@ -390,25 +390,7 @@ wxString CBase64Resources::getTypeName(wxXmlNode* node)
 void CBase64Resources::readResource(orvo::P<IReusableResource>& result, wxXmlNode* node,
                                     const wxString& typeName, IReusableResource* fresh)
 {
-    std::int64_t id = -1;
-    readXmlInt64(node, "unique", id);
-    if (id > 0) {
-        auto type = m_readTypes.find(id);
-        if (type != m_readTypes.end() && !type->second.IsSameAs(typeName, false)) {
-            throw orvo::CException("Error get reuseable resource. Type different", orvo::String(orvo::null));
-        }
-        auto known = m_readResources.find(id);
-        if (known != m_readResources.end()) {
-            result = known->second;
-            return;
-        }
-        m_readTypes[id] = typeName;
-        m_readResources[id] = fresh;
-    }
-    result = fresh;
-    if (fresh) {
-        fresh->readXml(node, this);
-    }
+    m_sharedReads.read(result, node, typeName, fresh, this);
 }
 
 void CBase64Resources::writeRichText(wxXmlNode* node, const wxString& name, const wxRichTextBuffer& buffer)
@@ -441,22 +423,7 @@ void CBase64Resources::writeBitmap(wxXmlNode* node, const wxString& name, const 
 
 void CBase64Resources::writeResource(wxXmlNode* node, const wxString& typeName, IReusableResource* resource)
 {
-    if (!resource) {
-        return;
-    }
-    std::int64_t id = resource->getUniqueId();
-    auto recorded = m_writtenTypes.find(id);
-    if (recorded != m_writtenTypes.end() && !recorded->second.IsSameAs(typeName, false)) {
-        throw orvo::CException("Error adding unique resource. Type not equal", orvo::String(orvo::null));
-    }
-    writeXmlInt64(node, "unique", id);
-    if (!typeName.empty()) {
-        setXmlAttribute(node, "type", typeName);
-    }
-    if (recorded == m_writtenTypes.end()) {
-        m_writtenTypes[id] = typeName;
-        resource->writeXml(node, this);
-    }
+    m_sharedWrites.write(node, typeName, resource, this);
 }
 
 void CBase64Resources::writeMemory(wxXmlNode* node, const wxString& name, const CMemoryBlock& block)

@@ -195,25 +195,7 @@ wxString CZipCatalogue::getTypeName(wxXmlNode* node)
 void CZipCatalogue::readResource(orvo::P<IReusableResource>& result, wxXmlNode* node,
                                  const wxString& typeName, IReusableResource* fresh)
 {
-    std::int64_t id = -1;
-    readXmlInt64(node, "unique", id);
-    if (id > 0) {
-        auto type = m_readTypes.find(id);
-        if (type != m_readTypes.end() && !type->second.IsSameAs(typeName, false)) {
-            throw orvo::CException("Error get reuseable resource. Type different", orvo::String(orvo::null));
-        }
-        auto known = m_readResources.find(id);
-        if (known != m_readResources.end()) {
-            result = known->second;
-            return;
-        }
-        m_readTypes[id] = typeName;
-        m_readResources[id] = fresh;
-    }
-    result = fresh;
-    if (fresh) {
-        fresh->readXml(node, this);
-    }
+    m_sharedReads.read(result, node, typeName, fresh, this);
 }
 
 CZipResources::CZipResources(wxZipOutputStream& zip) : m_zip(zip) {}
@@ -255,22 +237,7 @@ void CZipResources::writeBitmap(wxXmlNode* node, const wxString& name, const wxB
 
 void CZipResources::writeResource(wxXmlNode* node, const wxString& typeName, IReusableResource* resource)
 {
-    if (!resource) {
-        return;
-    }
-    const std::int64_t id = resource->getUniqueId();
-    auto recorded = m_writtenTypes.find(id);
-    if (recorded != m_writtenTypes.end() && !recorded->second.IsSameAs(typeName, false)) {
-        throw orvo::CException("Error adding unique resource. Type not equal", orvo::String(orvo::null));
-    }
-    writeXmlInt64(node, "unique", id);
-    if (!typeName.empty()) {
-        setXmlAttribute(node, "type", typeName);
-    }
-    if (recorded == m_writtenTypes.end()) {
-        m_writtenTypes[id] = typeName;
-        resource->writeXml(node, this);
-    }
+    m_sharedWrites.write(node, typeName, resource, this);
 }
 
 void CZipResources::writeMemory(wxXmlNode* node, const wxString& name, const CMemoryBlock& block)

@@ -5,6 +5,7 @@
 // read back as one object. A store serves one write or one read.
 
 #include "graphics/ResourceStore.h"
+#include "graphics/SharedResources.h"
 
 #include <wx/string.h>
 
@@ -72,9 +73,8 @@ private:
 
     std::deque<std::vector<std::uint8_t>> m_decoded;
     bool m_useFileReferences = false;
-    std::map<std::int64_t, wxString> m_readTypes;
-    std::map<std::int64_t, orvo::P<IReusableResource>> m_readResources;
-    std::map<std::int64_t, wxString> m_writtenTypes;
+    CSharedResourceReader m_sharedReads;
+    CSharedResourceWriter m_sharedWrites;
 };
 
 // Turns the font weights of rich text in the older stored form (codes

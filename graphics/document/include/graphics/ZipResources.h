@@ -6,6 +6,7 @@
 // write; the zip streams stay the caller's and must outlive the store.
 
 #include "graphics/ResourceStore.h"
+#include "graphics/SharedResources.h"
 
 #include <wx/string.h>
 
@@ -65,8 +66,7 @@ private:
     bool m_indexOk = false;
     std::vector<std::unique_ptr<wxZipEntry>> m_entries;
     std::map<wxString, std::size_t> m_byName;
-    std::map<std::int64_t, wxString> m_readTypes;
-    std::map<std::int64_t, orvo::P<IReusableResource>> m_readResources;
+    CSharedResourceReader m_sharedReads;
 };
 
 class CZipResources : public orvo::CObject, public virtual IResourceOutputStore {
@@ -89,7 +89,7 @@ private:
     wxZipOutputStream& m_zip;
     int m_counter = 0;
     bool m_forcePng = false;
-    std::map<std::int64_t, wxString> m_writtenTypes;
+    CSharedResourceWriter m_sharedWrites;
 };
 
 } // namespace graphics
