@@ -35,21 +35,6 @@ std::u16string portalValueName(std::u16string_view portal, std::u16string_view s
     return name;
 }
 
-std::u16string toU16(const wxString& text)
-{
-    const orvo::String utf16 = wxutil::fromWxString(text);
-    const auto* data = static_cast<const char16_t*>(utf16->getData());
-    const int bytes = utf16->getDataSize();
-    if (!data || bytes <= 0)
-        return {};
-    return std::u16string(data, static_cast<std::size_t>(bytes) / sizeof(char16_t));
-}
-
-wxString fromU16(std::u16string_view text)
-{
-    return wxutil::toWxString(orvo::String::fromUTF16(text.data(), static_cast<int>(text.size())));
-}
-
 // Truncation toward zero into the 32-bit range. A product such as
 // 2.3 x 100 = 229.99999999999997 is taken as the whole number it stands for,
 // so a value read back and saved again does not shrink by one unit each time.
@@ -75,7 +60,7 @@ wxString keyName(const char* root, const wxString& keyPath)
 
 winapi::RegistryKey openKey(const char* root, const wxString& keyPath)
 {
-    return winapi::RegistryKey::fromName(toU16(keyName(root, keyPath)));
+    return winapi::RegistryKey::fromName(wxutil::toUtf16(keyName(root, keyPath)));
 }
 
 class Reader {
@@ -88,7 +73,7 @@ public:
         std::u16string read;
         if (!m_key.queryValue(name, read))
             return false;
-        value = fromU16(read);
+        value = wxutil::fromUtf16(read);
         return true;
     }
     void seconds(const char16_t* name, double& field) const
@@ -147,7 +132,7 @@ public:
         if (done)
             return;
         if (m_failures++ == 0) {
-            m_firstName = fromU16(name);
+            m_firstName = wxutil::fromUtf16(name);
             m_firstError = m_key.lastError();
         }
     }
@@ -155,7 +140,7 @@ public:
     void flag(const char16_t* name, bool value) { number(name, value ? 1 : 0); }
     void text(std::u16string_view name, const wxString& value)
     {
-        check(m_key.setValue(name, toU16(value)), name);
+        check(m_key.setValue(name, wxutil::toUtf16(value)), name);
     }
     void folder(const char16_t* name, const wxFileName& value) { text(name, value.GetFullPath()); }
     void binary(std::u16string_view name, const std::vector<BYTE>& value)
@@ -170,7 +155,7 @@ public:
     void fail(std::u16string_view name, LONG error)
     {
         if (m_failures++ == 0) {
-            m_firstName = fromU16(name);
+            m_firstName = wxutil::fromUtf16(name);
             m_firstError = error;
         }
     }
@@ -187,7 +172,7 @@ private:
 // protection service fails.
 bool protectPassword(const wxString& password, std::vector<BYTE>& sealed)
 {
-    std::u16string text = toU16(password);
+    std::u16string text = wxutil::toUtf16(password);
     winapi::DATA_BLOB in{static_cast<DWORD>(text.size() * sizeof(char16_t)),
                          reinterpret_cast<BYTE*>(text.data())};
     winapi::DATA_BLOB out{0, nullptr};
@@ -211,8 +196,8 @@ bool unprotectPassword(std::vector<BYTE> sealed, wxString& password)
         return false;
     const bool whole = out.cbData % sizeof(char16_t) == 0;
     if (whole)
-        password = fromU16(std::u16string_view(reinterpret_cast<const char16_t*>(out.pbData),
-                                               out.cbData / sizeof(char16_t)));
+        password = wxutil::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(out.pbData),
+                                                         out.cbData / sizeof(char16_t)));
     std::fill(out.pbData, out.pbData + out.cbData, BYTE(0));
     winapi::LocalFree(out.pbData);
     return whole;
@@ -232,7 +217,7 @@ bool readPassword(winapi::RegistryKey& key, const std::u16string& name, wxString
     std::u16string plain;
     if (!key.queryValue(name, plain))
         return false;
-    password = fromU16(plain);
+    password = wxutil::fromUtf16(plain);
     std::fill(plain.begin(), plain.end(), u'\0');
     std::vector<BYTE> sealed;
     if (!protectPassword(password, sealed) || !key.setValue(name, sealed))
@@ -370,7 +355,7 @@ void CAppSettings::load(const wxString& keyPath, IAppSettingsOwner& owner)
         wxString userName;
         wxString password;
         if (read.text(userNameValue, userName) && readPassword(key, passwordValue, password))
-            m_portalLogins.insert_or_assign(fromU16(portal), CPortalLoginData(userName, password));
+            m_portalLogins.insert_or_assign(wxutil::fromUtf16(portal), CPortalLoginData(userName, password));
     }
 }
 
@@ -382,7 +367,7 @@ bool CAppSettings::loadDefaultLanguage(const wxString& keyPath, IAppSettingsOwne
     std::u16string code;
     if (!key.queryValue(u"defaultLangID", code))
         return false;
-    const wxString language = fromU16(code);
+    const wxString language = wxutil::fromUtf16(code);
     if (!isSafeLanguageCode(language))
         return false;
     owner.setLanguage(language);
@@ -431,8 +416,8 @@ void CAppSettings::save(const wxString& keyPath, const IAppSettingsOwner& owner)
     write.text(u"halv.lastrandomplugins", joinRandomPlugins(m_lastRandomPlugins));
 
     for (const auto& [portal, login] : m_portalLogins) {
-        const std::u16string userName = portalValueName(toU16(portal), u".username");
-        const std::u16string password = portalValueName(toU16(portal), u".password");
+        const std::u16string userName = portalValueName(wxutil::toUtf16(portal), u".username");
+        const std::u16string password = portalValueName(wxutil::toUtf16(portal), u".password");
         if (login.userName.empty() || login.password.empty()) {
             // A cleared login: nothing of it stays behind.
             write.remove(userName);

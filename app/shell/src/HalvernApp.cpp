@@ -189,8 +189,7 @@ CHalvernApp::CHalvernApp(const wxFileName& programFolder)
     m_settings.setLastEncodedFileSaveDir(wxFileName::DirName(wxGetHomeDir()));
 
     const std::u16string systemCode = wxutil::getSystemLanguageCode().getText();
-    wxString language =
-        wxutil::toWxString(orvo::String::fromUTF16(systemCode.data(), static_cast<int>(systemCode.size())));
+    wxString language = wxutil::fromUtf16(systemCode);
     if (!isSafeLanguageCode(language)) {
         language = "en-us";
     }

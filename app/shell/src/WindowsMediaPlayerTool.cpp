@@ -14,16 +14,6 @@ namespace {
 const char16_t kAppPathsKey[] =
     u"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\wmplayer.exe";
 
-std::u16string toU16(const wxString& text)
-{
-    const orvo::String utf16 = wxutil::fromWxString(text);
-    const auto* data = static_cast<const char16_t*>(utf16->getData());
-    const int bytes = utf16->getDataSize();
-    if (!data || bytes <= 0)
-        return {};
-    return std::u16string(data, static_cast<std::size_t>(bytes) / sizeof(char16_t));
-}
-
 } // namespace
 
 CWindowsMediaPlayerTool::CWindowsMediaPlayerTool() = default;
@@ -48,7 +38,7 @@ CWindowsMediaPlayerTool::Version CWindowsMediaPlayerTool::getFileVersion() const
     if (!player.IsOk()) {
         return version;
     }
-    const std::u16string path = toU16(player.GetFullPath());
+    const std::u16string path = wxutil::toUtf16(player.GetFullPath());
     winapi::DWORD handle = 0;
     const winapi::DWORD size = winapi::GetFileVersionInfoSizeW(path.c_str(), &handle);
     if (size == 0) {

@@ -24,14 +24,6 @@ wxString wideText(const char16_t* text)
     return toWxString(orvo::String::fromUTF16Text(text ? text : u""));
 }
 
-// The UTF-16 form of a wxString, for the code parser and the pack reader.
-std::u16string toUtf16(const wxString& text)
-{
-    const orvo::String utf16 = fromWxString(text).toUTF16();
-    const auto* data = static_cast<const char16_t*>(utf16->getData());
-    return std::u16string(data, static_cast<std::size_t>(utf16->getDataSize()) / sizeof(char16_t));
-}
-
 // A code part as Latin-1 for the ISO tables; other characters become '?',
 // which no table row holds.
 std::string toLatin1(const std::u16string& text)

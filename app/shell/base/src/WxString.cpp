@@ -25,4 +25,19 @@ orvo::String fromWxString(const wxString& text)
                                    static_cast<int>(buffer.length() / sizeof(char16_t)));
 }
 
+std::u16string toUtf16(const wxString& text)
+{
+    const orvo::String utf16 = fromWxString(text);
+    const auto* data = static_cast<const char16_t*>(utf16->getData());
+    const int bytes = utf16->getDataSize();
+    if (!data || bytes <= 0)
+        return {};
+    return std::u16string(data, static_cast<std::size_t>(bytes) / sizeof(char16_t));
+}
+
+wxString fromUtf16(std::u16string_view text)
+{
+    return toWxString(orvo::String::fromUTF16(text.data(), static_cast<int>(text.size())));
+}
+
 } // namespace wxutil
