@@ -1,3 +1,4 @@
+#include "PluginTestSupport.h"
 #include "halv/Error.h"
 #include "halv/VantelDisplaySettings.h"
 #include "halv/VantelError.h"
@@ -18,12 +19,7 @@
 
 namespace {
 
-struct Settings : halv::IVantelDisplaySettings {
-    std::int32_t getDiscFormat() const override { return disc; }
-    std::int32_t getDisplayNorm() const override { return norm; }
-    std::int32_t getAspectRatio() const override { return aspect; }
-    std::int32_t disc = 0, norm = VANTEL_NORM_PAL, aspect = VANTEL_ASPECT_16_9;
-};
+using plugintest::Settings;
 
 // Reaches the by-name lookup with names the plug-in does not have.
 class ProbeHandler : public halv::CVantelHandler {
@@ -72,18 +68,12 @@ TEST(VantelHandler, MissingLibraryGivesKindNine)
 {
     // A copy of this program in a folder with no plug-in beside it or in ../lib.
     testsupport::TempDir folder;
-    const std::filesystem::path program = folder.path() / "bin" / "probe";
-    std::filesystem::create_directories(program.parent_path());
-    std::filesystem::copy_file("/proc/self/exe", program);
-    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::filesystem::path program = plugintest::copyTestProgram(folder.path());
 
     testsupport::ChildOptions options;
     options.pipeOutput = true;
     // The real plug-in on the library search path is not taken either.
-    const std::filesystem::path realLibrary =
-        std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "lib";
-    ASSERT_TRUE(std::filesystem::exists(realLibrary / "libvantelplugin.so"));
-    options.environment = {"LD_LIBRARY_PATH=" + realLibrary.string()};
+    options.environment = {plugintest::builtPluginSearchPath()};
     testsupport::ChildProcess child(program.string(), {"--child-role", "vantelHandlerLoad"}, options);
     EXPECT_EQ(child.readLine(), "9 Could not load vantelplugin.dll");
     EXPECT_EQ(child.wait(), 0);

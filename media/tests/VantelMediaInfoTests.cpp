@@ -1,5 +1,6 @@
 #include "TestClips.h"
 
+#include "PluginTestSupport.h"
 #include "graphics/WXError.h"
 #include "halv/Error.h"
 #include "halv/VantelDisplaySettings.h"
@@ -26,12 +27,7 @@
 
 namespace {
 
-struct Settings : halv::IVantelDisplaySettings {
-    std::int32_t getDiscFormat() const override { return disc; }
-    std::int32_t getDisplayNorm() const override { return norm; }
-    std::int32_t getAspectRatio() const override { return aspect; }
-    std::int32_t disc = 0, norm = VANTEL_NORM_PAL, aspect = VANTEL_ASPECT_16_9;
-};
+using plugintest::Settings;
 
 std::string utf8(const wxString& text)
 {
@@ -317,11 +313,7 @@ class FakePluginTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        program = folder.path() / "bin" / "probe";
-        std::filesystem::create_directories(program.parent_path());
-        std::filesystem::create_directories(folder.path() / "lib");
-        std::filesystem::copy_file("/proc/self/exe", program);
-        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        program = plugintest::copyTestProgram(folder.path());
         std::filesystem::copy_file(VELMORA_FAKE_VANTEL_PLUGIN, folder.path() / "lib" / "libvantelplugin.so");
     }
     std::string run(std::vector<std::string> arguments, std::vector<std::string> environment = {})

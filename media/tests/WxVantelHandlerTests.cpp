@@ -1,3 +1,4 @@
+#include "PluginTestSupport.h"
 #include "graphics/WXError.h"
 #include "halv/VantelDisplaySettings.h"
 #include "halv/VantelHandler.h"
@@ -50,18 +51,12 @@ TEST(WxVantelHandler, OneBindingForTheProcess)
 TEST(WxVantelHandler, MissingLibraryGivesAWxError)
 {
     testsupport::TempDir folder;
-    const std::filesystem::path program = folder.path() / "bin" / "probe";
-    std::filesystem::create_directories(program.parent_path());
-    std::filesystem::copy_file("/proc/self/exe", program);
-    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::filesystem::path program = plugintest::copyTestProgram(folder.path());
 
     testsupport::ChildOptions options;
     options.pipeOutput = true;
     // The real plug-in on the library search path is not taken either.
-    const std::filesystem::path realLibrary =
-        std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "lib";
-    ASSERT_TRUE(std::filesystem::exists(realLibrary / "libvantelplugin.so"));
-    options.environment = {"LD_LIBRARY_PATH=" + realLibrary.string()};
+    options.environment = {plugintest::builtPluginSearchPath()};
     testsupport::ChildProcess child(program.string(), {"--child-role", "wxVantelHandlerLoad"}, options);
     EXPECT_EQ(child.readLine(), "Could not load vantelplugin.dll");
     EXPECT_EQ(child.wait(), 0);
