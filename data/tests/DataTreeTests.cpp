@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace pictures {
 #include "builtin_pictures.inc"
@@ -118,3 +119,33 @@ TEST(DataTree, BuiltInPicturesHaveTheirSizes)
 }
 
 } // namespace
+
+TEST(DataTree, CatalogueIconsLieInTheSkin)
+{
+    wxLogNull quiet;
+    wxXmlDocument doc;
+    ASSERT_TRUE(doc.Load((dataDir / "profile/mediaformats.xml").string()));
+    std::set<std::string> icons;
+    std::vector<const wxXmlNode*> open{doc.GetRoot()};
+    while (!open.empty()) {
+        const wxXmlNode* node = open.back();
+        open.pop_back();
+        for (const char* attribute : {"icon", "toprighticon"}) {
+            const wxString name = node->GetAttribute(attribute);
+            if (!name.empty())
+                icons.insert(name.ToStdString());
+        }
+        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+            if (child->GetType() == wxXML_ELEMENT_NODE)
+                open.push_back(child);
+        }
+    }
+    EXPECT_FALSE(icons.empty());
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) {
+        wxImage::AddHandler(new wxPNGHandler);
+    }
+    for (const std::string& icon : icons) {
+        wxImage image;
+        EXPECT_TRUE(image.LoadFile((dataDir / "skins/default" / icon).string(), wxBITMAP_TYPE_PNG)) << icon;
+    }
+}
