@@ -3,11 +3,13 @@
 #include "HelpPageFilter.h"
 
 #include "common/dialog/wx/SkinManager.h"
+#include "graphics/animation/AnimationElement.h"
 #include "halv/AppHelpers.h"
 #include "halv/Error.h"
 #include "halv/JUXVideoManager.h"
 #include "halv/PluginManager.h"
 #include "halv/PreviewServices.h"
+#include "halv/SkinElementFactory.h"
 #include "halv/TarvelHandler.h"
 #include "halv/ThemeManager.h"
 #include "halv/VantelHandler.h"
@@ -296,10 +298,13 @@ bool CHalvernApp::onInit()
 
 void CHalvernApp::registerElementFactories()
 {
-    // In this order, each with graphics::registerElementFactory once its
-    // library exists: the animation factory (graphics::animation), the disc
-    // model's factory (tovrin::data), the skin factory
-    // (halv::createSkinElementFactory).
+    // Once per process, in this order: the animation factory, the disc
+    // model's factory (with the disc model), the skin factory.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        graphics::registerElementFactory(createAnimationFactory().get());
+        graphics::registerElementFactory(createSkinElementFactory().get());
+    });
 }
 
 bool CHalvernApp::loadCatalogues()
@@ -636,6 +641,11 @@ orvo::P<CPluginManager> createPluginManager()
 orvo::P<CThemeManager> createThemeManager(const wxFileName& themesFolder)
 {
     return orvo::createObject<CThemeManager>(themesFolder);
+}
+
+orvo::P<graphics::IGraphicElementFactory> createAnimationFactory()
+{
+    return orvo::createObject<graphics::animation::CGraphicElementAnimationFactory>();
 }
 
 orvo::P<CJUXVideoManager> createJUXVideoManager()

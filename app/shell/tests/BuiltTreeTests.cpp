@@ -3,6 +3,8 @@
 
 #include "halv/HalvernApp.h"
 
+#include "graphics/GraphicElement.h"
+
 #include "AppTestSupport.h"
 #include "common/dialog/wx/SkinManager.h"
 #include "halv/JUXVideoManager.h"
@@ -39,6 +41,14 @@ TESTSUPPORT_CHILD_ROLE(builtTree)
     const orvo::P<halv::CHalvernApp>& app = halv::getApp();
     EXPECT_EQ(app->getProgramFolder().GetFullPath(), data.GetFullPath());
     EXPECT_TRUE(app->onInit());
+    // onInit registered the element factories that exist.
+    for (const char* type : {"animation-image", "skin-button"}) {
+        try {
+            EXPECT_TRUE(graphics::CSheetItemFormat::NewInstance(type)) << type;
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << type << ": " << error.what();
+        }
+    }
     app->loadOutputProfiles();
     EXPECT_TRUE(app->getMediaFormats() && app->getMediaFormats()->getFormatCount() > 0);
     const graphics::CDoubleRect preview = app->getPreviewRectangle();

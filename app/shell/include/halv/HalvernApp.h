@@ -27,6 +27,10 @@ class wxWindow;
 namespace orvo {
 class CMersenneTwisterRandomNumberGenerator;
 }
+namespace graphics {
+class IGraphicElementFactory;
+}
+
 namespace wxutil {
 class ILogManager;
 }
@@ -293,6 +297,8 @@ orvo::P<CVantelHandler> createVantelHandler(const IVantelDisplaySettings& settin
 orvo::P<CPluginManager> createPluginManager();
 orvo::P<CThemeManager> createThemeManager(const wxFileName& themesFolder);
 orvo::P<CJUXVideoManager> createJUXVideoManager();
+// The element factory of the animation elements ("animation-image").
+orvo::P<graphics::IGraphicElementFactory> createAnimationFactory();
 orvo::P<orvo::CMersenneTwisterRandomNumberGenerator> createRandomNumberGenerator();
 
 // Lets the toolkit handle every pending event; long work on the GUI thread
