@@ -236,7 +236,7 @@ double lanczos3(double x)
 // Output pixel i samples source position offset + (i + 0.5) * scale.
 std::vector<std::vector<std::pair<int, double>>> weights(int count, double scale, double offset, int source)
 {
-    std::vector<std::vector<std::pair<int, double>>> all(std::size_t(count));
+    std::vector<std::vector<std::pair<int, double>>> all(static_cast<std::size_t>(count));
     const double stretch = std::max(1.0, scale);
     for (int i = 0; i < count; ++i) {
         const double centre = offset + (i + 0.5) * scale;
