@@ -126,8 +126,14 @@ TEST(WxVantelHandler, ExtractorsAndNodesAreNotInThisBuild)
     expectNotAvailable("Vantel_getAnimationExtractor");
     EXPECT_FALSE(handler->getAudioExtractor(&sound, nullptr, 0, 0));
     expectNotAvailable("Vantel_getAudioExtractor");
+    // The picture node exists: without a graph it refuses.
     EXPECT_FALSE(handler->getAnimationJUXNode(&graph, &show));
-    expectNotAvailable("Vantel_getAnimationJUXNode");
+    if (orvo::P<vantel::IError> error = handler->getLastError()) {
+        EXPECT_EQ(error->getCode(), VANTEL_ERROR_INVALID_ARGUMENT);
+        EXPECT_STREQ(error->getWhat(), "Vantel_getAnimationJUXNode");
+    } else {
+        ADD_FAILURE() << "no last error";
+    }
     EXPECT_FALSE(handler->getAudioJUXNode(&graph, &sound));
     expectNotAvailable("Vantel_getAudioJUXNode");
 }
