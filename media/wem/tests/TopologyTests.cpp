@@ -535,8 +535,9 @@ TEST_F(BuilderTopology, OutOfProcessIsRefusedAsSlaveError)
     EXPECT_EQ(source->focusWindow, 42u);
 }
 
-// The default source is the plug-in binding; this plug-in gives no rendering
-// nodes yet, so the build fails with the builders' message.
+// The default source is the plug-in binding; the plug-in gives no picture
+// node for a show without a video track list, so the build fails with the
+// builders' message.
 TEST(DefaultPlugInSource, ThePlugInsAnswerReachesTheBuilder)
 {
     testsupport::TempDir dir;

@@ -184,6 +184,8 @@ extern "C" VANTEL_API VantelJUXNode* Vantel_getAnimationJUXNode(const VantelGrap
     try {
         auto state = std::make_shared<NodeState>();
         auto model = vantel::engine::parseShow(show->infile, vantel::engine::settingsFromRecord(*show));
+        if (!model->hasVideoTracklist)
+            throw vantel::engine::ShowError("the show has no video track list");
         // Titles are drawn here, on the creating thread, before any worker.
         vantel::engine::drawTitles(*model);
         state->show = model;

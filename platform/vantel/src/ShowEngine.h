@@ -138,6 +138,7 @@ struct PictureSource {
 
 struct Show {
     ShowSettings settings;
+    bool hasVideoTracklist = false;
     std::int64_t frameCount = 0;    // of the video track list
     double duration = 0;            // video track list "duration", seconds
     double audioDuration = 0;       // audio track list "duration", seconds

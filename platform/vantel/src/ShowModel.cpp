@@ -415,6 +415,7 @@ std::shared_ptr<Show> parseShow(const std::string& infileText, const ShowSetting
         throw ShowError("the show has no \"infile\" root");
     Parser parser(*show);
     if (const TiXmlElement* video = root->FirstChildElement("videotracklist")) {
+        show->hasVideoTracklist = true;
         show->duration = std::max(0.0, attributeNumber(*video, "duration", 0));
         const double frames = show->duration * settings.rateNumerator / settings.rateDenominator;
         if (!std::isfinite(frames) || frames > 1e8)
