@@ -6,7 +6,6 @@
 
 #include "halv/DynamicRowListBox.h"
 #include "halv/SkinManager.h"
-#include "testsupport/WindowGrab.h"
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
@@ -169,7 +168,7 @@ class RowListBoxWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_frame = new wxFrame(nullptr, wxID_ANY, "row list box", wxPoint(40, 40), wxSize(640, 240));
+        m_frame = new wxFrame(nullptr, wxID_ANY, "row list box", wxPoint(40, 40), wxSize(640, 360));
         box = new Box(m_frame);
         box->SetSize(m_frame->GetClientSize());
         rows[0] = orvo::createObject<CDynamicRowListBoxRowImpl>();
@@ -192,13 +191,16 @@ protected:
         log = std::make_unique<EventLog>(box);
         ASSERT_TRUE(waitFor([this] { return box->IsShownOnScreen() && box->paints > 0; }));
         testsupport::letToolkitWork(5);
-        // Start every test from a pointer outside the items.
+        // Start every test from a pointer outside the items (first off the
+        // window: a move to where the pointer already is reports nothing).
+        pointer.MouseMove(wxPoint(5, 5));
+        testsupport::letToolkitWork(2);
         move(600, 180);
     }
 
     void TearDown() override
     {
-        if (box->HasCapture()) {
+        if (log->leftDowns > log->leftUps || box->HasCapture()) {
             pointer.MouseUp();
             waitFor([this] { return !box->HasCapture(); }, 500);
         }
@@ -596,9 +598,11 @@ TEST_F(RowListBoxWindow, ZoomQueuesAScrollEventOnlyForMovesBeyondFivePixels)
     EXPECT_EQ(box->scrollChanged, 0);
     // Scrolled to the end, a smaller zoom pulls the view back.
     const int range = box->getScrollBar()->GetRange();
-    box->getScrollBar()->SetThumbPosition(range);
+    const int end = range - box->GetClientSize().x;
+    box->getScrollBar()->SetThumbPosition(end);
+    box->getSmoothScrolling().setPosition(end);
     box->updateScrollbar();
-    const int end = box->getScrollOffset();
+    ASSERT_EQ(box->getScrollOffset(), end);
     ASSERT_GT(end, 1000);
     box->setZoom(199.9); // content shrinks by 1 pixel
     testsupport::letToolkitWork(3);
@@ -649,24 +653,30 @@ TEST_F(RowListBoxWindow, WrappedDragShowsTranslucentImages)
     testsupport::letToolkitWork(3);
     ASSERT_EQ(box->getLineCount(), 3);
 
-    click(xOf(2) * 2 - 5, 25, WXK_CONTROL); // 1..3 at 40 px/s
-    click(40 * 6 + 5, 25, WXK_CONTROL);     // 5..7
-    move(40 * 2 + 5, 25);
+    ASSERT_FALSE(box->isScrollbarEnabled());
+    // The first line starts at 1: x = 40 (t - 1) + 5.
+    click(45, 25, WXK_CONTROL);  // 1..3
+    click(205, 25, WXK_CONTROL); // 5..7
+    move(45, 25);
     press();
-    move(40 * 2 + 5 + 60, 130);
-    move(40 * 2 + 5 + 90, 140);
+    move(100, 60);
+    // Over empty space of the third line's first row.
+    move(300, 215);
     ASSERT_TRUE(box->isDragging());
     testsupport::letToolkitWork(3);
     EXPECT_EQ(box->getDragImageCount(), 2u);
     const wxImage shot = testsupport::grabWindow(box);
     EXPECT_FALSE(testsupport::saveWindowGrab(box, "tracklist_wrapped_drag.png").empty());
-    // Inside the front image: the green fill blended over white.
-    const wxPoint front = box->getMousePosition() + wxPoint(-40, 20);
-    const int green = shot.GetGreen(front.x, front.y);
-    const int red = shot.GetRed(front.x, front.y);
-    EXPECT_GT(red, 40) << "not translucent";
-    EXPECT_LT(red, 200) << "not drawn";
-    EXPECT_GT(green, 200);
+    // The images are 80 x 50, grabbed 40 pixels right of their left edge;
+    // the back one lies 2 pixels right and 1 down. Where only the back one
+    // lies its green shows the white through; where both lie, less of it.
+    const wxPoint mouse = box->getMousePosition();
+    const wxPoint backOnly = mouse + wxPoint(40, 5);
+    const wxPoint both = mouse + wxPoint(0, 5);
+    EXPECT_GT(shot.GetGreen(backOnly.x, backOnly.y), 200);
+    EXPECT_NEAR(shot.GetRed(backOnly.x, backOnly.y), 255 - 180, 12);
+    EXPECT_GT(shot.GetGreen(both.x, both.y), 200);
+    EXPECT_LT(shot.GetRed(both.x, both.y), shot.GetRed(backOnly.x, backOnly.y) - 20);
     release();
     EXPECT_EQ(box->getDragImageCount(), 0u);
 }

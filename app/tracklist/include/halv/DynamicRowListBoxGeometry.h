@@ -49,7 +49,8 @@ struct CDynamicRowListBoxGeometry {
     LengthFunction totalLength;
 
     // The rows' answers combined: the earliest first and the earliest last
-    // of the rows that hold items, so no row's whole item is cut.
+    // of the rows that hold items (a line never runs past the last whole
+    // item of any row).
     void combineRowTimeRanges(double from, double to, double& first, double& last) const;
     // The largest row length, 0 without rows.
     double rowsLength() const;
