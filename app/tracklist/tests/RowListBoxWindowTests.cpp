@@ -224,9 +224,20 @@ protected:
         if (log->lastMotion == target) {
             return;
         }
-        pointer.MouseMove(box->ClientToScreen(target));
-        ASSERT_TRUE(waitFor([&] { return log->lastMotion == target; }))
-            << "motion to " << x << "," << y << ", last " << log->lastMotion.x << "," << log->lastMotion.y;
+        // Now and then the display drops a move right after the window came
+        // up: it is sent again, by way of the point it came from.
+        const wxPoint from = log->lastMotion;
+        bool arrived = false;
+        for (int attempt = 0; attempt < 5 && !arrived; ++attempt) {
+            if (attempt > 0) {
+                pointer.MouseMove(box->ClientToScreen(from));
+                testsupport::letToolkitWork(1);
+            }
+            pointer.MouseMove(box->ClientToScreen(target));
+            arrived = waitFor([&] { return log->lastMotion == target; }, 600);
+        }
+        ASSERT_TRUE(arrived) << "motion to " << x << "," << y << ", last " << log->lastMotion.x << ","
+                             << log->lastMotion.y;
     }
     void press()
     {
@@ -730,6 +741,35 @@ TEST_F(RowListBoxWindow, ItemsDrawGreenWithARedFrameWhenSelected)
     EXPECT_EQ(colour(66, 49), *wxBLACK);
     EXPECT_EQ(colour(85, 25), *wxGREEN);
     EXPECT_EQ(colour(300, 25), *wxWHITE);
+}
+
+} // namespace
+
+namespace {
+
+struct DoubleClickProbe : halv::IDynamicRowListBoxSelectTimeListener {
+    CDynamicRowListBox* box = nullptr;
+    std::vector<bool> inDoubleClick;
+    void onSelectTime(CDynamicRowListBox*, double, int kind) override
+    {
+        inDoubleClick.push_back(box->isInDoubleClick());
+    }
+};
+
+TEST_F(RowListBoxWindow, ADoubleClickClearsTheSelectionAndReportsTheTime)
+{
+    box->selectItem(top[0].get(), false);
+    DoubleClickProbe probe;
+    probe.box = box;
+    box->setSelectTimeListener(&probe);
+    move(xOf(2), 25);
+    pointer.DClick();
+    ASSERT_TRUE(waitFor([&] {
+        return std::find(probe.inDoubleClick.begin(), probe.inDoubleClick.end(), true) !=
+               probe.inDoubleClick.end();
+    }));
+    EXPECT_TRUE(selection().empty());
+    EXPECT_FALSE(box->isInDoubleClick());
 }
 
 } // namespace
