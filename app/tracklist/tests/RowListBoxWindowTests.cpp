@@ -763,7 +763,7 @@ TEST_F(RowListBoxWindow, ADoubleClickClearsTheSelectionAndReportsTheTime)
     probe.box = box;
     box->setSelectTimeListener(&probe);
     move(xOf(2), 25);
-    pointer.DClick();
+    pointer.MouseDblClick();
     ASSERT_TRUE(waitFor([&] {
         return std::find(probe.inDoubleClick.begin(), probe.inDoubleClick.end(), true) !=
                probe.inDoubleClick.end();
