@@ -99,7 +99,6 @@ int main(int argc, char** argv)
         many.frame->Destroy();
         few.frame->Destroy();
         wxTheApp->ProcessPendingEvents();
-        wxTheApp->DeletePendingObjects();
     }
     wxEntryCleanup();
     return 0;
