@@ -773,3 +773,30 @@ TEST_F(RowListBoxWindow, ADoubleClickClearsTheSelectionAndReportsTheTime)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RowListBoxWindow, TheTooltipFollowsTheHoveredItem)
+{
+    top[0]->setCaption("first picture");
+    move(xOf(2), 25);
+    testsupport::letToolkitWork(2);
+    EXPECT_EQ(box->GetToolTipText(), "first picture");
+    move(xOf(4), 25);
+    testsupport::letToolkitWork(2);
+    EXPECT_EQ(box->GetToolTipText(), "");
+}
+
+TEST_F(RowListBoxWindow, ScrollBarEventsSetTheWorkersTarget)
+{
+    box->setZoom(200);
+    wxScrollEvent track(wxEVT_SCROLL_THUMBTRACK, box->getScrollBar()->GetId(), 300, wxHORIZONTAL);
+    track.SetEventObject(box->getScrollBar());
+    box->GetEventHandler()->ProcessEvent(track);
+    EXPECT_EQ(box->getSmoothScrolling().getTarget(), 300);
+    EXPECT_TRUE(waitFor([&] { return box->getScrollOffset() == 299 || box->getScrollOffset() == 300; }));
+    // Time 0 now lies 295 pixels left of the window.
+    EXPECT_EQ(box->getTimePositions(0).front().x, 5 - box->getScrollOffset());
+}
+
+} // namespace
