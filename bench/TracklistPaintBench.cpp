@@ -1,7 +1,9 @@
 // Painting the wrapped row list box with 10,000 items against the same
 // window with 10 items, in one run: both paint the rows of a 800 x 400
-// window into a memory DC; the ratio of the best times is printed. Culling
-// per line should keep it below 2. Needs a display (Xvfb will do).
+// window into a memory DC and show the same picture (items of 15 s at
+// 20 px/s, two to a line, the first four lines on screen); the ratio of the
+// best times is printed. Culling lines and items should keep it below 2.
+// Needs a display (Xvfb will do).
 //
 //   tracklist_paint_bench [--rounds N]
 
@@ -36,11 +38,12 @@ Window makeWindow(int items)
     orvo::P<halv::CDynamicRowListBoxRowImpl> pictures = orvo::createObject<halv::CDynamicRowListBoxRowImpl>();
     orvo::P<halv::CDynamicRowListBoxRowImpl> titles = orvo::createObject<halv::CDynamicRowListBoxRowImpl>();
     for (int i = 0; i < items; ++i) {
+        const double start = i * 15.0;
         pictures->addItem(
-            orvo::createObject<halv::CDynamicRowListBoxRowItem>(pictures.get(), i * 2.0, i * 2.0 + 2).get());
-        if (i % 3 == 0) {
+            orvo::createObject<halv::CDynamicRowListBoxRowItem>(pictures.get(), start, start + 15).get());
+        if (i % 2 == 0) {
             titles->addItem(
-                orvo::createObject<halv::CDynamicRowListBoxRowItem>(titles.get(), i * 2.0 + 0.5, i * 2.0 + 4)
+                orvo::createObject<halv::CDynamicRowListBoxRowItem>(titles.get(), start + 2, start + 10)
                     .get());
         }
     }

@@ -305,13 +305,15 @@ void CDynamicRowListBox::drawRows(wxDC& dc)
             g.rebuildLines();
         }
         const int height = g.getLineHeight();
-        const int windowHeight = g.windowSize.y;
-        for (std::size_t i = 0; i < g.lineRanges.size(); ++i) {
-            const int lineTop = int(i) * height - g.scrollOffset;
-            // Lines off the window draw nothing.
-            if (lineTop + height < 0 || lineTop > windowHeight) {
-                continue;
-            }
+        if (height <= 0) {
+            return;
+        }
+        // Only the lines on the window are drawn.
+        const int lines = int(g.lineRanges.size());
+        const int firstLine = std::max(g.scrollOffset / height, 0);
+        const int lastLine = std::min((g.scrollOffset + g.windowSize.y) / height, lines - 1);
+        for (int line = firstLine; line <= lastLine; ++line) {
+            const std::size_t i = std::size_t(line);
             const auto [start, end] = g.lineRanges[i];
             context.visibleStart = start;
             context.visibleEnd = end;
