@@ -6,6 +6,7 @@
 #include "testsupport/WxTestMain.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/RuntimeFolder.h"
+#include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -49,6 +50,13 @@ namespace testsupport {
 bool wxStarted()
 {
     return started;
+}
+
+wxString testOutputFolder()
+{
+    const wxString folder = VELMORA_TEST_OUTPUT_DIR;
+    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    return folder;
 }
 
 } // namespace testsupport

@@ -1,9 +1,10 @@
 #pragma once
 
 // Helpers of the wx test programs (header only; include it from programs
-// that link wx): letting the toolkit work for a while, keeping what a window
-// shows as a PNG, and answering message boxes through wx's modal-dialog hook
-// while keeping what they said (other modal dialogs are shown as usual).
+// that link wx): letting the toolkit work for a while, grabbing what a window
+// shows and keeping it as a PNG, and answering message boxes through wx's
+// modal-dialog hook while keeping what they said (other modal dialogs are
+// shown as usual).
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -11,6 +12,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
+#include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
@@ -29,19 +31,49 @@ inline void letToolkitWork(int rounds = 20)
     }
 }
 
-// The window's client area as PNG under the folder (made when missing).
-inline void saveScreenshot(wxWindow* window, const wxString& folder, const char* name)
+// The window's client area as the display shows it, once the toolkit has
+// drawn what is pending.
+inline wxImage grabWindow(wxWindow* window)
 {
-    letToolkitWork();
-    wxClientDC screen(window);
+    window->Refresh();
+    window->Update();
+    letToolkitWork(5);
     const wxSize size = window->GetClientSize();
+    if (size.x <= 0 || size.y <= 0) {
+        return wxImage();
+    }
+    wxClientDC screen(window);
     wxBitmap shot(size);
     {
         wxMemoryDC memory(shot);
         memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
     }
+    return shot.ConvertToImage();
+}
+
+// The window's client area as PNG under the folder (made when missing).
+inline void saveScreenshot(wxWindow* window, const wxString& folder, const char* name)
+{
+    letToolkitWork();
+    const wxImage shot = grabWindow(window);
     wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    EXPECT_TRUE(shot.SaveFile(folder + "/" + name, wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(shot.IsOk() && shot.SaveFile(folder + "/" + name, wxBITMAP_TYPE_PNG));
+}
+
+// The build's test-output folder for screenshots, made when missing
+// (velmora_wx_test_main).
+wxString testOutputFolder();
+
+// The grab as <test-output folder>/<name> (PNG); the path, or an empty text
+// when it could not be written (velmora_wx_test_main).
+inline wxString saveWindowGrab(wxWindow* window, const wxString& name)
+{
+    const wxImage shot = grabWindow(window);
+    const wxString path = testOutputFolder() + "/" + name;
+    if (!shot.IsOk() || !shot.SaveFile(path, wxBITMAP_TYPE_PNG)) {
+        return wxString();
+    }
+    return path;
 }
 
 struct ShownMessage {
