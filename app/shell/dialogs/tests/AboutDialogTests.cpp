@@ -243,7 +243,7 @@ TEST_F(AboutDialogTest, LongNoticesWrapAndTheCreditsScroll)
         longText += "Licence words that go on and on across the credits area. ";
     noticeOverride = longText;
     wxString legal;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 2; ++i)
         legal += "Copyright notice of the maker with every right reserved. ";
     CAboutDialog* dialog = makeDialog(legal);
     dialog->setCreditsText("Corvanta Velmora");

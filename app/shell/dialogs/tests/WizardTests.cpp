@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -12,6 +13,7 @@
 #include <wx/statbmp.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/weakref.h>
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
@@ -74,10 +76,11 @@ private:
 // the application's wizards use (the base first, or a replacement).
 class TestWizard : public CWizard {
 public:
-    explicit TestWizard(long extraStyle = 0, const wxString& title = "Test wizard")
+    explicit TestWizard(long extraStyle = 0, const wxString& title = "Test wizard",
+                        wxWindow* parent = nullptr)
     {
         SetExtraStyle(GetExtraStyle() | extraStyle);
-        Create(nullptr, wxID_ANY, title, wxNullBitmap, wxDefaultPosition, wxDEFAULT_DIALOG_STYLE);
+        Create(parent, wxID_ANY, title, wxNullBitmap, wxDefaultPosition, wxDEFAULT_DIALOG_STYLE);
     }
 
     TestPage* addPage(const char* name)
@@ -277,6 +280,24 @@ TEST(Wizard, TwoPagesRunThroughWithCaptionsAndEvents)
                    "changed A back", "changing A forward", "changed B forward", "changing B forward"}));
     EXPECT_EQ(wizard.log, (Log{"A entered forward", "A left forward", "B entered forward", "B left back",
                                "A entered back", "A left forward", "B entered forward", "B left forward"}));
+}
+
+TEST(Wizard, AnEnteredPageFocusesItsFocusWindow)
+{
+    TestWizard wizard;
+    wizard.addPage("A");
+    TestPage* second = wizard.addPage("B");
+    new wxTextCtrl(second, wxID_ANY, "first");
+    auto* wanted = new wxTextCtrl(second, wxID_ANY, "wanted");
+    second->setFocusWindow(wanted);
+    wxWindow* focused = nullptr;
+    wizard.run([&] {
+        click(wizard.getNextButton());
+        testsupport::letToolkitWork(5);
+        focused = wxWindow::FindFocus();
+        click(wizard.getCancelButton());
+    });
+    EXPECT_EQ(focused, wanted);
 }
 
 TEST(Wizard, ReplacedPageHooksStillSwitchPages)
@@ -483,6 +504,48 @@ TEST(Wizard, CancelAndFinishVetoes)
     finishing.Show();
     finishing.ShowPage(page, true);
     EXPECT_FALSE(finishing.getFinishButton()->IsEnabled());
+}
+
+// Cancel asks the page first, then the wizard's parent (the dialog blocks
+// events from travelling on by themselves).
+TEST(Wizard, PageAndParentMayVetoCancelling)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "owner");
+    int parentAsked = 0;
+    bool parentVetoes = true;
+    frame->Bind(wxEVT_WIZARD_CANCEL, [&](wxWizardEvent& event) {
+        ++parentAsked;
+        if (parentVetoes)
+            event.Veto();
+    });
+    {
+        TestWizard wizard(0, "Owned", frame);
+        TestPage* page = wizard.addPage("A");
+        int pageAsked = 0;
+        page->Bind(wxEVT_WIZARD_CANCEL, [&](wxWizardEvent& event) {
+            EXPECT_EQ(event.GetPage(), page);
+            EXPECT_FALSE(event.GetDirection());
+            if (++pageAsked == 1)
+                event.Veto();
+            else
+                event.Skip();
+        });
+        std::vector<bool> running;
+        const bool finished = wizard.run([&] {
+            click(wizard.getCancelButton());
+            running.push_back(wizard.IsModal());
+            click(wizard.getCancelButton());
+            running.push_back(wizard.IsModal());
+            parentVetoes = false;
+            click(wizard.getCancelButton());
+        });
+        EXPECT_FALSE(finished);
+        EXPECT_EQ(running, (std::vector<bool>{true, true}));
+        EXPECT_EQ(pageAsked, 3);
+        EXPECT_EQ(parentAsked, 2);
+    }
+    frame->Destroy();
+    testsupport::letToolkitWork(2);
 }
 
 TEST(Wizard, HelpGoesToTheCurrentPage)
