@@ -205,6 +205,8 @@ TEST(Wizard, WithoutTheHelpStyleThereIsNoHelpButtonAndTheCaptionIsOnlyStored)
 TEST(Wizard, OnePageWizardFinishesAtOnceAfterValidating)
 {
     TestWizard wizard;
+    EXPECT_FALSE(wizard.RunWizard(nullptr));
+    EXPECT_FALSE(wizard.IsShown());
     TestPage* page = wizard.addPage("A");
     wxString caption;
     const bool finished = wizard.run([&] {
