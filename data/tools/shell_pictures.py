@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Draws the shell's pictures: the start-up splash, the language dialog's
-header and the problem report's logo.
+header, the about box's logo and the problem report's logo.
 
     shell_pictures.py <data folder>
-        (re)draws skins/default/splash.png, skins/default/SelectLanguageTitle.png
-        and misc/corvantaLogo.png; the results are committed.
+        (re)draws skins/default/splash.png, skins/default/SelectLanguageTitle.png,
+        skins/default/aboutdialog.png and misc/corvantaLogo.png; the results
+        are committed.
 
 Uses the canvas and PNG writer of pictures.py (standard library only).
 """
@@ -79,6 +80,23 @@ def language_title():
     return c
 
 
+def about_logo():
+    """The about box's logo: 499 x 110, opaque; the box takes its width."""
+    c = Canvas(499, 110, (0, 0, 0, 255))
+    c.vgradient((32, 58, 96), (12, 20, 38))
+    film_strip(c, 78, 26, (20, 20, 24))
+    for i, sky in enumerate([(120, 170, 220), (236, 160, 92), (150, 120, 200), (110, 190, 150)]):
+        x0 = 40 + i * 112
+        c.rect(x0, 87, x0 + 90, 96, sky)
+        c.rect(x0, 93, x0 + 90, 96, (60, 110, 60))
+    label = "VELMORA"
+    x = (c.width - text_width(label, 6)) // 2
+    c.text(x + 2, 18, label, 6, (0, 0, 0, 120))
+    c.text(x, 16, label, 6, (255, 255, 255))
+    c.rect(0, 106, c.width, 110, (236, 190, 92))
+    return c
+
+
 def logo():
     """The maker's logo on the problem report page: 200 x 48."""
     c = Canvas(200, 48)
@@ -92,6 +110,7 @@ def logo():
 PICTURES = {
     os.path.join("skins", "default", "splash.png"): splash,
     os.path.join("skins", "default", "SelectLanguageTitle.png"): language_title,
+    os.path.join("skins", "default", "aboutdialog.png"): about_logo,
     os.path.join("misc", "corvantaLogo.png"): logo,
 }
 
