@@ -38,7 +38,7 @@ void CVantelEncodeProcess::onPosition(JUXNode*, double presentationTime)
     if (++m_reportCount > 10) {
         if (m_dialog) {
             CEncodeStatusSetPositionEvent event(fraction, m_secondPass ? 2 : 1);
-            m_dialog->AddPendingEvent(event);
+            m_dialog->GetEventHandler()->AddPendingEvent(event);
         }
         m_reportCount = 0;
     }
@@ -50,7 +50,7 @@ std::int32_t CVantelEncodeProcess::onImage(vantel::juxstatus::IImage* image)
     if (rgb && m_dialog) {
         CEncodeStatusSetPictureEvent event(rgb->getWidth(), rgb->getHeight(), rgb->getData(),
                                            rgb->getLineDelta());
-        m_dialog->AddPendingEvent(event);
+        m_dialog->GetEventHandler()->AddPendingEvent(event);
     }
     return 0;
 }

@@ -321,7 +321,7 @@ TEST(EncodeStatusDialog, AOnePassEncodeCorrectsItsPassTextAndAnUploadFillsFortyP
         auto encoder = orvo::createObject<CFakeEncoder>([&](wem::IGraphWorkListener* listener) {
             firstPass = label(dialog, "PassLabel");
             halv::CEncodeStatusSetPositionEvent event(1.0, 1);
-            dialog->AddPendingEvent(event);
+            dialog->GetEventHandler()->AddPendingEvent(event);
             listener->onGraphWork(nullptr);
             return true;
         });

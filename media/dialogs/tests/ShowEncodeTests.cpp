@@ -36,7 +36,9 @@ TEST(ShowEncode, ThreeRedPicturesGiveARedPreviewAndAFile)
         ASSERT_TRUE(red.SaveFile(wxString::FromUTF8(picture), wxBITMAP_TYPE_PNG));
         tracks += "<track duration=\"1\" start=\"" + std::to_string(i) + "\" index=\"" +
                   std::to_string(i - 100000) +
-                  "\"><filter duration=\"1\" src=\"picture/still.xml\"><uri name=\"first\" value=\"" +
+                  "\"><filter duration=\"1\" src=\"picture/picture.render\">"
+                  "<boolean name=\"enableshadow\" value=\"0\" /><float name=\"rotation\" value=\"0\" />"
+                  "<string name=\"color\" value=\"#FF0000\" /><uri name=\"first\" value=\"" +
                   utf8(halv::filePathToStoredText(wxString::FromUTF8(picture))) + "\" /></filter></track>";
     }
     const std::string infile = "<infile id=\"show\"><videotracklist duration=\"3\" id=\"slideshow\">" +

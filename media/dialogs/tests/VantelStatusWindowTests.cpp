@@ -115,7 +115,7 @@ TEST(VantelEncodeStatusDialog, APictureEventBecomesTheFirstPanelsOnlyFrame)
         rows[i + 3] = 255;
     }
     CVantelEncodeStatusDialog::CVantelImageEvent event(rows.data(), 40 * 4, 30);
-    dialog->AddPendingEvent(event);
+    dialog->GetEventHandler()->AddPendingEvent(event);
     wxTheApp->ProcessPendingEvents();
     auto* animation =
         dynamic_cast<graphics::animation::CAnimation*>(dialog->getAnimationControl(0)->getAnimation().get());

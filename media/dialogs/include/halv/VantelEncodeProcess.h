@@ -7,6 +7,8 @@
 
 #include "vantel/juxstatus/ProcessListener.h"
 
+#include "orvo/SmartPointers.h"
+
 #include <cstdint>
 
 class wxEvtHandler;
