@@ -192,9 +192,16 @@ TEST_F(PluginTest, ExtractorsAndNodesAreNotInThisBuild)
     EXPECT_EQ(function<VantelGetAudioExtractorFunction>("Vantel_getAudioExtractor")(0, nullptr, &sound, 0, 0),
               nullptr);
     expectNotAvailable("Vantel_getAudioExtractor");
+    // The picture node exists; without a graph it refuses.
     EXPECT_EQ(function<VantelGetAnimationJUXNodeFunction>("Vantel_getAnimationJUXNode")(&graph, &show),
               nullptr);
-    expectNotAvailable("Vantel_getAnimationJUXNode");
+    if (VantelError* error = lastError()) {
+        EXPECT_EQ(error->functions->getCode(error), VANTEL_ERROR_INVALID_ARGUMENT);
+        EXPECT_STREQ(error->functions->getWhat(error), "Vantel_getAnimationJUXNode");
+        error->functions->release(error);
+    } else {
+        ADD_FAILURE() << "no last error";
+    }
     EXPECT_EQ(function<VantelGetAudioJUXNodeFunction>("Vantel_getAudioJUXNode")(&graph, &sound), nullptr);
     expectNotAvailable("Vantel_getAudioJUXNode");
 }
