@@ -6,6 +6,7 @@
 #include "orvo/Exceptions.h"
 #include "vantel/Error.h"
 #include "wem/Error.h"
+#include "wxutil/LogManager.h"
 #include "wxutil/WxString.h"
 #include "yrk/filesystem/Error.h"
 

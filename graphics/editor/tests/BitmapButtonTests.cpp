@@ -195,8 +195,9 @@ TEST(BitmapButton, WrapsTheLabelAndCentresPictureAndLines)
     testsupport::letToolkitWork(5);
     wxBitmap shot(150, 150);
     {
+        wxClientDC screen(button);
         wxMemoryDC memory(shot);
-        memory.Blit(0, 0, 150, 150, &dc, 0, 0);
+        memory.Blit(0, 0, 150, 150, &screen, 0, 0);
     }
     const wxImage image = shot.ConvertToImage();
     // Column 75 of the picture: orange blended with the background.

@@ -90,8 +90,10 @@ TEST(ImageDisplay, FollowsItsSize)
     Frame f;
     auto* display = new CImageDisplay(f.frame);
     display->SetSize(0, 0, 100, 100);
+    f.frame->Show();
     display->setBitmap(solid(400, 200, *wxGREEN));
     display->SetSize(0, 0, 200, 60);
+    testsupport::letToolkitWork(5);
     EXPECT_EQ(display->getShownBitmap()->GetSize(), wxSize(120, 60));
 }
 
@@ -135,8 +137,11 @@ TEST(QualityControlGauge, DrawsTheBarUpToTheValueClampedToTheMaximum)
 
     gauge->setValue(50);
     wxImage half = painted(gauge);
-    // Left part reddish, beyond the fill the parent's background.
-    EXPECT_GT(half.GetRed(10, 20), half.GetGreen(10, 20));
+    // The bar starts at mix(0.5) = (100, 115, 0); beyond the fill the
+    // parent's background.
+    EXPECT_NEAR(half.GetRed(4, 20), 100, 8);
+    EXPECT_NEAR(half.GetGreen(4, 20), 115, 8);
+    EXPECT_EQ(half.GetBlue(4, 20), 0);
     const wxColour back = f.frame->GetBackgroundColour();
     EXPECT_EQ(half.GetRed(w * 3 / 4, 20), back.Red());
     EXPECT_EQ(half.GetGreen(w * 3 / 4, 20), back.Green());

@@ -202,10 +202,12 @@ void CEncodeStatusDialog::onPosition(CEncodeStatusSetPositionEvent& event)
     showProgress(event.getPosition() * m_encodeShare);
     showTimeEstimate(event.getPosition());
     showPassText(event.getPass());
+    event.Skip();
 }
 
 void CEncodeStatusDialog::onPicture(CEncodeStatusSetPictureEvent& event)
 {
+    event.Skip();
     if (!event.getPixels()) {
         return;
     }

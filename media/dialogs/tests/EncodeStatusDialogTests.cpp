@@ -162,7 +162,7 @@ TEST(EncodeStatusDialog, ShowsTheProgressOfARealTwoPassEncode)
         clock.advance(3000);
         // The close box does nothing while the encode runs.
         EXPECT_FALSE(dialog->Close());
-        if (++slices == 120 && !shot) {
+        if (++slices == 40 && !shot) {
             shot = true;
             testsupport::saveScreenshot(dialog, MEDIA_DIALOGS_SCREENSHOTS, "encode_status_dialog.png");
         }

@@ -257,44 +257,47 @@ TEST_F(EncodeWizardTest, TheTargetChecksVetoWithoutTouchingTheUsersFile)
     auto* wizard = new CSlideshowEncodeWizard(nullptr, 30.0, 0);
     wizard->buildPages();
     testsupport::ModalAnswers answers;
-    DriveWhenModal drive([&](CEncodeWizard* w) {
-        press(w, wxID_FORWARD);
-        ASSERT_EQ(pageName(w), "halv.EncodeWizard.SelectFilename");
-        // An invalid name is refused and shown cleaned.
-        fileEdit(w)->SetValue(wxString::FromUTF8(dir.path().string() + "/bad|name?.wmv"));
-        press(w, wxID_FORWARD);
-        ASSERT_EQ(answers.shown().size(), 1u);
-        EXPECT_EQ(answers.shown()[0].caption, "Filename invalid");
-        EXPECT_EQ(fileEdit(w)->GetValue(), wxString::FromUTF8(dir.path().string() + "/bad_name_.wmv"));
-        EXPECT_EQ(pageName(w), "halv.EncodeWizard.SelectFilename");
+    {
+        DriveWhenModal drive([&](CEncodeWizard* w) {
+            press(w, wxID_FORWARD);
+            ASSERT_EQ(pageName(w), "halv.EncodeWizard.SelectFilename");
+            // An invalid name is refused and shown cleaned.
+            fileEdit(w)->SetValue(wxString::FromUTF8(dir.path().string() + "/bad|name?.wmv"));
+            press(w, wxID_FORWARD);
+            ASSERT_EQ(answers.shown().size(), 1u);
+            EXPECT_EQ(answers.shown()[0].caption, "Filename invalid");
+            EXPECT_EQ(fileEdit(w)->GetValue(), wxString::FromUTF8(dir.path().string() + "/bad_name_.wmv"));
+            EXPECT_EQ(pageName(w), "halv.EncodeWizard.SelectFilename");
 
-        // An existing file: No stays, the file untouched.
-        fileEdit(w)->SetValue(wxString::FromUTF8(existing));
-        answers.answer(wxID_NO);
-        press(w, wxID_FORWARD);
-        ASSERT_EQ(answers.shown().size(), 2u);
-        EXPECT_EQ(answers.shown()[1].caption, "Overwrite file");
-        EXPECT_EQ(pageName(w), "halv.EncodeWizard.SelectFilename");
+            // An existing file: No stays, the file untouched.
+            fileEdit(w)->SetValue(wxString::FromUTF8(existing));
+            answers.answer(wxID_NO);
+            press(w, wxID_FORWARD);
+            ASSERT_EQ(answers.shown().size(), 2u);
+            EXPECT_EQ(answers.shown()[1].caption, "Overwrite file");
+            EXPECT_EQ(pageName(w), "halv.EncodeWizard.SelectFilename");
 
-        // A missing folder: No stays and makes nothing.
-        fileEdit(w)->SetValue(wxString::FromUTF8(missingFolder + "/show.wmv"));
-        answers.answer(wxID_NO);
-        press(w, wxID_FORWARD);
-        ASSERT_EQ(answers.shown().size(), 3u);
-        EXPECT_EQ(answers.shown()[2].caption, "Directory does not exist");
-        EXPECT_EQ(answers.shown()[2].message, wxString::FromUTF8("The directory \"" + missingFolder +
-                                                                 "\"does not exist. Should it be created?"));
-        EXPECT_FALSE(std::filesystem::exists(missingFolder));
+            // A missing folder: No stays and makes nothing.
+            fileEdit(w)->SetValue(wxString::FromUTF8(missingFolder + "/show.wmv"));
+            answers.answer(wxID_NO);
+            press(w, wxID_FORWARD);
+            ASSERT_EQ(answers.shown().size(), 3u);
+            EXPECT_EQ(answers.shown()[2].caption, "Directory does not exist");
+            EXPECT_EQ(answers.shown()[2].message,
+                      wxString::FromUTF8("The directory \"" + missingFolder +
+                                         "\"does not exist. Should it be created?"));
+            EXPECT_FALSE(std::filesystem::exists(missingFolder));
 
-        // The existing file again, Yes: the wizard finishes.
-        fileEdit(w)->SetValue(wxString::FromUTF8(existing));
-        answers.answer(wxID_YES);
-        press(w, wxID_FORWARD);
-    });
-    EXPECT_TRUE(wizard->runWizard());
-    EXPECT_EQ(testsupport::readFile(existing), "an earlier show");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-    wizard->Destroy();
+            // The existing file again, Yes: the wizard finishes.
+            fileEdit(w)->SetValue(wxString::FromUTF8(existing));
+            answers.answer(wxID_YES);
+            press(w, wxID_FORWARD);
+        });
+        EXPECT_TRUE(wizard->runWizard());
+        EXPECT_EQ(testsupport::readFile(existing), "an earlier show");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+        wizard->Destroy();
+    }
 
     // A missing folder, Yes: made with its parents, and the wizard finishes.
     wizard = new CSlideshowEncodeWizard(nullptr, 30.0, 0);
