@@ -33,7 +33,7 @@ void CQualityControlGauge::getMixFactors(double ratio, double& first, double& se
 wxColour CQualityControlGauge::mix(double factor) const
 {
     auto channel = [factor](int low, int high) {
-        return static_cast<unsigned char>(int(low + (high - low) * factor));
+        return static_cast<unsigned char>(int(low * (1 - factor) + high * factor));
     };
     return wxColour(channel(m_low.Red(), m_high.Red()), channel(m_low.Green(), m_high.Green()),
                     channel(m_low.Blue(), m_high.Blue()), 255);

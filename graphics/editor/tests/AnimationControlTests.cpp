@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/panel.h>
 
 namespace {
 
@@ -33,6 +34,8 @@ orvo::P<CAnimation> frames(int count, int delay)
 
 struct Frame {
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "animation", wxDefaultPosition, wxSize(400, 200));
+    // A frame stretches a sole child; the panel keeps the sizes the tests set.
+    wxPanel* panel = new wxPanel(frame);
     ~Frame()
     {
         frame->Destroy();
@@ -43,7 +46,7 @@ struct Frame {
 TEST(AnimationControl, StartNeedsFrames)
 {
     Frame f;
-    auto* control = new CAnimationControl(f.frame);
+    auto* control = new CAnimationControl(f.panel);
     control->start();
     EXPECT_FALSE(control->isPlaying());
     control->setAnimation(orvo::createObject<CAnimation>(100));
@@ -57,7 +60,7 @@ TEST(AnimationControl, StartNeedsFrames)
 TEST(AnimationControl, ReplacingKeepsThePlayState)
 {
     Frame f;
-    auto* control = new CAnimationControl(f.frame);
+    auto* control = new CAnimationControl(f.panel);
     auto first = frames(3, 100);
     control->setAnimation(first);
     control->start();
@@ -73,7 +76,7 @@ TEST(AnimationControl, ReplacingKeepsThePlayState)
     EXPECT_EQ(control->getAnimation().get(), second.get());
 
     // A stopped control only shows the new one's first frame.
-    auto* stopped = new CAnimationControl(f.frame);
+    auto* stopped = new CAnimationControl(f.panel);
     auto third = frames(2, 100);
     third->nextFrame();
     stopped->setAnimation(third);
@@ -84,7 +87,7 @@ TEST(AnimationControl, ReplacingKeepsThePlayState)
 TEST(AnimationControl, AnAnimationThatDoesNotRepeatStaysOnItsLastFrame)
 {
     Frame f;
-    auto* control = new CAnimationControl(f.frame);
+    auto* control = new CAnimationControl(f.panel);
     control->setRepeat(false);
     auto animation = frames(3, 10);
     control->setAnimation(animation);
@@ -101,7 +104,7 @@ TEST(AnimationControl, AnAnimationThatDoesNotRepeatStaysOnItsLastFrame)
 TEST(AnimationControl, SetFramesPlaysThePicturesInPlaceOfTheAnimation)
 {
     Frame f;
-    auto* control = new CAnimationControl(f.frame);
+    auto* control = new CAnimationControl(f.panel);
     control->SetSize(0, 0, 300, 60);
     control->setPreferredSize(wxSize(200, 40));
     EXPECT_EQ(control->getDrawingRect(), wxRect(50, 10, 200, 40));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/panel.h>
 
 namespace {
 
@@ -29,6 +30,8 @@ wxBitmap picture(const wxColour& colour, int size = 72, bool alpha = true)
 
 struct Frame {
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "button", wxDefaultPosition, wxSize(300, 300));
+    // A frame stretches a sole child; the panel keeps the sizes the tests set.
+    wxPanel* panel = new wxPanel(frame);
     ~Frame()
     {
         frame->Destroy();
@@ -70,7 +73,7 @@ void mouse(wxWindow* window, wxEventType type, wxPoint at, bool leftDown = false
 TEST(BitmapButton, DerivesADarkenedDisabledPictureAndTheWindowStyle)
 {
     Frame f;
-    CBitmapButton* button = makeButton(f.frame);
+    CBitmapButton* button = makeButton(f.panel);
     const wxImage disabled = button->getDisabledBitmap().ConvertToImage();
     EXPECT_EQ(disabled.GetRed(5, 5), 100);
     EXPECT_EQ(disabled.GetGreen(5, 5), 50);
@@ -84,7 +87,7 @@ TEST(BitmapButton, DerivesADarkenedDisabledPictureAndTheWindowStyle)
 TEST(BitmapButton, FadesInElevenStepsEachWay)
 {
     Frame f;
-    CBitmapButton* button = makeButton(f.frame);
+    CBitmapButton* button = makeButton(f.panel);
     CBitmapButton::CButtonAnimator animator(button);
     animator.setStep(0.1);
     int steps = 0;
@@ -109,7 +112,7 @@ TEST(BitmapButton, FadesInElevenStepsEachWay)
 TEST(BitmapButton, TheRunningAnimatorFollowsTheMouse)
 {
     Frame f;
-    CBitmapButton* button = makeButton(f.frame);
+    CBitmapButton* button = makeButton(f.panel);
     f.frame->Show();
     ASSERT_EQ(button->setAnimated(true), wxTHREAD_NO_ERROR);
     EXPECT_EQ(button->setAnimated(true), wxTHREAD_NO_ERROR);
@@ -133,8 +136,8 @@ TEST(BitmapButton, TheRunningAnimatorFollowsTheMouse)
 TEST(BitmapButton, ClicksFollowTheLeftButtonRelease)
 {
     Frame f;
-    CBitmapButton* button = makeButton(f.frame);
-    Clicks clicks(f.frame);
+    CBitmapButton* button = makeButton(f.panel);
+    Clicks clicks(f.panel);
     f.frame->Show();
 
     // Pressed, left with the button held, released outside: no click.
@@ -172,7 +175,7 @@ TEST(BitmapButton, ClicksFollowTheLeftButtonRelease)
 TEST(BitmapButton, WrapsTheLabelAndCentresPictureAndLines)
 {
     Frame f;
-    CBitmapButton* button = makeButton(f.frame);
+    CBitmapButton* button = makeButton(f.panel);
     button->SetSize(0, 0, 120, 150);
     const wxString wrapped = button->wrapLabel(112);
     EXPECT_NE(wrapped.Find('\n'), wxNOT_FOUND);

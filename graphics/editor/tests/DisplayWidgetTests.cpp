@@ -9,6 +9,7 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
 
 namespace {
@@ -41,6 +42,8 @@ wxImage painted(wxWindow* window)
 
 struct Frame {
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "widgets", wxDefaultPosition, wxSize(400, 300));
+    // A frame stretches a sole child; the panel keeps the sizes the tests set.
+    wxPanel* panel = new wxPanel(frame);
     ~Frame()
     {
         frame->Destroy();
@@ -58,7 +61,7 @@ struct FitCase {
 TEST(ImageDisplay, FitsThePictureIntoTheWindowCentredOnTheBackground)
 {
     Frame f;
-    auto* display = new CImageDisplay(f.frame);
+    auto* display = new CImageDisplay(f.panel);
     display->SetSize(0, 0, 100, 100);
     display->setBackgroundColour(wxColour(0, 0, 255));
     f.frame->Show();
@@ -88,7 +91,7 @@ TEST(ImageDisplay, FitsThePictureIntoTheWindowCentredOnTheBackground)
 TEST(ImageDisplay, FollowsItsSize)
 {
     Frame f;
-    auto* display = new CImageDisplay(f.frame);
+    auto* display = new CImageDisplay(f.panel);
     display->SetSize(0, 0, 100, 100);
     f.frame->Show();
     display->setBitmap(solid(400, 200, *wxGREEN));
@@ -100,7 +103,7 @@ TEST(ImageDisplay, FollowsItsSize)
 TEST(QualityControlGauge, MixesTheGradientColours)
 {
     Frame f;
-    CQualityControlGauge gauge(f.frame, wxColour(200, 0, 0), wxColour(0, 230, 0));
+    CQualityControlGauge gauge(f.panel, wxColour(200, 0, 0), wxColour(0, 230, 0));
     struct Case {
         double t;
         wxColour start;
@@ -120,11 +123,12 @@ TEST(QualityControlGauge, DrawsTheBarUpToTheValueClampedToTheMaximum)
 {
     Frame f;
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* gauge = new CQualityControlGauge(f.frame, wxColour(200, 0, 0), wxColour(0, 230, 0));
+    auto* gauge = new CQualityControlGauge(f.panel, wxColour(200, 0, 0), wxColour(0, 230, 0));
     sizer->Add(gauge, 0, wxEXPAND | wxALL, 5);
-    f.frame->SetSizer(sizer);
+    f.panel->SetSizer(sizer);
     f.frame->Show();
     f.frame->Layout();
+    f.panel->Layout();
     EXPECT_EQ(gauge->GetMinSize().y, 30);
     EXPECT_EQ(gauge->getMaximum(), 100);
 
@@ -142,7 +146,7 @@ TEST(QualityControlGauge, DrawsTheBarUpToTheValueClampedToTheMaximum)
     EXPECT_NEAR(half.GetRed(4, 20), 100, 8);
     EXPECT_NEAR(half.GetGreen(4, 20), 115, 8);
     EXPECT_EQ(half.GetBlue(4, 20), 0);
-    const wxColour back = f.frame->GetBackgroundColour();
+    const wxColour back = f.panel->GetBackgroundColour();
     EXPECT_EQ(half.GetRed(w * 3 / 4, 20), back.Red());
     EXPECT_EQ(half.GetGreen(w * 3 / 4, 20), back.Green());
     testsupport::saveScreenshot(gauge, EDITOR_SCREENSHOTS, "editor_quality_gauge.png");

@@ -142,11 +142,13 @@ CEncodeWizard::CProfileFormatSelectionPanelBase::CProfileFormatSelectionPanelBas
 
 bool CEncodeWizard::CProfileFormatSelectionPanelBase::isSelected() const
 {
-    return m_radio->GetValue();
+    return m_selected;
 }
 
 void CEncodeWizard::CProfileFormatSelectionPanelBase::setSelected(bool selected)
 {
+    // GTK keeps a lone radio button on; the choice is kept here.
+    m_selected = selected;
     m_radio->SetValue(selected);
 }
 

@@ -155,7 +155,9 @@ void CVantelEncodeStatusDialog::setState(int state)
 wxImage CVantelEncodeStatusDialog::composeMonitor(const wxImage& monitor, const wxImage& picture)
 {
     wxImage screen = picture.Copy();
-    screen.ClearAlpha();
+    if (screen.HasAlpha()) {
+        screen.ClearAlpha();
+    }
     rescaleImageToFit(screen, wxSize(kScreenWidth, kScreenHeight));
     const wxPoint centre(screen.GetWidth() / 2, screen.GetHeight() / 2);
     // wx fills what the turn uncovers with black.

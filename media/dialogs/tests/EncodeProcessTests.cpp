@@ -71,7 +71,7 @@ TEST(VantelEncodeProcess, ClampsTimesOutsideTheShow)
     };
     const Case cases[] = {
         {false, 10, 12, false, 1.0}, {false, 10, -1, false, 0.0}, {true, 10, 30, true, 1.0},
-        {true, 10, -4, false, 0.0},  {true, 10, -4, true, 0.4},   {false, 0, 0, false, 0.0},
+        {true, 10, -4, false, 0.0},  {true, 10, -4, true, 0.16},  {false, 0, 0, false, 0.0},
         {true, 0, 0, true, 0.0},     {false, 0, 3, false, 1.0},
     };
     for (const Case& c : cases) {

@@ -65,6 +65,7 @@ public:
     private:
         wxString m_key;
         wxRadioButton* m_radio = nullptr;
+        bool m_selected = false;
     };
 
     // A choice of a format (no profile) or of one of its profiles; choosing

@@ -19,7 +19,7 @@ public:
 
     // For a fill ratio: the two mix factors between low and high colour.
     virtual void getMixFactors(double ratio, double& first, double& second) const;
-    // Per channel low + (high - low) * factor, truncated; alpha 255.
+    // Per channel low * (1 - factor) + high * factor, truncated; alpha 255.
     wxColour mix(double factor) const;
 
 private:
