@@ -3,6 +3,7 @@
 // What the start-up and the top-level report take from the application's
 // services, in one place.
 
+#include "halv/ErrorReports.h"
 #include "orvo/SmartPointers.h"
 
 class wxBitmap;
@@ -17,8 +18,5 @@ class CHalvernApp;
 const wxBitmap& getSplashBitmap(CHalvernApp* application);
 // Colour 28 of the application skin.
 wxColour sashColour();
-// The application object the reporters log through; null before it exists
-// (its construction failed) and after the report.
-void setReportingApp(orvo::P<CHalvernApp> app);
 
 } // namespace halv
