@@ -305,11 +305,17 @@ void CGraphicTable::insertRows(std::int32_t index, std::int32_t count)
             wxRichTextBuffer* model =
                 templateIndex >= 0 ? m_cells[std::size_t(templateIndex)][c]->getRichTextBuffer() : nullptr;
             if (model) {
-                wxRichTextAttr style;
-                model->GetStyle(0, style);
+                // An empty template (a row inserted before) has its style
+                // only as the default.
+                wxRichTextAttr style = model->GetDefaultStyle();
+                if (!model->GetText().empty()) {
+                    model->GetStyle(0, style);
+                }
                 std::unique_ptr<wxRichTextBuffer> fresh = skin.newDefaultRichTextBuffer(nullptr);
                 fresh->SetDefaultStyle(style);
                 cell->setRichTextBuffer(fresh.get());
+                // The copy does not carry the default style over.
+                cell->getRichTextBuffer()->SetDefaultStyle(style);
             }
             cells.push_back(cell);
         }
