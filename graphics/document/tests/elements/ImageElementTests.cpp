@@ -198,3 +198,18 @@ TEST(ImageElement, XmlWritesNoScaleOnlyWhenSetAndKeepsThePicture)
         EXPECT_TRUE(near(pixel(read->getBitmap()->ConvertToImage(), 5, 1), kGreen, 8));
     }
 }
+
+TEST(ImageElement, TransparencyTestSeesThePicturesAlpha)
+{
+    REQUIRE_DISPLAY();
+    // Transparent on the left half, opaque on the right.
+    auto half = image(CDoubleRect(0, 0, 40, 20),
+                      picture(40, 20, [](int x, int) { return x < 20 ? wxColour(0, 0, 0, 0) : kBlue; }));
+    orvo::P<CGraphicDocument> doc = CGraphicDocument::create();
+    doc->addElement(orvo::P<CGraphicElement>(half.get()));
+    CPaintContext context(nullptr, doc.get());
+    context.matrix.setIdentity();
+    context.unitMode = 2;
+    EXPECT_TRUE(half->isTransparentAt(10, 10, context));
+    EXPECT_FALSE(half->isTransparentAt(30, 10, context));
+}
