@@ -74,8 +74,8 @@ Page makePage(const wxBitmap& picture)
     image->setScaleMargins(CScaleMargins(64, 64, 64, 64));
     page.document->addElement(orvo::P<CGraphicElement>(image.get()));
     page.title = caption("The summer by the sea", 400, 200, true);
-    page.subtitle = caption("Photographs and films of three weeks in August, put together for the family", 700,
-                            200, false);
+    page.subtitle = caption("Photographs and films of three weeks in August, put together for the family",
+                            700, 200, false);
     for (auto* t : {page.title.get(), page.subtitle.get()}) {
         wxRichTextAttr big;
         big.SetFontSize(48);
@@ -123,38 +123,40 @@ int main(int argc, char** argv)
             Page page = makePage(picture);
             firstBest = std::min(firstBest, seconds([&] { paintPage(page, target); }));
             repaintBest = std::min(repaintBest, seconds([&] {
-                                       for (int i = 0; i < repaints; ++i) {
-                                           paintPage(page, target);
-                                       }
-                                   }) / repaints);
+                                                    for (int i = 0; i < repaints; ++i) {
+                                                        paintPage(page, target);
+                                                    }
+                                                }) / repaints);
 
             // The peer: the scaled picture and the laid-out buffers, drawn
             // directly, with the same transform for the texts.
             const wxBitmap scaled(picture.ConvertToImage().Scale(1280, 720, wxIMAGE_QUALITY_NORMAL));
-            peerBest = std::min(peerBest, seconds([&] {
-                                    for (int i = 0; i < repaints; ++i) {
-                                        wxMemoryDC memory(target);
-                                        wxGCDC dc(memory);
-                                        dc.DrawBitmap(scaled, 0, 0, true);
-                                        wxGraphicsContext& gc = *dc.GetGraphicsContext();
-                                        for (auto* t : {page.title.get(), page.subtitle.get()}) {
-                                            const wxGraphicsMatrix base = gc.GetTransform();
-                                            gc.Translate(1280.0 / 1920 * (t->getCenter().x - 800),
-                                                         720.0 / 1080 * (t->getCenter().y - 100));
-                                            gc.Scale(1280.0 / 1920, 720.0 / 1080);
-                                            wxRichTextDrawingContext drawing(t->getRichTextBuffer());
-                                            t->getRichTextBuffer()->Draw(
-                                                dc, drawing, t->getRichTextBuffer()->GetOwnRange(),
-                                                wxRichTextSelection(), wxRect(), 0, wxRICHTEXT_DRAW_IGNORE_CACHE);
-                                            gc.SetTransform(base);
-                                        }
-                                        dc.SelectObject(wxNullBitmap);
-                                    }
-                                }) / repaints);
+            peerBest = std::min(
+                peerBest, seconds([&] {
+                              for (int i = 0; i < repaints; ++i) {
+                                  wxMemoryDC memory(target);
+                                  wxGCDC dc(memory);
+                                  dc.DrawBitmap(scaled, 0, 0, true);
+                                  wxGraphicsContext& gc = *dc.GetGraphicsContext();
+                                  for (auto* t : {page.title.get(), page.subtitle.get()}) {
+                                      const wxGraphicsMatrix base = gc.GetTransform();
+                                      gc.Translate(1280.0 / 1920 * (t->getCenter().x - 800),
+                                                   720.0 / 1080 * (t->getCenter().y - 100));
+                                      gc.Scale(1280.0 / 1920, 720.0 / 1080);
+                                      wxRichTextDrawingContext drawing(t->getRichTextBuffer());
+                                      t->getRichTextBuffer()->Draw(
+                                          dc, drawing, t->getRichTextBuffer()->GetOwnRange(),
+                                          wxRichTextSelection(), wxRect(), 0, wxRICHTEXT_DRAW_IGNORE_CACHE);
+                                      gc.SetTransform(base);
+                                  }
+                                  dc.SelectObject(wxNullBitmap);
+                              }
+                          }) / repaints);
         }
         std::printf("title page 1920x1080 into 1280x720, %d repaints, best of %d rounds\n", repaints, rounds);
         std::printf("  direct wx drawing (peer)  %8.3f ms\n", peerBest * 1e3);
-        std::printf("  first paint               %8.3f ms  ratio %.2f\n", firstBest * 1e3, firstBest / peerBest);
+        std::printf("  first paint               %8.3f ms  ratio %.2f\n", firstBest * 1e3,
+                    firstBest / peerBest);
         std::printf("  repaint                   %8.3f ms  ratio %.2f (target <= 1.5)\n", repaintBest * 1e3,
                     repaintBest / peerBest);
     }
