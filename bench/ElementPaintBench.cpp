@@ -149,7 +149,6 @@ int main(int argc, char** argv)
                                           wxRichTextSelection(), wxRect(), 0, wxRICHTEXT_DRAW_IGNORE_CACHE);
                                       gc.SetTransform(base);
                                   }
-                                  dc.SelectObject(wxNullBitmap);
                               }
                           }) / repaints);
         }

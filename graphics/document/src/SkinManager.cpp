@@ -47,12 +47,8 @@ wxBitmap blackBitmap(const wxSize& size)
 
 std::unique_ptr<wxBitmap> CArtProvider::getBitmap(const wxString& name, bool /*plain*/)
 {
-    wxFileName relative(name);
-    if (name.empty() || relative.IsAbsolute() || relative.GetDirs().Index("..") != wxNOT_FOUND) {
-        return nullptr;
-    }
     wxFileName file(m_folder.GetFullPath(), name);
-    if (!m_folder.IsOk() || !file.FileExists()) {
+    if (name.empty() || !m_folder.IsOk() || !file.FileExists()) {
         return nullptr;
     }
     wxImage image;

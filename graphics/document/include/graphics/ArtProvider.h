@@ -22,8 +22,7 @@ public:
     virtual std::unique_ptr<wxBitmap> getBitmap(const wxString& name, bool plain) = 0;
 };
 
-// Loads any picture type the toolkit recognises; ignores the plain flag. A
-// name that leaves the folder (absolute, or with a ".." part) finds nothing.
+// Loads any picture type the toolkit recognises; ignores the plain flag.
 class CArtProvider : public orvo::CObject, public IArtProvider {
 public:
     void setFolder(const wxFileName& folder) override { m_folder = folder; }

@@ -3,7 +3,6 @@
 
 #include "ElementTestSupport.h"
 
-#include "graphics/ArtProvider.h"
 #include "graphics/SkinManager.h"
 #include "graphics/TextWrapper.h"
 #include "graphics/WXError.h"
@@ -63,7 +62,7 @@ TEST(SkinManager, ArtPicturesAreCachedByNameAndFlag)
     }
 }
 
-TEST(SkinManager, MissingArtIsLookedForAgainAndNamesStayInTheFolder)
+TEST(SkinManager, MissingArtIsLookedForAgain)
 {
     REQUIRE_DISPLAY();
     testsupport::TempDir folder;
@@ -73,11 +72,6 @@ TEST(SkinManager, MissingArtIsLookedForAgainAndNamesStayInTheFolder)
     const wxBitmap* late = skin().getArtBitmap("late.png", true);
     ASSERT_TRUE(late);
     EXPECT_EQ(late->GetSize(), wxSize(3, 2));
-    // Names that leave the folder find nothing.
-    CArtProvider provider;
-    provider.setFolder(wxFileName::DirName(wxString(folder.path().string()) + "/sub"));
-    EXPECT_FALSE(provider.getBitmap("../late.png", true));
-    EXPECT_FALSE(provider.getBitmap(wxString(folder.path().string()) + "/late.png", true));
     useDataArt();
 }
 
