@@ -95,6 +95,15 @@ void paintPage(Page& page, wxBitmap& target)
     page.document->paint(context);
 }
 
+class BenchApp : public wxApp {
+public:
+    bool OnInit() override
+    {
+        wxInitAllImageHandlers();
+        return true;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -110,11 +119,12 @@ int main(int argc, char** argv)
     }
     int wxArgc = 1;
     char* wxArgv[] = {argv[0], nullptr};
+    wxApp::SetInstance(new BenchApp);
     if (!wxEntryStart(wxArgc, wxArgv)) {
         std::fprintf(stderr, "bench_elements: needs a display\n");
         return 1;
     }
-    wxInitAllImageHandlers();
+    wxTheApp->CallOnInit();
     {
         const wxBitmap picture = titlePicture();
         wxBitmap target(1280, 720, 32);

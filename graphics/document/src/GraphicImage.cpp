@@ -232,6 +232,11 @@ void CGraphicImage::paint(CPaintContext& context)
     } else if (drawable) {
         if (m_bitmap->GetWidth() < r.width && m_bitmap->GetHeight() < r.height) {
             drawRotated(context, *m_bitmap, b, r);
+        } else if (getRotation() == 0 && !getAttributeFlag(kSwitchMirrorX) &&
+                   !getAttributeFlag(kSwitchMirrorY)) {
+            // Unturned the rotated drawing is a plain copy: no graphics
+            // context is needed (title pages repaint on every frame).
+            dc.DrawBitmap(rendering(context, w, h, true), int(r.x), int(r.y), true);
         } else {
             drawRotated(context, rendering(context, w, h, true), b, r);
         }
