@@ -1,6 +1,8 @@
 #include "halv/HalvernApp.h"
 
 #include "AppTestSupport.h"
+#include "graphics/ArtProvider.h"
+#include "graphics/SkinManager.h"
 #include "halv/PreviewServices.h"
 #include "halv/ThemeManager.h"
 #include "halv/profile/MediaFormats.h"
@@ -276,6 +278,9 @@ TEST_F(AppServicesTest, InitialisationScansThemesAndSetsThePreviewsOverrideFolde
     EXPECT_EQ(m_app->getThemeManager()->getThemeFiles()[0], toWx(m_program / "themes/one.halvtheme"));
     EXPECT_EQ(halv::previewSkinManager()->getOverrideFolder(), folderOf(m_program / "skins/default"));
     EXPECT_EQ(halv::previewSkinManager()->getSkinPath(), folderOf(m_program / "skins/wxpreview"));
+    // The graphics library's art comes from skins/graphics.
+    EXPECT_EQ(graphics::CSkinManager::getInstance()->getArtProvider()->getFolder().GetFullPath(),
+              folderOf(m_program / "skins/graphics").GetFullPath());
 }
 
 // --- Logging

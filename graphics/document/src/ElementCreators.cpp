@@ -2,6 +2,9 @@
 
 #include "graphics/GraphicDummy.h"
 #include "graphics/GraphicElement.h"
+#include "graphics/GraphicImage.h"
+#include "graphics/GraphicTable.h"
+#include "graphics/GraphicText.h"
 
 namespace graphics {
 
@@ -10,6 +13,12 @@ ElementCreator getBuiltInCreator(std::int32_t type)
     switch (type) {
     case kTypeDummy:
         return &CGraphicDummy::create;
+    case kTypeImage:
+        return &CGraphicImage::create;
+    case kTypeText:
+        return &CGraphicText::create;
+    case kTypeTable:
+        return &CGraphicTable::create;
     default:
         return nullptr;
     }

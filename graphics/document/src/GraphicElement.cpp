@@ -1,5 +1,6 @@
 #include "graphics/GraphicElement.h"
 
+#include "graphics/EffectDC.h"
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicsFunctions.h"
 #include "graphics/WXError.h"
@@ -208,14 +209,15 @@ bool CGraphicElement::isTransparentAt(double x, double y, CPaintContext& context
         std::memset(blank.GetAlpha(), 0, std::size_t(w) * std::size_t(h));
         wxBitmap bitmap(blank, 32);
         {
-            wxMemoryDC dc(bitmap);
+            // An effect DC, so that kinds which ask their target for effects
+            // find them.
+            CMemoryEffectDC dc(bitmap);
             CPaintContext derived = context.derive(&dc, nullptr);
             CMatrixStack stack;
             stack.push(CTransformMatrix::translation(-b.x, -b.y));
             stack.push(context.matrix);
             derived.matrix = stack.getMatrix();
             paint(derived);
-            dc.SelectObject(wxNullBitmap);
         }
         wxImage image = bitmap.ConvertToImage();
         auto mask = std::make_unique<std::uint8_t[]>(std::size_t(w) * std::size_t(h));
