@@ -1,0 +1,120 @@
+// The clipboard between two processes on one display: a child role owns the
+// clipboard (and keeps serving it) while this process reads.
+
+#include "graphics/Clipboard.h"
+#include "graphics/GraphicContainer.h"
+#include "graphics/GraphicFigures.h"
+#include "graphics/GraphicShape.h"
+
+#include "testsupport/ChildProcess.h"
+#include "testsupport/WxTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/clipbrd.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+using namespace graphics;
+
+namespace {
+
+orvo::P<CGraphicDocument> twoFigures()
+{
+    orvo::P<CGraphicDocument> document = CGraphicDocument::create();
+    document->addElement(CGraphicShape::create(CDoubleRect(0, 0, 10, 10), *wxBLACK_PEN, *wxRED_BRUSH));
+    document->addElement(CGraphicPaper::create());
+    return document;
+}
+
+// Reads a line from standard input while the toolkit keeps working; empty
+// at the end of the input.
+std::string readCommand()
+{
+    std::string line;
+    while (true) {
+        pollfd input{0, POLLIN, 0};
+        if (poll(&input, 1, 0) > 0) {
+            char c = 0;
+            if (read(0, &c, 1) != 1) {
+                return line;
+            }
+            if (c == '\n') {
+                return line;
+            }
+            line += c;
+        } else {
+            testsupport::letToolkitWork(1);
+        }
+    }
+}
+
+} // namespace
+
+// Commands on standard input: "figures" copies two figure elements, "text"
+// puts plain text there through wx; "done" answers each.
+TESTSUPPORT_CHILD_ROLE(clipboard_owner)
+{
+    for (std::string command = readCommand(); !command.empty(); command = readCommand()) {
+        if (command == "figures") {
+            CClipboard::getInstance()->copy(*twoFigures());
+        } else if (command == "text" && wxTheClipboard->Open()) {
+            wxTheClipboard->SetData(new wxTextDataObject("plain words"));
+            wxTheClipboard->Close();
+        }
+        std::printf("done\n");
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+TEST(Clipboard, TwoElementsGiveOnlyThePackageAcrossProcesses)
+{
+    testsupport::ChildOptions options;
+    options.pipeInput = true;
+    options.pipeOutput = true;
+    auto owner = testsupport::ChildProcess::role("clipboard_owner", {}, options);
+    ASSERT_TRUE(owner.write("figures\n"));
+    ASSERT_EQ(owner.readLine(), "done");
+
+    const orvo::P<CClipboard>& clipboard = CClipboard::getInstance();
+    EXPECT_TRUE(clipboard->hasGraphicDocument());
+    EXPECT_FALSE(clipboard->hasText());
+    EXPECT_FALSE(clipboard->hasBitmap());
+    EXPECT_FALSE(clipboard->getBitmap().IsOk());
+    orvo::P<CGraphicDocument> pasted = clipboard->getGraphicDocument();
+    ASSERT_TRUE(pasted);
+    ASSERT_EQ(pasted->getElementCount(), 2);
+    EXPECT_EQ(pasted->getElement(0)->getType(), kTypeShape);
+    EXPECT_EQ(pasted->getElement(1)->getType(), kTypePaper);
+
+    // Plain text from the other program: no document, but text; afterwards
+    // the other program opens the clipboard again.
+    ASSERT_TRUE(owner.write("text\n"));
+    ASSERT_EQ(owner.readLine(), "done");
+    EXPECT_FALSE(clipboard->getGraphicDocument());
+    EXPECT_TRUE(clipboard->hasText());
+    EXPECT_EQ(clipboard->getText(), "plain words");
+    ASSERT_TRUE(owner.write("figures\n"));
+    ASSERT_EQ(owner.readLine(), "done");
+    EXPECT_TRUE(clipboard->hasGraphicDocument());
+    EXPECT_EQ(clipboard->getText(), "");
+
+    owner.closeInput();
+    EXPECT_EQ(owner.wait(), 0);
+}
+
+TEST(Clipboard, CopyAndPasteWithinTheProcess)
+{
+    const orvo::P<CClipboard>& clipboard = CClipboard::getInstance();
+    orvo::P<CGraphicDocument> document = twoFigures();
+    clipboard->copy(*document);
+    orvo::P<CGraphicDocument> pasted = clipboard->getGraphicDocument();
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->getElementCount(), 2);
+    EXPECT_NE(pasted->getElement(0).get(), document->getElement(0).get());
+}
