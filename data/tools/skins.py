@@ -4,8 +4,9 @@
     skins.py draw <data folder>
         (re)draws skins/default/ (the dialogs' icons and buttons, the format
         icons of profile/mediaformats.xml, monitor.png, ostrevan.ico and the
-        ".anm" frame animations) and skins/graphics/22x22_ClickImage.png;
-        the results are committed.
+        ".anm" frame animations) and the graphics library's art pictures in
+        skins/graphics/ (handle arrows, type icons, click pictures); the
+        results are committed.
 
 Flat, light pictures that sit on the default GTK theme. Standard library
 only; the drawing primitives are those of pictures.py. The output is the same
@@ -457,6 +458,110 @@ def click_image():
     return c
 
 
+def pointer(c, x, y):
+    """The small arrow pointer of the click pictures, its tip at (x, y)."""
+    pts = [(0, 0), (0, 10.5), (2.5, 8), (4.5, 11), (6, 10.2), (4, 7.3), (7.5, 7)]
+    inner = [(0.8, 1.8), (0.8, 8.6), (2.7, 6.7), (4.8, 9.8), (5, 9.6), (3, 6.6), (5.7, 6.5)]
+    c.polygon([(x + a, y + b) for a, b in pts], DARK)
+    c.polygon([(x + a, y + b) for a, b in inner], PAPER)
+
+
+def click_text():
+    """The placeholder of an empty text element: lines of text and a pointer."""
+    c = Canvas(22, 22)
+    c.rounded_rect(1, 3, 20.99, 18.99, 2, GREY)
+    c.rounded_rect(2, 4, 19.99, 17.99, 1.5, PAPER)
+    for y, w in ((6, 14), (9, 11), (12, 13), (15, 8)):
+        c.rect(4, y, 4 + w, y + 1, BLUE_DARK)
+    pointer(c, 12, 11)
+    return c
+
+
+def click_table():
+    """The placeholder of an empty table: a grid and a pointer."""
+    c = Canvas(22, 22)
+    c.rect(2, 3, 20, 19, GREY)
+    c.rect(3, 4, 19, 18, PAPER)
+    c.rect(3, 4, 19, 7, BLUE_LIGHT)
+    for x in (8, 13):
+        c.rect(x, 4, x + 1, 18, GREY)
+    for y in (7, 11, 14):
+        c.rect(3, y, 19, y + 1, GREY)
+    pointer(c, 12, 11)
+    return c
+
+
+def handle_arrow(direction):
+    """A 9 x 9 editor handle: a filled triangle pointing outwards."""
+    c = Canvas(9, 9)
+    shapes = {
+        "left": [(0.5, 4.5), (7.5, 0.5), (7.5, 8.5)],
+        "right": [(8.5, 4.5), (1.5, 0.5), (1.5, 8.5)],
+        "top": [(4.5, 0.5), (0.5, 7.5), (8.5, 7.5)],
+        "bottom": [(4.5, 8.5), (0.5, 1.5), (8.5, 1.5)],
+    }
+    c.polygon(shapes[direction], BLUE_DARK)
+    return c
+
+
+def type_icon(kind):
+    """The 16 x 16 icons of the element types in the editor's lists."""
+    c = Canvas(16, 16)
+    if kind == "image":
+        c.rect(1, 2, 15, 14, GREY)
+        c.rect(2, 3, 14, 13, PAPER)
+        c.polygon([(2, 13), (6, 7), (9, 11), (11, 9), (14, 13)], GREEN)
+        c.circle(11, 5.5, 1.5, YELLOW)
+    elif kind == "text":
+        c.rect(3, 2, 13, 4, DARK)
+        c.rect(7, 2, 9, 14, DARK)
+    elif kind == "table":
+        c.rect(1, 2, 15, 14, GREY)
+        c.rect(2, 3, 14, 13, PAPER)
+        c.rect(2, 3, 14, 6, BLUE_LIGHT)
+        c.rect(6, 3, 7, 13, GREY)
+        c.rect(10, 3, 11, 13, GREY)
+        c.rect(2, 9, 14, 10, GREY)
+    elif kind == "rectangle":
+        c.rect(2, 3, 14, 13, BLUE_DARK)
+        c.rect(3, 4, 13, 12, BLUE_LIGHT)
+    elif kind == "animation":
+        c.rect(1, 3, 15, 13, DARK)
+        for x in (2, 6, 10):
+            c.rect(x, 5, x + 3, 11, BLUE_LIGHT)
+        for x in range(2, 15, 3):
+            c.rect(x, 3, x + 1, 4, PAPER)
+            c.rect(x, 12, x + 1, 13, PAPER)
+    elif kind == "mirror":
+        c.polygon([(2, 2), (7, 2), (7, 9), (2, 9)], BLUE)
+        c.polygon([(2, 10), (7, 10), (7, 14), (2, 14)], BLUE_LIGHT)
+        c.rect(8, 1, 9, 15, GREY)
+        c.polygon([(10, 2), (14, 5.5), (10, 9)], ORANGE)
+    else:  # fit
+        c.rect(1, 1, 15, 15, GREY)
+        c.rect(2, 2, 14, 14, PAPER)
+        for (ax, ay, bx, by) in ((3, 3, 7, 7), (13, 3, 9, 7), (3, 13, 7, 9), (13, 13, 9, 9)):
+            c.line(ax, ay, bx, by, 1.4, BLUE_DARK)
+    return c
+
+
+ART = {
+    "arrows_left.png": lambda: handle_arrow("left"),
+    "arrows_top.png": lambda: handle_arrow("top"),
+    "arrows_right.png": lambda: handle_arrow("right"),
+    "arrows_bottom.png": lambda: handle_arrow("bottom"),
+    "16x16_imagebutton.png": lambda: type_icon("image"),
+    "16x16_TextButton.png": lambda: type_icon("text"),
+    "16x16_Table.png": lambda: type_icon("table"),
+    "16x16_Rectangle.png": lambda: type_icon("rectangle"),
+    "16x16_Animation.png": lambda: type_icon("animation"),
+    "16x16_MirrorForSelection.png": lambda: type_icon("mirror"),
+    "16x16_Fit.png": lambda: type_icon("fit"),
+    "22x22_ClickImage.png": click_image,
+    "22x22_ClickText.png": click_text,
+    "22x22_ClickTable.png": click_table,
+}
+
 ICONS = {
     "32x32_select_target_format.png": icon_select_target_format,
     "32x32_select_filesize.png": icon_select_filesize,
@@ -489,7 +594,8 @@ def draw(data):
     for name, fn in ANIMATIONS.items():
         with open(os.path.join(skin, name), "wb") as out:
             out.write(anm_bytes(fn()))
-    save(os.path.join(art, "22x22_ClickImage.png"), click_image())
+    for name, fn in ART.items():
+        save(os.path.join(art, name), fn())
 
 
 def main(argv):

@@ -1,6 +1,9 @@
 #include "halv/AppHelpers.h"
 
+#include "graphics/GraphicContainer.h"
+#include "graphics/GraphicElementTextReplacer.h"
 #include "halv/Error.h"
+#include "orvo/Localize.h"
 #include "orvo/Pathes.h"
 #include "orvo/URI.h"
 #include "wxutil/WxString.h"
@@ -206,6 +209,29 @@ wxFileName makeNumberedCopyName(const wxFileName& file)
     wxFileName copy(file);
     copy.SetName(file.GetName() + ".1");
     return copy;
+}
+
+void replaceThemePlaceholders(graphics::CGraphicElementTextReplacer& replacer)
+{
+    replacer.addReplacement("$$INSERTTITLE$$", wxutil::toWxString(orvo::localizeText(
+                                                   "halv.theme.inserttitle", "Click here to edit title")));
+    replacer.addReplacement(
+        "$$INSERTSUBTITLE$$",
+        wxutil::toWxString(orvo::localizeText("halv.theme.insertsubtitle", "Click here to edit subtitle")));
+}
+
+void replaceThemePlaceholdersInDocument(graphics::CGraphicContainer& document)
+{
+    graphics::CGraphicElementTextReplacer replacer;
+    replaceThemePlaceholders(replacer);
+    replacer.replaceInContainer(document);
+}
+
+void replaceThemePlaceholdersInElement(graphics::CGraphicElement& element)
+{
+    graphics::CGraphicElementTextReplacer replacer;
+    replaceThemePlaceholders(replacer);
+    replacer.replaceInElement(element);
 }
 
 } // namespace halv

@@ -3,6 +3,7 @@
 #include "HelpPageFilter.h"
 
 #include "common/dialog/wx/SkinManager.h"
+#include "graphics/SkinManager.h"
 #include "graphics/animation/AnimationElement.h"
 #include "halv/AppHelpers.h"
 #include "halv/Error.h"
@@ -210,8 +211,9 @@ CHalvernApp::CHalvernApp(const wxFileName& programFolder)
 
     m_miscFolder = requiredFolder("misc");
 
-    // The graphics skin manager's art folder is set here once it has one.
-    ensureFolderExists(requiredFolder("skins/graphics"));
+    const wxFileName artFolder = requiredFolder("skins/graphics");
+    ensureFolderExists(artFolder);
+    graphics::CSkinManager::getInstance()->setArtFolder(artFolder);
     const wxFileName previewSkins = requiredFolder("skins/wxpreview");
     ensureFolderExists(previewSkins);
     previewSkinManager()->setSkinPath(previewSkins);

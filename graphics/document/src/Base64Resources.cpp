@@ -300,7 +300,10 @@ std::unique_ptr<wxRichTextBuffer> CBase64Resources::readRichText(wxXmlNode* node
     std::unique_ptr<wxRichTextBuffer> buffer = CSkinManager::getInstance()->newDefaultRichTextBuffer(nullptr);
     wxRichTextXMLHandler handler;
     wxLogNull quiet;
-    handler.LoadFile(buffer.get(), *stream);
+    // A text that does not parse leaves its element empty, never half-built.
+    if (!handler.LoadFile(buffer.get(), *stream)) {
+        return nullptr;
+    }
     convertLegacyRichText(*buffer);
     buffer->Modify(true);
     return buffer;

@@ -2,12 +2,15 @@
 
 #include "graphics/DataObjectGraphicDocument.h"
 #include "graphics/GraphicContainer.h"
+#include "graphics/GraphicImage.h"
+#include "graphics/GraphicText.h"
 #include "orvo/Exceptions.h"
 #include "orvo/Singleton.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/log.h>
+#include <wx/richtext/richtextbuffer.h>
 
 #include <memory>
 
@@ -62,6 +65,21 @@ void CClipboard::copy(CGraphicContainer& container)
     }
     wxTheClipboard->Clear();
     auto composite = std::make_unique<wxDataObjectComposite>();
+    if (container.getElementCount() == 1) {
+        orvo::P<CGraphicElement> element = container.getElement(0);
+        if (element->getType() == kTypeImage) {
+            auto* image = orvo::checkedCast<CGraphicImage>(element.get());
+            if (!image->isEmpty()) {
+                composite->Add(new wxBitmapDataObject(*image->getBitmap()));
+            }
+        } else if (element->getType() == kTypeText) {
+            auto* text = orvo::checkedCast<CGraphicText>(element.get());
+            if (!text->isEmpty()) {
+                wxRichTextBuffer* buffer = text->getRichTextBuffer();
+                composite->Add(new wxTextDataObject(buffer->GetTextForRange(buffer->GetOwnRange())));
+            }
+        }
+    }
     auto package = std::make_unique<CDataObjectGraphicDocument>();
     package->writeDocument(container);
     composite->Add(package.release());

@@ -3,10 +3,14 @@
 #include "graphics/GraphicDummy.h"
 #include "graphics/GraphicElement.h"
 #include "graphics/GraphicFigures.h"
+#include "graphics/GraphicImage.h"
 #include "graphics/GraphicLabel.h"
 #include "graphics/GraphicMirror.h"
 #include "graphics/GraphicShape.h"
 #include "graphics/GraphicStateButton.h"
+#include "graphics/GraphicTable.h"
+#include "graphics/GraphicText.h"
+#include "graphics/GraphicTextCircle.h"
 
 namespace graphics {
 
@@ -15,6 +19,14 @@ ElementCreator getBuiltInCreator(std::int32_t type)
     switch (type) {
     case kTypeDummy:
         return &CGraphicDummy::create;
+    case kTypeImage:
+        return &CGraphicImage::create;
+    case kTypeText:
+        return &CGraphicText::create;
+    case kTypeTextCircle:
+        return &CGraphicTextCircle::create;
+    case kTypeTable:
+        return &CGraphicTable::create;
     case kTypePaper:
         return &CGraphicPaper::create;
     case kTypeLine:

@@ -1,6 +1,7 @@
 #include "graphics/GraphicMirror.h"
 
 #include "graphics/EffectDC.h"
+#include "graphics/SkinManager.h"
 #include "graphics/XmlValues.h"
 
 #include <wx/image.h>
@@ -10,11 +11,6 @@
 #include <cstring>
 
 namespace graphics {
-
-namespace {
-// Editor colour 0 of the graphics skin manager.
-const wxColour kFrameColour(191, 191, 191);
-} // namespace
 
 CGraphicMirror::CGraphicMirror()
 {
@@ -74,7 +70,7 @@ void CGraphicMirror::paint(CPaintContext& context)
     }
     if (context.mode == 1 || context.mode == 2) {
         context.dc->SetBrush(*wxTRANSPARENT_BRUSH);
-        context.dc->SetPen(wxPen(kFrameColour, 1, wxPENSTYLE_DOT));
+        context.dc->SetPen(wxPen(CSkinManager::getColour(0), 1, wxPENSTYLE_DOT));
         context.dc->DrawRectangle(int(r.x), int(r.y), int(r.width), int(r.height));
     }
 }

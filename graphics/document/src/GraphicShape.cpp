@@ -1,6 +1,6 @@
 #include "graphics/GraphicShape.h"
 
-#include "GraphicsDrawing.h"
+#include "ElementPainting.h"
 #include "graphics/EffectGraphicsContext.h"
 #include "graphics/FreeForm.h"
 #include "graphics/WXError.h"
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace graphics {
 
@@ -120,7 +121,12 @@ void CGraphicShape::paint(CPaintContext& context)
         CTransformMatrix::transformPolygon(context.matrix, getRotatedPolygon()).getBounds().getCenter();
     const CDoubleRect r =
         CTransformMatrix::transformRect(context.matrix, CDoubleRect::fromCenter(getCenter(), getSize()));
-    detail::drawThroughGraphicsDC(*context.dc, [&](CEffectDC& dc) {
+    std::unique_ptr<CEffectDC> effects = makeGraphicsEffectDC(*context.dc);
+    if (!effects) {
+        return;
+    }
+    {
+        CEffectDC& dc = *effects;
         dc.setFontCaching(true);
         orvo::P<TEffectGraphicsContext> gc = TEffectGraphicsContext::create(dc);
         wxGraphicsContext& native = *gc->getGraphicsContext();
@@ -193,7 +199,7 @@ void CGraphicShape::paint(CPaintContext& context)
             break;
         }
         native.Flush();
-    });
+    }
 }
 
 std::vector<CDoublePoint> CGraphicShape::getFreeFormOutline() const

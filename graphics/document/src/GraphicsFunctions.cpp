@@ -1,5 +1,6 @@
 #include "graphics/GraphicsFunctions.h"
 
+#include "graphics/SkinManager.h"
 #include "graphics/TransformMatrix.h"
 #include "graphics/WXError.h"
 #include "graphics/XmlValues.h"
@@ -158,9 +159,9 @@ void drawMarkedText(wxDC& dc, const wxString& text, bool marked, int x, int y)
 void drawStyledCaption(wxDC& dc, const wxString& text, const wxRect& rect, bool highlighted,
                        const wxBitmap* bitmap)
 {
-    // The styled text picture comes from the skin manager's text pictures;
-    // until they exist the caption shows its bitmap only.
-    wxBitmap textPicture;
+    const wxBitmap* styled =
+        CSkinManager::getInstance()->GetStyledText(text, highlighted ? 2 : 1, rect.width);
+    const wxBitmap& textPicture = styled ? *styled : wxNullBitmap;
     bool showBitmap = bitmap && bitmap->IsOk() &&
                       (textPicture.IsOk() ? textPicture.GetHeight() : 0) + bitmap->GetHeight() < rect.height;
     bool showText = !text.empty() && textPicture.IsOk() && textPicture.GetHeight() < rect.height &&

@@ -38,6 +38,49 @@ wxBitmapType typeOfExtension(const wxString& name)
     return wxBITMAP_TYPE_INVALID;
 }
 
+std::uint32_t readLittle32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+
+// Every picture of an icon file within the pixel limit, checked on the
+// headers before the toolkit decodes (it trusts the sizes they claim).
+bool iconPicturesFit(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels)
+{
+    if (bytes.size() < 6 || bytes[0] != 0 || bytes[1] != 0) {
+        return false;
+    }
+    const std::size_t count = std::size_t(bytes[4]) | std::size_t(bytes[5]) << 8;
+    if (count == 0 || 6 + 16 * count > bytes.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* entry = bytes.data() + 6 + 16 * i;
+        const std::uint32_t offset = readLittle32(entry + 12);
+        if (offset >= bytes.size() || bytes.size() - offset < 16) {
+            return false;
+        }
+        const std::uint8_t* image = bytes.data() + offset;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        if (image[0] == 0x89 && image[1] == 'P') {
+            if (!readPictureDimensions(image, bytes.size() - offset, wxBITMAP_TYPE_PNG, width, height)) {
+                return false;
+            }
+        } else {
+            width = readLittle32(image + 4);
+            height = readLittle32(image + 8);
+            width = width > 0x7fffffffu ? 0u - width : width;
+            height = height > 0x7fffffffu ? 0u - height : height;
+        }
+        if (std::uint64_t(width) * height > maxPixels) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 CZipCatalogue::CZipCatalogue(wxZipInputStream& zip) : m_zip(zip) {}
@@ -141,9 +184,10 @@ std::unique_ptr<wxImage> CZipCatalogue::readImage(wxBitmapType type)
     // Bounded memory: the header's size is checked before decoding.
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    if (type != wxBITMAP_TYPE_ICO &&
-        (!readPictureDimensions(bytes.data(), bytes.size(), type, width, height) || width == 0 ||
-         height == 0 || std::uint64_t(width) * height > kMaxPicturePixels)) {
+    if (type == wxBITMAP_TYPE_ICO
+            ? !iconPicturesFit(bytes, kMaxPicturePixels)
+            : (!readPictureDimensions(bytes.data(), bytes.size(), type, width, height) || width == 0 ||
+               height == 0 || std::uint64_t(width) * height > kMaxPicturePixels)) {
         return nullptr;
     }
     ensureImageHandlers();

@@ -17,6 +17,12 @@
 class wxImage;
 class wxWindow;
 
+namespace graphics {
+class CGraphicContainer;
+class CGraphicElement;
+class CGraphicElementTextReplacer;
+} // namespace graphics
+
 namespace halv {
 
 // Cut ranges (start, end) of a clip in seconds, ordered by start.
@@ -68,5 +74,12 @@ wxString filePathFromStoredText(const wxString& storedText);
 // The same name in the same folder with ".1" after the name: halv.log gives
 // halv.1.log.
 wxFileName makeNumberedCopyName(const wxFileName& file);
+
+// Registers "$$INSERTTITLE$$" and "$$INSERTSUBTITLE$$" with their localised
+// theme captions.
+void replaceThemePlaceholders(graphics::CGraphicElementTextReplacer& replacer);
+// Replaces the two placeholders in every element of the document.
+void replaceThemePlaceholdersInDocument(graphics::CGraphicContainer& document);
+void replaceThemePlaceholdersInElement(graphics::CGraphicElement& element);
 
 } // namespace halv

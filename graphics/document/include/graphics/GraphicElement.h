@@ -64,6 +64,8 @@ public:
     std::int32_t getUserData() const { return m_userData; }
     void setUserData(std::int32_t value) { m_userData = value; }
     void dropAlphaMask() { m_alphaMask.reset(); }
+    // The hint set on the element, without any fallback text.
+    const wxString& getOwnHint() const { return m_hint; }
 
     bool isInGroup(std::int32_t n);
     void addToGroup(std::int32_t n) { m_groups[n] = true; }

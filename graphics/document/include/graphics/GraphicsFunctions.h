@@ -44,7 +44,7 @@ wxToolBarToolBase* addToolBarItem(wxToolBar* toolbar, int id, const wxString& la
 // Vertically centred; drawn only when strictly smaller than the rectangle.
 void drawTextInRect(wxDC& dc, const wxString& text, const wxRect& rect, int alignment);
 void drawMarkedText(wxDC& dc, const wxString& text, bool marked, int x, int y);
-// Needs the styled text pictures of the skin manager's content part.
+// The text as the skin manager's styled text picture (style 2 highlighted).
 void drawStyledCaption(wxDC& dc, const wxString& text, const wxRect& rect, bool highlighted,
                        const wxBitmap* bitmap);
 void fillGradient(const CGradient& gradient, wxDC& dc, const wxRect& rect);

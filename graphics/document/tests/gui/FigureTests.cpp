@@ -5,11 +5,13 @@
 
 #include "graphics/Base64Resources.h"
 #include "graphics/FreeForm.h"
+#include "graphics/GraphicElementTextReplacer.h"
 #include "graphics/GraphicFigures.h"
 #include "graphics/GraphicLabel.h"
 #include "graphics/GraphicMirror.h"
 #include "graphics/GraphicShape.h"
 #include "graphics/GraphicStateButton.h"
+#include "graphics/GraphicTextCircle.h"
 #include "graphics/WXError.h"
 #include "graphics/XmlValues.h"
 
@@ -684,4 +686,73 @@ TEST(ElementKinds, EveryFigureNameReads)
         EXPECT_EQ(element->clone()->getType(), type) << name;
         EXPECT_EQ(GraphicTypeToXml(element->getType()), name);
     }
+}
+
+TEST(TextCircle, LaysTheTextOnTheCircleAtRotationMinusNinety)
+{
+    orvo::P<CGraphicElement> made = CSheetItemFormat::NewInstance("text-circle");
+    auto* circle = dynamic_cast<CGraphicTextCircle*>(made.get());
+    ASSERT_TRUE(circle);
+    circle->setCenter(160, 110);
+    circle->setSize(300, 200);
+    circle->setRotation(30);
+    EXPECT_EQ(circle->getRotatedSize(), CDoubleSize(300, 200));
+    circle->setRotation(0);
+
+    // Without text: only the editing frame and the placeholder, and only
+    // in the editing views.
+    const wxImage output = paintOnWhite(320, 220, [&](CPaintContext& c) {
+        c.unitMode = 2;
+        circle->paint(c);
+    });
+    bool any = false;
+    for (int y = 0; y < 220 && !any; ++y) {
+        for (int x = 0; x < 320 && !any; ++x) {
+            any = !isWhite(output, x, y);
+        }
+    }
+    EXPECT_FALSE(any);
+    const wxImage editing = paintOnWhite(320, 220, [&](CPaintContext& c) {
+        c.unitMode = 2;
+        c.mode = 1;
+        circle->paint(c);
+    });
+    // The frame is the square of side 200 around the centre.
+    EXPECT_TRUE(isColour(editing, 60, 110, 191, 191, 191));
+    EXPECT_TRUE(isWhite(editing, 30, 110));
+
+    circle->setText("Around and around we go", false);
+    const wxImage drawn = paintOnWhite(320, 220, [&](CPaintContext& c) {
+        c.unitMode = 2;
+        circle->paint(c);
+    });
+    saveScreenshot(drawn, "figure_text_circle");
+    EXPECT_NEAR(circle->getLastTextAngle(), degreesToRadians(-90), 1e-12);
+    EXPECT_EQ(circle->getLastTextAdvance(), 100);
+    // Ink near the top of the circle (angle -90 starts there), none at the centre.
+    int ink = 0;
+    for (int y = 5; y < 40; ++y) {
+        for (int x = 100; x < 220; ++x) {
+            ink += isPainted(drawn, x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(ink, 20);
+    EXPECT_TRUE(isWhite(drawn, 160, 110));
+
+    orvo::P<CGraphicElement> read = roundTrip(*circle);
+    auto* copy = dynamic_cast<CGraphicTextCircle*>(read.get());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->getPlainText(), circle->getPlainText());
+}
+
+TEST(StateButton, TheTextReplacerChangesNonEmptyLabels)
+{
+    CGraphicElementTextReplacer replacer;
+    replacer.addReplacement("%TITLE%", "Play");
+    orvo::P<CGraphicStateButton> button = make<CGraphicStateButton>();
+    button->setLabel("%TITLE% all");
+    EXPECT_TRUE(replacer.replaceInRichText(*button));
+    EXPECT_EQ(button->getLabel(), "Play all");
+    button->setLabel("");
+    EXPECT_FALSE(replacer.replaceInRichText(*button));
 }

@@ -7,8 +7,10 @@
 
 #include "graphics/DataObjectGraphicDocument.h"
 #include "graphics/GraphicFigures.h"
+#include "graphics/GraphicImage.h"
 #include "graphics/GraphicMirror.h"
 #include "graphics/GraphicShape.h"
+#include "graphics/GraphicText.h"
 #include "graphics/XmlValues.h"
 #include "graphics/ZipResources.h"
 
@@ -333,4 +335,63 @@ TEST(DocumentPackage, DamagedCopiesOfAPackageNeverCrash)
         }
         fuzz::readPackageBytes(damaged.data(), damaged.size());
     }
+}
+
+TEST(DocumentPackage, PhotographAndTextEntriesInWritingOrder)
+{
+    orvo::P<CGraphicDocument> document = CGraphicDocument::create();
+    orvo::P<CGraphicElement> photo = CGraphicImage::create();
+    static_cast<CGraphicImage&>(*photo).setBitmap(opaquePicture(40, 30));
+    orvo::P<CGraphicElement> text = CGraphicText::create();
+    static_cast<CGraphicText&>(*text).setText("Caption", true);
+    document->addElement(photo);
+    document->addElement(text);
+    const Bytes bytes = CDataObjectGraphicDocument::writePackage(*document);
+    const std::vector<wxString> expected = {"image0.png", "text1.xml", "graphic-document.xml"};
+    EXPECT_EQ(entryNames(bytes), expected);
+
+    orvo::P<CGraphicDocument> read = CGraphicDocument::create();
+    ASSERT_TRUE(CDataObjectGraphicDocument::readPackage(bytes.data(), bytes.size(), *read));
+    ASSERT_EQ(read->getElementCount(), 2);
+    auto* image = dynamic_cast<CGraphicImage*>(read->getElement(0).get());
+    ASSERT_TRUE(image && image->getBitmap());
+    EXPECT_EQ(image->getBitmap()->GetSize(), wxSize(40, 30));
+    auto* caption = dynamic_cast<CGraphicText*>(read->getElement(1).get());
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->getPlainText(), "Caption");
+
+    // Without forced png the same photograph would be stored as jpeg.
+    const Bytes plain =
+        zipWith([&](CZipResources& store, wxXmlNode& node) { photo->writeXml(&node, &store); });
+    EXPECT_EQ(entryNames(plain).front(), "image0.jpg");
+}
+
+TEST(ZipStores, IconsStayIconsAndOversizedIconHeadersAreRefused)
+{
+    wxXmlNode node(wxXML_ELEMENT_NODE, "element");
+    const Bytes bytes = zipWith([&](CZipResources& store, wxXmlNode&) {
+        store.setForcePng(true);
+        store.writeBitmap(&node, "icon", opaquePicture(16, 16), wxFileName("/x/logo.ico"));
+    });
+    EXPECT_EQ(entryNames(bytes).front(), "image0.ico");
+    withCatalogue(bytes, [&](CZipCatalogue& catalogue) {
+        wxFileName file;
+        std::unique_ptr<wxBitmap> icon = catalogue.readImageReference(&node, "icon", file);
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->GetSize(), wxSize(16, 16));
+    });
+
+    // An icon whose picture header claims 65536 x 65536 pixels.
+    Bytes icon = {0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 32, 0, 40, 0, 0, 0, 22, 0, 0, 0};
+    const std::uint8_t header[] = {40, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 1, 0, 32, 0};
+    icon.insert(icon.end(), header, header + sizeof header);
+    icon.resize(icon.size() + 24, 0);
+    const Bytes hostile = zipWith([](CZipResources&, wxXmlNode&) {}, [&](wxZipOutputStream& zip) {
+        zip.PutNextEntry("image0.ico");
+        zip.Write(icon.data(), icon.size());
+    });
+    withCatalogue(hostile, [&](CZipCatalogue& catalogue) {
+        wxFileName file;
+        EXPECT_FALSE(catalogue.readImageReference(&node, "icon", file));
+    });
 }

@@ -1,0 +1,94 @@
+#pragma once
+
+// The picture element: a private copy of a picture, the file it came from,
+// scale margins that keep its borders unscaled when stretched, and a cache of
+// renderings at the size last painted (one per painted container and
+// quality flag), so that repainting at an unchanged size costs one bitmap
+// draw. Painting needs the GUI thread.
+
+#include "graphics/GraphicElement.h"
+
+#include <wx/bitmap.h>
+#include <wx/filename.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace graphics {
+
+// Owned resources by (painted container, flag). The container's identity is
+// compared at full pointer width, so two containers never share a slot.
+template <class Resource, class Flag> class TResourceBuffer : public orvo::CObject {
+public:
+    using Key = std::pair<std::uintptr_t, Flag>;
+
+    // The slot of the key, created empty when new.
+    std::unique_ptr<Resource>& slot(const void* container, Flag flag)
+    {
+        return m_resources[Key(reinterpret_cast<std::uintptr_t>(container), flag)];
+    }
+    void clear() { m_resources.clear(); }
+    std::size_t size() const { return m_resources.size(); }
+
+private:
+    std::map<Key, std::unique_ptr<Resource>> m_resources;
+};
+
+class CGraphicImage : public CGraphicElement {
+public:
+    CGraphicImage();
+    // Copies the picture; the size and then the centre come from the
+    // rectangle (listeners hear of both).
+    CGraphicImage(const CDoubleRect& rect, const wxBitmap& bitmap);
+    ~CGraphicImage() override;
+    static orvo::P<CGraphicElement> create();
+
+    // Null without a picture; the element keeps ownership.
+    const wxBitmap* getBitmap() const { return m_bitmap.get(); }
+    // Stores a copy; clears the render cache and the hit-test mask.
+    void setBitmap(const wxBitmap& bitmap);
+    const wxFileName& getFileName() const { return m_fileName; }
+    void setFileName(const wxFileName& fileName) { m_fileName = fileName; }
+    const CScaleMargins& getScaleMargins() const { return m_scaleMargins; }
+    void setScaleMargins(const CScaleMargins& margins) { m_scaleMargins = margins; }
+    bool isNoScale() const { return m_noScale; }
+    void setNoScale(bool on) { m_noScale = on; }
+    // Keeps the box but takes the picture's aspect ratio.
+    void fitToImage();
+    // Renderings held by the cache (for tests and diagnostics).
+    std::size_t getRenderCount() const { return m_renderCache.size(); }
+
+    void setRotation(double degrees) override;
+    void setAttributeFlag(int index, bool value) override;
+    void paint(CPaintContext& context) override;
+    bool isEmpty() const override { return !m_bitmap; }
+    wxString getHint() const override;
+    orvo::P<CGraphicElement> clone() const override;
+    void copyFrom(const CGraphicElement* other) override;
+    std::int32_t getType() const override { return kTypeImage; }
+    wxString getTypeName() const override { return wxString(); }
+    void setColoured(bool on) override;
+    // Drops the picture and the file name; cache and margins stay.
+    void clearContent() override;
+
+    void writeXml(wxXmlNode* node, IResourceOutputStore* store) override;
+    void readXml(wxXmlNode* node, IResourceInputStore* store) override;
+
+private:
+    void dropRenderings();
+    // The cached rendering for the key at the pixel size, remade when absent
+    // or of another size.
+    const wxBitmap& rendering(const CPaintContext& context, int width, int height, bool withMargins);
+    void drawRotated(CPaintContext& context, const wxBitmap& bitmap, const CDoubleRect& pivot,
+                     const CDoubleRect& target);
+
+    std::unique_ptr<wxBitmap> m_bitmap;
+    TResourceBuffer<wxBitmap, bool> m_renderCache;
+    wxFileName m_fileName;
+    CScaleMargins m_scaleMargins;
+    bool m_noScale = false;
+};
+
+} // namespace graphics
