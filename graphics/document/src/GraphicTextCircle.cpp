@@ -65,7 +65,6 @@ void CGraphicTextCircle::paint(CPaintContext& context)
                 const wxRect layout(0, 0, 10000, 10000);
                 buffer->Layout(*dc, drawing, layout, layout,
                                wxRICHTEXT_FIXED_WIDTH | wxRICHTEXT_VARIABLE_HEIGHT);
-                buffer->SetDirty(false);
             }
             m_lastTextAngle = degreesToRadians(getRotation() - 90);
             m_lastTextAdvance = boxWidth / 2;

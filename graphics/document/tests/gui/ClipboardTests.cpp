@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/clipbrd.h>
+#include <wx/richtext/richtextbuffer.h>
 
 #include <poll.h>
 #include <unistd.h>
