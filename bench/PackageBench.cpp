@@ -50,15 +50,6 @@ wxImage picture(int seed)
     return image;
 }
 
-Bytes pngOf(const wxImage& image)
-{
-    wxMemoryOutputStream out;
-    image.SaveFile(out, wxBITMAP_TYPE_PNG);
-    Bytes bytes(std::size_t(out.GetLength()));
-    out.CopyTo(bytes.data(), bytes.size());
-    return bytes;
-}
-
 // The peer: the PNG bytes written into a zip and read back, then decoded.
 double plainZipRound(const std::vector<wxImage>& images)
 {

@@ -373,8 +373,8 @@ TEST_F(DocumentXml, NamesTypesAndPrecedence)
     EXPECT_EQ(d->getElement(2)->getTypeName(), "test-box");
 
     // Kinds that have not landed, and names no factory knows.
-    EXPECT_EQ(errorOf("<doc><text/></doc>"), "CSheetItemFormat.NewInstance unknwown type: text");
-    EXPECT_EQ(errorOf("<doc><table-content/></doc>"), "CSheetItemFormat.NewInstance unknwown type: table");
+    EXPECT_EQ(errorOf("<doc><custom/></doc>"), "CSheetItemFormat.NewInstance unknwown type");
+    EXPECT_EQ(readText("<doc><text/><table-content/></doc>")->getElement(1)->getType(), kTypeTable);
     EXPECT_EQ(errorOf("<doc><state-button type=\"skin-button\"/></doc>"),
               "CSheetItemFormat.NewInstance unknwown type: skin-button");
     EXPECT_EQ(errorOf("<doc><animation/></doc>"), "CSheetItemFormat.NewInstance unknwown type");

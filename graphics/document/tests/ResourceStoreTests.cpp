@@ -354,7 +354,8 @@ TEST(Fixtures, FullDocumentReads)
     EXPECT_EQ(d->getContentBox().width, 720);
 
     std::string small = readFixture("document_small.xml");
-    EXPECT_FALSE(fuzz::readDocumentBytes(reinterpret_cast<const std::uint8_t*>(small.data()), small.size()));
+    // Its "table-content" reads as an empty table.
+    EXPECT_TRUE(fuzz::readDocumentBytes(reinterpret_cast<const std::uint8_t*>(small.data()), small.size()));
 }
 
 TEST(Fixtures, MutationsNeverCrash)
