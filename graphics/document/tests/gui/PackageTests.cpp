@@ -386,10 +386,11 @@ TEST(ZipStores, IconsStayIconsAndOversizedIconHeadersAreRefused)
     const std::uint8_t header[] = {40, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 1, 0, 32, 0};
     icon.insert(icon.end(), header, header + sizeof header);
     icon.resize(icon.size() + 24, 0);
-    const Bytes hostile = zipWith([](CZipResources&, wxXmlNode&) {}, [&](wxZipOutputStream& zip) {
-        zip.PutNextEntry("image0.ico");
-        zip.Write(icon.data(), icon.size());
-    });
+    const Bytes hostile = zipWith([](CZipResources&, wxXmlNode&) {},
+                                  [&](wxZipOutputStream& zip) {
+                                      zip.PutNextEntry("image0.ico");
+                                      zip.Write(icon.data(), icon.size());
+                                  });
     withCatalogue(hostile, [&](CZipCatalogue& catalogue) {
         wxFileName file;
         EXPECT_FALSE(catalogue.readImageReference(&node, "icon", file));
