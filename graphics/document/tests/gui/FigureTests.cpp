@@ -12,6 +12,7 @@
 #include "graphics/GraphicShape.h"
 #include "graphics/GraphicStateButton.h"
 #include "graphics/GraphicTextCircle.h"
+#include "graphics/SkinManager.h"
 #include "graphics/WXError.h"
 #include "graphics/XmlValues.h"
 
@@ -755,4 +756,22 @@ TEST(StateButton, TheTextReplacerChangesNonEmptyLabels)
     EXPECT_EQ(button->getLabel(), "Play all");
     button->setLabel("");
     EXPECT_FALSE(replacer.replaceInRichText(*button));
+}
+
+TEST(Shape, SkinManagerPreviewsAreRenderedOnceAndCached)
+{
+    const orvo::P<CSkinManager>& skins = CSkinManager::getInstance();
+    const wxBitmap* rounded = skins->getShapeBitmap(16, 16, CGraphicShape::kRoundedRectangle, nullptr);
+    ASSERT_TRUE(rounded);
+    EXPECT_EQ(rounded->GetSize(), wxSize(16, 16));
+    EXPECT_EQ(skins->getShapeBitmap(16, 16, CGraphicShape::kRoundedRectangle, nullptr), rounded);
+    orvo::P<CFreeForm> star = CFreeFormManager::getInstance()->get("freeform.star");
+    const wxBitmap* starPicture = skins->getShapeBitmap(32, 32, CGraphicShape::kFreeForm, star.get());
+    ASSERT_TRUE(starPicture);
+    EXPECT_NE(starPicture, rounded);
+    const wxImage image = starPicture->ConvertToImage();
+    ASSERT_TRUE(image.HasAlpha());
+    // The star's middle is drawn, its top corners stay transparent.
+    EXPECT_EQ(image.GetAlpha(16, 16), 255);
+    EXPECT_EQ(image.GetAlpha(1, 1), 0);
 }
