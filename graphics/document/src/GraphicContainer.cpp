@@ -1,5 +1,6 @@
 #include "graphics/GraphicContainer.h"
 
+#include "graphics/GraphicMirror.h"
 #include "graphics/XmlValues.h"
 
 #include <wx/xml/xml.h>
@@ -142,6 +143,25 @@ void CGraphicContainer::copyFrom(const CGraphicContainer& other)
         copies[source.get()] = copy;
         addElement(copy);
     }
+    // Mirrors that showed elements of the other container show their copies.
+    std::vector<orvo::P<CGraphicElement>> own = m_elements;
+    for (const auto& element : own) {
+        if (element->getType() != kTypeMirror) {
+            continue;
+        }
+        auto* mirror = orvo::checkedCast<CGraphicMirror>(element.get());
+        orvo::P<CGraphicDocument> shown = mirror->getDocument();
+        if (!shown) {
+            continue;
+        }
+        orvo::P<CGraphicDocument> redirected = CGraphicDocument::create();
+        for (std::int32_t i = 0; i < shown->getElementCount(); ++i) {
+            orvo::P<CGraphicElement> x = shown->getElementUnchecked(i);
+            auto found = copies.find(x.get());
+            redirected->addElement(found != copies.end() ? found->second : x);
+        }
+        mirror->setDocument(redirected);
+    }
     endUpdate();
 }
 
@@ -238,8 +258,15 @@ void CGraphicContainer::replaceElement(CGraphicElement* oldElement,
 void CGraphicContainer::replaceElementRecursive(CGraphicElement* oldElement,
                                                 const orvo::P<CGraphicElement>& newElement)
 {
-    // Mirrors showing documents extend this with their inner documents.
     replaceElement(oldElement, newElement);
+    std::vector<orvo::P<CGraphicElement>> elements = m_elements;
+    for (const auto& element : elements) {
+        if (auto* mirror = dynamic_cast<CGraphicMirror*>(element.get())) {
+            if (orvo::P<CGraphicDocument> shown = mirror->getDocument()) {
+                shown->replaceElementRecursive(oldElement, newElement);
+            }
+        }
+    }
 }
 
 void CGraphicContainer::moveElementTo(CGraphicElement* element, std::int32_t index)

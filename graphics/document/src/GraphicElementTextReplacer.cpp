@@ -1,6 +1,7 @@
 #include "graphics/GraphicElementTextReplacer.h"
 
 #include "graphics/GraphicContainer.h"
+#include "graphics/GraphicStateButton.h"
 #include "graphics/GraphicTable.h"
 #include "graphics/GraphicText.h"
 
@@ -97,6 +98,14 @@ bool CGraphicElementTextReplacer::replaceInRichText(CGraphicElement& element) co
             table.setLayoutDirty(true);
         }
         return any;
+    }
+    case kTypeStateButton: {
+        auto* button = orvo::checkedCast<CGraphicStateButton>(&element);
+        if (button->getLabel().empty()) {
+            return false;
+        }
+        button->setLabel(replaceText(button->getLabel()));
+        return true;
     }
     default:
         return false;

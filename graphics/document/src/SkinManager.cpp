@@ -2,6 +2,9 @@
 
 #include "graphics/ArtProvider.h"
 #include "graphics/EffectDC.h"
+#include "graphics/FreeForm.h"
+#include "graphics/GraphicDocumentMask.h"
+#include "graphics/GraphicShape.h"
 #include "graphics/GraphicsFunctions.h"
 #include "graphics/TextWrapper.h"
 #include "graphics/WXError.h"
@@ -151,10 +154,30 @@ const wxBitmap* CSkinManager::getElementTypeBitmap(int type)
     }
 }
 
-const wxBitmap* CSkinManager::getShapeBitmap(int /*width*/, int /*height*/, int /*shapeType*/,
-                                             CFreeForm* /*freeForm*/)
+const wxBitmap* CSkinManager::getShapeBitmap(int width, int height, int shapeType, CFreeForm* freeForm)
 {
-    return nullptr;
+    wxString name = wxString::Format("CGraphicShape.ShapeType.%d,%d,%d", shapeType, width, height);
+    if (freeForm) {
+        name += "," + freeForm->getName();
+    }
+    auto cached = m_pictures.find(name);
+    if (cached != m_pictures.end()) {
+        return cached->second.get();
+    }
+    orvo::P<CGraphicDocument> document = CGraphicDocument::create();
+    orvo::P<CGraphicShape> shape =
+        CGraphicShape::create(CDoubleRect(0, 0, width, height), *wxBLACK_PEN, *wxWHITE_BRUSH);
+    shape->setShapeType(shapeType);
+    shape->setFreeForm(orvo::P<CFreeForm>(freeForm));
+    document->addElement(shape);
+    std::unique_ptr<wxBitmap> picture =
+        renderToBitmap(width, height, document.get(), nullptr, false, CDoublePoint(), 2);
+    if (!picture) {
+        return nullptr;
+    }
+    const wxBitmap* result = picture.get();
+    m_pictures[name] = std::move(picture);
+    return result;
 }
 
 const wxBitmap* CSkinManager::GetStyledText(const wxString& text, int style, int maximumWidth)

@@ -1,6 +1,7 @@
 #include "graphics/ZipResources.h"
 
 #include "graphics/Base64Resources.h"
+#include "graphics/SkinManager.h"
 #include "graphics/XmlValues.h"
 #include "orvo/Exceptions.h"
 
@@ -10,6 +11,7 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/richtext/richtextbuffer.h>
+#include <wx/richtext/richtextxml.h>
 #include <wx/xml/xml.h>
 #include <wx/zipstrm.h>
 
@@ -34,6 +36,49 @@ wxBitmapType typeOfExtension(const wxString& name)
         return wxBITMAP_TYPE_ICO;
     }
     return wxBITMAP_TYPE_INVALID;
+}
+
+std::uint32_t readLittle32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+
+// Every picture of an icon file within the pixel limit, checked on the
+// headers before the toolkit decodes (it trusts the sizes they claim).
+bool iconPicturesFit(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels)
+{
+    if (bytes.size() < 6 || bytes[0] != 0 || bytes[1] != 0) {
+        return false;
+    }
+    const std::size_t count = std::size_t(bytes[4]) | std::size_t(bytes[5]) << 8;
+    if (count == 0 || 6 + 16 * count > bytes.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* entry = bytes.data() + 6 + 16 * i;
+        const std::uint32_t offset = readLittle32(entry + 12);
+        if (offset >= bytes.size() || bytes.size() - offset < 16) {
+            return false;
+        }
+        const std::uint8_t* image = bytes.data() + offset;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        if (image[0] == 0x89 && image[1] == 'P') {
+            if (!readPictureDimensions(image, bytes.size() - offset, wxBITMAP_TYPE_PNG, width, height)) {
+                return false;
+            }
+        } else {
+            width = readLittle32(image + 4);
+            height = readLittle32(image + 8);
+            width = width > 0x7fffffffu ? 0u - width : width;
+            height = height > 0x7fffffffu ? 0u - height : height;
+        }
+        if (std::uint64_t(width) * height > maxPixels) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -64,7 +109,7 @@ bool CZipCatalogue::index()
             m_byName.clear();
             return m_indexOk = false;
         }
-        m_byName.emplace(entry->GetInternalName(), m_entries.size());
+        m_byName[entry->GetInternalName()] = m_entries.size();
         m_entries.push_back(std::move(entry));
     }
     return m_indexOk = true;
@@ -82,16 +127,22 @@ wxZipEntry* CZipCatalogue::getEntry(std::size_t index)
     return index < m_entries.size() ? m_entries[index].get() : nullptr;
 }
 
-bool CZipCatalogue::openEntry(const wxString& name)
+wxZipEntry* CZipCatalogue::findEntry(const wxString& name)
 {
     if (!index()) {
-        return false;
+        return nullptr;
     }
-    auto found = m_byName.find(wxZipEntry::GetInternalName(name, wxPATH_UNIX));
-    if (found == m_byName.end()) {
-        return false;
-    }
-    return openZipEntry(*m_entries[found->second]);
+    // Archives made on Windows may name entries with backslashes.
+    wxString unix = name;
+    unix.Replace("\\", "/");
+    auto found = m_byName.find(wxZipEntry::GetInternalName(unix, wxPATH_UNIX));
+    return found == m_byName.end() ? nullptr : m_entries[found->second].get();
+}
+
+bool CZipCatalogue::openEntry(const wxString& name)
+{
+    wxZipEntry* entry = findEntry(name);
+    return entry && openZipEntry(*entry);
 }
 
 bool CZipCatalogue::openZipEntry(wxZipEntry& entry)
@@ -109,7 +160,8 @@ bool CZipCatalogue::readCurrentEntry(std::vector<std::uint8_t>& bytes)
         m_zip.Read(buffer, sizeof buffer);
         const std::size_t got = m_zip.LastRead();
         bytes.insert(bytes.end(), buffer, buffer + got);
-        if (bytes.size() > kMaxEntryBytes) {
+        m_totalRead += got;
+        if (bytes.size() > kMaxEntryBytes || m_totalRead > kMaxTotalBytes) {
             bytes.clear();
             return false;
         }
@@ -123,10 +175,64 @@ bool CZipCatalogue::readCurrentEntry(std::vector<std::uint8_t>& bytes)
     }
 }
 
-std::unique_ptr<wxRichTextBuffer> CZipCatalogue::readRichText(wxXmlNode*, const wxString&)
+std::unique_ptr<wxImage> CZipCatalogue::readImage(wxBitmapType type)
 {
-    // Rich text is not stored in zip archives.
-    return nullptr;
+    std::vector<std::uint8_t> bytes;
+    if (!readCurrentEntry(bytes)) {
+        return nullptr;
+    }
+    // Bounded memory: the header's size is checked before decoding.
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (type == wxBITMAP_TYPE_ICO
+            ? !iconPicturesFit(bytes, kMaxPicturePixels)
+            : (!readPictureDimensions(bytes.data(), bytes.size(), type, width, height) || width == 0 ||
+               height == 0 || std::uint64_t(width) * height > kMaxPicturePixels)) {
+        return nullptr;
+    }
+    ensureImageHandlers();
+    wxLogNull quiet;
+    wxMemoryInputStream input(bytes.data(), bytes.size());
+    auto image = std::make_unique<wxImage>();
+    if (!image->LoadFile(input, type) || !image->IsOk()) {
+        return nullptr;
+    }
+    return image;
+}
+
+std::unique_ptr<wxBitmap> CZipCatalogue::readImageEntry(const wxString& name, const wxSize& maximum)
+{
+    const wxBitmapType type = typeOfExtension(name);
+    if (type != wxBITMAP_TYPE_BMP && type != wxBITMAP_TYPE_JPEG && type != wxBITMAP_TYPE_PNG) {
+        return nullptr;
+    }
+    std::unique_ptr<wxImage> image = readImage(type);
+    if (!image) {
+        return nullptr;
+    }
+    if (maximum.x != -1 && maximum.y != -1) {
+        fitImageInto(*image, maximum);
+    }
+    auto bitmap = std::make_unique<wxBitmap>(*image);
+    return bitmap->IsOk() ? std::move(bitmap) : nullptr;
+}
+
+std::unique_ptr<wxRichTextBuffer> CZipCatalogue::readRichText(wxXmlNode* node, const wxString& name)
+{
+    wxXmlNode* child = findXmlChild(node, name);
+    wxString entry;
+    std::vector<std::uint8_t> bytes;
+    if (!child || !getXmlAttribute(child, "name", entry) || !openEntry(entry) || !readCurrentEntry(bytes)) {
+        return nullptr;
+    }
+    std::unique_ptr<wxRichTextBuffer> buffer = CSkinManager::getInstance()->newDefaultRichTextBuffer(nullptr);
+    wxMemoryInputStream input(bytes.data(), bytes.size());
+    wxRichTextXMLHandler handler;
+    wxLogNull quiet;
+    handler.LoadFile(buffer.get(), input);
+    convertLegacyRichText(*buffer);
+    buffer->Modify(true);
+    return buffer;
 }
 
 std::unique_ptr<wxBitmap> CZipCatalogue::readImageReference(wxXmlNode* node, const wxString& name,
@@ -134,7 +240,12 @@ std::unique_ptr<wxBitmap> CZipCatalogue::readImageReference(wxXmlNode* node, con
 {
     wxXmlNode* child = findXmlChild(node, name);
     wxString entry;
-    if (!child || !getXmlAttribute(child, "name", entry)) {
+    if (!child) {
+        return nullptr;
+    }
+    // A picture of an archive never refers to a file.
+    fileName.Clear();
+    if (!getXmlAttribute(child, "name", entry)) {
         return nullptr;
     }
     const wxBitmapType type = typeOfExtension(entry);
@@ -149,39 +260,40 @@ std::unique_ptr<wxBitmap> CZipCatalogue::readBitmap(wxXmlNode* node, const wxStr
 {
     wxXmlNode* child = findXmlChild(node, name);
     wxString entry;
-    std::vector<std::uint8_t> bytes;
-    if (!child || !getXmlAttribute(child, "name", entry) || !openEntry(entry) || !readCurrentEntry(bytes)) {
-        return nullptr;
-    }
-    // Bounded memory: the header's size is checked before decoding.
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    if (type != wxBITMAP_TYPE_ICO &&
-        (!readPictureDimensions(bytes.data(), bytes.size(), type, width, height) || width == 0 ||
-         height == 0 || std::uint64_t(width) * height > kMaxPicturePixels)) {
-        return nullptr;
-    }
-    wxLogNull quiet;
-    wxMemoryInputStream input(bytes.data(), bytes.size());
-    wxImage image;
-    if (!image.LoadFile(input, type) || !image.IsOk()) {
+    if (!child || !getXmlAttribute(child, "name", entry) || !openEntry(entry)) {
         return nullptr;
     }
     fileName.Clear();
-    auto bitmap = std::make_unique<wxBitmap>(image);
+    std::unique_ptr<wxImage> image = readImage(type);
+    if (!image) {
+        return nullptr;
+    }
+    auto bitmap = std::make_unique<wxBitmap>(*image);
     return bitmap->IsOk() ? std::move(bitmap) : nullptr;
 }
 
 std::unique_ptr<CMemoryBlock> CZipCatalogue::readMemory(wxXmlNode* node, const wxString& name)
 {
     wxXmlNode* child = findXmlChild(node, name);
-    wxString entry;
-    std::vector<std::uint8_t> bytes;
-    if (!child || !getXmlAttribute(child, "name", entry) || !openEntry(entry) || !readCurrentEntry(bytes)) {
+    wxString entryName;
+    std::int64_t size = 0;
+    if (!child || !getXmlAttribute(child, "name", entryName)) {
         return nullptr;
     }
-    auto block = std::make_unique<CMemoryBlock>(bytes.size());
-    block->append(bytes.data(), bytes.size());
+    readXmlInt64(child, "size", size);
+    wxZipEntry* entry = findEntry(entryName);
+    // The claimed size is checked against the entry before anything is
+    // reserved.
+    if (!entry || size <= 0 || std::uint64_t(size) > kMaxEntryBytes || entry->GetSize() < 0 ||
+        size > entry->GetSize() || !openZipEntry(*entry)) {
+        return nullptr;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!readCurrentEntry(bytes) || bytes.size() < std::size_t(size)) {
+        return nullptr;
+    }
+    auto block = std::make_unique<CMemoryBlock>(std::size_t(size));
+    block->append(bytes.data(), std::size_t(size));
     return block;
 }
 
@@ -207,7 +319,21 @@ orvo::P<CZipResources> CZipResources::create(wxZipOutputStream& zip)
     return orvo::createObject<CZipResources>(zip);
 }
 
-void CZipResources::writeRichText(wxXmlNode*, const wxString&, const wxRichTextBuffer&) {}
+void CZipResources::clearUnique()
+{
+    m_sharedWrites = CSharedResourceWriter();
+}
+
+void CZipResources::writeRichText(wxXmlNode* node, const wxString& name, const wxRichTextBuffer& buffer)
+{
+    const wxString entry = wxString::Format("text%d.xml", m_counter++);
+    m_zip.PutNextEntry(entry, wxDateTime::Now());
+    wxXmlNode* child = newXmlChild(node, name);
+    setXmlAttribute(child, "name", entry);
+    wxRichTextXMLHandler handler;
+    // The handler's save does not change the buffer; its interface is not const.
+    handler.SaveFile(const_cast<wxRichTextBuffer*>(&buffer), m_zip);
+}
 
 void CZipResources::writeBitmap(wxXmlNode* node, const wxString& name, const wxBitmap& bitmap,
                                 const wxFileName& fileName)
@@ -228,11 +354,12 @@ void CZipResources::writeBitmap(wxXmlNode* node, const wxString& name, const wxB
         extension = "jpg";
         type = wxBITMAP_TYPE_JPEG;
     }
+    ensureImageHandlers();
     const wxString entry = wxString::Format("image%d.%s", m_counter++, extension);
     m_zip.PutNextEntry(entry, wxDateTime::Now());
-    image.SaveFile(m_zip, type);
     wxXmlNode* child = newXmlChild(node, name);
     setXmlAttribute(child, "name", entry);
+    image.SaveFile(m_zip, type);
 }
 
 void CZipResources::writeResource(wxXmlNode* node, const wxString& typeName, IReusableResource* resource)
@@ -242,11 +369,32 @@ void CZipResources::writeResource(wxXmlNode* node, const wxString& typeName, IRe
 
 void CZipResources::writeMemory(wxXmlNode* node, const wxString& name, const CMemoryBlock& block)
 {
-    const wxString entry = wxString::Format("data%d.bin", m_counter++);
+    const wxString entry = wxString::Format("memory%d", m_counter++);
     m_zip.PutNextEntry(entry, wxDateTime::Now());
     m_zip.Write(block.getData(), block.getSize());
     wxXmlNode* child = newXmlChild(node, name);
     setXmlAttribute(child, "name", entry);
+    writeXmlInt64(child, "size", std::int64_t(block.getSize()));
+}
+
+void fitImageInto(wxImage& image, const wxSize& maximum)
+{
+    if (!image.IsOk() || image.GetHeight() <= 0) {
+        return;
+    }
+    const double aspect = double(image.GetWidth()) / double(image.GetHeight());
+    double width = maximum.x;
+    double height = maximum.y;
+    if (height < width / aspect) {
+        width = aspect * height;
+    } else {
+        height = width / aspect;
+    }
+    const int w = int(width + 0.5);
+    const int h = int(height + 0.5);
+    if (w > 0 && h > 0) {
+        image.Rescale(w, h, wxIMAGE_QUALITY_HIGH);
+    }
 }
 
 } // namespace graphics

@@ -16,6 +16,7 @@ class wxXmlNode;
 namespace graphics {
 
 class CGraphicContainer;
+class CGraphicDocumentMask;
 
 // The record of one paint pass. Not owned: the drawing context and the
 // container.
@@ -64,6 +65,10 @@ public:
     virtual void recalcBoundingBox();
     virtual void clear();
     virtual void paint(CPaintContext& context);
+    // Paints through the mask document: only where it draws (not black) does
+    // the container replace the target's pixels. Without a mask, or with an
+    // empty one, a plain paint.
+    void paintMasked(CPaintContext& context, CGraphicDocumentMask* mask);
 
     // A deep copy as a new document.
     orvo::P<CGraphicContainer> clone() const;

@@ -1,0 +1,149 @@
+#include "graphics/Clipboard.h"
+
+#include "graphics/DataObjectGraphicDocument.h"
+#include "graphics/GraphicContainer.h"
+#include "graphics/GraphicImage.h"
+#include "graphics/GraphicText.h"
+#include "orvo/Exceptions.h"
+#include "orvo/Singleton.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/log.h>
+#include <wx/richtext/richtextbuffer.h>
+
+#include <memory>
+
+namespace graphics {
+
+namespace {
+
+orvo::P<CClipboard> makeClipboard()
+{
+    return orvo::createObject<CClipboard>();
+}
+
+// Open for the scope; closed whatever happens inside.
+class COpenClipboard {
+public:
+    COpenClipboard() : m_open(wxTheClipboard->Open()) {}
+    ~COpenClipboard()
+    {
+        if (m_open) {
+            wxTheClipboard->Close();
+        }
+    }
+    COpenClipboard(const COpenClipboard&) = delete;
+    COpenClipboard& operator=(const COpenClipboard&) = delete;
+    explicit operator bool() const { return m_open; }
+
+private:
+    bool m_open;
+};
+
+bool isSupported(const wxDataFormat& format)
+{
+    wxLogNull quiet;
+    COpenClipboard open;
+    return open && wxTheClipboard->IsSupported(format);
+}
+
+} // namespace
+
+const orvo::P<CClipboard>& CClipboard::getInstance()
+{
+    static constinit bool runOnce = false;
+    static constinit orvo::TSingleton<CClipboard> holder([]() -> bool* { return &runOnce; }, &makeClipboard);
+    return holder.get();
+}
+
+void CClipboard::copy(CGraphicContainer& container)
+{
+    COpenClipboard open;
+    if (!open) {
+        return;
+    }
+    wxTheClipboard->Clear();
+    auto composite = std::make_unique<wxDataObjectComposite>();
+    if (container.getElementCount() == 1) {
+        orvo::P<CGraphicElement> element = container.getElement(0);
+        if (element->getType() == kTypeImage) {
+            auto* image = orvo::checkedCast<CGraphicImage>(element.get());
+            if (!image->isEmpty()) {
+                composite->Add(new wxBitmapDataObject(*image->getBitmap()));
+            }
+        } else if (element->getType() == kTypeText) {
+            auto* text = orvo::checkedCast<CGraphicText>(element.get());
+            if (!text->isEmpty()) {
+                wxRichTextBuffer* buffer = text->getRichTextBuffer();
+                composite->Add(new wxTextDataObject(buffer->GetTextForRange(buffer->GetOwnRange())));
+            }
+        }
+    }
+    auto package = std::make_unique<CDataObjectGraphicDocument>();
+    package->writeDocument(container);
+    composite->Add(package.release());
+    wxTheClipboard->SetData(composite.release());
+    wxTheClipboard->Flush();
+}
+
+orvo::P<CGraphicDocument> CClipboard::getGraphicDocument()
+{
+    wxLogNull quiet;
+    COpenClipboard open;
+    if (!open || !wxTheClipboard->IsSupported(wxDataFormat(CDataObjectGraphicDocument::kFormatId))) {
+        return nullptr;
+    }
+    CDataObjectGraphicDocument package;
+    if (!wxTheClipboard->GetData(package)) {
+        return nullptr;
+    }
+    orvo::P<CGraphicDocument> document = CGraphicDocument::create();
+    try {
+        package.readDocument(*document);
+    } catch (const orvo::CException&) {
+        // Any program may put bytes under our format: a package that does not
+        // read gives an empty document, as one without a document would.
+        document = CGraphicDocument::create();
+    }
+    return document;
+}
+
+wxString CClipboard::getText()
+{
+    wxLogNull quiet;
+    COpenClipboard open;
+    wxTextDataObject text;
+    if (!open || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || !wxTheClipboard->GetData(text)) {
+        return wxString();
+    }
+    return text.GetText();
+}
+
+wxBitmap CClipboard::getBitmap()
+{
+    wxLogNull quiet;
+    COpenClipboard open;
+    wxBitmapDataObject bitmap;
+    if (!open || !wxTheClipboard->IsSupported(wxDF_BITMAP) || !wxTheClipboard->GetData(bitmap)) {
+        return wxNullBitmap;
+    }
+    return bitmap.GetBitmap();
+}
+
+bool CClipboard::hasGraphicDocument()
+{
+    return isSupported(wxDataFormat(CDataObjectGraphicDocument::kFormatId));
+}
+
+bool CClipboard::hasText()
+{
+    return isSupported(wxDF_UNICODETEXT);
+}
+
+bool CClipboard::hasBitmap()
+{
+    return isSupported(wxDF_BITMAP);
+}
+
+} // namespace graphics

@@ -1,0 +1,181 @@
+#include "graphics/GraphicDocumentMask.h"
+
+#include "graphics/EffectDC.h"
+#include "graphics/GraphicsFunctions.h"
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+
+namespace graphics {
+
+namespace {
+
+bool isRenderableSide(int side)
+{
+    return side >= 1 && side <= kMaxRenderSide;
+}
+
+void clearToBlack(wxDC& dc)
+{
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+}
+
+} // namespace
+
+CGraphicDocumentMask::CGraphicDocumentMask() = default;
+
+CGraphicDocumentMask::~CGraphicDocumentMask()
+{
+    m_maskBitmap.reset();
+}
+
+orvo::P<CGraphicDocumentMask> CGraphicDocumentMask::create()
+{
+    return orvo::createObject<CGraphicDocumentMask>();
+}
+
+void CGraphicDocumentMask::onElementChanged(CGraphicBase*)
+{
+    m_maskBitmap.reset();
+}
+
+const wxBitmap* CGraphicDocumentMask::renderMask(CPaintContext& context)
+{
+    const int w = int(context.targetRect.width);
+    const int h = int(context.targetRect.height);
+    const CDoubleRect area =
+        CTransformMatrix::transformRect(context.matrix, getBoundingBox()).toIntegralBounds();
+    if (m_maskBitmap && m_maskBitmap->GetWidth() == w && m_maskBitmap->GetHeight() == h &&
+        m_maskArea.isNear(area, 0.1)) {
+        return m_maskBitmap.get();
+    }
+    m_maskBitmap.reset();
+    m_maskArea = area;
+    if (!isRenderableSide(w) || !isRenderableSide(h)) {
+        return nullptr;
+    }
+    auto mask = std::make_unique<wxBitmap>(w, h, 24);
+    {
+        wxMemoryDC dc(*mask);
+        clearToBlack(dc);
+        CPaintContext derived = context.derive(&dc, this);
+        paint(derived);
+        dc.SelectObject(wxNullBitmap);
+    }
+    m_maskBitmap = std::move(mask);
+    return m_maskBitmap.get();
+}
+
+void CGraphicContainer::paintMasked(CPaintContext& context, CGraphicDocumentMask* mask)
+{
+    if (!mask || mask->isEmpty() || !context.dc) {
+        paint(context);
+        return;
+    }
+    const wxBitmap* stencil = mask->renderMask(context);
+    const int w = int(context.targetRect.width);
+    const int h = int(context.targetRect.height);
+    if (!stencil) {
+        return;
+    }
+    // The container is drawn over a copy of the target, which then goes back
+    // through the stencil.
+    wxBitmap content(w, h, 24);
+    {
+        CMemoryEffectDC dc(content);
+        if (const auto* effects = dynamic_cast<const IEffectDC*>(context.dc)) {
+            dc.setMaskMode(effects->isMaskMode());
+        }
+        dc.Blit(0, 0, w, h, &CEffectDC::unwrap(*context.dc), 0, 0, wxCOPY, false);
+        CPaintContext derived = context.derive(&dc, this);
+        paint(derived);
+        context.refreshInterval = derived.refreshInterval;
+        dc.getWrappedDC().SelectObject(wxNullBitmap);
+    }
+    content.SetMask(new wxMask(*stencil, *wxBLACK));
+    context.dc->DrawBitmap(content, 0, 0, true);
+}
+
+std::unique_ptr<wxBitmap> renderToBitmap(double width, double height, double x0, double y0, double areaWidth,
+                                         double areaHeight, int count, CGraphicContainer* const* containers,
+                                         CGraphicDocumentMask* const* masks, bool centre,
+                                         const CDoublePoint& origin, std::int32_t unitMode)
+{
+    const int w = int(width);
+    const int h = int(height);
+    if (!isRenderableSide(w) || !isRenderableSide(h)) {
+        return nullptr;
+    }
+    const double byWidth = (width - 2) / areaWidth;
+    const double byHeight = (height - 2) / areaHeight;
+    const double scale = byHeight < byWidth ? byHeight : byWidth;
+
+    CMatrixStack stack;
+    stack.push(CTransformMatrix::translationTo(origin));
+    if (centre && count > 0) {
+        CDoubleRect united = containers[0]->getContentBox();
+        for (int i = 1; i < count; ++i) {
+            united.unite(containers[i]->getContentBox());
+        }
+        stack.push(CTransformMatrix::translation(width / 2 - scale * united.width / 2,
+                                                 height / 2 - scale * united.height / 2));
+    }
+    stack.push(CTransformMatrix::scaling(scale, scale));
+    stack.push(CTransformMatrix::translation(-x0, -y0));
+
+    auto paintAll = [&](CPaintContext& context) {
+        for (int i = 0; i < count; ++i) {
+            orvo::P<CGraphicContainer> container(containers[i]);
+            orvo::P<CGraphicDocumentMask> mask(masks ? masks[i] : nullptr);
+            if (mask) {
+                container->paintMasked(context, mask.get());
+            } else {
+                container->paint(context);
+            }
+        }
+    };
+
+    wxBitmap colour(w, h, 24);
+    wxBitmap alpha(w, h, 24);
+    {
+        CMemoryEffectDC dc(colour);
+        clearToBlack(dc);
+        CPaintContext context(&dc, nullptr);
+        context.targetRect = CDoubleRect(0, 0, width, height);
+        context.visibleRect = context.targetRect;
+        context.mode = 0;
+        context.unitMode = unitMode;
+        context.matrix = stack.getMatrix();
+        paintAll(context);
+        dc.getWrappedDC().SelectObject(wxNullBitmap);
+
+        CMemoryEffectDC maskDC(alpha);
+        clearToBlack(maskDC);
+        maskDC.setMaskMode(true);
+        CPaintContext maskContext = context.derive(&maskDC, nullptr);
+        paintAll(maskContext);
+        maskDC.getWrappedDC().SelectObject(wxNullBitmap);
+    }
+    return std::make_unique<wxBitmap>(applyAlphaMask(colour, alpha, 255));
+}
+
+std::unique_ptr<wxBitmap> renderToBitmap(double width, double height, const CDoubleRect& area,
+                                         CGraphicContainer* container, CGraphicDocumentMask* mask,
+                                         bool centre, const CDoublePoint& origin, std::int32_t unitMode)
+{
+    CGraphicContainer* containers[1] = {container};
+    CGraphicDocumentMask* masks[1] = {mask};
+    return renderToBitmap(width, height, area.x, area.y, area.width, area.height, container ? 1 : 0,
+                          containers, masks, centre, origin, unitMode);
+}
+
+std::unique_ptr<wxBitmap> renderToBitmap(double width, double height, CGraphicContainer* container,
+                                         CGraphicDocumentMask* mask, bool centre, const CDoublePoint& origin,
+                                         std::int32_t unitMode)
+{
+    const CDoubleRect area = container ? container->getContentBox() : CDoubleRect();
+    return renderToBitmap(width, height, area, container, mask, centre, origin, unitMode);
+}
+
+} // namespace graphics
