@@ -1,4 +1,4 @@
-// The extractors and rendering nodes, which this build does not have yet:
+// The picture extractor and rendering node, which this build does not have yet:
 // each answers null with the last error "not available in this build".
 #include "LastError.h"
 #include "Objects.h"
@@ -21,22 +21,8 @@ Vantel_getAnimationExtractor(int32_t /*reserved*/, VantelContext* /*context*/,
     return notAvailable<VantelAnimationExtractor>("Vantel_getAnimationExtractor");
 }
 
-extern "C" VANTEL_API VantelAudioExtractor* Vantel_getAudioExtractor(int32_t /*reserved*/,
-                                                                     VantelContext* /*context*/,
-                                                                     const VantelSoundRecord* /*sound*/,
-                                                                     int32_t /*flag1*/, int32_t /*flag2*/)
-{
-    return notAvailable<VantelAudioExtractor>("Vantel_getAudioExtractor");
-}
-
 extern "C" VANTEL_API VantelJUXNode* Vantel_getAnimationJUXNode(const VantelGraphRecord* /*graph*/,
                                                                 const VantelShowRecord* /*show*/)
 {
     return notAvailable<VantelJUXNode>("Vantel_getAnimationJUXNode");
-}
-
-extern "C" VANTEL_API VantelJUXNode* Vantel_getAudioJUXNode(const VantelGraphRecord* /*graph*/,
-                                                            const VantelSoundRecord* /*sound*/)
-{
-    return notAvailable<VantelJUXNode>("Vantel_getAudioJUXNode");
 }
