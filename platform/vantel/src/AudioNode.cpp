@@ -16,7 +16,8 @@ namespace vantel::plugin {
 namespace {
 
 constexpr const char* kOperation = "Vantel_getAudioJUXNode";
-constexpr std::int64_t kBlockFrames = 4096;
+// Blocks of the size the encoders' audio chains are used to.
+constexpr std::int64_t kBlockFrames = 1024;
 constexpr double kAheadSeconds = 2.0;
 
 struct AudioNodeState {
