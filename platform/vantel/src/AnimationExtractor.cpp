@@ -6,6 +6,7 @@
 #include "LastError.h"
 #include "Objects.h"
 #include "ReferencedInfiles.h"
+#include "RenderThreads.h"
 #include "ShowEngine.h"
 
 #include <algorithm>
@@ -23,12 +24,17 @@ namespace vantel::plugin {
 namespace {
 
 constexpr const char* kOperation = "Vantel_getAnimationExtractor";
-constexpr std::int32_t kCapacity = 8;
+// Frames queued ahead of the consumer. The engine renders only while fewer
+// than 2 x workers + 2 of its frames are held, so the queue, the current
+// frame and the locked one must stay below that: at least four workers.
+constexpr std::int32_t kCapacity = 6;
+constexpr std::int32_t kMinWorkers = 4;
 
 class AnimationExtractor final : public RefCounted<AnimationExtractor, VantelAnimationExtractor> {
 public:
     AnimationExtractor(std::shared_ptr<const engine::Show> show, VantelBufferedExtractorListener* listener)
-        : RefCounted(&table), m_show(std::move(show)), m_ahead(m_show), m_listener(listener)
+        : RefCounted(&table), m_show(std::move(show)),
+          m_ahead(m_show, std::max(kMinWorkers, renderThreadCount())), m_listener(listener)
     {
         if (m_listener)
             m_listener->functions->addRef(m_listener);
@@ -42,8 +48,8 @@ public:
             m_stop = true;
         }
         m_changed.notify_all();
-        // Wakes a prefetch thread that waits for a frame.
-        m_ahead.stop();
+        // A prefetch thread waiting for a frame gets it from the running
+        // workers; the engine's own destructor then joins them.
         m_prefetch.join();
         if (m_listener)
             m_listener->functions->release(m_listener);
@@ -62,7 +68,10 @@ private:
     {
         return *static_cast<const AnimationExtractor*>(reinterpret_cast<const VantelAnimationExtractor*>(a));
     }
-    static AnimationExtractor& self(VantelAnimationExtractor* e) { return *static_cast<AnimationExtractor*>(e); }
+    static AnimationExtractor& self(VantelAnimationExtractor* e)
+    {
+        return *static_cast<AnimationExtractor*>(e);
+    }
     static const AnimationExtractor& self(const VantelAnimationExtractor* e)
     {
         return *static_cast<const AnimationExtractor*>(e);
@@ -205,10 +214,14 @@ private:
 
     // ---- extractor operations ----
     static std::int32_t getWidth(const VantelAnimationExtractor* e) { return self(e).m_show->settings.width; }
-    static std::int32_t getHeight(const VantelAnimationExtractor* e) { return self(e).m_show->settings.height; }
+    static std::int32_t getHeight(const VantelAnimationExtractor* e)
+    {
+        return self(e).m_show->settings.height;
+    }
     static std::int32_t one(const VantelAnimationExtractor*) { return 1; }
     static double getFrameRate(const VantelAnimationExtractor* e) { return self(e).rate(); }
-    static std::int32_t lockFrame(VantelAnimationExtractor* x, const std::uint8_t** pixels, std::int32_t* stride)
+    static std::int32_t lockFrame(VantelAnimationExtractor* x, const std::uint8_t** pixels,
+                                  std::int32_t* stride)
     {
         AnimationExtractor& e = self(x);
         std::lock_guard lock(e.m_mutex);
@@ -238,7 +251,8 @@ private:
             return 0;
         for (std::int32_t y = 0; y < e.m_show->settings.height; ++y)
             std::memcpy(pixels + std::ptrdiff_t(y) * stride,
-                        e.m_current->pixels.data() + std::size_t(y) * std::size_t(width) * 4, std::size_t(width) * 4);
+                        e.m_current->pixels.data() + std::size_t(y) * std::size_t(width) * 4,
+                        std::size_t(width) * 4);
         return 1;
     }
     // Frames are never dropped: the preview's owners never allow it.
@@ -250,7 +264,10 @@ private:
         return std::exchange(e.m_quality, quality);
     }
 
-    static std::uint32_t addRefAnimation(VantelAnimation* a) { return addRef(reinterpret_cast<VantelAnimationExtractor*>(a)); }
+    static std::uint32_t addRefAnimation(VantelAnimation* a)
+    {
+        return addRef(reinterpret_cast<VantelAnimationExtractor*>(a));
+    }
     static std::uint32_t releaseAnimation(VantelAnimation* a)
     {
         return release(reinterpret_cast<VantelAnimationExtractor*>(a));
@@ -275,7 +292,7 @@ private:
         &setQuality};
 
     const std::shared_ptr<const engine::Show> m_show;
-    engine::RenderAhead m_ahead; // used by the prefetch thread only (stop also from the destructor)
+    engine::RenderAhead m_ahead; // used by the prefetch thread only
     VantelBufferedExtractorListener* const m_listener;
 
     mutable std::mutex m_mutex;
@@ -297,12 +314,11 @@ private:
 } // namespace vantel::plugin
 
 using namespace vantel::plugin;
+namespace engine = vantel::engine;
 
-extern "C" VANTEL_API VantelAnimationExtractor* Vantel_getAnimationExtractor(int32_t /*reserved*/,
-                                                                             VantelContext* context,
-                                                                             const VantelShowRecord* show,
-                                                                             int32_t /*flag1*/, int32_t /*flag2*/,
-                                                                             VantelBufferedExtractorListener* listener)
+extern "C" VANTEL_API VantelAnimationExtractor*
+Vantel_getAnimationExtractor(int32_t /*reserved*/, VantelContext* context, const VantelShowRecord* show,
+                             int32_t /*flag1*/, int32_t /*flag2*/, VantelBufferedExtractorListener* listener)
 {
     if (!show || !show->infile) {
         setLastError(VANTEL_ERROR_INVALID_ARGUMENT, "no show record or infile text", kOperation);

@@ -43,9 +43,10 @@ public:
         TiXmlDocument document;
         document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
         const TiXmlElement* root = document.RootElement();
-        const TiXmlElement* list = !root                                  ? nullptr
-                                   : root->ValueStr() == "videotracklist" ? root
-                                                                          : root->FirstChildElement("videotracklist");
+        const TiXmlElement* list = !root ? nullptr
+                                   : root->ValueStr() == "videotracklist"
+                                       ? root
+                                       : root->FirstChildElement("videotracklist");
         if (document.Error() || !list) {
             engine::logLine("referenced infile \"" + id + "\" has no video track list; left out");
             return nullptr;
@@ -110,7 +111,8 @@ private:
 
 std::string resolveReferencedInfiles(const std::string& infile, const VantelContext* context)
 {
-    if (!context || (infile.find("infile-id") == std::string::npos && infile.find("<movie") == std::string::npos))
+    if (!context ||
+        (infile.find("infile-id") == std::string::npos && infile.find("<movie") == std::string::npos))
         return infile;
     TiXmlDocument document;
     document.Parse(infile.c_str(), nullptr, TIXML_ENCODING_LEGACY);

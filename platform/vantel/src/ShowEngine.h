@@ -85,6 +85,7 @@ struct Effect {
 struct Layer {
     std::int32_t width = 0;
     std::int32_t height = 0;
+    bool opaque = true; // every alpha is 255
     std::vector<std::uint8_t> pixels;
 };
 
@@ -100,7 +101,7 @@ struct Track {
     double duration = 0;
     // Placement in output pixels; all 0: the whole frame.
     double x = 0, y = 0, width = 0, height = 0;
-    std::shared_ptr<const Item> item;
+    std::shared_ptr<Item> item;
 };
 
 struct Item {
@@ -121,7 +122,7 @@ struct Item {
     bool silent = false;      // Audio "silent"
     std::int32_t clipId = -1; // Video: key into the clip readers
     // Loop: the repeated item; Tracklist: the nested tracks, index order
-    std::shared_ptr<const Item> loopItem;
+    std::shared_ptr<Item> loopItem;
     std::vector<Track> tracks;
 };
 

@@ -4,13 +4,13 @@
 #include "SoundMixer.h"
 
 #include "LocalPath.h"
+#include "ShowEngine.h"
 #include "SoundDecoder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <mutex>
 
 namespace vantel::plugin {
 
@@ -19,13 +19,6 @@ struct SoundMixer::Voice {
     bool failed = false;
     std::int64_t next = -1; // frame of the piece the decoder gives next; -1 unknown
 };
-
-void logLine(const std::string& line)
-{
-    static std::mutex mutex;
-    std::lock_guard lock(mutex);
-    std::fprintf(stderr, "vantelplugin: %s\n", line.c_str());
-}
 
 SoundMixer::SoundMixer(SoundShow show) : m_show(std::move(show))
 {
@@ -48,7 +41,7 @@ SoundMixer::Voice& SoundMixer::voice(std::size_t piece)
             v->decoder = std::make_unique<SoundDecoder>(path, m_show.rate);
         } catch (const std::exception& e) {
             v->failed = true;
-            logLine(std::string(e.what()) + "; the item is silent");
+            engine::logLine(std::string(e.what()) + "; the item is silent");
         }
     }
     return *v;
@@ -102,7 +95,8 @@ void SoundMixer::render(std::int64_t from, std::int64_t frames, std::int16_t* ou
         } catch (const std::exception& e) {
             v.failed = true;
             v.decoder.reset();
-            logLine(std::string("sound source ") + piece.source + ": " + e.what() + "; the item is silent");
+            engine::logLine(std::string("sound source ") + piece.source + ": " + e.what() +
+                            "; the item is silent");
         }
     }
     constexpr std::int32_t low = std::numeric_limits<std::int16_t>::min();

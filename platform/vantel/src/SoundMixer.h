@@ -39,7 +39,4 @@ private:
     std::vector<std::int16_t> m_buffer;
 };
 
-// One line for the log (standard error, prefixed with the library's name).
-void logLine(const std::string& line);
-
 } // namespace vantel::plugin

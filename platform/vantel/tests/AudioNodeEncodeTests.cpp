@@ -88,7 +88,8 @@ void PrintTo(const Target& t, std::ostream* out)
 }
 
 // Encodes `seconds` of numbered pictures with the sound of `infile`.
-std::string encode(const Target& t, const testsupport::TempDir& dir, const std::string& infile, double seconds)
+std::string encode(const Target& t, const testsupport::TempDir& dir, const std::string& infile,
+                   double seconds)
 {
     P<CSoundedSource> source = orvo::createObject<CSoundedSource>();
     source->seconds = seconds;
@@ -134,9 +135,9 @@ std::string encode(const Target& t, const testsupport::TempDir& dir, const std::
 // first sample lies at the file's start time.
 Pcm decodeSound(const std::string& path)
 {
-    juxtest::ToolResult r = juxtest::runTool({"ffmpeg", "-v", "error", "-nostdin", "-i", path, "-map", "0:a:0",
-                                              "-af", "aresample=async=1:first_pts=0", "-f", "s16le", "-ac", "2",
-                                              "-ar", std::to_string(kRate), "-"});
+    juxtest::ToolResult r = juxtest::runTool({"ffmpeg", "-v", "error", "-nostdin", "-i", path, "-map",
+                                              "0:a:0", "-af", "aresample=async=1:first_pts=0", "-f", "s16le",
+                                              "-ac", "2", "-ar", std::to_string(kRate), "-"});
     Pcm pcm;
     pcm.samples.resize(r.out.size() / 2);
     std::memcpy(pcm.samples.data(), r.out.data(), pcm.samples.size() * 2);
@@ -167,9 +168,9 @@ double pictureShift(const std::string& path)
 // The picture numbers of the decoded video, in order.
 std::vector<int> pictureNumbers(const std::string& path)
 {
-    juxtest::ToolResult r = juxtest::runTool({"ffmpeg", "-v", "error", "-nostdin", "-i", path, "-map", "0:v:0",
-                                              "-fps_mode", "passthrough", "-vf", "crop=2:2:160:120", "-f",
-                                              "rawvideo", "-pix_fmt", "bgra", "-"});
+    juxtest::ToolResult r = juxtest::runTool({"ffmpeg", "-v", "error", "-nostdin", "-i", path, "-map",
+                                              "0:v:0", "-fps_mode", "passthrough", "-vf", "crop=2:2:160:120",
+                                              "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
     std::vector<int> numbers;
     const std::size_t frameBytes = 2 * 2 * 4;
     for (std::size_t at = 0; at + frameBytes <= r.out.size(); at += frameBytes)
@@ -217,7 +218,8 @@ TEST_P(AudioNodeEncode, MusicFillsTheShowWithFades)
         EXPECT_NEAR(vantel::test::rms(pcm, at - 0.5 - shift, at + 0.5 - shift), full, full * 0.08) << at;
     for (double seam : {4.0, 8.0}) {
         EXPECT_LT(vantel::test::rms(pcm, seam - 0.03 - shift, seam + 0.03 - shift), full * 0.1) << seam;
-        EXPECT_NEAR(vantel::test::rms(pcm, seam + 0.45 - shift, seam + 0.55 - shift), full * 0.5, full * 0.08);
+        EXPECT_NEAR(vantel::test::rms(pcm, seam + 0.45 - shift, seam + 0.55 - shift), full * 0.5,
+                    full * 0.08);
     }
 }
 
@@ -255,8 +257,10 @@ TEST_P(AudioNodeEncode, SoundStaysInStepWithThePictures)
         // Picture numbers repeat every 100 frames: the one nearest its place.
         const int number = int(std::lround(second * 25));
         std::ptrdiff_t index = -1;
-        for (std::ptrdiff_t i = std::max(0, number - 50); i < std::ptrdiff_t(numbers.size()) && i < number + 50; ++i)
-            if (numbers[std::size_t(i)] == number % 100 && (index < 0 || std::abs(i - number) < std::abs(index - number)))
+        for (std::ptrdiff_t i = std::max(0, number - 50);
+             i < std::ptrdiff_t(numbers.size()) && i < number + 50; ++i)
+            if (numbers[std::size_t(i)] == number % 100 &&
+                (index < 0 || std::abs(i - number) < std::abs(index - number)))
                 index = i;
         ASSERT_GE(index, 0);
         const double pictureAt = shift + double(index) / 25;
