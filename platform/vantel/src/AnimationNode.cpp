@@ -213,3 +213,8 @@ extern "C" VANTEL_API VantelJUXNode* Vantel_getAnimationJUXNode(const VantelGrap
     }
     return nullptr;
 }
+
+extern "C" VANTEL_API void Vantel_setTitleRenderer(VantelTitleRenderFunction function, void* user)
+{
+    vantel::engine::installTitleDrawer({function, user});
+}

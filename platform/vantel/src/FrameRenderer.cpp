@@ -89,6 +89,25 @@ std::shared_ptr<MFilterLibrary> libraryFor(const std::string& path, std::string&
 
 } // namespace
 
+Window kenBurnsWindow(const Params& p, int width, int height, double q)
+{
+    const double W = width, H = height;
+    if (!(p.has("startz") || p.has("endz") || p.has("startx") || p.has("endx") || p.has("starty") ||
+          p.has("endy")))
+        return {0, 0, W, H};
+    const double x = p.number("startx", 0) + (p.number("endx", 0) - p.number("startx", 0)) * q;
+    const double y = p.number("starty", 0) + (p.number("endy", 0) - p.number("starty", 0)) * q;
+    // A window of no width (z 0.55) is kept one hundredth of the frame wide.
+    const double z =
+        std::min(p.number("startz", 0) + (p.number("endz", 0) - p.number("startz", 0)) * q, 0.5445);
+    Window k;
+    k.width = W - 2 * z * W / 1.1;
+    k.height = k.width * H / W;
+    k.x = W / 2 - x * W / 2 - k.width / 2;
+    k.y = H / 2 + y * H - k.height / 2;
+    return k;
+}
+
 struct FrameRenderer::Impl {
     struct Entry {
         std::uint8_t* pixels = nullptr; // a buffer of this renderer
@@ -342,18 +361,9 @@ struct FrameRenderer::Impl {
         if (!picture)
             picture = makePlaceholder("", width, height);
         const Params& p = item.params;
-        const double W = width, H = height;
-        double kx = 0, ky = 0, kw = W, kh = H;
-        if (p.has("startz") || p.has("endz") || p.has("startx") || p.has("endx")) {
-            const double q = span > 1 ? std::clamp(double(local) / double(span - 1), 0.0, 1.0) : 0;
-            const double x = p.number("startx", 0) + (p.number("endx", 0) - p.number("startx", 0)) * q;
-            const double y = p.number("starty", 0) + (p.number("endy", 0) - p.number("starty", 0)) * q;
-            const double z = p.number("startz", 0) + (p.number("endz", 0) - p.number("startz", 0)) * q;
-            kw = W - 2 * std::clamp(z, -1.0, 0.54) * W / 1.1;
-            kh = kw * H / W;
-            kx = W / 2 - x * W / 2 - kw / 2;
-            ky = H / 2 + y * H - kh / 2;
-        }
+        const double q = span > 1 ? std::clamp(double(local) / double(span - 1), 0.0, 1.0) : 0;
+        const Window k = kenBurnsWindow(p, width, height, q);
+        const double kx = k.x, ky = k.y, kw = k.width, kh = k.height;
         drawPicture(out, *picture, parseColour(p.text("color")), p.number("rotation", 0),
                     p.flag("enableshadow", false), kx, ky, kw, kh);
     }

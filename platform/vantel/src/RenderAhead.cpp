@@ -20,7 +20,7 @@ struct RenderAhead::Impl {
     std::shared_ptr<const Show> show;
     std::shared_ptr<PictureCache> pictures;
     std::int32_t workerCount = 1;
-    std::size_t limit = 4; // frames rendered or being rendered, not yet released
+    std::size_t limit = 4; // frames being rendered or rendered and not yet handed out
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -112,6 +112,9 @@ struct RenderAhead::Impl {
     std::shared_ptr<const Frame> handOut(std::shared_ptr<Frame> frame, const std::shared_ptr<Impl>& self)
     {
         ++nextOut;
+        // Frames downstream keep their buffers but no longer hold up the
+        // workers: what the graph keeps is the graph's to bound.
+        --inFlight;
         pictures->dropBefore(nextOut);
         Frame* raw = frame.get();
         std::weak_ptr<Impl> weak = self;
@@ -120,8 +123,8 @@ struct RenderAhead::Impl {
         return std::shared_ptr<const Frame>(raw, [frame, weak](const Frame*) mutable {
             if (auto impl = weak.lock()) {
                 std::lock_guard<std::mutex> lock(impl->mutex);
-                --impl->inFlight;
-                impl->free.push_back(std::move(frame->pixels));
+                if (impl->free.size() < impl->limit)
+                    impl->free.push_back(std::move(frame->pixels));
                 impl->changed.notify_all();
             }
             frame.reset();

@@ -194,6 +194,15 @@ private:
     std::vector<std::unique_ptr<Entry>> m_entries;
 };
 
+// The window of a picture's Ken Burns values ("startx" ... "endz") at
+// progress q (0: the start values, 1: the end values) in a frame of width x
+// height: width W(1 - 2z / 1.1), height width x H / W, centred at
+// (W/2 - x W/2, H/2 + y H). Without values: the whole frame.
+struct Window {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+Window kenBurnsWindow(const Params& params, int width, int height, double q);
+
 // Composes frames of a show. One per thread.
 class FrameRenderer {
 public:

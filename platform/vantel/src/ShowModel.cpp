@@ -499,8 +499,3 @@ void logLine(const std::string& text) noexcept
 }
 
 } // namespace vantel::engine
-
-extern "C" VANTEL_API void Vantel_setTitleRenderer(VantelTitleRenderFunction function, void* user)
-{
-    vantel::engine::installTitleDrawer({function, user});
-}
