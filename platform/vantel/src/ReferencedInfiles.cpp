@@ -16,7 +16,7 @@ constexpr int kMaxDepth = 4;
 
 std::string contextValue(const VantelContext* context, const std::string& id)
 {
-    VantelText* text = context->functions->getValue(context, id.c_str());
+    VantelText* text = context ? context->functions->getValue(context, id.c_str()) : nullptr;
     if (!text)
         return {};
     std::string value(text->functions->getText(text), text->functions->getLength(text));
@@ -33,13 +33,16 @@ public:
     std::unique_ptr<TiXmlElement> trackList(const std::string& id, double duration, int depth)
     {
         if (id.empty() || depth >= kMaxDepth) {
-            if (!id.empty())
-                engine::logLine("referenced infile \"" + id + "\" nests too deep; left out");
-            return nullptr;
+            if (id.empty())
+                return nullptr;
+            engine::logLine("referenced infile \"" + id + "\" nests too deep; shown as nothing");
+            return emptyList(duration);
         }
         const std::string text = contextValue(m_context, id);
-        if (text.empty())
-            return nullptr;
+        if (text.empty()) {
+            engine::logLine("referenced infile \"" + id + "\" is not in the context; shown as nothing");
+            return emptyList(duration);
+        }
         TiXmlDocument document;
         document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
         const TiXmlElement* root = document.RootElement();
@@ -48,14 +51,22 @@ public:
                                        ? root
                                        : root->FirstChildElement("videotracklist");
         if (document.Error() || !list) {
-            engine::logLine("referenced infile \"" + id + "\" has no video track list; left out");
-            return nullptr;
+            engine::logLine("referenced infile \"" + id + "\" has no video track list; shown as nothing");
+            return emptyList(duration);
         }
         auto copy = std::unique_ptr<TiXmlElement>(static_cast<TiXmlElement*>(list->Clone()));
         resolve(*copy, depth + 1);
         if (duration > 0)
             copy->SetDoubleAttribute("duration", duration);
         return copy;
+    }
+
+    static std::unique_ptr<TiXmlElement> emptyList(double duration)
+    {
+        auto list = std::make_unique<TiXmlElement>("videotracklist");
+        list->SetDoubleAttribute("duration", duration);
+        list->SetAttribute("id", "");
+        return list;
     }
 
     // Replaces the referencing items under `element`.
@@ -111,8 +122,7 @@ private:
 
 std::string resolveReferencedInfiles(const std::string& infile, const VantelContext* context)
 {
-    if (!context ||
-        (infile.find("infile-id") == std::string::npos && infile.find("<movie") == std::string::npos))
+    if (infile.find("infile-id") == std::string::npos && infile.find("<movie") == std::string::npos)
         return infile;
     TiXmlDocument document;
     document.Parse(infile.c_str(), nullptr, TIXML_ENCODING_LEGACY);

@@ -30,8 +30,9 @@ protected:
     }
     void TearDown() override
     {
-        if (module)
+        if (module) {
             EXPECT_TRUE(FreeLibrary(module));
+        }
     }
     template <class F> F function(const char* name) const
     {

@@ -193,7 +193,8 @@ TEST_F(PluginTest, ExtractorsAndNodesRefuseEmptyRecords)
     EXPECT_EQ(function<VantelGetAudioExtractorFunction>("Vantel_getAudioExtractor")(0, nullptr, &sound, 0, 0),
               nullptr);
     expectRefused("Vantel_getAudioExtractor");
-    EXPECT_EQ(function<VantelGetAnimationJUXNodeFunction>("Vantel_getAnimationJUXNode")(&graph, &show), nullptr);
+    EXPECT_EQ(function<VantelGetAnimationJUXNodeFunction>("Vantel_getAnimationJUXNode")(&graph, &show),
+              nullptr);
     expectRefused("Vantel_getAnimationJUXNode");
     EXPECT_EQ(function<VantelGetAudioJUXNodeFunction>("Vantel_getAudioJUXNode")(&graph, &sound), nullptr);
     expectRefused("Vantel_getAudioJUXNode");
