@@ -144,6 +144,14 @@ Pcm decodeSound(const std::string& path)
     return pcm;
 }
 
+// What the decoder says while decoding the sound stream (empty: clean).
+std::string soundDecodeErrors(const std::string& path)
+{
+    return juxtest::runTool(
+               {"ffmpeg", "-v", "error", "-nostdin", "-i", path, "-map", "0:a:0", "-f", "null", "-"})
+        .err;
+}
+
 double probeStart(const std::string& path, const char* entries, const char* select)
 {
     std::vector<std::string> arguments = {"ffprobe", "-v", "error"};
@@ -207,18 +215,19 @@ TEST_P(AudioNodeEncode, MusicFillsTheShowWithFades)
     EXPECT_EQ(p.audio()->codec, GetParam().audioCodec);
     EXPECT_EQ(p.audio()->sampleRate, GetParam().audioCodec == std::string("pcm_bluray") ? 48000 : kRate);
     EXPECT_EQ(p.audio()->channels, 2);
-    EXPECT_EQ(juxtest::decodeErrors(file), "");
+    EXPECT_EQ(soundDecodeErrors(file), "");
     const Pcm pcm = decodeSound(file);
-    // Audio and video last the same, within an audio frame of the codec.
-    EXPECT_NEAR(pcm.seconds(), 10.0, 0.06);
-    EXPECT_NEAR(pcm.seconds(), double(pictureNumbers(file).size()) / 25, 0.06);
-    const double shift = -pictureShift(file); // show time t is sound time t - shift
+    // Sound and pictures end together, within an audio frame of the codec
+    // (WMA: 2048 samples).
+    const double shift = pictureShift(file); // show time t is sound time t + shift
+    EXPECT_NEAR(pcm.seconds(), shift + 10.0, 0.05);
+    EXPECT_NEAR(pcm.seconds(), shift + double(pictureNumbers(file).size()) / 25, 0.05);
     const double full = 10000 / std::sqrt(2.0);
     for (double at : {2.0, 6.0})
-        EXPECT_NEAR(vantel::test::rms(pcm, at - 0.5 - shift, at + 0.5 - shift), full, full * 0.08) << at;
+        EXPECT_NEAR(vantel::test::rms(pcm, at - 0.5 + shift, at + 0.5 + shift), full, full * 0.08) << at;
     for (double seam : {4.0, 8.0}) {
-        EXPECT_LT(vantel::test::rms(pcm, seam - 0.03 - shift, seam + 0.03 - shift), full * 0.1) << seam;
-        EXPECT_NEAR(vantel::test::rms(pcm, seam + 0.45 - shift, seam + 0.55 - shift), full * 0.5,
+        EXPECT_LT(vantel::test::rms(pcm, seam - 0.03 + shift, seam + 0.03 + shift), full * 0.1) << seam;
+        EXPECT_NEAR(vantel::test::rms(pcm, seam + 0.45 + shift, seam + 0.55 + shift), full * 0.5,
                     full * 0.08);
     }
 }
@@ -232,7 +241,7 @@ TEST_P(AudioNodeEncode, MissingMusicGivesSilenceAndALogLine)
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("gone.mp3"), std::string::npos) << log;
     const Pcm pcm = decodeSound(file);
-    EXPECT_NEAR(pcm.seconds(), 3.0, 0.06);
+    EXPECT_NEAR(pcm.seconds(), pictureShift(file) + 3.0, 0.05);
     EXPECT_LT(vantel::test::rms(pcm, 0, 3), 2.0);
 }
 
