@@ -12,6 +12,7 @@
 #include "winapi/kernel32.h"
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
