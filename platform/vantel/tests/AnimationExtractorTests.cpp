@@ -311,3 +311,44 @@ TEST_F(AnimationExtractorTest, BadShowsGiveNoExtractorAndTheCause)
     EXPECT_STREQ(error->functions->getWhat(error), "Vantel_getAnimationExtractor");
     error->functions->release(error);
 }
+
+// The preview's two clocks: after a seek, and while playing on, the frame
+// times and the sound times agree within a frame.
+TEST_F(AnimationExtractorTest, FrameTimesAndSoundTimesAgree)
+{
+    const std::string sound =
+        "<infile>\n\t<audiotracklist duration=\"3\" id=\"audiotrack0\">\n\t\t<track duration=\"3\" "
+        "start=\"0\" "
+        "index=\"0\">\n\t\t\t<audio duration=\"3\" starttime=\"0\" src=\"silent\" />\n\t\t</track>\n"
+        "\t</audiotracklist>\n</infile>\n";
+    const VantelSoundRecord soundRecord{44100, 0, sound.c_str(), "C:\\", "", "", ""};
+    VantelAudioExtractor* s =
+        function<VantelGetAudioExtractorFunction>("Vantel_getAudioExtractor")(0, nullptr, &soundRecord, 0, 0);
+    ASSERT_NE(s, nullptr);
+    VantelAnimationExtractor* e = extractor(twoPictures());
+    ASSERT_NE(e, nullptr);
+    VantelAnimation* a = animation(e);
+    EXPECT_NEAR(a->functions->getDuration(a), s->functions->getDuration(s), 1e-9);
+    for (double time : {0.0, 0.77, 1.5, 2.5}) {
+        SCOPED_TRACE(time);
+        a->functions->seek(a, time, 0);
+        s->functions->seek(s, time);
+        ASSERT_EQ(a->functions->nextFrame(a), 1);
+        EXPECT_NEAR(s->functions->getTime(s), time, 1.0 / 44100);
+        EXPECT_LE(a->functions->getFrameTime(a), time + 1e-9);
+        EXPECT_GT(a->functions->getFrameTime(a), time - 0.040);
+        // Playing on: the sound taken up to each frame's time ends within a
+        // block (4096 frames) after it.
+        for (int n = 0; n < 10 && a->functions->nextFrame(a); ++n) {
+            const double frameTime = a->functions->getFrameTime(a);
+            while (s->functions->getTime(s) < frameTime) {
+                VantelAudioChunk* chunk = s->functions->nextChunk(s);
+                ASSERT_NE(chunk, nullptr);
+                chunk->functions->release(chunk);
+            }
+            EXPECT_LT(s->functions->getTime(s) - frameTime, 4096.0 / 44100 + 1e-9);
+        }
+    }
+    a->functions->release(a);
+    s->functions->release(s);
+}
