@@ -35,6 +35,7 @@ struct NodeState {
     std::unique_ptr<RenderAhead> ahead;
     JUXList* queue = nullptr;
     bool started = false;
+    bool pulled = false;
     bool ended = false;
     double pixelAspect = 1;
 
@@ -90,8 +91,14 @@ int work(JUXNode* node)
         if (!state.queue || jux_listGetEntryCount(state.queue) > 0)
             return 1;
         if (!state.started) {
+            // Until the consumer takes the first frame (the second node of a
+            // two-pass graph waits for the first pass), render one ahead.
+            state.ahead->setDepth(1);
             state.ahead->start(0);
             state.started = true;
+        } else if (!state.pulled) {
+            state.ahead->setDepth(0);
+            state.pulled = true;
         }
         std::shared_ptr<const Frame> frame = state.ahead->next();
         const Show& show = *state.show;

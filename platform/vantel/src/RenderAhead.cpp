@@ -21,6 +21,7 @@ struct RenderAhead::Impl {
     std::shared_ptr<PictureCache> pictures;
     std::int32_t workerCount = 1;
     std::size_t limit = 4; // frames being rendered or rendered and not yet handed out
+    std::size_t defaultLimit = 4;
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -123,7 +124,7 @@ struct RenderAhead::Impl {
         return std::shared_ptr<const Frame>(raw, [frame, weak](const Frame*) mutable {
             if (auto impl = weak.lock()) {
                 std::lock_guard<std::mutex> lock(impl->mutex);
-                if (impl->free.size() < impl->limit)
+                if (impl->free.size() < impl->defaultLimit)
                     impl->free.push_back(std::move(frame->pixels));
                 impl->changed.notify_all();
             }
@@ -138,7 +139,14 @@ RenderAhead::RenderAhead(std::shared_ptr<const Show> show, std::int32_t threads)
     m_impl->show = show;
     m_impl->pictures = std::make_shared<PictureCache>(show);
     m_impl->workerCount = threads > 0 ? threads : vantel::plugin::renderThreadCount();
-    m_impl->limit = std::size_t(2 * m_impl->workerCount + 2);
+    m_impl->limit = m_impl->defaultLimit = std::size_t(2 * m_impl->workerCount + 2);
+}
+
+void RenderAhead::setDepth(std::size_t frames)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->limit = frames == 0 ? m_impl->defaultLimit : frames;
+    m_impl->changed.notify_all();
 }
 
 RenderAhead::~RenderAhead()

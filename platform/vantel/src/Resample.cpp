@@ -75,7 +75,7 @@ void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHe
     const int ht = horizontal.taps;
     const int vt = vertical.taps;
     // Bands of output rows keep the horizontal pass's rows small.
-    constexpr int kBand = 32;
+    constexpr int kBand = 64;
     std::vector<float> line(std::size_t(width) * 4);
     for (int band = 0; band < vertical.count; band += kBand) {
         const int bandEnd = std::min(vertical.count, band + kBand);

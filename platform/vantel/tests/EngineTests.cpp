@@ -1,14 +1,18 @@
 #include "ShowEngine.h"
 #include "ShowFixtures.h"
+#include "TestClips.h"
 #include "Transitions.h"
 #include "testsupport/TempDir.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <set>
+#include <tuple>
 
 using namespace vantel::engine;
 using vantel::test::InfileText;
@@ -407,4 +411,71 @@ TEST_F(EngineTest, RenderAheadGivesTheRenderersFramesInOrder)
     EXPECT_EQ(again->number, 90);
     ahead.stop();
     EXPECT_EQ(ahead.tryNext(), nullptr);
+}
+
+TEST_F(EngineTest, ClipSegmentsAreDecodedAndFitted)
+{
+    // The 4:3 WMV clip from 0.5 s on, fitted into a 16:9 frame over black;
+    // a clip that is not there is a placeholder.
+    int count = 0;
+    const vantel::test::Clip* clips = vantel::test::clips(count);
+    const vantel::test::Clip& wmv = clips[2];
+    const std::string path = vantel::test::clipFolder() + "/" + wmv.name;
+    const auto show = parseShow(InfileText()
+                                    .video(-100000000, 0, 1, vantel::test::uriOf(path), 0.5)
+                                    .video(-99999999, 1, 1, vantel::test::uriOf(dir.file("gone.mp4")), 0)
+                                    .text(2),
+                                settings(160, 90));
+    for (std::int64_t frame : {0, 12, 24}) {
+        const auto pixels = renderFrame(show, frame);
+        expectNear(at(pixels, 160, 80, 45), {wmv.b, wmv.g, wmv.r}, 12, "clip colour");
+        expectNear(at(pixels, 160, 5, 45), {0, 0, 0}, 0, "bars beside the 4:3 clip");
+    }
+    const auto missing = renderFrame(show, 30);
+    expectNear(at(missing, 160, 2, 2), {128, 128, 128}, 0, "placeholder");
+}
+
+TEST_F(EngineTest, EveryInstalledDescriptionNamesARenderingFileTheEngineKnows)
+{
+    namespace fs = std::filesystem;
+    std::set<int> specialUses;
+    int transitions = 0;
+    for (const auto& [folder, root, source] :
+         {std::tuple<std::string, const char*, const char*>{vantel::test::animationFolder(), "transitionfile",
+                                                            "sequence"},
+          {vantel::test::filterFolder(), "filterfile", "filter"}}) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() != ".xml" ||
+                (name.rfind("transition", 0) != 0 && name.rfind("filter", 0) != 0))
+                continue;
+            SCOPED_TRACE(entry.path().string());
+            TiXmlDocument document;
+            ASSERT_TRUE(document.LoadFile(entry.path().string().c_str(), TIXML_ENCODING_UTF8));
+            const TiXmlElement* top = document.RootElement();
+            ASSERT_TRUE(top && top->ValueStr() == root);
+            const TiXmlElement* nameElement = top->FirstChildElement("name");
+            ASSERT_TRUE(nameElement);
+            int special = 0;
+            nameElement->QueryIntAttribute("specialuse", &special);
+            specialUses.insert(special);
+            transitions += special == 0;
+            const TiXmlElement* params = top->FirstChildElement("params");
+            ASSERT_TRUE(params && params->Attribute("hide") &&
+                        std::string(params->Attribute("hide")) == "false");
+            for (const char* icon : {"icon", "icon-menu"}) {
+                if (const TiXmlElement* e = top->FirstChildElement(icon)) {
+                    EXPECT_TRUE(fs::is_regular_file(entry.path().parent_path() / e->Attribute("src")));
+                }
+            }
+            const std::string src = fs::relative(entry.path().parent_path(), folder).string() + "/" +
+                                    top->FirstChildElement(source)->Attribute("src");
+            EXPECT_NO_THROW(parseShow(InfileText().filter(0, 0, 1, src).text(1), settings(64, 36))) << src;
+        }
+    }
+    for (int use : {1, 2, 3, 100, 101, 102, 103})
+        EXPECT_TRUE(specialUses.count(use)) << use;
+    EXPECT_GE(transitions, 20);
+    // The title filter is where the writers' titles point.
+    EXPECT_TRUE(fs::is_regular_file(vantel::test::filterFolder() + "/subtitlefilter/filter_subtitle.filter"));
 }

@@ -1,0 +1,564 @@
+// The show renderer in production against the ffmpeg command that only
+// encodes the same frames: a reference show the bench makes itself (detailed
+// 3000 x 2000 JPEGs, 5 s each with 1 s crossfades, a slow centred zoom of a
+// 16:9 cover crop from 1.0 to 1.2), encoded in one pass at 8 Mbit/s through
+// the program's builders with the plug-in's picture node (MPEG-2, WMV2, H.264
+// in M2TS). The ffmpeg side reads the same frames, rendered and converted to
+// YUV 4:2:0 beforehand, and encodes them with the builders' settings.
+// Quality: the renderer's own frames against an independent render in double
+// precision (Lanczos-3 from the full-size decode), and the decoded files.
+//
+//   show_bench [--quick] [--keep DIR] [--codecs mpeg2,wmv2,h264]
+//
+// One line per measure: "time <codec> <program s> <encode-only s> <ratio>",
+// "rss_mb <codec> <MB>" (the program path's peak, in a child process),
+// "psnr <frame> <dB>", "psnr_decoded <codec> <frame> <dB>",
+// "colour <codec> <space> <range>".
+#include "JuxTestSupport.h"
+#include "ShowEngine.h"
+#include "ShowFixtures.h"
+
+#include "orvo/URI.h"
+#include "wem/GraphBuilder.h"
+#include "wem/GraphBuilderFactory.h"
+
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Setup {
+    int pictures = 20;
+    int pictureWidth = 3000, pictureHeight = 2000;
+    int width = 1280, height = 720;
+    double onScreen = 5, crossfade = 1;
+    double duration() const { return (pictures - 1) * (onScreen - crossfade) + onScreen; }
+    int frames() const { return int(std::lround(duration() * 25)); }
+};
+
+struct Codec {
+    std::string label;
+    std::string extension;
+    std::string matrix; // the converter's matrix for the codec
+    std::vector<std::string> encodeArgs;
+};
+
+// Detailed content: fine waves of several directions and a little texture.
+void detailed(int index, int x, int y, std::uint8_t& b, std::uint8_t& g, std::uint8_t& r)
+{
+    const double u = x * (1 + 0.05 * index), v = y;
+    const double a = std::sin(u / 9.0 + std::sin(v / 41.0) * 3) * std::cos(v / 13.0);
+    const double c =
+        std::sin((u + v) / 6.5 + index) * 0.5 + std::sin(std::hypot(u - 1500, v - 1000) / 17.0) * 0.5;
+    const unsigned h = unsigned(x * 73856093u ^ y * 19349663u ^ unsigned(index) * 83492791u);
+    const double noise = double((h >> 8) & 15) - 7.5;
+    b = std::uint8_t(std::clamp(128 + 80 * a + noise, 0.0, 255.0));
+    g = std::uint8_t(std::clamp(128 + 70 * c + noise, 0.0, 255.0));
+    r = std::uint8_t(std::clamp(128 + 60 * (a * c) + 40 * std::sin(u / 150.0) + noise, 0.0, 255.0));
+}
+
+// Ken Burns values of the zoom: a 16:9 window as wide as the fitted picture
+// (zoom 1.0) to one 1.2 times closer, centred.
+void zoomValues(const Setup& s, double values[6])
+{
+    const double fitted = double(s.pictureWidth) * s.height / s.pictureHeight; // the picture fills the height
+    const double z0 = (s.width - fitted) / s.width * 0.55;
+    const double z1 = (s.width - fitted / 1.2) / s.width * 0.55;
+    const double v[6] = {0, 0, z0, 0, 0, z1};
+    std::copy(v, v + 6, values);
+}
+
+std::string makeShow(const Setup& s, const std::vector<std::string>& files)
+{
+    double motion[6];
+    zoomValues(s, motion);
+    vantel::test::InfileText text;
+    const double step = s.onScreen - s.crossfade;
+    for (int i = 0; i < s.pictures; ++i)
+        text.picture(-100000 + i, i * step, s.onScreen, vantel::test::uriOf(files[std::size_t(i)]), "#000000",
+                     false, 0, motion);
+    for (int i = 0; i + 1 < s.pictures; ++i)
+        text.filter(0, (i + 1) * step, s.crossfade, "crossfade/crossfade.render");
+    return text.text(s.duration());
+}
+
+double programPath(const Setup& s, const Codec& c, const std::string& infile, const std::string& output)
+{
+    juxtest::Context context;
+    orvo::P<wem::IGraphBuilderFactory> factory = wem::createGraphBuilderFactory(context, 0);
+    const std::string text = juxtest::fileUri(output);
+    orvo::P<orvo::IURI> out =
+        orvo::createObject<orvo::CURI>(orvo::String::fromUTF8(text.data(), int(text.size())));
+    const std::string tempText = juxtest::fileUri(std::filesystem::path(output).parent_path().string()) + "/";
+    orvo::P<orvo::IURI> temp =
+        orvo::createObject<orvo::CURI>(orvo::String::fromUTF8(tempText.data(), int(tempText.size())));
+    const auto start = Clock::now();
+    orvo::P<wem::IGraphBuilder> builder;
+    if (c.label == "wmv2")
+        factory->createWmfGraphBuilder(builder, false, out.get(), false);
+    else if (c.label == "h264")
+        factory->createBlurayM2TSH264GraphBuilder(builder, false, out.get(), temp.get(), false);
+    else
+        factory->createFfmpegGraphBuilder(builder, false, out.get(), "mux.mpeg2", temp.get(), false);
+    wem::VideoEncoderInfo video;
+    video.width = s.width;
+    video.height = s.height;
+    video.bitrate = 8000 * 1024;
+    video.minBitrate = int(video.bitrate * 0.7);
+    video.maxBitrate = video.bitrate * 2;
+    video.frameRateNum = 25;
+    video.frameRateDen = 1;
+    video.infile = infile.c_str();
+    video.baseUri = "file:///C:/";
+    const std::string filters = juxtest::fileUri(vantel::test::filterFolder());
+    const std::string animations = juxtest::fileUri(vantel::test::animationFolder());
+    video.filterBaseUri = filters.c_str();
+    video.animationBaseUri = animations.c_str();
+    orvo::P<wem::IEncoder> encoder;
+    builder->build(encoder, {video}, {}, 0);
+    const bool ok = encoder->run(nullptr);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return ok ? seconds : -1;
+}
+
+// The program path in a child process: its time and its peak memory.
+bool measureProgram(const Setup& s, const Codec& c, const std::string& infile, const std::string& output,
+                    double& seconds, double& megabytes)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        double t = -1;
+        try {
+            t = programPath(s, c, infile, output);
+        } catch (...) {
+            t = -1;
+        }
+        if (::write(pipeFds[1], &t, sizeof t) != ssize_t(sizeof t))
+            ::_exit(2);
+        ::_exit(t > 0 ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    seconds = -1;
+    if (::read(pipeFds[0], &seconds, sizeof seconds) != ssize_t(sizeof seconds))
+        seconds = -1;
+    ::close(pipeFds[0]);
+    int status = 0;
+    rusage usage{};
+    if (::wait4(child, &status, 0, &usage) != child)
+        return false;
+    megabytes = double(usage.ru_maxrss) / 1024.0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && seconds > 0;
+}
+
+double encodeOnly(const Setup& s, const Codec& c, const std::string& yuv, const std::string& output)
+{
+    std::vector<std::string> args = {"ffmpeg",
+                                     "-v",
+                                     "error",
+                                     "-nostdin",
+                                     "-y",
+                                     "-f",
+                                     "rawvideo",
+                                     "-pix_fmt",
+                                     "yuv420p",
+                                     "-s",
+                                     std::to_string(s.width) + "x" + std::to_string(s.height),
+                                     "-r",
+                                     "25",
+                                     "-i",
+                                     yuv};
+    args.insert(args.end(), c.encodeArgs.begin(), c.encodeArgs.end());
+    args.push_back(output);
+    const auto start = Clock::now();
+    const juxtest::ToolResult r = juxtest::runTool(args);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (r.rc != 0) {
+        std::fprintf(stderr, "ffmpeg failed: %s\n", r.err.c_str());
+        return -1;
+    }
+    return seconds;
+}
+
+// ---- the independent reference render ------------------------------------
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<double> pixels; // B, G, R per pixel
+};
+
+Picture loadFull(const std::string& path)
+{
+    Picture p;
+    std::unique_ptr<FIBITMAP, decltype(&FreeImage_Unload)> loaded(
+        FreeImage_Load(FIF_JPEG, path.c_str(), JPEG_ACCURATE), &FreeImage_Unload);
+    std::unique_ptr<FIBITMAP, decltype(&FreeImage_Unload)> bits(FreeImage_ConvertTo24Bits(loaded.get()),
+                                                                &FreeImage_Unload);
+    p.width = int(FreeImage_GetWidth(bits.get()));
+    p.height = int(FreeImage_GetHeight(bits.get()));
+    p.pixels.resize(std::size_t(p.width) * p.height * 3);
+    for (int y = 0; y < p.height; ++y) {
+        const BYTE* row = FreeImage_GetScanLine(bits.get(), p.height - 1 - y);
+        for (int x = 0; x < p.width * 3; ++x)
+            p.pixels[std::size_t(y) * p.width * 3 + x] = row[x];
+    }
+    return p;
+}
+
+double lanczos3(double x)
+{
+    x = std::fabs(x);
+    if (x < 1e-12)
+        return 1;
+    if (x >= 3)
+        return 0;
+    return 3 * std::sin(M_PI * x) * std::sin(M_PI * x / 3) / (M_PI * M_PI * x * x);
+}
+
+// Output pixel i samples source position offset + (i + 0.5) * scale.
+std::vector<std::vector<std::pair<int, double>>> weights(int count, double scale, double offset, int source)
+{
+    std::vector<std::vector<std::pair<int, double>>> all(static_cast<std::size_t>(count));
+    const double stretch = std::max(1.0, scale);
+    for (int i = 0; i < count; ++i) {
+        const double centre = offset + (i + 0.5) * scale;
+        double sum = 0;
+        for (int k = int(std::floor(centre - 3 * stretch)); k <= int(std::ceil(centre + 3 * stretch)); ++k) {
+            const double w = lanczos3((k + 0.5 - centre) / stretch);
+            if (w == 0)
+                continue;
+            all[std::size_t(i)].push_back({std::clamp(k, 0, source - 1), w});
+            sum += w;
+        }
+        for (auto& e : all[std::size_t(i)])
+            e.second /= sum;
+    }
+    return all;
+}
+
+// The frame of picture `p` at Ken Burns progress q, in double.
+std::vector<double> exactPicture(const Setup& s, const Picture& p, double q)
+{
+    double v[6];
+    zoomValues(s, v);
+    const double W = s.width, H = s.height;
+    const double z = v[2] + (v[5] - v[2]) * q;
+    const double kw = W - 2 * z * W / 1.1, kh = kw * H / W;
+    const double kx = W / 2 - kw / 2, ky = H / 2 - kh / 2;
+    const double fit = std::min(W / p.width, H / p.height);
+    const double px = (W - p.width * fit) / 2, py = (H - p.height * fit) / 2;
+    // Output to source: s = ((k + o * kw / W) - p) / fit.
+    const double scaleX = kw / W / fit, scaleY = kh / H / fit;
+    const auto wx = weights(s.width, scaleX, (kx - px) / fit, p.width);
+    const auto wy = weights(s.height, scaleY, (ky - py) / fit, p.height);
+    std::vector<double> rows(std::size_t(p.height) * s.width * 3, 0.0);
+    int low = p.height, high = 0;
+    for (const auto& taps : wy)
+        for (const auto& [k, w] : taps)
+            low = std::min(low, k), high = std::max(high, k);
+    for (int y = low; y <= high; ++y)
+        for (int x = 0; x < s.width; ++x)
+            for (const auto& [k, w] : wx[std::size_t(x)])
+                for (int c = 0; c < 3; ++c)
+                    rows[(std::size_t(y) * s.width + x) * 3 + c] +=
+                        w * p.pixels[(std::size_t(y) * p.width + k) * 3 + c];
+    std::vector<double> out(std::size_t(s.width) * s.height * 3, 0.0);
+    for (int y = 0; y < s.height; ++y)
+        for (const auto& [k, w] : wy[std::size_t(y)])
+            for (int x = 0; x < s.width * 3; ++x)
+                out[std::size_t(y) * s.width * 3 + x] += w * rows[std::size_t(k) * s.width * 3 + x];
+    return out;
+}
+
+std::vector<std::uint8_t> exactFrame(const Setup& s, const std::vector<std::string>& files, int frame)
+{
+    const double step = s.onScreen - s.crossfade;
+    const int span = int(std::lround(s.onScreen * 25));
+    std::vector<double> mix(std::size_t(s.width) * s.height * 3, 0.0);
+    double total = 0;
+    std::vector<std::pair<int, double>> layers; // picture, weight
+    for (int i = 0; i < s.pictures; ++i) {
+        const int first = int(std::lround(i * step * 25));
+        if (frame < first || frame >= first + span)
+            continue;
+        layers.push_back({i, 1});
+    }
+    if (layers.size() == 2) {
+        const int first = int(std::lround((layers[1].first) * step * 25));
+        const double p = (frame - first + 0.5) / (s.crossfade * 25);
+        layers[0].second = 1 - p;
+        layers[1].second = p;
+    }
+    for (const auto& [i, weight] : layers) {
+        const int first = int(std::lround(i * step * 25));
+        const double q = double(frame - first) / (span - 1);
+        const Picture p = loadFull(files[std::size_t(i)]);
+        const auto pixels = exactPicture(s, p, q);
+        for (std::size_t k = 0; k < mix.size(); ++k)
+            mix[k] += weight * pixels[k];
+        total += weight;
+    }
+    std::vector<std::uint8_t> out(std::size_t(s.width) * s.height * 4, 255);
+    for (std::size_t k = 0; k < std::size_t(s.width) * s.height; ++k)
+        for (int c = 0; c < 3; ++c)
+            out[k * 4 + std::size_t(c)] =
+                std::uint8_t(std::clamp(std::lround(mix[k * 3 + std::size_t(c)]), 0L, 255L));
+    (void)total;
+    return out;
+}
+
+std::vector<std::uint8_t> decodedFrame(const std::string& path, const Setup& s, int frame)
+{
+    const juxtest::ToolResult r =
+        juxtest::runTool({"ffmpeg", "-v", "error", "-nostdin", "-i", path, "-vf",
+                          "select=eq(n\\," + std::to_string(frame) + ")", "-vsync", "0", "-frames:v", "1",
+                          "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
+    const std::size_t bytes = std::size_t(s.width) * s.height * 4;
+    if (r.out.size() < bytes)
+        return {};
+    return std::vector<std::uint8_t>(r.out.begin(), r.out.begin() + std::ptrdiff_t(bytes));
+}
+
+std::string probeColour(const std::string& path)
+{
+    const juxtest::ToolResult r = juxtest::runTool({"ffprobe", "-v", "error", "-select_streams", "v:0",
+                                                    "-show_entries", "stream=color_space,color_range", "-of",
+                                                    "default=noprint_wrappers=1:nokey=1", path});
+    std::string text = r.out;
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Setup s;
+    std::string keep;
+    std::vector<std::string> wanted = {"mpeg2", "wmv2", "h264"};
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--quick")) {
+            s.pictures = 3;
+            s.width = 640;
+            s.height = 360;
+            s.onScreen = 4;
+        } else if (!std::strcmp(argv[i], "--keep") && i + 1 < argc) {
+            keep = argv[++i];
+        } else if (!std::strcmp(argv[i], "--codecs") && i + 1 < argc) {
+            wanted.clear();
+            std::string list = argv[++i];
+            for (std::size_t at = 0; at <= list.size();) {
+                const std::size_t end = std::min(list.find(',', at), list.size());
+                wanted.push_back(list.substr(at, end - at));
+                at = end + 1;
+            }
+        } else {
+            std::fprintf(stderr, "usage: %s [--quick] [--keep DIR] [--codecs mpeg2,wmv2,h264]\n", argv[0]);
+            return 2;
+        }
+    }
+    std::string dir = keep;
+    if (dir.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-show-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "cannot create a temporary folder\n");
+            return 1;
+        }
+        dir = pattern;
+    } else {
+        std::filesystem::create_directories(dir);
+    }
+
+    // The pictures.
+    std::vector<std::string> files;
+    for (int i = 0; i < s.pictures; ++i) {
+        files.push_back(dir + "/picture-" + std::to_string(i) + ".jpg");
+        if (!vantel::test::writeJpeg(files.back(), s.pictureWidth, s.pictureHeight,
+                                     [i](int x, int y, std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) {
+                                         detailed(i, x, y, b, g, r);
+                                     })) {
+            std::fprintf(stderr, "cannot write the pictures\n");
+            return 1;
+        }
+    }
+    const std::string infile = makeShow(s, files);
+    std::printf("show: %d pictures of %dx%d, %.0f s, %d frames at %dx%d, 25 fps\n", s.pictures,
+                s.pictureWidth, s.pictureHeight, s.duration(), s.frames(), s.width, s.height);
+    std::printf("audio: none\n");
+
+    // The program path first, each codec in a child process of its own
+    // (its peak memory is the child's), before this process grows.
+    std::map<std::string, std::pair<double, double>> measured; // seconds, MB
+    for (const std::string& label : wanted) {
+        Codec c;
+        c.label = label;
+        c.extension = label == "wmv2" ? "wmv" : label == "h264" ? "m2ts" : "mpg";
+        double seconds = -1, megabytes = 0;
+        if (measureProgram(s, c, infile, dir + "/show-" + c.label + "." + c.extension, seconds, megabytes))
+            measured[label] = {seconds, megabytes};
+    }
+
+    // The renderer's own frames, and their quality against the exact render.
+    vantel::engine::ShowSettings settings;
+    settings.width = s.width;
+    settings.height = s.height;
+    settings.folders = {vantel::test::filterFolder(), vantel::test::animationFolder(), ""};
+    const auto show = vantel::engine::parseShow(infile, settings);
+    const int step = int(std::lround((s.onScreen - s.crossfade) * 25));
+    const std::vector<std::pair<std::string, int>> chosen = {
+        {"zoom", step / 2},
+        {"mid-crossfade", step + int(s.crossfade * 25) / 2},
+        {"middle", s.frames() / 2},
+        {"end", s.frames() - 1}};
+    {
+        vantel::engine::FrameRenderer renderer(show, std::make_shared<vantel::engine::PictureCache>(show));
+        std::vector<std::uint8_t> frame(std::size_t(s.width) * s.height * 4);
+        for (const auto& [name, number] : chosen) {
+            renderer.render(number, frame.data(), s.width * 4);
+            const auto exact = exactFrame(s, files, number);
+            std::printf("psnr %s(%d) %.2f\n", name.c_str(), number,
+                        vantel::test::psnr(frame.data(), exact.data(), std::size_t(s.width) * s.height));
+        }
+    }
+
+    const std::string rate = std::to_string(8000 * 1024), maxRate = std::to_string(2 * 8000 * 1024);
+    const std::vector<std::string> tags = {"-colorspace", "bt709", "-color_primaries", "bt709",
+                                           "-color_trc",  "bt709", "-color_range",     "tv"};
+    auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<Codec> codecs = {
+        {"mpeg2", "mpg", "bt709",
+         with({"-c:v", "mpeg2video", "-b:v", rate, "-minrate", "0", "-maxrate", maxRate, "-bufsize",
+               "1835008", "-g", "12", "-bf", "1"},
+              with(tags, {"-f", "vob"}))},
+        {"wmv2",
+         "wmv",
+         "bt601",
+         {"-c:v", "wmv2", "-b:v", rate, "-minrate", "0", "-maxrate", maxRate, "-bufsize",
+          std::to_string(4 * 8000 * 1024), "-g", "50", "-f", "asf"}},
+        {"h264", "m2ts", "bt709",
+         with({"-c:v", "libx264", "-preset", "medium", "-b:v", rate, "-minrate", "0", "-maxrate", maxRate,
+               "-bufsize", "1835008", "-g", "12", "-bf", "0"},
+              with(tags, {"-f", "mpegts", "-mpegts_m2ts_mode", "1"}))},
+    };
+
+    int rc = 0;
+    std::map<std::string, std::string> yuvFiles;
+    for (const Codec& c : codecs) {
+        if (std::find(wanted.begin(), wanted.end(), c.label) == wanted.end())
+            continue;
+        // The frames in advance, as YUV 4:2:0 of the codec's matrix.
+        std::string& yuv = yuvFiles[c.matrix];
+        if (yuv.empty()) {
+            yuv = dir + "/frames-" + c.matrix + ".yuv";
+            const std::string rgb = dir + "/frames.bgra.fifo";
+            std::filesystem::remove(rgb);
+            if (::mkfifo(rgb.c_str(), 0600) != 0) {
+                std::fprintf(stderr, "cannot make the pipe\n");
+                return 1;
+            }
+            std::thread feeder([&] {
+                FILE* out = std::fopen(rgb.c_str(), "wb");
+                vantel::engine::RenderAhead ahead(show);
+                ahead.start(0);
+                while (auto frame = ahead.next())
+                    if (out && std::fwrite(frame->pixels.data(), 1, frame->pixels.size(), out) !=
+                                   frame->pixels.size())
+                        break;
+                if (out)
+                    std::fclose(out);
+            });
+            const juxtest::ToolResult made = juxtest::runTool(
+                {"ffmpeg",
+                 "-v",
+                 "error",
+                 "-nostdin",
+                 "-y",
+                 "-f",
+                 "rawvideo",
+                 "-pix_fmt",
+                 "bgra",
+                 "-s",
+                 std::to_string(s.width) + "x" + std::to_string(s.height),
+                 "-r",
+                 "25",
+                 "-i",
+                 rgb,
+                 "-vf",
+                 "scale=flags=bicubic:out_color_matrix=" + c.matrix + ":out_range=tv,format=yuv420p",
+                 "-f",
+                 "rawvideo",
+                 yuv});
+            feeder.join();
+            std::filesystem::remove(rgb);
+            if (made.rc != 0) {
+                std::fprintf(stderr, "cannot prepare the frames: %s\n", made.err.c_str());
+                return 1;
+            }
+        }
+        const std::string programOut = dir + "/show-" + c.label + "." + c.extension;
+        const std::string ffOut = dir + "/encode-only-" + c.label + "." + c.extension;
+        const bool ok = measured.count(c.label) != 0;
+        const double program = ok ? measured[c.label].first : -1,
+                     megabytes = ok ? measured[c.label].second : 0;
+        const double reference = encodeOnly(s, c, yuv, ffOut);
+        if (!ok || reference <= 0) {
+            std::printf("time %s failed\n", c.label.c_str());
+            rc = 1;
+            continue;
+        }
+        std::printf("time %s %.2f %.2f %.3f\n", c.label.c_str(), program, reference, program / reference);
+        std::printf("rss_mb %s %.0f\n", c.label.c_str(), megabytes);
+        const std::string colour = probeColour(programOut);
+        if (c.label == "wmv2")
+            std::printf("colour %s bt601 tv (no tag: the matrix players assume; file: %s)\n", c.label.c_str(),
+                        colour.c_str());
+        else
+            std::printf("colour %s %s\n", c.label.c_str(), colour.c_str());
+        for (const auto& [name, number] : chosen) {
+            const auto decoded = decodedFrame(programOut, s, number);
+            if (decoded.empty())
+                continue;
+            const auto exact = exactFrame(s, files, number);
+            std::printf("psnr_decoded %s %s(%d) %.2f\n", c.label.c_str(), name.c_str(), number,
+                        vantel::test::psnr(decoded.data(), exact.data(), std::size_t(s.width) * s.height));
+        }
+        std::fflush(stdout);
+        if (keep.empty()) {
+            std::filesystem::remove(programOut);
+            std::filesystem::remove(ffOut);
+        } else {
+            std::filesystem::remove(ffOut);
+        }
+    }
+    for (const auto& [matrix, file] : yuvFiles)
+        std::filesystem::remove(file);
+    if (keep.empty())
+        std::filesystem::remove_all(dir);
+    else
+        for (const std::string& f : files)
+            std::filesystem::remove(f);
+    return rc;
+}
