@@ -25,17 +25,18 @@ namespace {
 
 constexpr const char* kOperation = "Vantel_getAnimationExtractor";
 // Frames queued ahead of the consumer. The engine renders only while fewer
-// than 2 x workers + 2 of its frames are held, so the queue, the current
-// frame and the locked one must stay below that: at least four workers.
+// than its depth of frames are out, so the depth counts the queue, the
+// current and the locked frame on top of what the workers need.
 constexpr std::int32_t kCapacity = 6;
-constexpr std::int32_t kMinWorkers = 4;
+constexpr std::size_t kHeldBeyondQueue = 2;
 
 class AnimationExtractor final : public RefCounted<AnimationExtractor, VantelAnimationExtractor> {
 public:
     AnimationExtractor(std::shared_ptr<const engine::Show> show, VantelBufferedExtractorListener* listener)
-        : RefCounted(&table), m_show(std::move(show)),
-          m_ahead(m_show, std::max(kMinWorkers, renderThreadCount())), m_listener(listener)
+        : RefCounted(&table), m_show(std::move(show)), m_ahead(m_show, renderThreadCount()),
+          m_listener(listener)
     {
+        m_ahead.setDepth(std::size_t(renderThreadCount()) + 2 + kCapacity + kHeldBeyondQueue);
         if (m_listener)
             m_listener->functions->addRef(m_listener);
         m_prefetch = std::thread([this] { prefetch(); });

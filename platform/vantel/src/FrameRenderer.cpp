@@ -558,11 +558,15 @@ struct FrameRenderer::Impl {
         storesTouched.clear();
         if (frame >= 0 && frame < show->frameCount)
             composeList(show->videoTracks, frame, 0);
-        std::uint8_t* out = acquire();
-        flatten(out);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(pixels + std::ptrdiff_t(y) * stride, out + std::size_t(y) * width * 4,
-                        std::size_t(width) * 4);
+        if (stride == std::ptrdiff_t(width) * 4) {
+            flatten(pixels);
+        } else {
+            std::uint8_t* out = acquire();
+            flatten(out);
+            for (int y = 0; y < height; ++y)
+                std::memcpy(pixels + std::ptrdiff_t(y) * stride, out + std::size_t(y) * width * 4,
+                            std::size_t(width) * 4);
+        }
         // Stores of transitions this frame did not reach are done with.
         for (auto it = stores.begin(); it != stores.end();)
             it = storesTouched.count(it->first) ? std::next(it) : stores.erase(it);

@@ -240,7 +240,7 @@ public:
     // Starts (or restarts, dropping what was rendered) at `first`.
     void start(std::int64_t first = 0);
     // How many frames may be rendered ahead of the consumer: 0 restores the
-    // default (2 x workers + 2). A node whose consumer has not pulled yet
+    // default (workers + 2). A node whose consumer has not pulled yet
     // keeps it at 1.
     void setDepth(std::size_t frames);
     // The next frame in order, waiting while it is rendered; null after the

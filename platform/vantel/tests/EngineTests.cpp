@@ -479,3 +479,16 @@ TEST_F(EngineTest, EveryInstalledDescriptionNamesARenderingFileTheEngineKnows)
     // The title filter is where the writers' titles point.
     EXPECT_TRUE(fs::is_regular_file(vantel::test::filterFolder() + "/subtitlefilter/filter_subtitle.filter"));
 }
+
+TEST_F(EngineTest, SourcesAreUtf8InLatin1AndUtf8Texts)
+{
+    // The encoder's text says Latin-1, the preview's nothing; "uri" values
+    // are UTF-8 bytes in both.
+    const std::string red = picture("r\xc3\xb6t.png", 8, 8, solid(0, 0, 255));
+    const std::string body = InfileText().picture(-100000, 0, 1, red, "#000000").text(1);
+    for (const std::string& text : {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + body,
+                                    "<?xml version=\"1.0\"?>\n" + body, body}) {
+        const auto show = parseShow(text, settings(64, 36));
+        expectNear(at(renderFrame(show, 0), 64, 32, 18), {0, 0, 255}, 0, text.substr(0, 40).c_str());
+    }
+}
