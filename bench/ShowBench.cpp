@@ -13,10 +13,12 @@
 // One line per measure: "time <codec> <program s> <encode-only s> <ratio>",
 // "rss_mb <codec> <MB>" (the program path's peak, in a child process),
 // "psnr <frame> <dB>", "psnr_decoded <codec> <frame> <dB>",
-// "colour <codec> <space> <range>".
+// "colour <codec> <space> <range>", "audio <codec> <sound s> <video s> <rms>"
+// (the encoded file's sound, decoded: as long as its pictures, not silent).
 #include "JuxTestSupport.h"
 #include "ShowEngine.h"
 #include "ShowFixtures.h"
+#include "SoundFiles.h"
 
 #include "orvo/URI.h"
 #include "wem/GraphBuilder.h"
@@ -49,7 +51,43 @@ struct Setup {
     double onScreen = 5, crossfade = 1;
     double duration() const { return (pictures - 1) * (onScreen - crossfade) + onScreen; }
     int frames() const { return int(std::lround(duration() * 25)); }
+    double musicSeconds = 90;
+    std::string sound; // the sound's infile text: the music, cut at the show's end
 };
+
+// 90 s of music (a chord that swells and fades every few seconds) as MP3,
+// or WAV without the ffmpeg tool; the writer's layout: one track of the
+// show's length with 1 s fades.
+std::string makeSound(const Setup& s, const std::string& dir)
+{
+    vantel::test::Pcm music = vantel::test::tone(44100, 2, s.musicSeconds, 220, 3000);
+    for (std::int64_t i = 0; i < music.frames(); ++i) {
+        const double t = double(i) / 44100;
+        const double v = 3000 * std::sin(2 * M_PI * 277.2 * t) +
+                         2500 * std::sin(2 * M_PI * 329.6 * t) * (0.6 + 0.4 * std::sin(2 * M_PI * t / 4));
+        for (int c = 0; c < 2; ++c)
+            music.samples[std::size_t(i * 2 + c)] = std::int16_t(music.samples[std::size_t(i * 2 + c)] + v);
+    }
+    std::string file = vantel::test::writeWav(dir + "/music.wav", music);
+    const std::string mp3 = dir + "/music.mp3";
+    if (juxtest::runTool({"ffmpeg", "-v", "error", "-nostdin", "-y", "-i", file, "-b:a", "192k", mp3}).rc ==
+        0) {
+        std::filesystem::remove(file);
+        file = mp3;
+    }
+    return vantel::test::audioInfile(s.duration(), {{0, s.duration(), vantel::test::uriOf(file), 0, 1, 1}});
+}
+
+// The first sound stream of a file: its length (s) and RMS, decoded.
+std::pair<double, double> soundOf(const std::string& path)
+{
+    const juxtest::ToolResult r = juxtest::runTool({"ffmpeg", "-v", "error", "-nostdin", "-i", path, "-map",
+                                                    "0:a:0", "-f", "s16le", "-ac", "2", "-ar", "44100", "-"});
+    vantel::test::Pcm pcm;
+    pcm.samples.resize(r.out.size() / 2);
+    std::memcpy(pcm.samples.data(), r.out.data(), pcm.samples.size() * 2);
+    return {pcm.seconds(), vantel::test::rms(pcm, 0, pcm.seconds())};
+}
 
 struct Codec {
     std::string label;
@@ -129,8 +167,15 @@ double programPath(const Setup& s, const Codec& c, const std::string& infile, co
     const std::string animations = juxtest::fileUri(vantel::test::animationFolder());
     video.filterBaseUri = filters.c_str();
     video.animationBaseUri = animations.c_str();
+    wem::AudioEncoderInfo audio;
+    audio.bitrate = 192;
+    audio.sampleRate = 44100;
+    audio.channelCount = 2;
+    audio.pcmFramesPerPacket = 240;
+    audio.infile = s.sound.c_str();
+    audio.baseUri = "file:///C:/";
     orvo::P<wem::IEncoder> encoder;
-    builder->build(encoder, {video}, {}, 0);
+    builder->build(encoder, {video}, {audio}, 0);
     const bool ok = encoder->run(nullptr);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return ok ? seconds : -1;
@@ -404,7 +449,8 @@ int main(int argc, char** argv)
     const std::string infile = makeShow(s, files);
     std::printf("show: %d pictures of %dx%d, %.0f s, %d frames at %dx%d, 25 fps\n", s.pictures,
                 s.pictureWidth, s.pictureHeight, s.duration(), s.frames(), s.width, s.height);
-    std::printf("audio: none\n");
+    s.sound = makeSound(s, dir);
+    std::printf("audio: %.0f s of music, cut at %.0f s\n", s.musicSeconds, s.duration());
 
     // The program path first, each codec in a child process of its own
     // (its peak memory is the child's), before this process grows.
@@ -537,6 +583,10 @@ int main(int argc, char** argv)
                         colour.c_str());
         else
             std::printf("colour %s %s\n", c.label.c_str(), colour.c_str());
+        const auto [soundSeconds, soundRms] = soundOf(programOut);
+        const juxtest::Probe probed = juxtest::probe(programOut);
+        std::printf("audio %s %.2f %.2f %.0f\n", c.label.c_str(), soundSeconds,
+                    probed.video() ? probed.video()->duration : 0.0, soundRms);
         for (const auto& [name, number] : chosen) {
             const auto decoded = decodedFrame(programOut, s, number);
             if (decoded.empty())

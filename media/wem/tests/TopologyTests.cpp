@@ -495,8 +495,10 @@ TEST_F(BuilderTopology, ASecondBuilderAliveInTheContextCannotAddItsStatusNode)
     factory->createWmfGraphBuilder(builder, false, output.get(), false);
     EXPECT_NE(builder.get(), first.get());
     P<wem::IEncoder> encoder;
+    wem::VideoEncoderInfo video = wemtest::videoInfo(320, 240, 800);
+    video.infile = "<infile><videotracklist";
     try {
-        builder->build(encoder, {wemtest::videoInfo(320, 240, 800)}, {}, 0);
+        builder->build(encoder, {video}, {}, 0);
         ADD_FAILURE() << "no error";
     } catch (const wem::CError& e) {
         EXPECT_EQ(e.getCode(), 1);
@@ -535,9 +537,8 @@ TEST_F(BuilderTopology, OutOfProcessIsRefusedAsSlaveError)
     EXPECT_EQ(source->focusWindow, 42u);
 }
 
-// The default source is the plug-in binding; the plug-in gives no picture
-// node for a show without a video track list, so the build fails with the
-// builders' message.
+// The default source is the plug-in binding: a show text that does not parse
+// gets no node from it, so the build fails with the builders' message.
 TEST(DefaultPlugInSource, ThePlugInsAnswerReachesTheBuilder)
 {
     testsupport::TempDir dir;
@@ -547,8 +548,10 @@ TEST(DefaultPlugInSource, ThePlugInsAnswerReachesTheBuilder)
     P<orvo::IURI> output = uri(juxtest::fileUri(dir.file("x.wmv")));
     factory->createWmfGraphBuilder(builder, false, output.get(), false);
     P<wem::IEncoder> encoder;
+    wem::VideoEncoderInfo video = wemtest::videoInfo(320, 240, 800);
+    video.infile = "<infile><videotracklist";
     try {
-        builder->build(encoder, {wemtest::videoInfo(320, 240, 800)}, {}, 0);
+        builder->build(encoder, {video}, {}, 0);
         ADD_FAILURE() << "no error";
     } catch (const wem::CError& e) {
         EXPECT_EQ(e.getCode(), 1);

@@ -1,0 +1,158 @@
+// The preview's extractors on the reference show (20 pictures of 3000 x 2000,
+// 5 s each with 1 s crossfades and a slow zoom, 81 s, music cut at 81 s),
+// pinned to two cores: the picture extractor's sustained frames per second
+// against the 25 the preview needs, and the sound extractor's speed against
+// real time, as ratios.
+//
+//   preview_bench [--quick]   (--quick: 3 pictures, 13 s)
+#include "ShowFixtures.h"
+#include "SoundFiles.h"
+
+#include "vantel/vantel.h"
+#include "winapi/kernel32.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+using namespace winapi;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The first two cores the process may use.
+void pinToTwoCores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return;
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    sched_setaffinity(0, sizeof two, &two);
+}
+
+// A detailed picture: gradients with fine stripes, different per picture.
+vantel::test::PixelFunction detailed(int n)
+{
+    return [n](int x, int y, std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) {
+        b = std::uint8_t((x * 255) / 3000 + n * 37);
+        g = std::uint8_t((y * 255) / 2000 + ((x / 3 + y / 5) % 2) * 40);
+        r = std::uint8_t(((x ^ y) & 0x3f) * 3 + n * 11);
+    };
+}
+
+struct Show {
+    std::string video, audio;
+    double seconds = 0;
+};
+
+Show referenceShow(const std::filesystem::path& folder, int pictures)
+{
+    Show show;
+    show.seconds = 4.0 * (pictures - 1) + 5.0;
+    vantel::test::InfileText text;
+    // A 16:9 cover crop of the 3:2 picture, zooming slowly by 1.2.
+    const double cover = (16.0 / 9.0) / 1.5;
+    const double startZ = 0.55 * (1 - 1 / cover), endZ = 0.55 * (1 - 1 / (cover * 1.2));
+    const double kenBurns[6] = {0, 0, startZ, 0, 0, endZ};
+    for (int i = 0; i < pictures; ++i) {
+        const std::string path = (folder / ("picture" + std::to_string(i) + ".jpg")).string();
+        if (!vantel::test::writeJpeg(path, 3000, 2000, detailed(i)))
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        text.picture(-100000 + i, 4.0 * i, 5.0, vantel::test::uriOf(path), "#000000", false, 0, kenBurns);
+        if (i > 0)
+            text.filter(0, 4.0 * i, 1.0, "crossfade/crossfade.render");
+    }
+    show.video = text.text(show.seconds);
+    const std::string music =
+        vantel::test::writeWav((folder / "music.wav").string(), vantel::test::tone(44100, 2, 90, 330, 9000));
+    show.audio = vantel::test::audioInfile(show.seconds, {{0, show.seconds, music, 0, 1, 1}});
+    return show;
+}
+
+template <class F> F function(HMODULE module, const char* name)
+{
+    return reinterpret_cast<F>(GetProcAddress(module, name));
+}
+
+// Sustained frames per second of the picture extractor at a size, from the
+// first frame to the last.
+double framesPerSecond(HMODULE module, const Show& show, int width, int height)
+{
+    const std::string filters = vantel::test::filterFolder(), animations = vantel::test::animationFolder();
+    const VantelShowRecord record{
+        height, width, show.video.c_str(), "C:\\", 25, 1, filters.c_str(), animations.c_str(), "", 0, 0};
+    VantelAnimationExtractor* e = function<VantelGetAnimationExtractorFunction>(
+        module, "Vantel_getAnimationExtractor")(0, nullptr, &record, 1, 0, nullptr);
+    if (!e)
+        return 0;
+    auto* a = reinterpret_cast<VantelAnimation*>(e);
+    a->functions->start(a);
+    a->functions->nextFrame(a);
+    const auto begin = Clock::now();
+    int frames = 0;
+    while (a->functions->nextFrame(a))
+        ++frames;
+    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    a->functions->release(a);
+    return frames / seconds;
+}
+
+// Seconds of sound the extractor gives per second of work.
+double soundSpeed(HMODULE module, const Show& show)
+{
+    const VantelSoundRecord record{44100, 0, show.audio.c_str(), "C:\\", "", "", ""};
+    VantelAudioExtractor* e = function<VantelGetAudioExtractorFunction>(module, "Vantel_getAudioExtractor")(
+        0, nullptr, &record, 0, 0);
+    if (!e)
+        return 0;
+    const auto begin = Clock::now();
+    std::size_t bytes = 0;
+    while (VantelAudioChunk* chunk = e->functions->nextChunk(e)) {
+        bytes += chunk->functions->getSize(chunk);
+        chunk->functions->release(chunk);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    e->functions->release(e);
+    return double(bytes) / (44100 * 4) / seconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    pinToTwoCores();
+    HMODULE module = LoadLibraryW(u"vantelplugin.dll");
+    if (!module) {
+        std::fprintf(stderr, "cannot load the plug-in\n");
+        return 1;
+    }
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("velmora-preview-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const Show show = referenceShow(folder, quick ? 3 : 20);
+    std::printf("show %.0f s, 2 cores\n", show.seconds);
+    for (const auto& [width, height] : {std::pair{320, 180}, std::pair{640, 360}}) {
+        const double fps = framesPerSecond(module, show, width, height);
+        std::printf("fps %dx%d %.1f %.2f\n", width, height, fps, fps / 25);
+    }
+    std::printf("audio %.1f\n", soundSpeed(module, show));
+    std::filesystem::remove_all(folder);
+    FreeLibrary(module);
+    return 0;
+}
