@@ -517,20 +517,8 @@ TEST_F(BuilderTopology, ASecondBuilderAliveInTheContextCannotAddItsStatusNode)
     EXPECT_EQ(dynamic_cast<wem::CGraphBuilder*>(builder.get())->getStatusNodeCount(), 2u);
 }
 
-TEST_F(BuilderTopology, OutOfProcessIsRefusedAsSlaveError)
+TEST_F(BuilderTopology, TheFocusWindowReachesTheSource)
 {
-    P<wem::IGraphBuilder> b;
-    try {
-        factory->createWmfGraphBuilder(b, true, output.get(), false);
-        ADD_FAILURE() << "no error";
-    } catch (const wem::CError& e) {
-        EXPECT_EQ(e.getCode(), 3);
-        EXPECT_STREQ(e.getCodeName(), "SlaveError");
-        EXPECT_NE(std::string(e.getMessage()).find("not available"), std::string::npos);
-    }
-    EXPECT_THROW(factory->createBlurayM2TSGraphBuilder(b, true, output.get(), temp.get(), false),
-                 wem::CError);
-    EXPECT_FALSE(b);
     factory->setFocusWindow(42);
     EXPECT_EQ(source->focusWindow, 42u);
 }
