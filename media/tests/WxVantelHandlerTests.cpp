@@ -107,7 +107,9 @@ TEST(WxVantelHandler, MessagesCountUp)
     EXPECT_GT(second->getGeneration(), first->getGeneration());
 }
 
-TEST(WxVantelHandler, ExtractorsAndNodesAreNotInThisBuild)
+// Empty records: none of the four is made, and the plug-in's last error
+// reaches the binding.
+TEST(WxVantelHandler, ExtractorsAndNodesRefuseEmptyRecords)
 {
     const orvo::P<CVantelHandler>& handler = getVantelHandler();
     VantelShowRecord show{};
@@ -115,21 +117,20 @@ TEST(WxVantelHandler, ExtractorsAndNodesAreNotInThisBuild)
     VantelGraphRecord graph{};
     orvo::P<vantel::IContext> context = handler->createContext(0);
 
-    const auto expectNotAvailable = [&](const char* what) {
+    const auto expectRefused = [&](const char* what) {
         orvo::P<vantel::IError> error = handler->getLastError();
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->getCode(), VANTEL_ERROR_NOT_AVAILABLE);
-        EXPECT_STREQ(error->getString(), "not available in this build");
+        EXPECT_EQ(error->getCode(), VANTEL_ERROR_INVALID_ARGUMENT);
         EXPECT_STREQ(error->getWhat(), what);
     };
     EXPECT_FALSE(handler->getAnimationExtractor(&show, context.get(), 1, 0, nullptr));
-    expectNotAvailable("Vantel_getAnimationExtractor");
+    expectRefused("Vantel_getAnimationExtractor");
     EXPECT_FALSE(handler->getAudioExtractor(&sound, nullptr, 0, 0));
-    expectNotAvailable("Vantel_getAudioExtractor");
+    expectRefused("Vantel_getAudioExtractor");
     EXPECT_FALSE(handler->getAnimationJUXNode(&graph, &show));
-    expectNotAvailable("Vantel_getAnimationJUXNode");
+    expectRefused("Vantel_getAnimationJUXNode");
     EXPECT_FALSE(handler->getAudioJUXNode(&graph, &sound));
-    expectNotAvailable("Vantel_getAudioJUXNode");
+    expectRefused("Vantel_getAudioJUXNode");
 }
 
 TEST(WxVantelHandler, ErrorCopiesShareThePluginsError)
@@ -139,7 +140,7 @@ TEST(WxVantelHandler, ErrorCopiesShareThePluginsError)
     EXPECT_FALSE(handler->getAudioJUXNode(&graph, nullptr));
     vantel::wx::handler::CVantelError error(handler->getLastError());
     ASSERT_TRUE(error.getError());
-    EXPECT_STREQ(error.getMessage(), "not available in this build");
+    EXPECT_STREQ(error.getMessage(), "no graph record or graph");
     EXPECT_STREQ(error.getWhat(), "Vantel_getAudioJUXNode");
     EXPECT_NE(std::string(error.getXML()).find("<error"), std::string::npos);
     orvo::P<orvo::CException> clone = error.clone();

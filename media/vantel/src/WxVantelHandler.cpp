@@ -1,6 +1,7 @@
 #include "PluginError.h"
 #include "PluginLibrary.h"
 #include "PluginObjects.h"
+#include "TitleDrawer.h"
 #include "graphics/WXError.h"
 #include "orvo/Singleton.h"
 #include "vantel/vantel.h"
@@ -52,10 +53,18 @@ CVantelHandler::CVantelHandler()
     m_module = binding::loadPluginLibrary();
     if (!m_module)
         throw wxutil::CWXError(wxString::FromUTF8(binding::loadFailureText()));
+    // The plug-in has no wx: it draws titles through the program's drawing
+    // layer, on the thread that makes its nodes and extractors.
+    if (auto install = reinterpret_cast<VantelSetTitleRendererFunction>(
+            binding::findFunction(m_module, "Vantel_setTitleRenderer")))
+        install(&drawTitleDocument, nullptr);
 }
 
 CVantelHandler::~CVantelHandler()
 {
+    if (auto install = reinterpret_cast<VantelSetTitleRendererFunction>(
+            binding::findFunction(m_module, "Vantel_setTitleRenderer")))
+        install(nullptr, nullptr);
     binding::freePluginLibrary(m_module);
 }
 

@@ -11,12 +11,6 @@ namespace {
 std::atomic<std::int32_t> g_adapter{VANTEL_ADAPTER_HARDWARE};
 }
 
-std::int32_t renderThreadCount()
-{
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<std::int32_t>(cores > 16 ? 16 : cores);
-}
-
 } // namespace vantel::plugin
 
 extern "C" VANTEL_API void Vantel_setGraphicsAdapter(int32_t adapter)

@@ -172,31 +172,32 @@ TEST_F(PluginTest, DecodeInfoTextAndFocusWindow)
     function<VantelSetFocusWindowFunction>("Vantel_setFocusWindow")(0);
 }
 
-TEST_F(PluginTest, ExtractorsAndNodesAreNotInThisBuild)
+// Empty records (no infile text, no graph): no extractor, no node, and a
+// last error that names the function.
+TEST_F(PluginTest, ExtractorsAndNodesRefuseEmptyRecords)
 {
     VantelShowRecord show{};
     VantelSoundRecord sound{};
     VantelGraphRecord graph{};
-    const auto expectNotAvailable = [&](const char* what) {
+    const auto expectRefused = [&](const char* what) {
         VantelError* error = lastError();
         ASSERT_NE(error, nullptr);
-        EXPECT_EQ(error->functions->getCode(error), VANTEL_ERROR_NOT_AVAILABLE);
-        EXPECT_STREQ(error->functions->getString(error), "not available in this build");
+        EXPECT_EQ(error->functions->getCode(error), VANTEL_ERROR_INVALID_ARGUMENT);
         EXPECT_STREQ(error->functions->getWhat(error), what);
         error->functions->release(error);
     };
     EXPECT_EQ(function<VantelGetAnimationExtractorFunction>("Vantel_getAnimationExtractor")(0, nullptr, &show,
                                                                                             1, 0, nullptr),
               nullptr);
-    expectNotAvailable("Vantel_getAnimationExtractor");
+    expectRefused("Vantel_getAnimationExtractor");
     EXPECT_EQ(function<VantelGetAudioExtractorFunction>("Vantel_getAudioExtractor")(0, nullptr, &sound, 0, 0),
               nullptr);
-    expectNotAvailable("Vantel_getAudioExtractor");
+    expectRefused("Vantel_getAudioExtractor");
     EXPECT_EQ(function<VantelGetAnimationJUXNodeFunction>("Vantel_getAnimationJUXNode")(&graph, &show),
               nullptr);
-    expectNotAvailable("Vantel_getAnimationJUXNode");
+    expectRefused("Vantel_getAnimationJUXNode");
     EXPECT_EQ(function<VantelGetAudioJUXNodeFunction>("Vantel_getAudioJUXNode")(&graph, &sound), nullptr);
-    expectNotAvailable("Vantel_getAudioJUXNode");
+    expectRefused("Vantel_getAudioJUXNode");
 }
 
 TEST_F(PluginTest, SoftwareRenderingIsAlwaysUsable)

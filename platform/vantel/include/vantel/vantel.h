@@ -2,7 +2,8 @@
  * vantel/vantel.h: the C interface of the disc-authoring plug-in, the library
  * the program loads by name as "vantelplugin.dll" (built as
  * libvantelplugin.so) and whose sixteen Vantel_ functions it looks up by name
- * at every call.
+ * at every call, and Vantel_setTitleRenderer, through which the host draws
+ * titles for it.
  *
  * Covers: media information of local clips, sound files and pictures (FFmpeg
  * and FreeImage), the file types and extensions they read, display
@@ -561,6 +562,22 @@ VANTEL_API VantelJUXNode* Vantel_getAnimationJUXNode(const VantelGraphRecord* gr
 VANTEL_API VantelJUXNode* Vantel_getAudioJUXNode(const VantelGraphRecord* graph,
                                                  const VantelSoundRecord* sound);
 
+/* Implemented by the host: draws a title, the base64 text of a saved
+ * graphic document (root "graphicdocument"), into width x height pixels of
+ * B, G, R, A with straight alpha (transparent where the document draws
+ * nothing), rows `stride` bytes apart, which arrive zeroed. Returns 1 when
+ * drawn, 0 on failure (the library then leaves the title out and logs it).
+ * The library calls it only on the thread that calls
+ * Vantel_getAnimationJUXNode or Vantel_getAnimationExtractor, while that
+ * call runs, once per title and size. */
+typedef int32_t (*VantelTitleRenderFunction)(void* user, const char* base64, size_t length, int32_t width,
+                                             int32_t height, uint8_t* pixels, int32_t stride);
+
+/* Installs the host's title drawer (null: none); `user` is handed back to
+ * it. The program's binding installs its drawer when it loads the library;
+ * nodes and extractors made later use it. */
+VANTEL_API void Vantel_setTitleRenderer(VantelTitleRenderFunction function, void* user);
+
 /* The functions' types, for lookups by name. */
 typedef void (*VantelSetFocusWindowFunction)(uintptr_t window);
 typedef void (*VantelSetGraphicsAdapterFunction)(int32_t adapter);
@@ -583,6 +600,7 @@ typedef VantelAudioExtractor* (*VantelGetAudioExtractorFunction)(int32_t reserve
                                                                  int32_t flag1, int32_t flag2);
 typedef VantelJUXNode* (*VantelGetAnimationJUXNodeFunction)(const VantelGraphRecord* graph,
                                                             const VantelShowRecord* show);
+typedef void (*VantelSetTitleRendererFunction)(VantelTitleRenderFunction function, void* user);
 typedef VantelJUXNode* (*VantelGetAudioJUXNodeFunction)(const VantelGraphRecord* graph,
                                                         const VantelSoundRecord* sound);
 

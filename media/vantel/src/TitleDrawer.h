@@ -1,0 +1,18 @@
+#pragma once
+// Internal: the title drawer the binding installs in the plug-in.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vantel::wx::handler {
+
+// VantelTitleRenderFunction: decodes the base64 text of a saved graphic
+// document, reads it with the base64 store and draws it with the drawing
+// layer into width x height B, G, R, A pixels with alpha. The document's
+// content box (else the frame's own rectangle) is scaled onto the picture.
+// 0 off the GUI thread, without a wx application, or for a text that is no
+// graphic document. Never throws.
+std::int32_t drawTitleDocument(void* user, const char* base64, std::size_t length, std::int32_t width,
+                               std::int32_t height, std::uint8_t* pixels, std::int32_t stride);
+
+} // namespace vantel::wx::handler

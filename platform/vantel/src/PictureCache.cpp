@@ -1,0 +1,183 @@
+// Pictures decoded once, at the smallest JPEG scale that covers the largest
+// zoom, turned by whole quarter turns and prefiltered to the size the show
+// needs. What cannot be read becomes a placeholder.
+#include "Placeholder.h"
+#include "Resample.h"
+#include "ShowEngine.h"
+
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace vantel::engine {
+
+namespace {
+
+constexpr std::uint64_t kMaxPicturePixels = 150'000'000;
+
+using Bitmap = std::unique_ptr<FIBITMAP, decltype(&FreeImage_Unload)>;
+
+// Whole quarter turns of a rotation, or -1 when it is none of them.
+int quarterTurns(double radians)
+{
+    const double turns = radians / (M_PI / 2);
+    const double rounded = std::round(turns);
+    if (std::fabs(turns - rounded) > 1e-6)
+        return -1;
+    return int(((long long)rounded % 4 + 4) % 4);
+}
+
+std::shared_ptr<const Layer> decode(const PictureSource& picture, const ShowSettings& settings)
+{
+    if (picture.path.empty())
+        throw ShowError("not a local file");
+    struct stat info {};
+    if (::stat(picture.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        throw ShowError("not found");
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(picture.path.c_str(), 0);
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
+        throw ShowError("not a picture");
+    double fileWidth = 0, fileHeight = 0;
+    if (FreeImage_FIFSupportsNoPixels(format)) {
+        Bitmap header(FreeImage_Load(format, picture.path.c_str(), FIF_LOAD_NOPIXELS), &FreeImage_Unload);
+        if (!header)
+            throw ShowError("damaged");
+        fileWidth = FreeImage_GetWidth(header.get());
+        fileHeight = FreeImage_GetHeight(header.get());
+        if (fileWidth * fileHeight > double(kMaxPicturePixels))
+            throw ShowError("too large");
+    }
+    // The longer side the largest zoom needs on the output, whichever way
+    // the picture turns.
+    const double w = std::max(fileWidth, 1.0), h = std::max(fileHeight, 1.0);
+    const double fit = std::max(std::min(settings.width / w, settings.height / h),
+                                std::min(settings.width / h, settings.height / w));
+    const double needed = std::max(w, h) * fit * picture.maxZoom;
+    int flags = 0;
+    if (format == FIF_JPEG) {
+        flags = JPEG_ACCURATE | JPEG_EXIFROTATE;
+        if (fileWidth > 0 && needed > 0)
+            flags |= int(std::min(65535.0, std::ceil(needed))) << 16;
+    }
+    Bitmap loaded(FreeImage_Load(format, picture.path.c_str(), flags), &FreeImage_Unload);
+    if (!loaded || !FreeImage_HasPixels(loaded.get()))
+        throw ShowError("damaged");
+    if (double(FreeImage_GetWidth(loaded.get())) * FreeImage_GetHeight(loaded.get()) >
+        double(kMaxPicturePixels))
+        throw ShowError("too large");
+    Bitmap bits(FreeImage_ConvertTo32Bits(loaded.get()), &FreeImage_Unload);
+    if (!bits)
+        throw ShowError("damaged");
+    loaded.reset();
+    const int turns = quarterTurns(picture.rotation);
+    if (turns > 0) {
+        // FreeImage turns counter-clockwise; a positive rotation turns the
+        // picture clockwise on the screen.
+        Bitmap turned(FreeImage_Rotate(bits.get(), -90.0 * turns, nullptr), &FreeImage_Unload);
+        if (!turned)
+            throw ShowError("could not be turned");
+        bits = std::move(turned);
+    }
+    const int width = int(FreeImage_GetWidth(bits.get()));
+    const int height = int(FreeImage_GetHeight(bits.get()));
+    auto layer = std::make_shared<Layer>();
+    // FreeImage rows are bottom-up.
+    const std::ptrdiff_t pitch = FreeImage_GetPitch(bits.get());
+    const std::uint8_t* top = FreeImage_GetScanLine(bits.get(), height - 1);
+    const double longSide = std::max(width, height);
+    const double target = std::max(needed, 2.0);
+    if (longSide > 1.5 * target) {
+        const double scale = target / longSide;
+        layer->width = std::max(1, int(std::lround(width * scale)));
+        layer->height = std::max(1, int(std::lround(height * scale)));
+        layer->pixels = resizePicture(top, width, height, -pitch, layer->width, layer->height);
+    } else {
+        layer->width = width;
+        layer->height = height;
+        layer->pixels.resize(std::size_t(width) * height * 4);
+        for (int y = 0; y < height; ++y)
+            std::copy_n(top - std::ptrdiff_t(y) * pitch, std::size_t(width) * 4,
+                        layer->pixels.data() + std::size_t(y) * width * 4);
+    }
+    for (std::size_t i = 3; i < layer->pixels.size() && layer->opaque; i += 4)
+        layer->opaque = layer->pixels[i] == 255;
+    return layer;
+}
+
+} // namespace
+
+struct PictureCache::Entry {
+    std::mutex mutex;
+    std::condition_variable ready;
+    enum class State { Empty, Loading, Ready } state = State::Empty;
+    std::shared_ptr<const Layer> layer;
+};
+
+PictureCache::PictureCache(std::shared_ptr<const Show> show) : m_show(std::move(show))
+{
+    m_entries.reserve(m_show->pictures.size());
+    for (std::size_t i = 0; i < m_show->pictures.size(); ++i)
+        m_entries.push_back(std::make_unique<Entry>());
+}
+
+PictureCache::~PictureCache() = default;
+
+std::shared_ptr<const Layer> PictureCache::get(std::int32_t pictureId)
+{
+    if (pictureId < 0 || std::size_t(pictureId) >= m_entries.size())
+        return nullptr;
+    Entry& entry = *m_entries[std::size_t(pictureId)];
+    std::unique_lock<std::mutex> lock(entry.mutex);
+    entry.ready.wait(lock, [&] { return entry.state != Entry::State::Loading; });
+    if (entry.state == Entry::State::Ready && entry.layer)
+        return entry.layer;
+    entry.state = Entry::State::Loading;
+    lock.unlock();
+    const PictureSource& picture = m_show->pictures[std::size_t(pictureId)];
+    std::shared_ptr<const Layer> layer;
+    try {
+        layer = decode(picture, m_show->settings);
+    } catch (const std::exception& error) {
+        logLine("the picture \"" + picture.name + "\" is shown as a placeholder: " + error.what());
+        layer = makePlaceholder(picture.name, m_show->settings.width, m_show->settings.height);
+    }
+    lock.lock();
+    entry.layer = layer;
+    entry.state = Entry::State::Ready;
+    entry.ready.notify_all();
+    return layer;
+}
+
+void PictureCache::prefetchUntil(std::int64_t frame)
+{
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_show->pictures[i].firstFrame > frame || m_show->pictures[i].lastFrame < frame - 1)
+            continue;
+        bool empty;
+        {
+            std::lock_guard<std::mutex> lock(m_entries[i]->mutex);
+            empty = m_entries[i]->state == Entry::State::Empty;
+        }
+        if (empty)
+            get(std::int32_t(i));
+    }
+}
+
+void PictureCache::dropBefore(std::int64_t frame)
+{
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_show->pictures[i].lastFrame >= frame)
+            continue;
+        std::lock_guard<std::mutex> lock(m_entries[i]->mutex);
+        if (m_entries[i]->state == Entry::State::Ready) {
+            m_entries[i]->layer.reset();
+            m_entries[i]->state = Entry::State::Empty;
+        }
+    }
+}
+
+} // namespace vantel::engine

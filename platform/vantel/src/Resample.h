@@ -1,0 +1,38 @@
+#pragma once
+// Internal: separable resampling of B,G,R,A pictures with a Lanczos kernel.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vantel::engine {
+
+// The taps of one axis: output pixel i takes source pixels index[i * taps + k]
+// (clamped to the source) with weight[i * taps + k]; the weights of a pixel
+// sum to 1.
+struct AxisTaps {
+    int count = 0; // output pixels
+    int taps = 0;
+    std::vector<std::int32_t> index;
+    std::vector<float> weight;
+    int lowest = 0; // smallest and largest source index used
+    int highest = 0;
+};
+
+// Output pixel i (its centre at i + 0.5) samples the source at
+// offset + (i + 0.5) * scale (source pixel k's centre at k + 0.5), with
+// Lanczos-`lobes`, widened by the scale when it shrinks.
+AxisTaps makeAxisTaps(int outputCount, double scale, double offset, int sourceCount, int lobes);
+
+// Resamples source (width x height, rows `sourceStride` bytes apart) into
+// the `horizontal.count` x `vertical.count` pixels at `target` (rows
+// `targetStride` apart). `scratch` is reused between calls.
+void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHeight,
+                       std::ptrdiff_t sourceStride, const AxisTaps& horizontal, const AxisTaps& vertical,
+                       std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch);
+
+// A whole picture resized to width x height with Lanczos-3.
+std::vector<std::uint8_t> resizePicture(const std::uint8_t* source, int sourceWidth, int sourceHeight,
+                                        std::ptrdiff_t sourceStride, int width, int height);
+
+} // namespace vantel::engine

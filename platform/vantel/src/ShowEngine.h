@@ -1,0 +1,259 @@
+#pragma once
+// Internal: the show engine. An infile text becomes an immutable Show; a
+// FrameRenderer composes the frame at a frame number into a caller's
+// B,G,R,A buffer; RenderAhead renders frames on worker threads into a
+// bounded queue. docs/RENDERER.md describes the model.
+//
+// Threads: parseShow and drawTitles run on the creating thread (the one that
+// may call the host's title drawer); a Show is read-only afterwards and is
+// shared by any number of threads. A FrameRenderer is used by one thread at a
+// time (it keeps scratch layers and filter-library stores); make one per
+// worker over the same Show and PictureCache.
+
+#include "vantel/vantel.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vantel::engine {
+
+// A failure that ends the making of a node or extractor; the text names the
+// cause (it becomes the last error).
+class ShowError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where and how a show is rendered (the show record's fields).
+struct ShowSettings {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t rateNumerator = 25;
+    std::int32_t rateDenominator = 1;
+    // Looked up in this order for relative sources: filter, animations,
+    // theme folder; local paths, each ending without "/". Empty ones are
+    // skipped.
+    std::vector<std::string> folders;
+};
+
+// The settings of a show record; folders may be "file:" URIs or paths.
+// Throws ShowError for a size or frame rate out of range.
+ShowSettings settingsFromRecord(const VantelShowRecord& record);
+
+// A filter parameter as its text, with typed reads ("%lf" rules: leading
+// blanks, text after the number ignored).
+struct Param {
+    std::string kind; // "float", "integer", "string", "uri", "boolean", "bool", "passthrough"
+    std::string value;
+};
+class Params {
+public:
+    void set(const std::string& name, Param param) { m_values[name] = std::move(param); }
+    bool has(const std::string& name) const { return m_values.count(name) != 0; }
+    double number(const std::string& name, double fallback) const;
+    bool flag(const std::string& name, bool fallback) const; // "true"/"1" (any case) is true
+    std::string text(const std::string& name, const std::string& fallback = {}) const;
+
+private:
+    std::map<std::string, Param> m_values;
+};
+
+// What a rendering file makes of a filter.
+enum class EffectKind {
+    Picture,    // special use 2/3: a picture with colour, rotation, shadow, Ken Burns
+    Transition, // built-in transition `effect` (also "random")
+    MFilter,    // a transition through a filter library
+    Fade,       // special use 100
+    Title,      // special use 101 and the disc side's authoring filter
+    Black,      // the disc side's black frame
+    Nothing,    // special uses 102, 103, the merge filter
+};
+
+struct Effect {
+    EffectKind kind = EffectKind::Nothing;
+    std::string id;          // the built-in id ("crossfade", "wipe", ...)
+    std::string libraryPath; // MFilter: the resolved "lib<name>.so"
+    Params fixed;            // the rendering file's own values
+};
+
+// A pre-drawn layer: B,G,R,A with straight alpha, width x height, rows packed.
+struct Layer {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool opaque = true; // every alpha is 255
+    std::vector<std::uint8_t> pixels;
+};
+
+struct Item;
+
+// One track: its item on frames [startFrame, endFrame) of the parent time
+// line.
+struct Track {
+    std::int32_t index = 0;
+    std::int64_t startFrame = 0;
+    std::int64_t endFrame = 0;
+    double start = 0; // seconds, as written
+    double duration = 0;
+    // Placement in output pixels; all 0: the whole frame.
+    double x = 0, y = 0, width = 0, height = 0;
+    std::shared_ptr<Item> item;
+};
+
+struct Item {
+    enum class Type { Filter, Video, Audio, Loop, Tracklist, Other };
+    Type type = Type::Other;
+    double duration = 0;
+    // Filter
+    std::string src; // as written (relative)
+    Effect effect;
+    Params params;
+    std::shared_ptr<const Layer> title; // Title: filled by drawTitles
+    std::int32_t pictureId = -1;        // Picture: key into the PictureCache
+    // Video and Audio
+    double startTime = 0;     // seconds into the source
+    std::string path;         // local path of the source ("" for silence)
+    double fadeIn = 0;        // Audio
+    double fadeOut = 0;       // Audio
+    bool silent = false;      // Audio "silent"
+    std::int32_t clipId = -1; // Video: key into the clip readers
+    // Loop: the repeated item; Tracklist: the nested tracks, index order
+    std::shared_ptr<Item> loopItem;
+    std::vector<Track> tracks;
+};
+
+// A picture the show needs, decoded once by the PictureCache.
+struct PictureSource {
+    std::string path;            // local path; "" when the "first" URI was not local
+    std::string name;            // the file name, for the placeholder
+    double rotation = 0;         // radians
+    double maxZoom = 1;          // largest window shrink of its tracks (1 / (1 - 2z/1.1))
+    std::int64_t firstFrame = 0; // show frames of its first and last use
+    std::int64_t lastFrame = 0;
+};
+
+struct Show {
+    ShowSettings settings;
+    std::int64_t frameCount = 0;    // of the video track list
+    double duration = 0;            // video track list "duration", seconds
+    double audioDuration = 0;       // audio track list "duration", seconds
+    std::vector<Track> videoTracks; // index order (stable for equal indexes)
+    std::vector<Track> audioTracks; // index order
+    std::vector<PictureSource> pictures;
+    std::vector<std::string> clips; // local paths of video items, by clipId
+
+    double frameTime(std::int64_t frame) const
+    {
+        return double(frame) * settings.rateDenominator / settings.rateNumerator;
+    }
+};
+
+// Parses an infile text (Latin-1 or UTF-8, as its declaration says; without
+// one, UTF-8 when valid, else Latin-1) and resolves every filter's rendering
+// file. Throws ShowError: text that does not parse, a rendering file that is
+// missing, refused or unknown. Titles are not drawn yet.
+std::shared_ptr<Show> parseShow(const std::string& infileText, const ShowSettings& settings);
+
+// The host's title drawer (Vantel_setTitleRenderer).
+struct TitleDrawer {
+    VantelTitleRenderFunction function = nullptr;
+    void* user = nullptr;
+};
+TitleDrawer installedTitleDrawer();
+void installTitleDrawer(TitleDrawer drawer);
+
+// Draws every title of the show at the show's size through the installed
+// drawer, once per distinct "plugindata". Call on the creating thread only.
+// A title that cannot be drawn stays empty (logged).
+void drawTitles(Show& show);
+
+// Decoded, prefiltered pictures, shared by the workers of one show. Thread
+// safe: the first caller of a picture decodes it, others wait for it.
+class PictureCache {
+public:
+    explicit PictureCache(std::shared_ptr<const Show> show);
+    ~PictureCache();
+    PictureCache(const PictureCache&) = delete;
+    PictureCache& operator=(const PictureCache&) = delete;
+
+    // The picture, decoded (or its placeholder) at the scale the show needs;
+    // B,G,R,A, alpha 255 (or the picture's own).
+    std::shared_ptr<const Layer> get(std::int32_t pictureId);
+    // Decodes ahead every picture whose first use lies before `frame`.
+    void prefetchUntil(std::int64_t frame);
+    // Drops pictures whose last use lies before `frame`.
+    void dropBefore(std::int64_t frame);
+
+private:
+    struct Entry;
+    std::shared_ptr<const Show> m_show;
+    std::vector<std::unique_ptr<Entry>> m_entries;
+};
+
+// The window of a picture's Ken Burns values ("startx" ... "endz") at
+// progress q (0: the start values, 1: the end values) in a frame of width x
+// height: width W(1 - 2z / 1.1), height width x H / W, centred at
+// (W/2 - x W/2, H/2 + y H). Without values: the whole frame.
+struct Window {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+Window kenBurnsWindow(const Params& params, int width, int height, double q);
+
+// Composes frames of a show. One per thread.
+class FrameRenderer {
+public:
+    FrameRenderer(std::shared_ptr<const Show> show, std::shared_ptr<PictureCache> pictures);
+    ~FrameRenderer();
+    FrameRenderer(const FrameRenderer&) = delete;
+    FrameRenderer& operator=(const FrameRenderer&) = delete;
+
+    // The show's frame `frame` (0 .. frameCount - 1; later frames are black)
+    // into width x height B,G,R,A pixels at `pixels`, rows `stride` bytes
+    // apart, alpha 255.
+    void render(std::int64_t frame, std::uint8_t* pixels, std::ptrdiff_t stride);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// A rendered frame, reference counted so the media graph can keep it.
+struct Frame {
+    std::int64_t number = 0;
+    std::vector<std::uint8_t> pixels; // width x height x 4, rows packed
+};
+
+// Renders frames [first, frameCount) of a show ahead on worker threads into
+// a bounded queue, in order.
+class RenderAhead {
+public:
+    // `threads` 0: renderThreadCount().
+    RenderAhead(std::shared_ptr<const Show> show, std::int32_t threads = 0);
+    ~RenderAhead(); // stops and joins every worker
+    RenderAhead(const RenderAhead&) = delete;
+    RenderAhead& operator=(const RenderAhead&) = delete;
+
+    // Starts (or restarts, dropping what was rendered) at `first`.
+    void start(std::int64_t first = 0);
+    // The next frame in order, waiting while it is rendered; null after the
+    // last frame or once stopped. The frame's buffer goes back to the pool
+    // when the last reference to it is gone.
+    std::shared_ptr<const Frame> next();
+    // The next frame if it is ready, else null without waiting.
+    std::shared_ptr<const Frame> tryNext();
+    bool atEnd() const;
+    void stop();
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> m_impl;
+};
+
+// Logs one line to stderr with the "vantel: " prefix; never throws.
+void logLine(const std::string& text) noexcept;
+
+} // namespace vantel::engine

@@ -1,0 +1,410 @@
+#include "ShowEngine.h"
+#include "ShowFixtures.h"
+#include "Transitions.h"
+#include "testsupport/TempDir.h"
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+using namespace vantel::engine;
+using vantel::test::InfileText;
+
+namespace {
+
+ShowSettings settings(int width, int height)
+{
+    ShowSettings s;
+    s.width = width;
+    s.height = height;
+    s.folders = {vantel::test::filterFolder(), vantel::test::animationFolder(), ""};
+    return s;
+}
+
+std::vector<std::uint8_t> renderFrame(const std::shared_ptr<Show>& show, std::int64_t frame)
+{
+    FrameRenderer renderer(show, std::make_shared<PictureCache>(show));
+    std::vector<std::uint8_t> pixels(std::size_t(show->settings.width) * show->settings.height * 4);
+    renderer.render(frame, pixels.data(), show->settings.width * 4);
+    return pixels;
+}
+
+struct Pixel {
+    int b, g, r;
+};
+
+Pixel at(const std::vector<std::uint8_t>& frame, int width, int x, int y)
+{
+    const std::uint8_t* p = frame.data() + (std::size_t(y) * width + x) * 4;
+    return {p[0], p[1], p[2]};
+}
+
+void expectNear(Pixel actual, Pixel expected, int tolerance, const char* what)
+{
+    EXPECT_NEAR(actual.b, expected.b, tolerance) << what;
+    EXPECT_NEAR(actual.g, expected.g, tolerance) << what;
+    EXPECT_NEAR(actual.r, expected.r, tolerance) << what;
+}
+
+vantel::test::PixelFunction solid(std::uint8_t b, std::uint8_t g, std::uint8_t r)
+{
+    return [=](int, int, std::uint8_t& pb, std::uint8_t& pg, std::uint8_t& pr) { pb = b, pg = g, pr = r; };
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    std::string picture(const char* name, int width, int height, const vantel::test::PixelFunction& pixel)
+    {
+        const std::string path = dir.file(name);
+        EXPECT_TRUE(vantel::test::writePng(path, width, height, pixel));
+        return vantel::test::uriOf(path);
+    }
+    testsupport::TempDir dir;
+};
+
+} // namespace
+
+TEST_F(EngineTest, TracksOfSixDigitTimesMeetOnTheFrameGrid)
+{
+    // Three pictures of 10/3 s each, as "%g" prints them (3.33333, 6.66667).
+    const std::string red = picture("red.png", 8, 8, solid(0, 0, 255));
+    InfileText text;
+    for (int i = 0; i < 3; ++i)
+        text.picture(-100000 + i, i * 10.0 / 3, 10.0 / 3, red, "#000000");
+    const auto show = parseShow(text.text(10), settings(64, 36));
+    ASSERT_EQ(show->frameCount, 250);
+    for (std::int64_t frame = 0; frame < show->frameCount; ++frame) {
+        int covering = 0;
+        for (const Track& track : show->videoTracks)
+            covering += frame >= track.startFrame && frame < track.endFrame;
+        EXPECT_EQ(covering, 1) << "frame " << frame;
+    }
+    EXPECT_DOUBLE_EQ(show->frameTime(83), 83.0 / 25);
+}
+
+TEST_F(EngineTest, TextsAndRenderingFilesThatCannotBeUsedAreRefused)
+{
+    const std::string folder = dir.file("effects");
+    std::filesystem::create_directories(folder + "/odd");
+    dir.write("effects/odd/odd.render", "<rendering><effect id=\"spin\"/></rendering>");
+    dir.write("effects/odd/broken.render", "<rendering><effect");
+    ShowSettings s = settings(64, 36);
+    s.folders = {folder};
+    struct Case {
+        std::string text, cause;
+    };
+    const Case cases[] = {
+        {"<infile><videotracklist", "does not parse"},
+        {"<show/>", "no \"infile\" root"},
+        {InfileText().filter(0, 0, 1, "../odd/odd.render").text(1), "not a plain relative path"},
+        {InfileText().filter(0, 0, 1, "/etc/passwd").text(1), "not a plain relative path"},
+        {InfileText().filter(0, 0, 1, "odd/missing.render").text(1), "\"odd/missing.render\" was not found"},
+        {InfileText().filter(0, 0, 1, "odd/odd.render").text(1), "unknown effect \"spin\""},
+        {InfileText().filter(0, 0, 1, "odd/broken.render").text(1), "does not parse"},
+        {"<infile><videotracklist duration=\"1\"><track><sound/></track></videotracklist></infile>",
+         "unknown track item type"},
+    };
+    for (const Case& c : cases) {
+        try {
+            parseShow(c.text, s);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const ShowError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.cause), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST_F(EngineTest, APictureIsFittedAndCentredOverItsColour)
+{
+    const std::string red = picture("red.png", 120, 120, solid(0, 0, 255));
+    const auto show =
+        parseShow(InfileText().picture(-100000, 0, 1, red, "#0000ff").text(1), settings(320, 180));
+    const auto frame = renderFrame(show, 0);
+    // Fitted to 180 x 180 in the middle: x 70 to 250.
+    expectNear(at(frame, 320, 160, 90), {0, 0, 255}, 0, "middle");
+    expectNear(at(frame, 320, 71, 2), {0, 0, 255}, 0, "inside the left edge");
+    expectNear(at(frame, 320, 68, 90), {255, 0, 0}, 0, "left of the picture");
+    expectNear(at(frame, 320, 252, 178), {255, 0, 0}, 0, "right of the picture");
+}
+
+TEST_F(EngineTest, PicturesTurnByTheirRotationAndCastAShadow)
+{
+    // A 2:1 picture, its left half red, turned a quarter clockwise: 90 x 180
+    // in the middle, red on top.
+    const std::string half =
+        picture("half.png", 200, 100, [](int x, int, std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) {
+            b = x < 100 ? 0 : 255, g = 0, r = x < 100 ? 255 : 0;
+        });
+    const auto turned =
+        renderFrame(parseShow(InfileText().picture(-100000, 0, 1, half, "#ffffff", true, M_PI / 2).text(1),
+                              settings(320, 180)),
+                    0);
+    expectNear(at(turned, 320, 160, 40), {0, 0, 255}, 2, "top half");
+    expectNear(at(turned, 320, 160, 140), {255, 0, 0}, 2, "bottom half");
+    expectNear(at(turned, 320, 40, 90), {255, 255, 255}, 0, "background far left");
+    // The shadow darkens the white just right of and below the picture.
+    const Pixel shadow = at(turned, 320, 206, 100);
+    EXPECT_LT(shadow.r, 200);
+    // An angle off the quarter turns draws through the general path.
+    const auto tilted =
+        renderFrame(parseShow(InfileText().picture(-100000, 0, 1, half, "#ffffff", false, 0.3).text(1),
+                              settings(320, 180)),
+                    0);
+    expectNear(at(tilted, 320, 150, 90), {0, 0, 255}, 2, "left of the seam");
+    expectNear(at(tilted, 320, 170, 90), {255, 0, 0}, 2, "right of the seam");
+    expectNear(at(tilted, 320, 2, 2), {255, 255, 255}, 0, "corner");
+}
+
+TEST_F(EngineTest, KenBurnsWindowsAreThePreviewRectangles)
+{
+    // The window centre (W/2 - x W/2, H/2 + y H), width W (1 - 2z / 1.1).
+    const struct {
+        double x, y, z;
+    } cases[] = {{0, -0.125, 0.1375}, {0, 0.125, 0.1375}, {0, -0.0625, 0.06875}, {0.3, 0.1, 0.2}, {-1, 0, 0}};
+    for (const auto& c : cases) {
+        Params p;
+        p.set("startx", {"float", std::to_string(c.x)});
+        p.set("starty", {"float", std::to_string(c.y)});
+        p.set("startz", {"float", std::to_string(c.z)});
+        const Window w = kenBurnsWindow(p, 512, 288, 0);
+        const double width = 512 * (1 - 2 * c.z / 1.1);
+        EXPECT_NEAR(w.width, width, 1e-9);
+        EXPECT_NEAR(w.height, width * 288 / 512, 1e-9);
+        EXPECT_NEAR(w.x + w.width / 2, 256 - c.x * 256, 1e-9);
+        EXPECT_NEAR(w.y + w.height / 2, 144 + c.y * 288, 1e-9);
+    }
+}
+
+TEST_F(EngineTest, TheKenBurnsFramesShowTheWindowOfThePicture)
+{
+    // 384 x 288 in a 512 x 288 frame fills the height; the window of
+    // (0, -0.125, 0.1375) is the picture's top 216 rows, (0, 0.125, 0.1375)
+    // its bottom ones.
+    const auto pattern = [](int x, int y, std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) {
+        b = std::uint8_t(x * 255 / 383), g = std::uint8_t(y * 255 / 287),
+        r = std::uint8_t(128 + 100 * std::sin(x / 20.0));
+    };
+    const std::string path = dir.file("kb.png");
+    ASSERT_TRUE(vantel::test::writePng(path, 384, 288, pattern));
+    const double motion[] = {0, -0.125, 0.1375, 0, 0.125, 0.1375};
+    const auto show = parseShow(
+        InfileText().picture(-100000, 0, 2, vantel::test::uriOf(path), "#000000", false, 0, motion).text(2),
+        settings(512, 288));
+    // The reference: the crop scaled with FreeImage's Catmull-Rom.
+    std::unique_ptr<FIBITMAP, decltype(&FreeImage_Unload)> source(FreeImage_Load(FIF_PNG, path.c_str(), 0),
+                                                                  &FreeImage_Unload);
+    std::unique_ptr<FIBITMAP, decltype(&FreeImage_Unload)> source32(FreeImage_ConvertTo32Bits(source.get()),
+                                                                    &FreeImage_Unload);
+    for (const auto& [frame, top] : {std::pair<std::int64_t, int>{0, 0}, {49, 72}}) {
+        std::unique_ptr<FIBITMAP, decltype(&FreeImage_Unload)> crop(
+            FreeImage_Copy(source32.get(), 0, top, 384, top + 216), &FreeImage_Unload);
+        std::unique_ptr<FIBITMAP, decltype(&FreeImage_Unload)> reference(
+            FreeImage_Rescale(crop.get(), 512, 288, FILTER_CATMULLROM), &FreeImage_Unload);
+        std::vector<std::uint8_t> expected(512 * 288 * 4);
+        for (int y = 0; y < 288; ++y)
+            std::memcpy(expected.data() + y * 512 * 4, FreeImage_GetScanLine(reference.get(), 287 - y),
+                        512 * 4);
+        const auto rendered = renderFrame(show, frame);
+        EXPECT_GT(vantel::test::psnr(rendered.data(), expected.data(), 512 * 288), 36) << "frame " << frame;
+    }
+    // The middle frame lies halfway.
+    Params p = show->videoTracks[0].item->params;
+    const Window middle = kenBurnsWindow(p, 512, 288, 0.5);
+    EXPECT_NEAR(middle.y, 36, 1e-9);
+}
+
+TEST_F(EngineTest, TransitionsHalfway)
+{
+    const int w = 64, h = 36;
+    std::vector<std::uint8_t> from(w * h * 4), to(w * h * 4), out(w * h * 4);
+    for (int i = 0; i < w * h; ++i) {
+        std::memcpy(&from[i * 4], "\x00\x00\xc8\xff", 4); // red 200
+        std::memcpy(&to[i * 4], "\xc8\x00\x00\xff", 4);   // blue 200
+    }
+    const TransitionFrames frames{w, h, from.data(), to.data(), out.data()};
+    struct Case {
+        const char* id;
+        std::vector<std::pair<const char*, const char*>> values;
+        int x, y;
+        Pixel expected;
+    };
+    const Case cases[] = {
+        {"crossfade", {}, 30, 20, {100, 0, 100}},
+        {"fadeblack", {}, 30, 20, {0, 0, 0}},
+        {"wipe", {{"factorX", "1"}, {"factorY", "0"}}, 5, 18, {200, 0, 0}},
+        {"wipe", {{"factorX", "1"}, {"factorY", "0"}}, 58, 18, {0, 0, 200}},
+        {"wipe", {{"factorX", "0"}, {"factorY", "-1"}}, 30, 33, {200, 0, 0}},
+        {"slide", {{"factorX", "-1"}, {"factorY", "0"}}, 60, 18, {200, 0, 0}},
+        {"slide", {{"factorX", "-1"}, {"factorY", "0"}}, 3, 18, {0, 0, 200}},
+        {"push", {{"factorX", "1"}, {"factorY", "0"}}, 60, 18, {0, 0, 200}},
+        {"iris", {{"OffsetX", "0.5"}, {"OffsetY", "0.5"}}, 32, 18, {200, 0, 0}},
+        {"iris", {{"OffsetX", "0.5"}, {"OffsetY", "0.5"}}, 0, 0, {0, 0, 200}},
+        {"zoom", {{"forward", "1"}}, 32, 18, {200, 0, 0}},
+        {"zoom", {{"forward", "1"}}, 1, 1, {0, 0, 200}},
+        {"clock", {{"factor_clockwise", "1"}}, 50, 10, {200, 0, 0}},
+        {"clock", {{"factor_clockwise", "1"}}, 14, 10, {0, 0, 200}},
+        {"blinds", {{"countofitems", "4"}}, 30, 1, {200, 0, 0}},
+        {"blinds", {{"countofitems", "4"}}, 30, 7, {0, 0, 200}},
+        {"barn", {{"factor_horizontal", "1"}}, 32, 18, {200, 0, 0}},
+        {"barn", {{"factor_horizontal", "1"}}, 1, 18, {0, 0, 200}},
+    };
+    for (const Case& c : cases) {
+        Params params;
+        for (const auto& [name, value] : c.values)
+            params.set(name, {"float", value});
+        renderTransition(c.id, params, Params(), 0.5, 1, frames);
+        const std::vector<std::uint8_t> copy(out);
+        expectNear(at(copy, w, c.x, c.y), c.expected, 2, c.id);
+    }
+    // Blinds and the checkerboard show half of each input at the middle.
+    for (const char* id : {"checker", "dissolve", "blinds"}) {
+        Params params;
+        params.set("size", {"integer", "64"});
+        renderTransition(id, params, Params(), 0.5, 7, frames);
+        int incoming = 0;
+        for (int i = 0; i < w * h; ++i)
+            incoming += out[i * 4] > 150;
+        EXPECT_NEAR(incoming, w * h / 2, w * h / 8) << id;
+    }
+}
+
+TEST_F(EngineTest, AShowStartsAndEndsOnBlackWithGlobalFades)
+{
+    const std::string white = picture("white.png", 16, 9, solid(255, 255, 255));
+    const auto show = parseShow(InfileText()
+                                    .picture(-100000, 0, 4, white, "#000000")
+                                    .fade(10000000, 0, 1, true, false)
+                                    .fade(10000000, 3, 1, false, false)
+                                    .text(4),
+                                settings(64, 36));
+    ASSERT_EQ(show->frameCount, 100);
+    EXPECT_EQ(at(renderFrame(show, 0), 64, 30, 20).r, 0);
+    EXPECT_NEAR(at(renderFrame(show, 12), 64, 30, 20).r, 122, 2);
+    EXPECT_EQ(at(renderFrame(show, 50), 64, 30, 20).r, 255);
+    EXPECT_EQ(at(renderFrame(show, 99), 64, 30, 20).r, 0);
+    EXPECT_EQ(at(renderFrame(show, 100), 64, 30, 20).r, 0);
+}
+
+TEST_F(EngineTest, TitlesComeFromTheHostsDrawerWithTheirAlphaFades)
+{
+    // A drawer that paints the frame's left half white and opaque.
+    static int calls = 0;
+    calls = 0;
+    installTitleDrawer({[](void*, const char* base64, std::size_t length, std::int32_t width,
+                           std::int32_t height, std::uint8_t* pixels, std::int32_t stride) -> std::int32_t {
+                            ++calls;
+                            if (std::string(base64, length) != "AAAA")
+                                return 0;
+                            for (int y = 0; y < height; ++y)
+                                for (int x = 0; x < width / 2; ++x)
+                                    std::memset(pixels + y * stride + x * 4, 255, 4);
+                            return 1;
+                        },
+                        nullptr});
+    const std::string black = picture("black.png", 16, 9, solid(0, 0, 0));
+    const auto show = parseShow(InfileText()
+                                    .picture(-100000, 0, 5, black, "#000000")
+                                    .title(10000000, 1, 3, "AAAA")
+                                    .fade(10000001, 1, 1, true, true)
+                                    .fade(10000001, 3, 1, false, true)
+                                    .filter(10000002, 1, 3, "titleoverlay/overlay.render")
+                                    .title(10000003, 0, 1, "not a document")
+                                    .text(5),
+                                settings(64, 36));
+    drawTitles(*show);
+    installTitleDrawer({});
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(at(renderFrame(show, 10), 64, 10, 10).r, 0);        // before the title
+    EXPECT_NEAR(at(renderFrame(show, 37), 64, 10, 10).r, 122, 3); // halfway into its fade-in
+    EXPECT_EQ(at(renderFrame(show, 62), 64, 10, 10).r, 255);      // fully shown
+    EXPECT_EQ(at(renderFrame(show, 62), 64, 50, 10).r, 0);        // its transparent half
+    EXPECT_NEAR(at(renderFrame(show, 87), 64, 10, 10).r, 122, 3); // halfway out
+}
+
+TEST_F(EngineTest, PicturesThatCannotBeReadBecomePlaceholders)
+{
+    dir.write("damaged.jpg", std::string("\xff\xd8\xff\xe0 not really a picture", 30));
+    const std::string cases[] = {vantel::test::uriOf(dir.file("missing.jpg")),
+                                 vantel::test::uriOf(dir.file("damaged.jpg")), "http://example.com/a.jpg"};
+    for (const std::string& uri : cases) {
+        const auto show =
+            parseShow(InfileText().picture(-100000, 0, 1, uri, "#ff0000").text(1), settings(160, 90));
+        const auto frame = renderFrame(show, 0);
+        int grey = 0, white = 0;
+        for (int i = 0; i < 160 * 90; ++i) {
+            grey += frame[i * 4] == 128 && frame[i * 4 + 2] == 128;
+            white += frame[i * 4] == 255 && frame[i * 4 + 1] == 255;
+        }
+        EXPECT_GT(grey, 160 * 90 * 9 / 10) << uri;
+        EXPECT_GT(white, 20) << uri << ": the file name is written";
+    }
+}
+
+TEST_F(EngineTest, TransitionsThroughAFilterLibraryAndTheirFallback)
+{
+    const std::string red = picture("red.png", 16, 9, solid(0, 0, 200));
+    const std::string blue = picture("blue.png", 16, 9, solid(200, 0, 0));
+    const std::string folder = dir.file("effects");
+    std::filesystem::create_directories(folder + "/gone");
+    dir.write("effects/gone/gone.render", "<rendering><mfilter library=\"gone\"/></rendering>");
+    dir.write("effects/gone/sneaky.render", "<rendering><mfilter library=\"../x\"/></rendering>");
+    ShowSettings s = settings(64, 36);
+    s.folders.insert(s.folders.begin(), folder);
+    const auto showWith = [&](const char* src) {
+        return parseShow(InfileText()
+                             .picture(-100000, 0, 3, red, "#000000")
+                             .picture(-99999, 2, 3, blue, "#000000")
+                             .filter(0, 2, 1, src)
+                             .text(5),
+                         s);
+    };
+    // The row wipe of the quillet library: at its middle the top rows come
+    // from the incoming picture, the bottom ones from the outgoing one.
+    const auto wiped = renderFrame(showWith("quillet/libquillet.so"), 62);
+    expectNear(at(wiped, 64, 30, 2), {200, 0, 0}, 0, "top row");
+    expectNear(at(wiped, 64, 30, 33), {0, 0, 200}, 0, "bottom row");
+    // A library that is not there: a crossfade.
+    const auto faded = renderFrame(showWith("gone/gone.render"), 62);
+    expectNear(at(faded, 64, 30, 2), {100, 0, 100}, 2, "crossfade");
+    EXPECT_THROW(showWith("gone/sneaky.render"), ShowError);
+}
+
+TEST_F(EngineTest, RenderAheadGivesTheRenderersFramesInOrder)
+{
+    const std::string red = picture("red.png", 40, 30, solid(0, 0, 200));
+    const std::string blue = picture("blue.png", 30, 40, solid(200, 0, 0));
+    const double motion[] = {0.1, 0.1, 0.2, -0.1, 0, 0};
+    const auto show =
+        parseShow(InfileText()
+                      .picture(-100000, 0, 2.5, red, "#00ff00", true, 0, motion)
+                      .picture(-99999, 1.5, 2.5, blue, "#000000")
+                      .filter(0, 1.5, 1, "wipe_left/wipe_left.render", {{"float", "factorX", "-1"}})
+                      .text(4),
+                  settings(64, 36));
+    RenderAhead ahead(show, 3);
+    ahead.start(0);
+    FrameRenderer renderer(show, std::make_shared<PictureCache>(show));
+    std::vector<std::uint8_t> expected(64 * 36 * 4);
+    std::int64_t count = 0;
+    std::vector<std::shared_ptr<const Frame>> held;
+    while (auto frame = ahead.next()) {
+        EXPECT_EQ(frame->number, count);
+        renderer.render(count, expected.data(), 64 * 4);
+        EXPECT_EQ(frame->pixels, expected) << "frame " << count;
+        ++count;
+        if (count % 7 == 0)
+            held.push_back(frame); // a frame kept downstream for a while
+    }
+    EXPECT_EQ(count, 100);
+    EXPECT_TRUE(ahead.atEnd());
+    // A restart renders from the frame asked for.
+    ahead.start(90);
+    auto again = ahead.next();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->number, 90);
+    ahead.stop();
+    EXPECT_EQ(ahead.tryNext(), nullptr);
+}
