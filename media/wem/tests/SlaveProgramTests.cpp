@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -212,7 +213,11 @@ TEST_P(SameEncode, TheSlaveEncodesWhatTheProgramEncodes)
         GTEST_SKIP() << "the show renderer gives no rendering node yet";
     }
     encode(e, true, show, inSlave, remote.get(), built);
-    EXPECT_EQ(framemd5(inSlave), framemd5(inProcess));
+    const std::string expected = framemd5(inProcess);
+    EXPECT_EQ(framemd5(inSlave), expected);
+    // Two seconds of pictures (stream 0), and the sound (stream 1) where asked.
+    EXPECT_NE(expected.find("\n0,"), std::string::npos) << expected;
+    EXPECT_EQ(expected.find("\n1,") != std::string::npos, e.audio) << expected;
     ASSERT_EQ(remote->positions.size(), local->positions.size());
     for (std::size_t i = 0; i < local->positions.size(); ++i) {
         EXPECT_DOUBLE_EQ(remote->positions[i].time, local->positions[i].time);
@@ -307,6 +312,37 @@ TEST(SlaveEncode, ABuildThatFailsInTheSlaveComesBackAsItsReport)
     EXPECT_NE(::kill(pid_t(pid), 0), 0);
     // The report stays for whoever looks into it.
     EXPECT_TRUE(fs::exists(log));
+    fs::remove(log);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SlaveEncode, AFatalSignalLeavesTheCrashReportForTheProgram)
+{
+    testsupport::TempDir dir;
+    juxtest::Context context;
+    P<wem::IGraphBuilderFactory> factory = wem::createGraphBuilderFactory(context.get(), 0);
+    P<orvo::IURI> out =
+        orvo::createObject<orvo::CURI>(orvo::String(juxtest::fileUri(dir.file("x.avi")).c_str()));
+    P<wem::IGraphBuilder> builder;
+    factory->createFfmpegGraphBuilder(builder, true, out.get(), "mux.avi", out.get(), false);
+    auto* boxed = dynamic_cast<wem::slv::CBoxedGraphBuilder*>(builder.get());
+    ASSERT_TRUE(boxed);
+    const std::uint32_t pid = boxed->getProcessManager()->getSlaveProcessId();
+    const std::string log = testsupport::utf8(
+        orvo::getSystem()->uriToPath(boxed->getProcessManager()->getLogFileUri().get(), false));
+    ASSERT_EQ(::kill(pid_t(pid), SIGSEGV), 0);
+    std::string message;
+    try {
+        builder->setOutputFileUri(out.get());
+    } catch (const wem::slv::CSlvError& e) {
+        message = testsupport::utf8(e.getText());
+    }
+    EXPECT_EQ(message.rfind("Error in wem_slv:\n\nwem_slv 0.1\n", 0), 0u) << message;
+    EXPECT_NE(message.find("Fatal Exception at "), std::string::npos) << message;
+    builder = nullptr;
     fs::remove(log);
 }
 

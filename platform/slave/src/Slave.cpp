@@ -247,7 +247,10 @@ void CSlave::runEncoder(const CFunctionCallPacket& call)
     try {
         finished = found->second.encoder->run(&work);
     } catch (const IError& error) {
-        std::fprintf(stderr, "wem_slv: the encode failed: %s\n", error.getMessage());
+        // A graph stopped by an abort fails too; only other failures are told.
+        if (!m_aborted) {
+            std::fprintf(stderr, "wem_slv: the encode failed: %s\n", error.getMessage());
+        }
     }
     if (!m_failure.empty()) {
         throw CSlvError("the exchange with the program failed during the run: " + m_failure);
