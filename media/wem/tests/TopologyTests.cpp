@@ -523,8 +523,9 @@ TEST_F(BuilderTopology, TheFocusWindowReachesTheSource)
     EXPECT_EQ(source->focusWindow, 42u);
 }
 
-// The default source is the plug-in binding; this plug-in gives no rendering
-// nodes yet, so the build fails with the builders' message.
+// The default source is the plug-in binding: it renders a show, and a text
+// that is no show gets no node, so that build fails with the builders'
+// message.
 TEST(DefaultPlugInSource, ThePlugInsAnswerReachesTheBuilder)
 {
     testsupport::TempDir dir;
@@ -534,8 +535,14 @@ TEST(DefaultPlugInSource, ThePlugInsAnswerReachesTheBuilder)
     P<orvo::IURI> output = uri(juxtest::fileUri(dir.file("x.wmv")));
     factory->createWmfGraphBuilder(builder, false, output.get(), false);
     P<wem::IEncoder> encoder;
+    builder->build(encoder, {wemtest::videoInfo(320, 240, 800)}, {}, 0);
+    EXPECT_TRUE(encoder);
+
+    factory->createWmfGraphBuilder(builder, false, output.get(), false);
+    wem::VideoEncoderInfo broken = wemtest::videoInfo(320, 240, 800);
+    broken.infile = "<infile";
     try {
-        builder->build(encoder, {wemtest::videoInfo(320, 240, 800)}, {}, 0);
+        builder->build(encoder, {broken}, {}, 0);
         ADD_FAILURE() << "no error";
     } catch (const wem::CError& e) {
         EXPECT_EQ(e.getCode(), 1);

@@ -560,8 +560,12 @@ HANDLE startProgram(const std::string& file, const std::string& parameters, cons
 TEST(ShellExecuteEx, StartsAnExecutableWithSplitParametersInItsFolderAndReportsItsExit)
 {
     testsupport::TempDir dir;
+    // A descriptor opened without close-on-exec does not reach the child.
+    const int held = ::open(dir.write("held.txt", "x").c_str(), O_RDONLY);
+    ASSERT_GE(held, 3);
     std::string script =
-        dir.write("tool", "#!/bin/sh\npwd > out.txt\necho \"$#|$1|$2\" >> out.txt\nexit 7\n");
+        dir.write("tool", "#!/bin/sh\npwd > out.txt\necho \"$#|$1|$2\" >> out.txt\n[ -e /proc/self/fd/" +
+                              std::to_string(held) + " ] && echo inherited >> out.txt\nexit 7\n");
     ::chmod(script.c_str(), 0700);
     fs::create_directory(dir.path() / "work");
     const std::string work = (dir.path() / "work").string();
@@ -584,6 +588,9 @@ TEST(ShellExecuteEx, StartsAnExecutableWithSplitParametersInItsFolderAndReportsI
     std::getline(in, argumentLine);
     EXPECT_EQ(fs::canonical(folderLine), fs::canonical(work));
     EXPECT_EQ(argumentLine, "2|12|a/b"); // runs of blanks separate, no empty argument
+    std::string rest;
+    EXPECT_FALSE(std::getline(in, rest)) << rest;
+    ::close(held);
 }
 
 TEST(ShellExecuteEx, TerminatesARunningProcessWithTheGivenCode)

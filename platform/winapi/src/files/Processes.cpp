@@ -175,6 +175,9 @@ BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info)
 
     SpawnActions spawn;
     posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
+    // Beyond the stand-in's own close-on-exec descriptors, nothing that
+    // others opened without the flag reaches the child either.
+    posix_spawn_file_actions_addclosefrom_np(&spawn.actions, 3);
     std::string folder = info->lpDirectory && *info->lpDirectory ? toUtf8(info->lpDirectory) : std::string();
     if (!folder.empty())
         posix_spawn_file_actions_addchdir_np(&spawn.actions, folder.c_str());
