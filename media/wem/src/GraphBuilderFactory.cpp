@@ -4,17 +4,55 @@
 #include "wem/FfmpegGraphBuilder.h"
 #include "wem/PluginNodes.h"
 #include "wem/WmfGraphBuilder.h"
+#include "wem/slv/BoxedGraphBuilder.h"
+
+#include "Text.h"
+
+#include "orvo/ISystem.h"
+#include "orvo/URI.h"
 
 namespace wem {
 
 namespace {
 
-void refuseOutOfProcess(bool outOfProcess)
+// Starts a slave beside the program, asks it for the builder and returns the
+// proxy.
+orvo::P<orvo::IURI>& slaveProgram()
 {
-    if (outOfProcess) {
-        throw CError(CError::kSlaveError,
-                     "Encoding in the slave program is not available in this version; encode in process");
+    static orvo::P<orvo::IURI> program;
+    return program;
+}
+
+orvo::P<IGraphBuilder> createInSlave(slv::CFunctionCallPacket& call)
+{
+    orvo::P<orvo::IURI> slave = slaveProgram();
+    if (!slave) {
+        orvo::P<orvo::IURI> program = orvo::getSystem()->getProgramURI();
+        orvo::P<orvo::IURI> name = orvo::createObject<orvo::CURI>(orvo::String("wem_slv.exe"));
+        slave = orvo::createObject<orvo::CURI>(program.get(), name.get());
     }
+    orvo::P<slv::CProcessManager> manager = orvo::createObject<slv::CProcessManager>(slave.get());
+    manager->start();
+    manager->sendPacket(&call);
+    orvo::P<slv::IDataPacket> answer = manager->receivePacket();
+    std::int32_t handle =
+        orvo::checkedCast<slv::CFunctionCallPacket>(answer.get())->getIntParameter("intresult");
+    return orvo::createObject<slv::CBoxedGraphBuilder>(handle, manager);
+}
+
+orvo::String escaped(const orvo::IURI* uri)
+{
+    return uri ? uri->toASCIIString() : orvo::String();
+}
+
+orvo::P<IGraphBuilder> createM2TSInSlave(const orvo::IURI* outputFile, const orvo::IURI* tempFolder,
+                                         bool twoPass)
+{
+    slv::CFunctionCallPacket call(4);
+    call.setParameter("outputfileuri", escaped(outputFile));
+    call.setParameter("temppathuri", escaped(tempFolder));
+    call.setParameter("twopassencoding", twoPass);
+    return createInSlave(call);
 }
 
 } // namespace
@@ -29,7 +67,13 @@ orvo::P<IGraphBuilder>& CGraphBuilderFactory::createWmfGraphBuilder(orvo::P<IGra
                                                                     const orvo::IURI* outputFile,
                                                                     bool twoPass)
 {
-    refuseOutOfProcess(outOfProcess);
+    if (outOfProcess) {
+        slv::CFunctionCallPacket call(2);
+        call.setParameter("outputfileuri", escaped(outputFile));
+        call.setParameter("twopassencoding", twoPass);
+        builder = createInSlave(call);
+        return builder;
+    }
     builder = orvo::createObject<CWmfGraphBuilder>(m_context, m_passThrough, outputFile, twoPass);
     return builder;
 }
@@ -39,7 +83,15 @@ CGraphBuilderFactory::createFfmpegGraphBuilder(orvo::P<IGraphBuilder>& builder, 
                                                const orvo::IURI* outputFile, const char* formatName,
                                                const orvo::IURI* tempFolder, bool twoPass)
 {
-    refuseOutOfProcess(outOfProcess);
+    if (outOfProcess) {
+        slv::CFunctionCallPacket call(3);
+        call.setParameter("outputfileuri", escaped(outputFile));
+        call.setParameter("juxformatname", formatName ? formatName : "");
+        call.setParameter("temppathuri", escaped(tempFolder));
+        call.setParameter("twopassencoding", twoPass);
+        builder = createInSlave(call);
+        return builder;
+    }
     builder = orvo::createObject<CFfmpegGraphBuilder>(m_context, m_passThrough, outputFile, formatName,
                                                       tempFolder, twoPass);
     return builder;
@@ -51,7 +103,11 @@ orvo::P<IGraphBuilder>& CGraphBuilderFactory::createBlurayM2TSGraphBuilder(orvo:
                                                                            const orvo::IURI* tempFolder,
                                                                            bool twoPass)
 {
-    refuseOutOfProcess(outOfProcess);
+    if (outOfProcess) {
+        // Both M2TS kinds ask the slave for the same builder.
+        builder = createM2TSInSlave(outputFile, tempFolder, twoPass);
+        return builder;
+    }
     builder = orvo::createObject<CBlurayM2TSGraphBuilder>(m_context, m_passThrough, outputFile, tempFolder,
                                                           twoPass);
     return builder;
@@ -62,7 +118,11 @@ CGraphBuilderFactory::createBlurayM2TSH264GraphBuilder(orvo::P<IGraphBuilder>& b
                                                        const orvo::IURI* outputFile,
                                                        const orvo::IURI* tempFolder, bool twoPass)
 {
-    refuseOutOfProcess(outOfProcess);
+    if (outOfProcess) {
+        // Both M2TS kinds ask the slave for the same builder.
+        builder = createM2TSInSlave(outputFile, tempFolder, twoPass);
+        return builder;
+    }
     builder = orvo::createObject<CBlurayM2TSH264GraphBuilder>(m_context, m_passThrough, outputFile,
                                                               tempFolder, twoPass);
     return builder;
@@ -71,6 +131,13 @@ CGraphBuilderFactory::createBlurayM2TSH264GraphBuilder(orvo::P<IGraphBuilder>& b
 void CGraphBuilderFactory::setFocusWindow(std::uintptr_t window)
 {
     getPluginNodeSource()->setFocusWindow(window);
+}
+
+orvo::P<orvo::IURI> setSlaveProgram(const orvo::IURI* program)
+{
+    orvo::P<orvo::IURI> previous = slaveProgram();
+    slaveProgram() = program ? program->clone() : nullptr;
+    return previous;
 }
 
 orvo::P<IGraphBuilderFactory> createGraphBuilderFactory(JUXContext* context, std::int32_t passThrough)

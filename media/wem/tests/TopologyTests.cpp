@@ -519,26 +519,15 @@ TEST_F(BuilderTopology, ASecondBuilderAliveInTheContextCannotAddItsStatusNode)
     EXPECT_EQ(dynamic_cast<wem::CGraphBuilder*>(builder.get())->getStatusNodeCount(), 2u);
 }
 
-TEST_F(BuilderTopology, OutOfProcessIsRefusedAsSlaveError)
+TEST_F(BuilderTopology, TheFocusWindowReachesTheSource)
 {
-    P<wem::IGraphBuilder> b;
-    try {
-        factory->createWmfGraphBuilder(b, true, output.get(), false);
-        ADD_FAILURE() << "no error";
-    } catch (const wem::CError& e) {
-        EXPECT_EQ(e.getCode(), 3);
-        EXPECT_STREQ(e.getCodeName(), "SlaveError");
-        EXPECT_NE(std::string(e.getMessage()).find("not available"), std::string::npos);
-    }
-    EXPECT_THROW(factory->createBlurayM2TSGraphBuilder(b, true, output.get(), temp.get(), false),
-                 wem::CError);
-    EXPECT_FALSE(b);
     factory->setFocusWindow(42);
     EXPECT_EQ(source->focusWindow, 42u);
 }
 
-// The default source is the plug-in binding: a show text that does not parse
-// gets no node from it, so the build fails with the builders' message.
+// The default source is the plug-in binding: it renders a show, and a text
+// that is no show gets no node, so that build fails with the builders'
+// message.
 TEST(DefaultPlugInSource, ThePlugInsAnswerReachesTheBuilder)
 {
     testsupport::TempDir dir;
@@ -548,10 +537,14 @@ TEST(DefaultPlugInSource, ThePlugInsAnswerReachesTheBuilder)
     P<orvo::IURI> output = uri(juxtest::fileUri(dir.file("x.wmv")));
     factory->createWmfGraphBuilder(builder, false, output.get(), false);
     P<wem::IEncoder> encoder;
-    wem::VideoEncoderInfo video = wemtest::videoInfo(320, 240, 800);
-    video.infile = "<infile><videotracklist";
+    builder->build(encoder, {wemtest::videoInfo(320, 240, 800)}, {}, 0);
+    EXPECT_TRUE(encoder);
+
+    factory->createWmfGraphBuilder(builder, false, output.get(), false);
+    wem::VideoEncoderInfo broken = wemtest::videoInfo(320, 240, 800);
+    broken.infile = "<infile";
     try {
-        builder->build(encoder, {video}, {}, 0);
+        builder->build(encoder, {broken}, {}, 0);
         ADD_FAILURE() << "no error";
     } catch (const wem::CError& e) {
         EXPECT_EQ(e.getCode(), 1);

@@ -5,6 +5,7 @@ add_library(velmora_winapi_files STATIC
   src/files/FileMoves.cpp
   src/files/FileSystem.cpp
   src/files/FindFiles.cpp
+  src/files/Processes.cpp
   src/files/Folders.cpp
   src/files/ShellFileOperation.cpp
   src/files/ShellOpen.cpp

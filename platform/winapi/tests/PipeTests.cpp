@@ -308,6 +308,11 @@ TEST_F(PipeTest, OverlappedConnectSignalsItsEvent)
     ULONG pid = 0;
     EXPECT_TRUE(GetNamedPipeClientProcessId(s, &pid));
     EXPECT_EQ(pid, static_cast<ULONG>(::getpid()));
+    ULONG serverPid = 0;
+    EXPECT_TRUE(GetNamedPipeServerProcessId(c, &serverPid));
+    EXPECT_EQ(serverPid, static_cast<ULONG>(::getpid()));
+    EXPECT_FALSE(GetNamedPipeServerProcessId(s, &serverPid)); // not a client end
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     ASSERT_TRUE(pipeWrite(c, "hi"));
     EXPECT_EQ(readMessage(s), "hi");
 }

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <regex>
@@ -531,3 +532,89 @@ TEST(ShellAllocator, AllocatesFreesAndAnswersForItsInterfaces)
 }
 
 } // namespace
+
+namespace {
+
+// Starts `file` with ShellExecuteExW and a process handle.
+HANDLE startProgram(const std::string& file, const std::string& parameters, const std::string& folder)
+{
+    std::u16string wfile = w(file), wparameters = w(parameters), wfolder = w(folder);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = u"open";
+    info.lpFile = wfile.c_str();
+    info.lpParameters = wparameters.c_str();
+    info.lpDirectory = folder.empty() ? nullptr : wfolder.c_str();
+    info.nShow = SW_HIDE;
+    if (!ShellExecuteExW(&info)) {
+        EXPECT_LE(reinterpret_cast<INT_PTR>(info.hInstApp), 32);
+        return nullptr;
+    }
+    EXPECT_GT(reinterpret_cast<INT_PTR>(info.hInstApp), 32);
+    return info.hProcess;
+}
+
+} // namespace
+
+TEST(ShellExecuteEx, StartsAnExecutableWithSplitParametersInItsFolderAndReportsItsExit)
+{
+    testsupport::TempDir dir;
+    // A descriptor opened without close-on-exec does not reach the child.
+    const int held = ::open(dir.write("held.txt", "x").c_str(), O_RDONLY);
+    ASSERT_GE(held, 3);
+    std::string script =
+        dir.write("tool", "#!/bin/sh\npwd > out.txt\necho \"$#|$1|$2\" >> out.txt\n[ -e /proc/self/fd/" +
+                              std::to_string(held) + " ] && echo inherited >> out.txt\nexit 7\n");
+    ::chmod(script.c_str(), 0700);
+    fs::create_directory(dir.path() / "work");
+    const std::string work = (dir.path() / "work").string();
+
+    // The ".exe" name maps to the file without the extension.
+    HANDLE process = startProgram(dir.file("tool.exe"), "12  a/b", work);
+    ASSERT_NE(process, nullptr);
+    EXPECT_GT(GetProcessId(process), 0u);
+    ASSERT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(process, &code));
+    EXPECT_EQ(code, 7u);
+    EXPECT_FALSE(TerminateProcess(process, 1)); // already ended
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(CloseHandle(process));
+
+    std::ifstream in(work + "/out.txt");
+    std::string folderLine, argumentLine;
+    std::getline(in, folderLine);
+    std::getline(in, argumentLine);
+    EXPECT_EQ(fs::canonical(folderLine), fs::canonical(work));
+    EXPECT_EQ(argumentLine, "2|12|a/b"); // runs of blanks separate, no empty argument
+    std::string rest;
+    EXPECT_FALSE(std::getline(in, rest)) << rest;
+    ::close(held);
+}
+
+TEST(ShellExecuteEx, TerminatesARunningProcessWithTheGivenCode)
+{
+    HANDLE process = startProgram("/bin/sleep", "30", "");
+    ASSERT_NE(process, nullptr);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(process, &code));
+    EXPECT_EQ(code, STILL_ACTIVE);
+    EXPECT_EQ(WaitForSingleObject(process, 50), WAIT_TIMEOUT);
+    EXPECT_TRUE(TerminateProcess(process, 9));
+    ASSERT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+    ASSERT_TRUE(GetExitCodeProcess(process, &code));
+    EXPECT_EQ(code, 9u);
+    CloseHandle(process);
+}
+
+TEST(ShellExecuteEx, ReportsMissingProgramsAndBadHandles)
+{
+    testsupport::TempDir dir;
+    EXPECT_EQ(startProgram(dir.file("missing.exe"), "x", ""), nullptr);
+    EXPECT_EQ(GetProcessId(nullptr), 0u);
+    DWORD code = 0;
+    EXPECT_FALSE(GetExitCodeProcess(nullptr, &code));
+    EXPECT_FALSE(TerminateProcess(nullptr, 1));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}

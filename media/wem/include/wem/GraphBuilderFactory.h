@@ -1,9 +1,9 @@
 #pragma once
 
 // The factory of graph builders for one framework context. In process it
-// makes a new builder on every call; the out-of-process path (the slave
-// encoding program) is not available in this version and throws CError
-// code 3.
+// makes a new builder on every call; out of process it starts the slave
+// encoding program "wem_slv" beside the program and returns a proxy of the
+// builder made there (both M2TS kinds ask for the same builder).
 
 #include "wem/Engine.h"
 
@@ -37,5 +37,10 @@ private:
 };
 
 orvo::P<IGraphBuilderFactory> createGraphBuilderFactory(JUXContext* context, std::int32_t passThrough);
+
+// The slave program that out-of-process builders start from now on; null
+// restores "wem_slv" beside the program. Returns the previous one (null for
+// the default). Call on the factories' thread.
+orvo::P<orvo::IURI> setSlaveProgram(const orvo::IURI* program);
 
 } // namespace wem

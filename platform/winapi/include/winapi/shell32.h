@@ -61,6 +61,7 @@ constexpr INT SW_SHOWNORMAL = 1;
 constexpr INT SE_ERR_ACCESSDENIED = 5;
 constexpr INT SE_ERR_OOM = 8;
 constexpr INT SE_ERR_NOASSOC = 31;
+constexpr DWORD ERROR_NO_ASSOCIATION = 1155;
 
 // Verb "open" (or null): starts `xdg-open`, or else `gio open`, with `file` as
 // its one argument, never through a shell; it does not wait for the opener.
@@ -69,6 +70,40 @@ constexpr INT SE_ERR_NOASSOC = 31;
 // empty. Returns a value above 32 on success.
 HINSTANCE ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
                         INT show);
+
+// ShellExecuteExW. Only SEE_MASK_NOCLOSEPROCESS has a meaning here.
+constexpr ULONG SEE_MASK_DEFAULT = 0x0;
+constexpr ULONG SEE_MASK_NOCLOSEPROCESS = 0x40;
+
+struct SHELLEXECUTEINFOW {
+    DWORD cbSize;
+    ULONG fMask;
+    HWND hwnd;
+    LPCWSTR lpVerb;
+    LPCWSTR lpFile;
+    LPCWSTR lpParameters;
+    LPCWSTR lpDirectory;
+    INT nShow;
+    HINSTANCE hInstApp; // the ShellExecuteW result: above 32 on success
+    LPVOID lpIDList;
+    LPCWSTR lpClass;
+    HANDLE hkeyClass;
+    DWORD dwHotKey;
+    HANDLE hIcon;
+    HANDLE hProcess; // with SEE_MASK_NOCLOSEPROCESS: the started program
+};
+using LPSHELLEXECUTEINFOW = SHELLEXECUTEINFOW*;
+
+// An executable file (verb "open" or null) is started directly with
+// posix_spawn: the parameters split at blanks into its arguments (no shell,
+// no quoting), the working folder `lpDirectory` when given, standard input
+// on /dev/null and the stand-in's descriptors closed on exec. A name ending
+// in ".exe" that does not exist names the file without the extension. With
+// SEE_MASK_NOCLOSEPROCESS, hProcess is a waitable process handle (close it
+// with CloseHandle); without it the child is reaped in the background. Any
+// other file is opened as ShellExecuteW does (no parameters). FALSE with the
+// last error set on failure; hInstApp holds the result either way.
+BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info);
 
 // Associations (SHLWAPI).
 using ASSOCF = DWORD;

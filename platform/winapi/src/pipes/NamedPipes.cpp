@@ -233,6 +233,9 @@ public:
 protected:
     std::shared_ptr<PipeSocket> connectedSocket(bool) override { return m_socket; }
 
+public:
+    DWORD serverProcessId() const { return m_socket->peerProcessId(); }
+
 private:
     const std::shared_ptr<PipeSocket> m_socket;
 };
@@ -728,6 +731,26 @@ BOOL GetNamedPipeClientProcessId(HANDLE pipe, ULONG* clientProcessId)
     }
     auto instance = serverInstance(pipe);
     return instance ? instance->clientProcessId(clientProcessId) : FALSE;
+}
+
+BOOL GetNamedPipeServerProcessId(HANDLE pipe, ULONG* serverProcessId)
+{
+    if (!serverProcessId) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto end = detail::lookupHandleAs<detail::PipeClientEnd>(pipe);
+    if (!end) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    DWORD pid = end->serverProcessId();
+    if (pid == 0) {
+        SetLastError(ERROR_PIPE_NOT_CONNECTED);
+        return FALSE;
+    }
+    *serverProcessId = pid;
+    return TRUE;
 }
 
 BOOL WaitNamedPipeW(LPCWSTR name, DWORD timeout)

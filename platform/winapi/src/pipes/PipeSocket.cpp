@@ -30,6 +30,15 @@ PipeSocket::PipeSocket(int fd, bool messageType)
 {
 }
 
+DWORD PipeSocket::peerProcessId() const
+{
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(m_fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return 0;
+    return static_cast<DWORD>(credentials.pid);
+}
+
 PipeSocket::~PipeSocket()
 {
     ::close(m_fd);

@@ -29,6 +29,8 @@ public:
     PipeSocket& operator=(const PipeSocket&) = delete;
 
     bool messageType() const { return m_messageType; }
+    // The process id of the socket's peer (SO_PEERCRED), 0 when unknown.
+    DWORD peerProcessId() const;
 
     // Blocks until something can be read. Message mode: one message, or its
     // first `size` bytes and FALSE with ERROR_MORE_DATA (the rest stays

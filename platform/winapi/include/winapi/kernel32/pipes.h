@@ -92,6 +92,9 @@ BOOL SetNamedPipeHandleState(HANDLE pipe, LPDWORD mode, LPDWORD maxCollectionCou
 // The process id of the client connected to a server instance, as the kernel
 // reports it for the socket (ERROR_PIPE_NOT_CONNECTED without a client).
 BOOL GetNamedPipeClientProcessId(HANDLE pipe, ULONG* clientProcessId);
+// On a client end: the process id of the process that serves the pipe, as
+// the kernel reports it for the socket.
+BOOL GetNamedPipeServerProcessId(HANDLE pipe, ULONG* serverProcessId);
 
 // The result of an overlapped operation: the byte count and TRUE, or FALSE with
 // the operation's error (ERROR_OPERATION_ABORTED after CancelIo). While it is

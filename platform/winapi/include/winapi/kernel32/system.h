@@ -98,6 +98,15 @@ using DLLGETVERSIONPROC = HRESULT (*)(DLLVERSIONINFO* info);
 
 // Process and machine
 DWORD GetCurrentProcessId();
+// Process handles come from ShellExecuteExW. A process waited on is
+// signalled once it has ended; its exit code is STILL_ACTIVE before, then its
+// exit status, 128 + the signal number when a signal ended it, or the code
+// given to TerminateProcess.
+DWORD GetProcessId(HANDLE process);
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
+// Ends the process at once (SIGKILL). FALSE with ERROR_ACCESS_DENIED once it
+// has ended.
+BOOL TerminateProcess(HANDLE process, UINT exitCode);
 
 struct SYSTEM_INFO {
     WORD wProcessorArchitecture;
