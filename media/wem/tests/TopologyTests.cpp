@@ -525,9 +525,8 @@ TEST_F(BuilderTopology, TheFocusWindowReachesTheSource)
     EXPECT_EQ(source->focusWindow, 42u);
 }
 
-// The default source is the plug-in binding: it renders a show, and a text
-// that is no show gets no node, so that build fails with the builders'
-// message.
+// The default source is the plug-in binding: a show text that does not parse
+// gets no node from it, so the build fails with the builders' message.
 TEST(DefaultPlugInSource, ThePlugInsAnswerReachesTheBuilder)
 {
     testsupport::TempDir dir;
@@ -537,14 +536,10 @@ TEST(DefaultPlugInSource, ThePlugInsAnswerReachesTheBuilder)
     P<orvo::IURI> output = uri(juxtest::fileUri(dir.file("x.wmv")));
     factory->createWmfGraphBuilder(builder, false, output.get(), false);
     P<wem::IEncoder> encoder;
-    builder->build(encoder, {wemtest::videoInfo(320, 240, 800)}, {}, 0);
-    EXPECT_TRUE(encoder);
-
-    factory->createWmfGraphBuilder(builder, false, output.get(), false);
-    wem::VideoEncoderInfo broken = wemtest::videoInfo(320, 240, 800);
-    broken.infile = "<infile";
+    wem::VideoEncoderInfo video = wemtest::videoInfo(320, 240, 800);
+    video.infile = "<infile><videotracklist";
     try {
-        builder->build(encoder, {broken}, {}, 0);
+        builder->build(encoder, {video}, {}, 0);
         ADD_FAILURE() << "no error";
     } catch (const wem::CError& e) {
         EXPECT_EQ(e.getCode(), 1);

@@ -145,7 +145,10 @@ TEST(SkinManager, SmallParts)
     EXPECT_TRUE(hand.IsOk());
     EXPECT_EQ(&skin().getCursor(wxCURSOR_HAND), &hand);
     EXPECT_FALSE(skin().getCursor(CSkinManager::kCursorCount).IsOk());
-    EXPECT_FALSE(skin().getShapeBitmap(16, 16, 1, nullptr));
+    const wxBitmap* shape = skin().getShapeBitmap(16, 16, 1, nullptr);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->GetSize(), wxSize(16, 16));
+    EXPECT_EQ(skin().getShapeBitmap(16, 16, 1, nullptr), shape);
 }
 
 TEST(SkinManager, DefaultRichTextIsTenPointSansSerifInBlack)
