@@ -2,6 +2,7 @@
 // only, bounded probe), pictures with FreeImage.
 #include "DecodeInfoStore.h"
 #include "LastError.h"
+#include "LocalMedia.h"
 #include "LocalPath.h"
 #include "Objects.h"
 
@@ -38,8 +39,6 @@ constexpr const char* kAudioPort = ".audio.0";
 // Bounds of one probe: what FFmpeg reads and analyses to find the streams,
 // the packets read for the thumbnail, the time it may take, the pictures
 // decoded.
-constexpr std::int64_t kProbeSize = 5'000'000;       // bytes
-constexpr std::int64_t kAnalyzeDuration = 5'000'000; // microseconds
 constexpr int kThumbnailPackets = 3000;
 constexpr int kTailPackets = 5000;
 constexpr std::chrono::seconds kProbeTime{60};
@@ -131,7 +130,7 @@ std::string aspectText(std::int64_t width, std::int64_t height)
     return std::to_string(num) + ":" + std::to_string(den);
 }
 
-std::string ffmpegText(int error)
+std::string ffmpegErrorText(int error)
 {
     char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(error, buffer, sizeof buffer);
@@ -264,69 +263,25 @@ private:
         return std::chrono::steady_clock::now() > probe->m_deadline ? 1 : 0;
     }
 
-    struct FormatCloser {
-        void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-    };
-    struct IoCloser {
-        void operator()(AVIOContext* io) const { avio_closep(&io); }
-    };
-    struct CodecCloser {
-        void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-    };
-    struct PacketFree {
-        void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-    };
-    struct FrameFree {
-        void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-    };
-    struct DictionaryFree {
-        AVDictionary* dictionary = nullptr;
-        ~DictionaryFree() { av_dict_free(&dictionary); }
-    };
-
-    // Nested files (playlists, references) never open: only the one file
-    // this probe opened itself is read.
-    static int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char* url, int, AVDictionary**)
-    {
-        return AVERROR(EPERM);
-    }
-
     std::string probeMedia(Thumbnail& thumbnail)
     {
         const AVIOInterruptCB interruptCallback = {&Probe::interrupt, this};
-        DictionaryFree ioOptions;
-        av_dict_set(&ioOptions.dictionary, "protocol_whitelist", "file", 0);
-        AVIOContext* rawIo = nullptr;
-        const std::string url = "file:" + m_path;
-        int result =
-            avio_open2(&rawIo, url.c_str(), AVIO_FLAG_READ, &interruptCallback, &ioOptions.dictionary);
-        if (result < 0)
-            throw Failure{VANTEL_ERROR_UNREADABLE, "cannot open " + m_path + ": " + ffmpegText(result),
+        LocalInput input;
+        bool ioFailed = false;
+        int result = openLocalInput(m_path, interruptCallback, input, ioFailed);
+        if (result < 0 && ioFailed)
+            throw Failure{VANTEL_ERROR_UNREADABLE, "cannot open " + m_path + ": " + ffmpegErrorText(result),
                           result};
-        std::unique_ptr<AVIOContext, IoCloser> io(rawIo);
-
-        AVFormatContext* rawFormat = avformat_alloc_context();
-        if (!rawFormat)
-            throw Failure{VANTEL_ERROR_OUT_OF_MEMORY, "out of memory"};
-        rawFormat->pb = io.get();
-        rawFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
-        rawFormat->interrupt_callback = interruptCallback;
-        rawFormat->io_open = &Probe::refuseNestedOpen;
-        rawFormat->probesize = kProbeSize;
-        rawFormat->max_analyze_duration = kAnalyzeDuration;
-        DictionaryFree formatOptions;
-        av_dict_set(&formatOptions.dictionary, "protocol_whitelist", "file", 0);
-        // On failure avformat_open_input frees the context.
-        result = avformat_open_input(&rawFormat, url.c_str(), nullptr, &formatOptions.dictionary);
         if (result < 0)
             throw Failure{VANTEL_ERROR_UNREADABLE,
-                          "unreadable media file " + m_path + ": " + ffmpegText(result), result};
-        std::unique_ptr<AVFormatContext, FormatCloser> format(rawFormat);
+                          "unreadable media file " + m_path + ": " + ffmpegErrorText(result), result};
+        AVIOContext* io = input.io.get();
+        std::unique_ptr<AVFormatContext, FormatCloser> format = std::move(input.format);
         progress(20, "");
         result = avformat_find_stream_info(format.get(), nullptr);
         if (result < 0)
             throw Failure{VANTEL_ERROR_UNREADABLE,
-                          "unreadable media file " + m_path + ": " + ffmpegText(result), result};
+                          "unreadable media file " + m_path + ": " + ffmpegErrorText(result), result};
 
         const int video = findStream(format.get(), AVMEDIA_TYPE_VIDEO);
         const int audio = findStream(format.get(), AVMEDIA_TYPE_AUDIO);

@@ -3,6 +3,8 @@
 // output frame (decoded from the key point before, the surplus dropped).
 #include "SoundDecoder.h"
 
+#include "LocalMedia.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -20,47 +22,14 @@ extern "C" {
 namespace vantel::plugin {
 namespace {
 
-constexpr std::int64_t kProbeSize = 5'000'000;
-constexpr std::int64_t kAnalyzeDuration = 5'000'000;
 constexpr std::chrono::seconds kOpenTime{30};
 // Packets read in a row without a decoded sample before the source counts as
 // ended (a file whose audio stream carries nothing).
 constexpr int kBarrenPackets = 20'000;
 
-std::string ffmpegText(int error)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
-    return text;
-}
-
-struct FormatCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct IoCloser {
-    void operator()(AVIOContext* io) const { avio_closep(&io); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
 struct ResamplerFree {
     void operator()(SwrContext* swr) const { swr_free(&swr); }
 };
-struct DictionaryFree {
-    AVDictionary* dictionary = nullptr;
-    ~DictionaryFree() { av_dict_free(&dictionary); }
-};
-
-int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
-{
-    return AVERROR(EPERM);
-}
 
 } // namespace
 
@@ -104,32 +73,18 @@ struct SoundDecoder::State {
             throw std::bad_alloc();
         deadline = std::chrono::steady_clock::now() + kOpenTime;
         const AVIOInterruptCB callback = {&State::interrupt, this};
-        DictionaryFree ioOptions;
-        av_dict_set(&ioOptions.dictionary, "protocol_whitelist", "file", 0);
-        const std::string url = "file:" + path;
-        AVIOContext* rawIo = nullptr;
-        int result = avio_open2(&rawIo, url.c_str(), AVIO_FLAG_READ, &callback, &ioOptions.dictionary);
+        LocalInput input;
+        bool ioFailed = false;
+        int result = openLocalInput(path, callback, input, ioFailed);
+        if (result < 0 && ioFailed)
+            throw SoundDecodeError("cannot open " + path + ": " + ffmpegErrorText(result));
         if (result < 0)
-            throw SoundDecodeError("cannot open " + path + ": " + ffmpegText(result));
-        io.reset(rawIo);
-        AVFormatContext* rawFormat = avformat_alloc_context();
-        if (!rawFormat)
-            throw std::bad_alloc();
-        rawFormat->pb = io.get();
-        rawFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
-        rawFormat->interrupt_callback = callback;
-        rawFormat->io_open = &refuseNestedOpen;
-        rawFormat->probesize = kProbeSize;
-        rawFormat->max_analyze_duration = kAnalyzeDuration;
-        DictionaryFree formatOptions;
-        av_dict_set(&formatOptions.dictionary, "protocol_whitelist", "file", 0);
-        result = avformat_open_input(&rawFormat, url.c_str(), nullptr, &formatOptions.dictionary);
-        if (result < 0)
-            throw SoundDecodeError("unreadable sound file " + path + ": " + ffmpegText(result));
-        format.reset(rawFormat);
+            throw SoundDecodeError("unreadable sound file " + path + ": " + ffmpegErrorText(result));
+        io = std::move(input.io);
+        format = std::move(input.format);
         result = avformat_find_stream_info(format.get(), nullptr);
         if (result < 0)
-            throw SoundDecodeError("unreadable sound file " + path + ": " + ffmpegText(result));
+            throw SoundDecodeError("unreadable sound file " + path + ": " + ffmpegErrorText(result));
         const AVCodec* decoder = nullptr;
         stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
         if (stream < 0 || !decoder)
@@ -147,7 +102,7 @@ struct SoundDecoder::State {
         codec->thread_count = 1;
         result = avcodec_open2(codec.get(), decoder, nullptr);
         if (result < 0)
-            throw SoundDecodeError("no decoder for the sound of " + path + ": " + ffmpegText(result));
+            throw SoundDecodeError("no decoder for the sound of " + path + ": " + ffmpegErrorText(result));
         // Reading after the open is not bounded by the open's deadline.
         deadline = std::chrono::steady_clock::time_point::max();
     }
@@ -175,7 +130,7 @@ struct SoundDecoder::State {
             result = swr_set_matrix(fresh.get(), both, 1);
         }
         if (result < 0 || (result = swr_init(fresh.get())) < 0)
-            throw SoundDecodeError("cannot convert the sound of " + path + ": " + ffmpegText(result));
+            throw SoundDecodeError("cannot convert the sound of " + path + ": " + ffmpegErrorText(result));
         swr = std::move(fresh);
         av_channel_layout_uninit(&swrInput);
         av_channel_layout_copy(&swrInput, &input.ch_layout);
