@@ -13,7 +13,6 @@
 extern char** environ;
 
 namespace winapi::detail {
-namespace {
 
 std::vector<char*> argumentVector(const std::vector<std::string>& argv)
 {
@@ -24,14 +23,7 @@ std::vector<char*> argumentVector(const std::vector<std::string>& argv)
     return out;
 }
 
-// Owns the file actions of one spawn.
-struct SpawnActions {
-    posix_spawn_file_actions_t actions;
-    SpawnActions() { posix_spawn_file_actions_init(&actions); }
-    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
-    SpawnActions(const SpawnActions&) = delete;
-    SpawnActions& operator=(const SpawnActions&) = delete;
-};
+namespace {
 
 int waitFor(pid_t pid)
 {

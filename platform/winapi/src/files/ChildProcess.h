@@ -4,7 +4,21 @@
 #include <string>
 #include <vector>
 
+#include <spawn.h>
+
 namespace winapi::detail {
+
+// Owns the file actions of one spawn.
+struct SpawnActions {
+    posix_spawn_file_actions_t actions;
+    SpawnActions() { posix_spawn_file_actions_init(&actions); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+};
+
+// The null-terminated argument vector over `argv`'s texts.
+std::vector<char*> argumentVector(const std::vector<std::string>& argv);
 
 // Starts argv[0], looked up on $PATH, with `argv` as its arguments and its
 // standard input on /dev/null, in `folder` when not empty. Does not wait; a

@@ -1,6 +1,7 @@
 // Programs started directly (ShellExecuteExW) and their process handles.
 #include "base/KernelObject.h"
 #include "base/Text.h"
+#include "files/ChildProcess.h"
 #include "files/FileSystem.h"
 #include "winapi/kernel32.h"
 #include "winapi/shell32.h"
@@ -117,14 +118,6 @@ std::vector<std::string> splitAtBlanks(const std::string& text)
     return words;
 }
 
-struct SpawnActions {
-    posix_spawn_file_actions_t actions;
-    SpawnActions() { posix_spawn_file_actions_init(&actions); }
-    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
-    SpawnActions(const SpawnActions&) = delete;
-    SpawnActions& operator=(const SpawnActions&) = delete;
-};
-
 HINSTANCE result(INT code)
 {
     return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(code));
@@ -168,10 +161,7 @@ BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info)
     if (info->lpParameters)
         for (std::string& word : splitAtBlanks(toUtf8(info->lpParameters)))
             words.push_back(std::move(word));
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argumentVector(words);
 
     SpawnActions spawn;
     posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
