@@ -330,7 +330,7 @@ TEST_F(EngineTest, TitlesComeFromTheHostsDrawerWithTheirAlphaFades)
 
 TEST_F(EngineTest, PicturesThatCannotBeReadBecomePlaceholders)
 {
-    dir.write("damaged.jpg", std::string("\xff\xd8\xff\xe0 not really a picture", 30));
+    dir.write("damaged.jpg", std::string("\xff\xd8\xff\xe0 not really a picture"));
     const std::string cases[] = {vantel::test::uriOf(dir.file("missing.jpg")),
                                  vantel::test::uriOf(dir.file("damaged.jpg")), "http://example.com/a.jpg"};
     for (const std::string& uri : cases) {
