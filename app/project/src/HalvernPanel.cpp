@@ -42,7 +42,7 @@ void CHalvernPanel::onPaint(wxPaintEvent&)
 void registerHalvernWindowClasses()
 {
     [[maybe_unused]] static const wxClassInfo* const classes[] = {wxCLASSINFO(CHalvernButton),
-                                                                   wxCLASSINFO(CHalvernPanel)};
+                                                                  wxCLASSINFO(CHalvernPanel)};
 }
 
 } // namespace halv

@@ -2,14 +2,12 @@
 
 #include "halv/SettingsReader.h"
 #include "halv/StatusFrame.h"
-#include "orvo/Exceptions.h"
 #include "wxutil/StringLocalizer.h"
 #include "wxutil/WxString.h"
 
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
-#include <exception>
 #include <utility>
 
 namespace halv {
@@ -39,7 +37,7 @@ void post(CStatusFrame* frame, CStatusReporter::Report report, const wxString& t
 
 } // namespace
 
-void CStatusReporter::setProgress(int current, int total) const
+void CStatusReporter::setProgress(int current, int total)
 {
     post(m_frame, Report::progress, wxString(), {current, total});
 }
@@ -80,33 +78,7 @@ CLoadStateThread::~CLoadStateThread() = default;
 wxThread::ExitCode CLoadStateThread::Entry()
 {
     // Nothing leaves: a refusal and every error end as one text.
-    wxString reason;
-    bool failed = false;
-    try {
-        if (!m_reader->read()) {
-            failed = true;
-            reason = m_reader->getErrorText();
-        }
-    } catch (const CError& error) {
-        failed = true;
-        reason = wxString::FromUTF8(error.getString() ? error.getString() : "");
-    } catch (const orvo::CException& error) {
-        failed = true;
-        reason = wxutil::toWxString(error.getText());
-    } catch (const std::exception& error) {
-        failed = true;
-        reason = wxString::FromUTF8(error.what());
-    } catch (...) {
-        failed = true;
-        reason = "unknown exception while loading projectxml";
-    }
-    if (failed) {
-        wxString text = localized("halv.CSlideshowHalvernFrame.projectfileerror", "could not read the project xml");
-        if (!reason.empty()) {
-            text += ": " + reason;
-        }
-        m_result->setText(text);
-    }
+    m_result->setText(readProjectReportingFailure(*m_reader));
     m_result->setDone();
     return nullptr;
 }
@@ -188,9 +160,10 @@ wxThread::ExitCode CFileAddThread::Entry()
 
 wxString fileAddFailureMessage(const wxArrayString& failedFiles)
 {
-    wxString message = localized("halv.openfiles.error.message",
-                                 "Folowing files couldn't be opened. Either no codec is installed or the file "
-                                 "is erroneous.\n\n");
+    wxString message =
+        localized("halv.openfiles.error.message",
+                  "Folowing files couldn't be opened. Either no codec is installed or the file "
+                  "is erroneous.\n\n");
     for (const wxString& name : failedFiles) {
         message += name + "\n";
     }
@@ -202,8 +175,9 @@ void showFileAddFailures(wxWindow* parent, const wxArrayString& failedFiles)
     if (failedFiles.empty()) {
         return;
     }
-    wxMessageBox(fileAddFailureMessage(failedFiles), localized("halv.openfiles.error.title", "Error while opening"),
-                 wxOK | wxICON_INFORMATION, parent);
+    wxMessageBox(fileAddFailureMessage(failedFiles),
+                 localized("halv.openfiles.error.title", "Error while opening"), wxOK | wxICON_INFORMATION,
+                 parent);
 }
 
 } // namespace halv

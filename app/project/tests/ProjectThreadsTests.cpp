@@ -102,7 +102,8 @@ public:
             m_status.setProgress(step, 7);
             if (step == 3) {
                 // Runs on the GUI thread after the report before it.
-                m_status.getFrame()->CallAfter([this] { seenAtThree = label(m_status.getFrame(), "ProgressLabel")->GetLabel(); });
+                m_status.getFrame()->CallAfter(
+                    [this] { seenAtThree = label(m_status.getFrame(), "ProgressLabel")->GetLabel(); });
             }
         }
         switch (m_outcome) {
@@ -197,7 +198,8 @@ TEST(ProjectThreads, TheSaveThreadHandsBackTheTextOrTheError)
             return "<halvern/>";
         };
         auto result = orvo::createObject<halv::CStateResultSignal>();
-        ASSERT_TRUE(halv::startWorker(new halv::CSaveStateThread(steps, text, halv::CStatusReporter(frame), result)));
+        ASSERT_TRUE(
+            halv::startWorker(new halv::CSaveStateThread(steps, text, halv::CStatusReporter(frame), result)));
         halv::waitDispatchingEvents(result->getDoneSignal());
         ASSERT_TRUE(result->isDone());
         if (row.throwAt < 0) {
@@ -259,15 +261,15 @@ TEST(ProjectThreads, TheFileAddThreadGathersFailuresAndStopsAtAbort)
     frame->Show();
     CRecordingAdder adder(frame);
     wxArrayString files;
-    for (const char* name : {"/p/a.jpg", "/p/broken.jpg", "/p/c.jpg", "/p/throws.jpg", "/p/stop.jpg",
-                             "/p/never.jpg"}) {
+    for (const char* name :
+         {"/p/a.jpg", "/p/broken.jpg", "/p/c.jpg", "/p/throws.jpg", "/p/stop.jpg", "/p/never.jpg"}) {
         files.Add(name);
     }
     wxArrayString pictures;
     pictures.Add("jpg");
     auto result = orvo::createObject<halv::CFileAddResult>();
-    ASSERT_TRUE(halv::startWorker(new halv::CFileAddThread(adder, halv::CStatusReporter(frame), nullptr, pictures,
-                                                           wxArrayString(), 4.5, files, 10.0, result)));
+    ASSERT_TRUE(halv::startWorker(new halv::CFileAddThread(
+        adder, halv::CStatusReporter(frame), nullptr, pictures, wxArrayString(), 4.5, files, 10.0, result)));
     halv::waitDispatchingEvents(result->getDoneSignal());
     EXPECT_EQ(adder.added, (std::vector<wxString>{"a.jpg", "broken.jpg", "c.jpg", "throws.jpg", "stop.jpg"}));
     ASSERT_EQ(adder.starts.size(), 5u);

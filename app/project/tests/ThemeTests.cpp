@@ -173,9 +173,9 @@ TEST(Theme, AThumbnailOfAnotherKindIsNoneAndBadPackagesAreRefused)
     Package badXml;
     badXml.rawXml = "<theme><formats>";
     const wxString notZip = wxString::FromUTF8(dir.write("jpeg.halvtheme", "\xff\xd8\xff\xe0 not a zip"));
-    for (const wxString& path : {writePackage(dir, "noxml.halvtheme", noXml),
-                                 writePackage(dir, "badxml.halvtheme", badXml), notZip,
-                                 wxString::FromUTF8(dir.file("missing.halvtheme"))}) {
+    for (const wxString& path :
+         {writePackage(dir, "noxml.halvtheme", noXml), writePackage(dir, "badxml.halvtheme", badXml), notZip,
+          wxString::FromUTF8(dir.file("missing.halvtheme"))}) {
         SCOPED_TRACE(path);
         CTheme refused;
         EXPECT_FALSE(refused.load(wxFileName(path)));

@@ -8,6 +8,7 @@
 // while it waits (waitDispatchingEvents); no window is touched off the GUI
 // thread.
 
+#include "halv/SettingsReader.h"
 #include "halv/StateResultSignal.h"
 #include "orvo/SmartPointers.h"
 
@@ -27,18 +28,17 @@ class IDecoderProgress;
 namespace halv {
 
 class CStatusFrame;
-class ISettingsReader;
 
 // The worker's handle on a status frame (or on none): every report is
 // posted to the frame's GUI thread; the abort flag is read directly.
-class CStatusReporter {
+class CStatusReporter : public IProjectProgress {
 public:
     // The int of a posted EVT_STATUS_REPORT.
     enum class Report { progress, title, text2 };
 
     explicit CStatusReporter(CStatusFrame* frame = nullptr) : m_frame(frame) {}
 
-    void setProgress(int current, int total) const;
+    void setProgress(int current, int total) override;
     void setStatusTitle(const wxString& text) const;
     void setStatusText2(const wxString& text) const;
     bool isAborted() const;
