@@ -4,6 +4,7 @@
 #include "halv/ProjectThreads.h"
 #include "halv/SettingsReader.h"
 #include "halv/StatusFrame.h"
+#include "halv/XmlWriter.h"
 
 #include "orvo/Exceptions.h"
 #include "testsupport/WxTesting.h"
@@ -214,6 +215,54 @@ TEST(ProjectThreads, TheSaveThreadHandsBackTheTextOrTheError)
         }
         frame->Destroy();
     }
+    testsupport::letToolkitWork(2);
+}
+
+TEST(ProjectThreads, AProjectOf300ItemsIsSavedAndLoadedOnTheWorkers)
+{
+    const int offBefore = CStatusFrame::getOffGuiThreadCalls();
+    auto* parent = new wxFrame(nullptr, wxID_ANY, "show", wxDefaultPosition, wxSize(900, 700));
+    parent->Show();
+    auto* frame = new CStatusFrame(parent, "fileopenanimation.anm");
+    frame->Show();
+
+    auto writer = orvo::createObject<halv::CXmlWriter>(true, 2);
+    writer->writeSetting("pictureduration", "5.000000");
+    writer->setTitle("Three hundred");
+    std::vector<std::function<void()>> steps;
+    steps.push_back([writer] {
+        for (int i = 0; i < 150; ++i) {
+            writer->addPicture(wxString::Format("/p/%03d.jpg", i), 5, 0, true, nullptr);
+            writer->addTransition("transition_wipe", 1, true, false);
+        }
+    });
+    steps.push_back([writer] { writer->addMusic("/m/a.mp3", 60); });
+    auto saved = orvo::createObject<halv::CStateResultSignal>();
+    ASSERT_TRUE(halv::startWorker(new halv::CSaveStateThread(
+        steps, [writer] { return writer->getDocumentText(); }, halv::CStatusReporter(frame), saved)));
+    halv::waitDispatchingEvents(saved->getDoneSignal());
+    ASSERT_FALSE(saved->hasError());
+    EXPECT_EQ(label(frame, "ProgressLabel")->GetLabel(), "7 of 7 (100%)");
+
+    auto reader = orvo::createObject<halv::CSettingsReader>();
+    wxArrayString names;
+    names.Add("transition_wipe");
+    reader->setTransitionNames(names);
+    reader->setProjectXml(saved->getText());
+    halv::CStatusReporter progress(frame);
+    reader->setStatusFrame(&progress);
+    frame->setProgress(0, 7);
+    auto loaded = orvo::createObject<halv::CStateResultSignal>();
+    ASSERT_TRUE(halv::startWorker(new halv::CLoadStateThread(reader, loaded)));
+    halv::waitDispatchingEvents(loaded->getDoneSignal());
+    EXPECT_EQ(loaded->getText(), "");
+    EXPECT_EQ(reader->getModel().tracks.size(), 300u);
+    EXPECT_EQ(reader->getModel().music.size(), 1u);
+    EXPECT_EQ(reader->getTitle(), "Three hundred");
+    EXPECT_EQ(label(frame, "ProgressLabel")->GetLabel(), "7 of 7 (100%)");
+    EXPECT_EQ(CStatusFrame::getOffGuiThreadCalls(), offBefore);
+    frame->Destroy();
+    parent->Destroy();
     testsupport::letToolkitWork(2);
 }
 
