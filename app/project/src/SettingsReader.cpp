@@ -131,13 +131,15 @@ bool CSettingsReader::storedPath(const wxString& stored, wxString& path)
     // A scheme is letters, digits, "+", "-" and "." after a first letter,
     // then ":". Only "file:" names a file; the rest would reach the media
     // libraries as network or device sources.
+    const auto asciiLetter = [](wxUniChar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     std::size_t colon = 0;
-    while (colon < stored.length() && (wxIsalnum(stored[colon]) || stored[colon] == '+' ||
-                                       stored[colon] == '-' || stored[colon] == '.')) {
+    while (colon < stored.length() &&
+           (asciiLetter(stored[colon]) || (stored[colon] >= '0' && stored[colon] <= '9') ||
+            stored[colon] == '+' || stored[colon] == '-' || stored[colon] == '.')) {
         ++colon;
     }
     const bool hasScheme =
-        colon > 0 && colon < stored.length() && stored[colon] == ':' && wxIsalpha(stored[0]);
+        colon > 0 && colon < stored.length() && stored[colon] == ':' && asciiLetter(stored[0]);
     if (!hasScheme) {
         path = stored;
         return true;

@@ -34,8 +34,10 @@ wxArrayString transitionNames()
 
 wxBitmap solid(int width, int height, unsigned char red)
 {
+    // With alpha: embedded as PNG, so a second save gives the same bytes.
     wxImage image(width, height);
     image.SetRGB(wxRect(0, 0, width, height), red, 40, 90);
+    image.InitAlpha();
     return wxBitmap(image);
 }
 

@@ -13,6 +13,7 @@
 #include "orvo/SmartPointers.h"
 
 #include <wx/arrstr.h>
+#include <wx/event.h>
 #include <wx/string.h>
 #include <wx/thread.h>
 
