@@ -91,7 +91,7 @@ bool writeFileSafely(const wxString& path, const std::string& bytes, wxString& e
 
     // A temporary file left by a killed save goes first. O_EXCL with
     // O_NOFOLLOW never writes through a link someone placed there.
-    if (::unlink(temporaryPath.c_str()) != 0 && errno != ENOENT) {
+    if (::unlink(temporaryPath.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) {
         error = reason("cannot remove the old temporary file", wxString::FromUTF8(temporaryPath), errno);
         return false;
     }

@@ -1,5 +1,7 @@
 #include "halv/SettingsReader.h"
 
+#include "ProjectResources.h"
+
 #include "graphics/Base64Resources.h"
 #include "graphics/GraphicContainer.h"
 #include "halv/Error.h"
@@ -437,8 +439,7 @@ bool CSettingsReader::readDocuments()
             continue;
         }
         orvo::P<graphics::CGraphicDocument> document = graphics::CGraphicDocument::create();
-        orvo::P<graphics::CBase64Resources> store = graphics::CBase64Resources::create();
-        store->setUseFileReferences(true);
+        orvo::P<CProjectResources> store = orvo::createObject<CProjectResources>();
         try {
             document->readXml(const_cast<wxXmlNode*>(subtitle.documentData.get()), store.get());
         } catch (const CError& error) {

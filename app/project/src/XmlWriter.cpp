@@ -1,5 +1,7 @@
 #include "halv/XmlWriter.h"
 
+#include "ProjectResources.h"
+
 #include "graphics/Base64Resources.h"
 #include "graphics/GraphicContainer.h"
 #include "vantel/infilexml/InfileFilters.h"
@@ -137,8 +139,7 @@ void CXmlWriter::addSubtitle(double start, double duration, double fadeDuration,
     subtitle->AddAttribute("duration", wxutil::fromDouble(duration));
     subtitle->AddAttribute("fadeduration", wxutil::fromDouble(fadeDuration));
     subtitle->AddAttribute("specialuse", wxString::Format("%d", specialUse));
-    orvo::P<graphics::CBase64Resources> store = graphics::CBase64Resources::create();
-    store->setUseFileReferences(true);
+    orvo::P<CProjectResources> store = orvo::createObject<CProjectResources>();
     document.writeXml(element(subtitle, "documentdata"), store.get());
 }
 

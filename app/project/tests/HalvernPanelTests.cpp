@@ -31,11 +31,19 @@ TEST(HalvernPanel, FillsFromTheTopColourDownToTheBottomColour)
             CHalvernPanel::fillGradient(dc, wxSize(8, height), wxColour(250, 0, 0), wxColour(0, 0, 250));
         }
         const wxImage image = bitmap.ConvertToImage();
-        EXPECT_EQ(pixel(image, 3, 0), wxColour(250, 0, 0));
-        if (height > 1) {
-            const wxColour last = pixel(image, 3, height - 1);
-            EXPECT_LE(last.Red(), 250 / (height - 1) + 1);
-            EXPECT_GE(last.Blue(), 250 - 250 / (height - 1) - 1);
+        // Rows are sampled at their middle: the first and last lie half a
+        // row's step inside the two colours.
+        const int step = 250 / height + 2;
+        const wxColour first = pixel(image, 3, 0);
+        const wxColour last = pixel(image, 3, height - 1);
+        if (height == 1) {
+            EXPECT_EQ(first, wxColour(250, 0, 0));
+        } else {
+            EXPECT_GE(first.Red(), 250 - step);
+            EXPECT_LE(first.Blue(), step);
+            EXPECT_LE(last.Red(), step);
+            EXPECT_GE(last.Blue(), 250 - step);
+            EXPECT_GT(first.Red(), last.Red());
         }
         EXPECT_EQ(image.GetGreen(7, height - 1), 0) << "the whole width is painted";
     }

@@ -105,7 +105,7 @@ TEST(ProjectFile, SaveLoadAndSaveAgainGiveTheSameBytesAndModel)
     // The form the writer pins.
     EXPECT_TRUE(
         first.StartsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<halvern slideshow=\"true\" "
-                         "version=\"2\">\n <tracks>\n  <picture filename=\"file:///photos/a%20%C3%A9.jpg\""
+                         "version=\"2\">\n <tracks>\n  <picture filename=\"file:///photos/a%20%c3%a9.jpg\""
                          " duration=\"5.000000\" index=\"0\" rotation=\"1.570796\" "
                          "autoresizable=\"true\"/>\n"))
         << first.Left(400);

@@ -2,6 +2,7 @@
 // packs) with TMPDIR, HOME, the XDG folders and the registry in one private
 // folder, for the project's window tests.
 
+#include "halv/Error.h"
 #include "halv/HalvernApp.h"
 #include "halv/SkinManager.h"
 
@@ -29,9 +30,13 @@ public:
         setenv("VELMORA_REGISTRY_DB", (root / "registry.db").c_str(), 1);
         setenv("VELMORA_KEY_FILE", (root / "protection.key").c_str(), 1);
         halv::setProgramFolderOverride(wxFileName::DirName(VELMORA_DATA_DIR));
-        const orvo::P<halv::CHalvernApp>& app = halv::getApp();
-        ASSERT_TRUE(app->onInit());
-        halv::getSkinManager()->setSkinFolder(app->getSkinFolder());
+        try {
+            const orvo::P<halv::CHalvernApp>& app = halv::getApp();
+            ASSERT_TRUE(app->onInit());
+            halv::getSkinManager()->setSkinFolder(app->getSkinFolder());
+        } catch (const halv::CError& error) {
+            FAIL() << error.getWhat() << ": " << error.getString();
+        }
     }
 
 private:
