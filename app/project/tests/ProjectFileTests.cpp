@@ -38,6 +38,7 @@ wxBitmap solid(int width, int height, unsigned char red)
     wxImage image(width, height);
     image.SetRGB(wxRect(0, 0, width, height), red, 40, 90);
     image.InitAlpha();
+    image.SetAlpha(0, 0, 128);
     return wxBitmap(image);
 }
 
@@ -172,7 +173,7 @@ TEST(ProjectFile, SaveLoadAndSaveAgainGiveTheSameBytesAndModel)
     CXmlWriter again(true, 2);
     again.writeModel(model);
     const wxString second = again.getDocumentText();
-    EXPECT_EQ(second, first);
+    EXPECT_EQ(second.utf8_string(), first.utf8_string());
 
     auto reread = orvo::createObject<CSettingsReader>();
     reread->setTransitionNames(transitionNames());
