@@ -165,6 +165,9 @@ bool CSettingsReader::read()
     m_model = ProjectModel();
     m_errorText.clear();
     progress(1);
+    if (m_projectXml.length() > kMaxProjectCharacters) {
+        return refuse("the file is too large for a project");
+    }
     wxXmlDocument document;
     {
         CParseErrorCapture capture;

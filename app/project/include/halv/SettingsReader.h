@@ -45,6 +45,9 @@ protected:
 
 class CSettingsReader : public orvo::CObject, public virtual ISettingsReader {
 public:
+    // Longer texts are refused unread (bounded memory for outside input).
+    static constexpr std::size_t kMaxProjectCharacters = 256u * 1024 * 1024;
+
     explicit CSettingsReader(bool expectSlideshow = true);
     ~CSettingsReader() override;
 
