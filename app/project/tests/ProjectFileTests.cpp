@@ -184,6 +184,32 @@ TEST(ProjectFile, SaveLoadAndSaveAgainGiveTheSameBytesAndModel)
     EXPECT_EQ(reread->getModel().settings, model.settings);
 }
 
+// A small show without documents, against the file kept in tests/data.
+TEST(ProjectFile, TheWrittenFormMatchesTheGoldenFile)
+{
+    CXmlWriter writer(true, 2);
+    writer.writeSetting("pictureduration", "5.000000");
+    writer.writeSetting("transitionduration", "2.500000");
+    writer.writeSetting("autolengthenabled", "false");
+    writer.writeSetting("globalfadeinout", "false");
+    writer.writeSetting("kenburnseffect", "true");
+    writer.writeSetting("kennburnseffecttype", "kbet_random");
+    writer.writeSetting("transition", "transition_crossfade");
+    writer.setTitle("Golden");
+    const halv::ProjectKenBurns motion{0, 0, 0, 0.5, -0.25, 0.2};
+    writer.addPicture("/show/one.jpg", 5, 0, true, &motion);
+    writer.addTransition("transition_crossfade", 2.5, true, false);
+    writer.addVideo("/show/two.mp4", 0, 12.5, {});
+    writer.addTransition("transition_wipe", 2.5, true, true);
+    writer.addPicture("/show/three.jpg", 5, -kPi / 2, false, nullptr);
+    writer.addMusic("/show/song.mp3", 180);
+    auto* infile = new wxXmlNode(wxXML_ELEMENT_NODE, "infile");
+    new wxXmlNode(infile, wxXML_ELEMENT_NODE, "movietrack0");
+    writer.setInfileNode(infile);
+    const std::string text = writer.getDocumentText().utf8_string();
+    EXPECT_EQ(text, testsupport::readFile(PROJECT_TEST_DATA "/golden.bdkprj"));
+}
+
 TEST(ProjectFile, NumbersKeepTheirPointUnderACommaLocale)
 {
     testsupport::DecimalCommaLocale comma;
