@@ -1,5 +1,7 @@
 #include "halv/StatusFrame.h"
 
+#include "halv/ProjectThreads.h"
+
 #include "graphics/animation/Animation.h"
 #include "graphics/components/AnimationControl.h"
 #include "halv/Error.h"
@@ -17,10 +19,13 @@
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace halv {
 
 namespace {
+
+std::atomic<int> s_offGuiThreadCalls{0};
 
 template <class T> T* control(wxWindow* parent, const char* name)
 {
@@ -62,18 +67,18 @@ CStatusFrame::CStatusFrame(wxWindow* parent, const wxString& animationName)
     m_statusText3->SetLabel(wxString());
 
     m_abortButton->Bind(wxEVT_BUTTON, &CStatusFrame::onAbort, this);
+    Bind(EVT_STATUS_REPORT, &CStatusFrame::onReport, this);
     Bind(wxEVT_CLOSE_WINDOW, &CStatusFrame::onClose, this);
 
-    // Fits its content (GTK themes differ) and sits centred on the parent.
+    // Fits its content (GTK themes differ) and sits centred on the parent;
+    // the window manager places it (no global positions under Wayland).
     if (GetSizer()) {
         GetSizer()->SetSizeHints(this);
     }
     const wxSize size = GetSize();
     SetSize(std::max(size.x, 400), std::max(size.y, 280));
     if (parent) {
-        const wxPoint at = parent->GetScreenPosition();
-        const wxSize parentSize = parent->GetSize();
-        Move(at.x + (parentSize.x - GetSize().x) / 2, at.y + (parentSize.y - GetSize().y) / 2);
+        CentreOnParent();
     }
     wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     m_taskbar = orvo::createObject<orvo::win32::CTaskbarList>(
@@ -83,8 +88,39 @@ CStatusFrame::CStatusFrame(wxWindow* parent, const wxString& animationName)
 
 CStatusFrame::~CStatusFrame() = default;
 
+int CStatusFrame::getOffGuiThreadCalls()
+{
+    return s_offGuiThreadCalls.load();
+}
+
+void CStatusFrame::checkGuiThread() const
+{
+    if (!wxIsMainThread()) {
+        ++s_offGuiThreadCalls;
+    }
+}
+
+void CStatusFrame::onReport(wxThreadEvent& event)
+{
+    switch (CStatusReporter::Report(event.GetInt())) {
+    case CStatusReporter::Report::progress: {
+        const auto [current, total] = event.GetPayload<std::pair<int, int>>();
+        setProgress(current, total);
+        break;
+    }
+    // Without the dispatch of the setters: this runs inside it already.
+    case CStatusReporter::Report::title:
+        SetTitle(event.GetString());
+        break;
+    case CStatusReporter::Report::text2:
+        m_statusText2->SetLabel(event.GetString());
+        break;
+    }
+}
+
 void CStatusFrame::setProgress(std::int32_t current, std::int32_t total)
 {
+    checkGuiThread();
     if (total < 1) {
         m_progressBar->Pulse();
         m_progressLabel->SetLabel(wxString());
@@ -111,12 +147,14 @@ void CStatusFrame::setProgress(std::int32_t current, std::int32_t total)
 
 void CStatusFrame::setStatusTitle(const wxString& text)
 {
+    checkGuiThread();
     SetTitle(text);
     dispatchPendingEvents();
 }
 
 void CStatusFrame::setStatusText2(const wxString& text)
 {
+    checkGuiThread();
     m_statusText2->SetLabel(text);
     dispatchPendingEvents();
 }

@@ -293,9 +293,12 @@ void CHalvernApp::ensureFolderExists(const wxFileName& folder) const
 bool CHalvernApp::onInit()
 {
     loadCatalogues();
-    m_themeManager->loadThemes();
     previewSkinManager()->setOverrideFolder(m_skinFolder);
     registerElementFactories();
+    // The packages' documents may hold elements of the factories above.
+    m_themeManager->setLogManager(m_logManager.get());
+    m_themeManager->loadThemes();
+    m_themeManager->setLogManager(nullptr);
     return loadXrc();
 }
 
@@ -666,6 +669,9 @@ void dispatchPendingEvents()
     if (!wxTheApp) {
         return;
     }
+    // wx keeps posted events (workers' reports, CallAfter) in its own queue,
+    // which only idle processing would otherwise run.
+    wxTheApp->ProcessPendingEvents();
     while (wxTheApp->Pending()) {
         wxTheApp->Dispatch();
     }

@@ -43,10 +43,18 @@ public:
 
     graphics::components::CAnimationControl* getAnimationControl() const { return m_animation; }
 
+    // How often a window operation of a status frame ran off the GUI thread
+    // (a check for the tests; always 0 in a sound program).
+    static int getOffGuiThreadCalls();
+
 protected:
     wxStaticText* getStatusText3() const { return m_statusText3; }
 
 private:
+    friend class CStatusReporter;
+    // A worker's report, posted by CStatusReporter.
+    void onReport(wxThreadEvent& event);
+    void checkGuiThread() const;
     void onAbort(wxCommandEvent& event);
     void onClose(wxCloseEvent& event);
 
