@@ -5,6 +5,7 @@
 // filters) and fixed places for the plug-ins of special use. Filled once by
 // loadPlugins, read afterwards; GUI thread only.
 
+#include "halv/PluginItem.h"
 #include "orvo/Object.h"
 #include "orvo/SmartPointers.h"
 
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace halv {
-
-class CPluginItem;
 
 // Ends a load when a description raised an application error; carries the
 // number 1 and no text.
