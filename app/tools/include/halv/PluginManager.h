@@ -6,8 +6,6 @@
 // loadPlugins, read afterwards; GUI thread only.
 
 #include "halv/PluginItem.h"
-#include "orvo/Object.h"
-#include "orvo/SmartPointers.h"
 
 #include <wx/filename.h>
 #include <wx/string.h>
