@@ -5,6 +5,7 @@
 // filters) and fixed places for the plug-ins of special use. Filled once by
 // loadPlugins, read afterwards; GUI thread only.
 
+#include "halv/PluginItem.h"
 #include "orvo/Object.h"
 #include "orvo/SmartPointers.h"
 
