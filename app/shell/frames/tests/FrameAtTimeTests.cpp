@@ -2,11 +2,15 @@
 // the built data tree (its plug-in gives the output format, its skin folder
 // the gradient), in a child process with a private environment.
 
+#include "halv/Error.h"
 #include "halv/HalvernApp.h"
+#include "halv/JUXVideo.h"
 #include "halv/ShowFrameRendering.h"
 #include "halv/TrackListBoxPictureItem.h"
+#include "halv/TrackListBoxVideoClipItem.h"
 
 #include "../../tests/AppTestSupport.h"
+#include "VideoTestSupport.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
@@ -100,6 +104,76 @@ TESTSUPPORT_CHILD_ROLE(frameAtTime)
 
     std::printf("rendered\n");
     return ::testing::Test::HasFailure() ? 1 : 0;
+}
+
+int checkClipFrames();
+
+// Clips whose frame n carries its number in its colour.
+TESTSUPPORT_CHILD_ROLE(clipFrames)
+{
+    try {
+        return checkClipFrames();
+    } catch (const halv::CError& error) {
+        ADD_FAILURE() << error.getString();
+        return 1;
+    }
+}
+
+int checkClipFrames()
+{
+    // The application object registers the video readers' services.
+    halv::getApp();
+    videotest::ClipSpec longer;
+    longer.name = "two_seconds.mp4";
+    longer.seconds = 2.0;
+    videotest::ClipSpec shorter;
+    shorter.name = "three_frames.mp4";
+    shorter.seconds = 0.12;
+    const std::string longPath = videotest::clip(longer);
+    const std::string shortPath = videotest::clip(shorter);
+    if (longPath.empty() || shortPath.empty())
+        return 1;
+    const wxColour grey(128, 128, 128);
+    auto frameShown = [&](const orvo::P<halv::CDynamicRowListBoxRowItem>& clip, double time) {
+        const std::unique_ptr<wxBitmap> frame =
+            halv::renderFrameAtTime({clip}, time, nullptr, true, false, true, grey);
+        return frame ? videotest::frameNumber(*frame) : -2;
+    };
+
+    auto* longClip = new halv::CTrackListBoxVideoClipItem(nullptr, nullptr,
+                                                          wxFileName(wxString::FromUTF8(longPath)), 10, 12);
+    const orvo::P<halv::CDynamicRowListBoxRowItem> longItem(longClip);
+    const double length = longClip->getSourceDuration();
+    EXPECT_NEAR(length, 2.0, 0.05);
+    // 0.4 s into the clip: about frame 10, as the reader gives it there.
+    const int early = videotest::frameNumber(*longClip->getVideo()->getFrameAt(0.4));
+    EXPECT_NEAR(early, 10, 1);
+    EXPECT_EQ(frameShown(longItem, 10.4), early);
+    // Within 0.2 s of the end: the frame 0.2 s before the end.
+    const int lastShown = videotest::frameNumber(*longClip->getVideo()->getFrameAt(length - 0.2));
+    EXPECT_NEAR(lastShown, 45, 1);
+    const int nearEnd = videotest::frameNumber(*longClip->getVideo()->getFrameAt(length - 0.05));
+    EXPECT_GT(nearEnd, lastShown);
+    EXPECT_EQ(frameShown(longItem, 10 + length - 0.05), lastShown);
+    EXPECT_EQ(frameShown(longItem, 10 + length + 3), lastShown);
+
+    // Shorter than 0.2 s: frame 0.
+    const orvo::P<halv::CDynamicRowListBoxRowItem> shortItem(new halv::CTrackListBoxVideoClipItem(
+        nullptr, nullptr, wxFileName(wxString::FromUTF8(shortPath)), 0, 1));
+    EXPECT_EQ(frameShown(shortItem, 0.1), 0);
+
+    std::printf("clips\n");
+    return ::testing::Test::HasFailure() ? 1 : 0;
+}
+
+TEST(FrameAtTime, ClipFramesStayBeforeTheEndOfTheFile)
+{
+    apptest::PrivateEnvironment environment;
+    testsupport::ChildOptions options;
+    options.pipeOutput = true;
+    auto child = testsupport::ChildProcess::role("clipFrames", {}, options);
+    EXPECT_EQ(child.readLine(), "clips");
+    EXPECT_EQ(child.wait(), 0);
 }
 
 TEST(FrameAtTime, PicturesOfTheShowOverTheBuiltTree)
