@@ -6,8 +6,6 @@
 // loadPlugins, read afterwards; GUI thread only.
 
 #include "halv/PluginItem.h"
-#include "orvo/Object.h"
-#include "orvo/SmartPointers.h"
 
 #include <wx/filename.h>
 #include <wx/string.h>
@@ -16,8 +14,6 @@
 #include <vector>
 
 namespace halv {
-
-class CPluginItem;
 
 // Ends a load when a description raised an application error; carries the
 // number 1 and no text.
