@@ -4,7 +4,7 @@
 
 #include "common/dialog/wx/StatusDialog.h"
 #include "halv/HalvernApp.h"
-#include "halv/PictureReading.h"
+#include "halv/PictureThumbnails.h"
 #include "orvo/StringComparers.h"
 #include "wxutil/WxString.h"
 

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
-#include <wx/eventfilter.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/mstream.h>
@@ -251,35 +250,31 @@ TEST(SelectFileOrderDialog, SortsByPictureDateWithUndatedFilesAtTheEnd)
                             {3, 0, {"p2.jpg", "p3.jpg", "p1.jpg", "undated.jpg"}},
                             {3, 1, {"undated.jpg", "p1.jpg", "p3.jpg", "p2.jpg"}},
                         });
-    // The status dialog is gone again.
+    // The status dialogs are gone again (their deletion may still wait).
     for (wxWindow* window : wxTopLevelWindows) {
-        EXPECT_EQ(dynamic_cast<common::dialog::wx::CStatusDialog*>(window), nullptr);
+        if (dynamic_cast<common::dialog::wx::CStatusDialog*>(window)) {
+            EXPECT_FALSE(window->IsShown());
+        }
     }
 }
 
-// Presses Abort of the status dialog when the first event reaches it.
-class AbortStatusDialog : public wxEventFilter {
-public:
-    AbortStatusDialog() { wxEvtHandler::AddFilter(this); }
-    ~AbortStatusDialog() override { wxEvtHandler::RemoveFilter(this); }
-
-    int FilterEvent(wxEvent& event) override
-    {
-        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
-        auto* status =
-            window ? dynamic_cast<common::dialog::wx::CStatusDialog*>(wxGetTopLevelParent(window)) : nullptr;
-        if (status && !pressed && status->getControls().abortButton) {
-            pressed = true;
-            wxButton* abort = status->getControls().abortButton;
-            wxCommandEvent click(wxEVT_BUTTON, abort->GetId());
-            click.SetEventObject(abort);
-            abort->ProcessWindowEvent(click);
+// Presses Abort of the shown status dialog from the first round of pending
+// events, which the date loop's dispatching runs.
+void abortStatusDialogSoon(bool& pressed)
+{
+    wxTheApp->CallAfter([&pressed] {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* status = dynamic_cast<common::dialog::wx::CStatusDialog*>(window);
+            if (status && status->IsShown() && status->getControls().abortButton) {
+                wxButton* abort = status->getControls().abortButton;
+                wxCommandEvent click(wxEVT_BUTTON, abort->GetId());
+                click.SetEventObject(abort);
+                abort->ProcessWindowEvent(click);
+                pressed = true;
+            }
         }
-        return Event_Skip;
-    }
-
-    bool pressed = false;
-};
+    });
+}
 
 TEST(SelectFileOrderDialog, AbortWhileReadingDatesGivesNaturalNameOrder)
 {
@@ -291,9 +286,10 @@ TEST(SelectFileOrderDialog, AbortWhileReadingDatesGivesNaturalNameOrder)
         toArray({dir.path() / "img2.jpg", dir.path() / "img10.jpg", dir.path() / "img1.jpg"});
     const bool ok = runDialog(paths, [](CSelectFileOrderDialog* dialog) {
         select(dialog, "SequenceRadioBox", 1);
-        AbortStatusDialog abort;
+        bool pressed = false;
+        abortStatusDialogSoon(pressed);
         select(dialog, "SortOrderRadioBox", CSelectFileOrderDialog::kPictureDate);
-        EXPECT_TRUE(abort.pressed);
+        EXPECT_TRUE(pressed);
         EXPECT_EQ(radioBox(dialog, "SortOrderRadioBox")->GetSelection(),
                   CSelectFileOrderDialog::kNaturalName);
         // Natural name order in the chosen (descending) direction.

@@ -670,6 +670,9 @@ void dispatchPendingEvents()
     if (!wxTheApp) {
         return;
     }
+    // wx keeps posted events (workers' reports, CallAfter) in its own queue,
+    // which only idle processing would otherwise run.
+    wxTheApp->ProcessPendingEvents();
     while (wxTheApp->Pending()) {
         wxTheApp->Dispatch();
     }
