@@ -418,22 +418,27 @@ void CHalvernApp::setLastFolderFor(const wxString& kind, const wxFileName& folde
     }
 }
 
-wxArrayString CHalvernApp::showOpenFileDialog(wxWindow* parent, const wxString& title, const wxString&,
-                                              const wxString& wildcard, bool multiple, int,
-                                              const wxString& kind)
+wxArrayString CHalvernApp::showOpenFileDialog(wxWindow* parent, const wxString& title,
+                                              const wxString& extensions, const wxString& wildcard,
+                                              bool multiple, int flag, const wxString& kind)
 {
-    const wxFileName folder = getLastFolderFor(kind);
-    long style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
-    if (multiple) {
-        style |= wxFD_MULTIPLE;
-    }
-    wxFileDialog dialog(parent, title, folder.GetFullPath(), wxString(), wildcard, style);
     wxArrayString paths;
-    if (dialog.ShowModal() == wxID_OK) {
-        dialog.GetPaths(paths);
-        if (!paths.empty()) {
-            setLastFolderFor(kind, wxFileName::DirName(wxFileName(paths[0]).GetPath()));
+    if (m_alternativeFileDialog) {
+        paths = m_alternativeFileDialog->showOpenFileDialog(parent, title, extensions, wildcard, multiple,
+                                                            flag, kind);
+    } else {
+        const wxFileName folder = getLastFolderFor(kind);
+        long style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
+        if (multiple) {
+            style |= wxFD_MULTIPLE;
         }
+        wxFileDialog dialog(parent, title, folder.GetFullPath(), wxString(), wildcard, style);
+        if (dialog.ShowModal() == wxID_OK) {
+            dialog.GetPaths(paths);
+        }
+    }
+    if (!paths.empty()) {
+        setLastFolderFor(kind, wxFileName::DirName(wxFileName(paths[0]).GetPath()));
     }
     return paths;
 }

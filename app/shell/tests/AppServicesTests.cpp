@@ -196,6 +196,44 @@ TEST_F(AppServicesTest, OpenDialogsRememberTheFolderOfTheirKind)
     EXPECT_EQ(m_app->getLastFolderFor("addFile"), m_app->getLastFolderFor("addFile"));
 }
 
+// Answers in place of wx's dialog and keeps what it was asked.
+class RecordingFileDialog : public halv::IAlternativeFileDialog {
+public:
+    wxArrayString showOpenFileDialog(wxWindow*, const wxString& title, const wxString& extensions,
+                                     const wxString& wildcard, bool multiple, int flag,
+                                     const wxString& kind) override
+    {
+        asked.push_back(title + "|" + extensions + "|" + wildcard + "|" + (multiple ? "multiple" : "single") +
+                        "|" + wxString::Format("%d", flag) + "|" + kind);
+        return answer;
+    }
+
+    std::vector<wxString> asked;
+    wxArrayString answer;
+};
+
+TEST_F(AppServicesTest, AnAlternativeOpenDialogGetsEveryArgumentAndItsChoiceIsRemembered)
+{
+    const fs::path pictures = m_dir.path() / "pictures";
+    RecordingFileDialog dialog;
+    m_app->setAlternativeFileDialog(&dialog);
+    const wxFileName before = m_app->getLastFolderFor("addFile");
+
+    EXPECT_TRUE(m_app->showOpenFileDialog(nullptr, "Add", ".jpg;.png", "*.jpg", true, 3, "addFile").empty());
+    EXPECT_EQ(m_app->getLastFolderFor("addFile"), before);
+
+    dialog.answer.push_back(toWx(pictures / "a.jpg"));
+    dialog.answer.push_back(toWx(pictures / "b.jpg"));
+    const wxArrayString chosen =
+        m_app->showOpenFileDialog(nullptr, "Add", ".jpg;.png", "*.jpg", true, 3, "addFile");
+    m_app->setAlternativeFileDialog(nullptr);
+    EXPECT_EQ(chosen, dialog.answer);
+    EXPECT_EQ(m_app->getLastFolderFor("addFile"), folderOf(pictures));
+    ASSERT_EQ(dialog.asked.size(), 2u);
+    EXPECT_EQ(dialog.asked[1], "Add|.jpg;.png|*.jpg|multiple|3|addFile");
+    EXPECT_EQ(m_app->getAlternativeFileDialog(), nullptr);
+}
+
 TEST_F(AppServicesTest, SaveDialogGivesThePathOnlyWhenConfirmed)
 {
     const fs::path target = m_dir.path() / "out";

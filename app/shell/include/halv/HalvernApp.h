@@ -47,6 +47,17 @@ namespace profile {
 class IMediaFormats;
 }
 
+// A replacement of the open-file dialog (tests, tools that answer without a
+// window). It gets every argument of showOpenFileDialog.
+class IAlternativeFileDialog {
+public:
+    virtual ~IAlternativeFileDialog() = default;
+    // The chosen paths; empty when cancelled.
+    virtual wxArrayString showOpenFileDialog(wxWindow* parent, const wxString& title,
+                                             const wxString& extensions, const wxString& wildcard,
+                                             bool multiple, int flag, const wxString& kind) = 0;
+};
+
 class CHalvernApp : public orvo::CObject, public IAppSettingsOwner, public IVantelDisplaySettings {
 public:
     // Builds the object over a program folder (the data tree). Every
@@ -93,6 +104,10 @@ public:
     wxArrayString showOpenFileDialog(wxWindow* parent, const wxString& title, const wxString& extensions,
                                      const wxString& wildcard, bool multiple, int unused,
                                      const wxString& kind);
+    // While set (not owned; null: none), showOpenFileDialog asks it instead
+    // of showing wx's dialog; the folder is remembered the same way.
+    void setAlternativeFileDialog(IAlternativeFileDialog* dialog) { m_alternativeFileDialog = dialog; }
+    IAlternativeFileDialog* getAlternativeFileDialog() const { return m_alternativeFileDialog; }
     // True when confirmed; the chosen path is then in `path`. Remembers no
     // folder.
     bool showSaveFileDialog(wxWindow* parent, const wxString& title, const wxString& defaultFileName,
@@ -261,6 +276,7 @@ private:
     std::unique_ptr<wxHtmlHelpController> m_helpController;
     wxFileName m_helpFile;
     std::uintptr_t m_focusWindow = 0;
+    IAlternativeFileDialog* m_alternativeFileDialog = nullptr;
     bool m_themeDownload = false;
     bool m_poorAudioDecoder = false;
     orvo::P<profile::IMediaFormats> m_mediaFormats;

@@ -1,0 +1,60 @@
+// What the project dialogs' tests share: the application object over the
+// built data tree in a private environment, and small drivers for modal
+// windows.
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+
+#include <functional>
+#include <string>
+
+class wxWindow;
+
+namespace projecttest {
+
+// The environment's private folder (HOME, TMPDIR and the registry are below
+// it).
+std::string root();
+
+// Runs a script inside the modal run of the first dialog of type T that is
+// shown; a script that does not end the run is followed by `fallback`
+// (EndModal). Other dialogs are shown as usual.
+template <class T> class DriveWhenModal : public wxModalDialogHook {
+public:
+    DriveWhenModal(std::function<void(T*)> script, int fallback = wxID_CANCEL)
+        : m_script(std::move(script)), m_fallback(fallback)
+    {
+        Register();
+    }
+    ~DriveWhenModal() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* target = dynamic_cast<T*>(dialog);
+        if (!target || m_used) {
+            return wxID_NONE;
+        }
+        m_used = true;
+        target->CallAfter([this, target] {
+            m_script(target);
+            if (target->IsModal()) {
+                target->EndModal(m_fallback);
+            }
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<void(T*)> m_script;
+    int m_fallback;
+    bool m_used = false;
+};
+
+// Sends a click of the button (or any control with that id) under the window.
+void click(wxWindow* parent, const char* name);
+void click(wxWindow* parent, int id);
+
+} // namespace projecttest
