@@ -206,6 +206,7 @@ CHalvernApp::CHalvernApp(const wxFileName& programFolder)
 
     m_random = createRandomNumberGenerator();
     m_pluginManager = createPluginManager();
+    m_pluginManager->setFolders(m_animationsFolder, m_filterFolder);
     m_themeManager = createThemeManager(m_themesFolder);
     m_random->seed(winapi::timeGetTime());
 

@@ -1,0 +1,151 @@
+#include "halv/PluginParams.h"
+
+#include "halv/Error.h"
+#include "wxutil/WxUtil.h"
+
+#include <wx/tokenzr.h>
+#include <wx/xml/xml.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace halv {
+
+namespace {
+
+// A whole decimal integer (blanks around it allowed) within 32 bits.
+bool parseWholeInteger(const wxString& text, std::int32_t& value)
+{
+    const wxString trimmed = wxString(text).Trim(true).Trim(false);
+    long long number = 0;
+    if (trimmed.empty() || !trimmed.ToLongLong(&number, 10) ||
+        number < std::numeric_limits<std::int32_t>::min() ||
+        number > std::numeric_limits<std::int32_t>::max()) {
+        return false;
+    }
+    value = std::int32_t(number);
+    return true;
+}
+
+std::vector<wxString> splitAtCommas(const wxString& text)
+{
+    std::vector<wxString> parts;
+    wxStringTokenizer tokens(text, ",", wxTOKEN_RET_EMPTY_ALL);
+    while (tokens.HasMoreTokens()) {
+        parts.push_back(tokens.GetNextToken());
+    }
+    return parts;
+}
+
+} // namespace
+
+CPluginParams::CPluginParams() : m_extraParams(orvo::createObject<CExtraParamsImpl>()) {}
+
+bool CPluginParams::isValidValue(std::int32_t value) const
+{
+    const bool inRange = std::any_of(m_ranges.begin(), m_ranges.end(), [value](const auto& range) {
+        return range.first <= value && value <= range.second;
+    });
+    return inRange || std::find(m_values.begin(), m_values.end(), value) != m_values.end();
+}
+
+void CPluginParams::setDefaultValue(std::int32_t value)
+{
+    m_default = isValidValue(value) ? value : kUnset;
+}
+
+std::int32_t CPluginParams::getSelectedValue() const
+{
+    if (m_selected != kUnset) {
+        return m_selected;
+    }
+    if (m_default != kUnset) {
+        return m_default;
+    }
+    throw CError(
+        CError::kAnimationError,
+        wxString::Format("CPluginParams::getSelectedValue Animation %s invalid Default Parameter: %d",
+                         m_pluginName, m_default));
+}
+
+void CPluginParams::readFromXml(const wxString& pluginName, const wxXmlNode* node)
+{
+    m_pluginName = pluginName;
+    m_kind = node->GetNodeContent();
+
+    const std::vector<wxString> range = splitAtCommas(node->GetAttribute("range", wxString()));
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+    if (range.size() == 2 && parseWholeInteger(range[0], first) && parseWholeInteger(range[1], last) &&
+        first < last) {
+        m_ranges.emplace_back(first, last);
+    }
+
+    const wxString valuesText = node->GetAttribute("values", wxString());
+    if (!valuesText.empty()) {
+        for (const wxString& entry : splitAtCommas(valuesText)) {
+            std::int32_t value = 0;
+            if (!parseWholeInteger(entry, value)) {
+                throw CError(
+                    CError::kXMLError,
+                    wxString::Format("CPluginParams::setValidValues Animation %s Parameterstring could "
+                                     "not be converted: %s",
+                                     m_pluginName, valuesText));
+            }
+            m_values.push_back(value);
+        }
+        setDefaultValue(m_default);
+    }
+    setDefaultValue(wxutil::getIntProperty(node, "default", 0));
+    updateExtraParams();
+}
+
+void CPluginParams::updateExtraParams()
+{
+    m_extraParams->clear();
+    struct Pair {
+        double first;
+        double second;
+    };
+    // Rows for the values 1 to 7; index 0 holds any other value.
+    static const Pair fivePoints[8] = {{0.5, 0.5}, {0, 1},     {1, 1},     {0, 0},
+                                       {1, 0},     {0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}};
+    static const Pair turn[8] = {{1, 0}, {1, 1}, {-1, 0}, {-1, 1}, {1, 0}, {1, 0}, {1, 0}, {1, 0}};
+    static const Pair move[8] = {{1, -1}, {0, -1}, {-1, -1}, {1, 0}, {-1, 0}, {1, 1}, {0, 1}, {-1, 1}};
+
+    const auto row = [](std::int32_t v) { return (v >= 1 && v <= 7) ? std::size_t(v) : std::size_t(0); };
+    const auto addFloat = [this](const char* name, double value) {
+        m_extraParams->addValue(orvo::createObject<CExtraParamsFloatValue>(name, value).get());
+    };
+    const auto addInteger = [this](const char* name, std::int32_t value) {
+        m_extraParams->addValue(orvo::createObject<CExtraParamsIntegerValue>(name, value).get());
+    };
+
+    if (m_kind == "fivepoints") {
+        const Pair p = fivePoints[row(getSelectedValue())];
+        addFloat("OffsetX", p.first);
+        addFloat("OffsetY", p.second);
+    } else if (m_kind == "turn") {
+        const Pair p = turn[row(getSelectedValue())];
+        addFloat("factor_clockwise", p.first);
+        addFloat("factor_horizontal", p.second);
+    } else if (m_kind == "move") {
+        const Pair p = move[row(getSelectedValue())];
+        addFloat("factorX", p.first);
+        addFloat("factorY", p.second);
+    } else if (m_kind == "clock") {
+        addFloat("factor_clockwise", getSelectedValue() == 1 ? -1.0 : 1.0);
+    } else if (m_kind == "count") {
+        addInteger("countofitems", getSelectedValue());
+    } else if (m_kind == "size") {
+        addInteger("size", getSelectedValue());
+    } else if (m_kind == "forward") {
+        addInteger("forward", getSelectedValue());
+    } else if (m_kind == "fadein") {
+        const std::int32_t v = getSelectedValue();
+        m_extraParams->addValue(
+            orvo::createObject<CExtraParamsStringValue>("fadein", v == 0 ? "false" : "true").get());
+    }
+}
+
+} // namespace halv
