@@ -18,6 +18,13 @@ CTextWrapper::~CTextWrapper()
 
 wxString CTextWrapper::wrap(const wxString& text, int maximumWidth)
 {
+    return wrapText(text, maximumWidth,
+                    [this](const wxString& piece) { return m_dc.GetTextExtent(piece).GetWidth(); });
+}
+
+wxString wrapText(const wxString& text, int maximumWidth,
+                  const std::function<int(const wxString&)>& textWidth)
+{
     wxString result;
     size_t start = 0;
     while (start < text.length()) {
@@ -32,7 +39,7 @@ wxString CTextWrapper::wrap(const wxString& text, int maximumWidth)
             if (piece.empty()) {
                 return;
             }
-            const int w = m_dc.GetTextExtent(piece).GetWidth();
+            const int w = textWidth(piece);
             if (running + w > maximumWidth) {
                 result += '\n';
                 running = 0;

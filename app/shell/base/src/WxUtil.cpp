@@ -47,6 +47,7 @@ wxString getLocaleDecimalSeparator()
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
 #include <wx/font.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
 #include <wx/stockitem.h>
 #include <wx/stream.h>
@@ -54,7 +55,9 @@ wxString getLocaleDecimalSeparator()
 #include <wx/utils.h>
 #include <wx/xml/xml.h>
 
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -293,39 +296,78 @@ wxFont makeNonAntialiasedFont(const wxFont& font)
 
 namespace {
 
+// A graphics context over the image (cairo on GTK: no window, any thread;
+// callers use colours, pens and brushes of their own, not the shared stock
+// objects).
+std::unique_ptr<wxGraphicsContext> imageContext(wxImage& image)
+{
+    std::unique_ptr<wxGraphicsContext> gc(
+        wxGraphicsRenderer::GetDefaultRenderer()->CreateContextFromImage(image));
+    return gc;
+}
+
 // Lines of the text (empty lines dropped) and the measures of the whole.
 struct TextLayout {
     wxArrayString lines;
-    wxCoord width = 0;
-    wxCoord height = 0;
-    wxCoord lineHeight = 0;
+    int width = 0;
+    int height = 0;
+    int lineHeight = 0;
 };
 
 TextLayout measure(const wxFont& font, const wxString& text)
 {
     TextLayout layout;
-    wxBitmap scratch(1, 1);
-    wxMemoryDC dc(scratch);
-    dc.SetFont(font);
-    dc.GetMultiLineTextExtent(text, &layout.width, &layout.height, &layout.lineHeight);
-    wxStringTokenizer tokenizer(text, "\n");
-    while (tokenizer.HasMoreTokens())
-        layout.lines.Add(tokenizer.GetNextToken());
+    wxImage scratch(1, 1);
+    const auto gc = imageContext(scratch);
+    gc->SetFont(font, wxColour(0, 0, 0));
+    double w = 0, h = 0;
+    gc->GetTextExtent("Hg", &w, &h);
+    layout.lineHeight = static_cast<int>(std::ceil(h));
+    int count = 0;
+    wxStringTokenizer all(text, "\n", wxTOKEN_RET_EMPTY_ALL);
+    while (all.HasMoreTokens()) {
+        const wxString line = all.GetNextToken();
+        ++count;
+        if (line.empty())
+            continue;
+        gc->GetTextExtent(line, &w, &h);
+        layout.width = std::max(layout.width, static_cast<int>(std::ceil(w)));
+        layout.lines.Add(line);
+    }
+    layout.height = count * layout.lineHeight;
     return layout;
 }
 
-void drawLines(wxMemoryDC& dc, const TextLayout& layout, int dx, int dy)
+void drawLines(wxGraphicsContext& gc, const TextLayout& layout, int dx, int dy)
 {
     for (size_t k = 0; k < layout.lines.size(); ++k)
-        dc.DrawText(layout.lines[k], dx, dy + static_cast<int>(k) * layout.lineHeight);
+        gc.DrawText(layout.lines[k], dx, dy + static_cast<int>(k) * layout.lineHeight);
+}
+
+// Draws the text on black: in the colour, surrounded by the outline colour
+// one pixel wide when `outlined`.
+wxImage drawText(const wxFont& font, const TextLayout& layout, int width, int height,
+                 const wxColour& textColour, const wxColour* outlineColour, int offset)
+{
+    wxImage image(width, height); // black
+    {
+        const auto gc = imageContext(image);
+        if (outlineColour) {
+            gc->SetFont(font, *outlineColour);
+            for (int dx = 0; dx <= 2; ++dx)
+                for (int dy = 0; dy <= 2; ++dy)
+                    drawLines(*gc, layout, dx, dy);
+        }
+        gc->SetFont(font, textColour);
+        drawLines(*gc, layout, offset, offset);
+    }
+    return image;
 }
 
 // The colour picture with alpha from the mask's red level, each mask pixel
 // taken as drawn (255) or not (0) at the half level, capped at maxAlpha.
-wxBitmap combine(const wxBitmap& colour, const wxBitmap& mask, int maxAlpha)
+wxImage combine(wxImage picture, const wxImage& coverage, int maxAlpha)
 {
-    wxImage picture = colour.ConvertToImage();
-    const wxImage coverage = mask.ConvertToImage();
     if (!picture.HasAlpha())
         picture.InitAlpha();
     unsigned char* alpha = picture.GetAlpha();
@@ -336,46 +378,27 @@ wxBitmap combine(const wxBitmap& colour, const wxBitmap& mask, int maxAlpha)
         const int level = rgb[3 * i] >= 128 ? 255 : 0;
         alpha[i] = static_cast<unsigned char>(std::min(cap, level));
     }
-    return wxBitmap(picture, 32);
+    return picture;
 }
 
 } // namespace
 
-wxBitmap createTextBitmapInColours(const wxFont& font, int maxAlpha, const wxString& text,
-                                   const wxColour& textColour, const wxColour& outlineColour)
+wxImage createTextImageInColours(const wxFont& font, int maxAlpha, const wxString& text,
+                                 const wxColour& textColour, const wxColour& outlineColour)
 {
     const wxFont plain = makeNonAntialiasedFont(font);
     const TextLayout layout = measure(plain, text);
     const int width = std::max(1, layout.width + 2);
     const int height = std::max(1, layout.height + 2);
-    wxBitmap colour(width, height, 24);
-    wxBitmap mask(width, height, 24);
-    {
-        wxMemoryDC dc(mask);
-        dc.SetBrush(*wxBLACK_BRUSH);
-        dc.SetPen(*wxBLACK_PEN);
-        dc.DrawRectangle(0, 0, layout.width + 10, layout.height + 10);
-        dc.SetFont(plain);
-        dc.SetTextForeground(*wxWHITE);
-        for (int dx = 0; dx <= 2; ++dx)
-            for (int dy = 0; dy <= 2; ++dy)
-                drawLines(dc, layout, dx, dy);
-        drawLines(dc, layout, 1, 1);
-    }
-    {
-        wxMemoryDC dc(colour);
-        dc.SetBrush(*wxBLACK_BRUSH);
-        dc.SetPen(*wxBLACK_PEN);
-        dc.DrawRectangle(0, 0, layout.width + 10, layout.height + 10);
-        dc.SetFont(plain);
-        dc.SetTextForeground(outlineColour);
-        for (int dx = 0; dx <= 2; ++dx)
-            for (int dy = 0; dy <= 2; ++dy)
-                drawLines(dc, layout, dx, dy);
-        dc.SetTextForeground(textColour);
-        drawLines(dc, layout, 1, 1);
-    }
-    return combine(colour, mask, maxAlpha);
+    const wxColour white(255, 255, 255);
+    const wxImage mask = drawText(plain, layout, width, height, white, &white, 1);
+    return combine(drawText(plain, layout, width, height, textColour, &outlineColour, 1), mask, maxAlpha);
+}
+
+wxBitmap createTextBitmapInColours(const wxFont& font, int maxAlpha, const wxString& text,
+                                   const wxColour& textColour, const wxColour& outlineColour)
+{
+    return wxBitmap(createTextImageInColours(font, maxAlpha, text, textColour, outlineColour), 32);
 }
 
 wxBitmap createTextBitmap(const wxFont& font, int maxAlpha, const wxString& text)
@@ -388,48 +411,43 @@ wxBitmap createMultilineTextBitmap(const wxFont& font, const wxColour& textColou
 {
     const wxFont plain = makeNonAntialiasedFont(font);
     const TextLayout layout = measure(plain, text);
-    const int width = std::max(1, static_cast<int>(layout.width));
-    const int height = std::max(1, static_cast<int>(layout.height));
-    wxBitmap colour(width, height, 24);
-    wxBitmap mask(width, height, 24);
-    for (wxBitmap* target : {&mask, &colour}) {
-        wxMemoryDC dc(*target);
-        dc.SetBrush(*wxBLACK_BRUSH);
-        dc.SetPen(*wxBLACK_PEN);
-        dc.DrawRectangle(0, 0, width + 10, height + 10);
-        dc.SetFont(plain);
-        dc.SetTextForeground(target == &mask ? *wxWHITE : textColour);
-        drawLines(dc, layout, 1, 1);
+    const int width = std::max(1, layout.width);
+    const int height = std::max(1, layout.height);
+    const wxImage mask = drawText(plain, layout, width, height, wxColour(255, 255, 255), nullptr, 1);
+    return wxBitmap(combine(drawText(plain, layout, width, height, textColour, nullptr, 1), mask, maxAlpha),
+                    32);
+}
+
+wxImage roundImageCorners(const wxImage& image, double radius)
+{
+    const int width = image.GetWidth();
+    const int height = image.GetHeight();
+    if (width <= 0 || height <= 0)
+        return image.Copy();
+    wxImage shape(width, height); // black
+    {
+        const auto gc = imageContext(shape);
+        // Not the stock brush and pen: they are shared between threads.
+        gc->SetBrush(wxBrush(wxColour(255, 255, 255)));
+        gc->SetPen(wxPen(wxColour(0, 0, 0), 1, wxPENSTYLE_TRANSPARENT));
+        gc->DrawRoundedRectangle(0, 0, width, height, radius);
     }
-    return combine(colour, mask, maxAlpha);
+    wxImage picture = image.Copy();
+    if (!picture.HasAlpha())
+        picture.InitAlpha();
+    unsigned char* alpha = picture.GetAlpha();
+    const unsigned char* rgb = shape.GetData();
+    const long pixels = static_cast<long>(width) * height;
+    for (long i = 0; i < pixels; ++i)
+        alpha[i] = static_cast<unsigned char>(alpha[i] * rgb[3 * i] / 255);
+    return picture;
 }
 
 wxBitmap roundBitmapCorners(const wxBitmap& bitmap, double radius)
 {
-    const int width = bitmap.GetWidth();
-    const int height = bitmap.GetHeight();
-    if (width <= 0 || height <= 0)
+    if (bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0)
         return wxBitmap(bitmap);
-    wxBitmap shape(width, height, 24);
-    {
-        wxMemoryDC dc(shape);
-        dc.SetBackground(*wxBLACK_BRUSH);
-        dc.Clear();
-        const wxColour magenta(255, 0, 255);
-        dc.SetBrush(wxBrush(magenta));
-        dc.SetPen(wxPen(magenta));
-        dc.DrawRoundedRectangle(0, 0, width, height, radius);
-    }
-    wxImage picture = bitmap.ConvertToImage();
-    const wxImage coverage = shape.ConvertToImage();
-    if (!picture.HasAlpha())
-        picture.InitAlpha();
-    unsigned char* alpha = picture.GetAlpha();
-    const unsigned char* rgb = coverage.GetData();
-    const long pixels = static_cast<long>(width) * height;
-    for (long i = 0; i < pixels; ++i)
-        alpha[i] = rgb[3 * i];
-    return wxBitmap(picture, 32);
+    return wxBitmap(roundImageCorners(bitmap.ConvertToImage(), radius), 32);
 }
 
 } // namespace wxutil

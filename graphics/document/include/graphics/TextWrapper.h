@@ -11,7 +11,14 @@
 #include <wx/font.h>
 #include <wx/string.h>
 
+#include <functional>
+
 namespace graphics {
+
+// The wrapping itself over a measure of a piece's width in pixels; any thread
+// may call it with a measure that is safe there.
+wxString wrapText(const wxString& text, int maximumWidth,
+                  const std::function<int(const wxString&)>& textWidth);
 
 class CTextWrapper : public orvo::CObject {
 public:

@@ -15,6 +15,7 @@ class wxBitmap;
 class wxColour;
 class wxFileName;
 class wxFont;
+class wxImage;
 class wxInputStream;
 class wxWindow;
 class wxXmlNode;
@@ -83,14 +84,20 @@ void applyStockLabels(wxWindow* window);
 // GTK fonts carry no rendering quality: the copy is the font; the bitmaps
 // below make their text pixels all-or-nothing themselves.
 wxFont makeNonAntialiasedFont(const wxFont& font);
-// The text with a one-pixel outline; alpha at most maxAlpha.
+// The text with a one-pixel outline; alpha at most maxAlpha. The image forms
+// draw without a window or DC and may run on any thread with a font that the
+// thread owns; the bitmap forms belong to the GUI thread.
+wxImage createTextImageInColours(const wxFont& font, int maxAlpha, const wxString& text,
+                                 const wxColour& textColour, const wxColour& outlineColour);
 wxBitmap createTextBitmapInColours(const wxFont& font, int maxAlpha, const wxString& text,
                                    const wxColour& textColour, const wxColour& outlineColour);
 // Black text, outline (200, 200, 200).
 wxBitmap createTextBitmap(const wxFont& font, int maxAlpha, const wxString& text);
 wxBitmap createMultilineTextBitmap(const wxFont& font, const wxColour& textColour, int maxAlpha,
                                    const wxString& text);
-// The picture with everything outside a rounded rectangle transparent.
+// The picture with everything outside a rounded rectangle transparent (its
+// own alpha kept inside).
+wxImage roundImageCorners(const wxImage& image, double radius);
 wxBitmap roundBitmapCorners(const wxBitmap& bitmap, double radius);
 
 } // namespace wxutil
