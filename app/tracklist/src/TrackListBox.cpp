@@ -64,7 +64,8 @@ template <class Paint> wxBitmap makeBar(int width, const wxColour& colour, Paint
     }
     wxImage image = bar.ConvertToImage();
     image.InitAlpha();
-    std::fill_n(image.GetAlpha(), std::size_t(image.GetWidth()) * std::size_t(image.GetHeight()), kBarOpacity);
+    std::fill_n(image.GetAlpha(), std::size_t(image.GetWidth()) * std::size_t(image.GetHeight()),
+                kBarOpacity);
     return wxBitmap(image, 32);
 }
 
@@ -124,7 +125,7 @@ CTrackListBox::~CTrackListBox()
 {
     // The worker may be reading for an item right now: it must find no
     // window to post to once this one is gone.
-    m_resolver->detachOwner();
+    m_resolver->setOwnerWindow(nullptr);
     m_resolver->cancelAll();
     m_subtitlePositions.clear();
 }
@@ -332,7 +333,7 @@ CTrackListBox::addSubtitle(const std::vector<orvo::P<graphics::CGraphicElement>>
         document->addElement(element);
     }
     const auto item = orvo::createObject<CTrackListBoxSubtitleItem>(this, m_subtitleRow.get(), document.get(),
-                                                                     start, start + length);
+                                                                    start, start + length);
     m_subtitleRow->addItem(item.get());
     m_hasItems = true;
     Refresh();
@@ -350,7 +351,7 @@ orvo::P<CTrackListBoxSubtitleItem> CTrackListBox::addSubtitleFromDocument(graphi
     document->setContentBox(getApp()->getPreviewRectangle());
     document->addElement(element);
     const auto item = orvo::createObject<CTrackListBoxSubtitleItem>(this, m_subtitleRow.get(), document.get(),
-                                                                     start, start + length);
+                                                                    start, start + length);
     m_subtitleRow->addItem(item.get());
     m_hasItems = true;
     Refresh();
@@ -547,10 +548,10 @@ void CTrackListBox::drawPointerTime(wxDC& dc)
     for (const wxPoint& place : getTimePositions(time)) {
         dc.SetPen(*wxRED_PEN);
         dc.DrawLine(place.x, place.y, place.x, place.y + height - 1);
-        const orvo::P<CSkinManagerBitmap> bubble = getDisplayDpi() == 96
-                                                       ? m_skinManager->getBitmap("timeline_marking_select.png")
-                                                       : m_skinManager->getBitmap("timeline_marking_select.png",
-                                                                                  false, false, grown);
+        const orvo::P<CSkinManagerBitmap> bubble =
+            getDisplayDpi() == 96
+                ? m_skinManager->getBitmap("timeline_marking_select.png")
+                : m_skinManager->getBitmap("timeline_marking_select.png", false, false, grown);
         const int left = place.x - bubble->getBitmap()->GetWidth();
         const int y = place.y + 3;
         if (left < 3) {
@@ -647,8 +648,9 @@ void CTrackListBox::drawScrollZones(wxDC& dc)
     }
     const wxSize size = GetClientSize();
     const wxPoint mouse = getMousePosition();
-    const int zone = geometry().autoScrollZone(
-        mouse, isScrollbarEnabled(), m_skinManager->getBitmap("strip_arrows_left.png")->getBitmap()->GetWidth());
+    const int zone =
+        geometry().autoScrollZone(mouse, isScrollbarEnabled(),
+                                  m_skinManager->getBitmap("strip_arrows_left.png")->getBitmap()->GetWidth());
     const char* name = nullptr;
     switch (zone) {
     case 1:

@@ -107,8 +107,8 @@ void CTrackListBoxPictureItem::draw(wxDC& dc, const CDynamicRowListBoxPaintConte
         getResolver()->promote(this);
     }
     if (!getComposedBitmap() || getComposedBitmap()->GetSize() != r.GetSize()) {
-        setComposedBitmap(
-            std::make_unique<wxBitmap>(composeItemThumbnail(findThumbnail(0), r.width, r.height, getDuration())));
+        setComposedBitmap(std::make_unique<wxBitmap>(
+            composeItemThumbnail(findThumbnail(0), r.width, r.height, getDuration())));
     }
     if (getComposedBitmap()->IsOk()) {
         dc.DrawBitmap(*getComposedBitmap(), r.GetTopLeft(), true);

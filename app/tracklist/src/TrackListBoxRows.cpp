@@ -16,8 +16,8 @@ struct TickRule {
 };
 
 constexpr TickRule kRules[] = {
-    {600, 10, 0.0, 0.0}, {300, 8, 0.0, 0.3}, {60, 6, 0.2, 1.0}, {30, 4, 0.5, 5.0},
-    {10, 3, 1.0, 10.0},  {5, 3, 1.0, 20.0},
+    {600, 10, 0.0, 0.0}, {300, 8, 0.0, 0.3}, {60, 6, 0.2, 1.0},
+    {30, 4, 0.5, 5.0},   {10, 3, 1.0, 10.0}, {5, 3, 1.0, 20.0},
 };
 
 } // namespace
@@ -66,8 +66,8 @@ std::vector<int> assignSubtitleLanes(const std::vector<std::pair<double, double>
             bool taken = false;
             for (std::size_t b = 0; b < spans.size() && !taken; ++b) {
                 taken = b != a && lanes[b] == lane &&
-                        CTrackListBoxSubtitleRow::spansOverlap(spans[a].first, spans[a].second, spans[b].first,
-                                                               spans[b].second);
+                        CTrackListBoxSubtitleRow::spansOverlap(spans[a].first, spans[a].second,
+                                                               spans[b].first, spans[b].second);
             }
             if (!taken) {
                 lanes[a] = lane;
@@ -81,7 +81,8 @@ std::vector<int> assignSubtitleLanes(const std::vector<std::pair<double, double>
 
 bool CTrackListBoxSubtitleRow::spansOverlap(double s1, double e1, double s2, double e2)
 {
-    return (s1 <= s2 && s2 <= e1) || (s1 <= e2 && e2 <= e1) || (s2 <= s1 && s1 <= e2) || (s2 <= e1 && e1 <= e2);
+    return (s1 <= s2 && s2 <= e1) || (s1 <= e2 && e2 <= e1) || (s2 <= s1 && s1 <= e2) ||
+           (s2 <= e1 && e1 <= e2);
 }
 
 } // namespace halv

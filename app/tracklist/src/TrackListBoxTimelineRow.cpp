@@ -36,7 +36,8 @@ void CTrackListBoxTimelineRow::draw(wxDC& dc, const CDynamicRowListBoxPaintConte
     }
     const int width = m_listBox->GetSize().x;
     const int height = getHeight();
-    const auto corner = graphics::CTransformMatrix::transformPoint(context.matrix, graphics::CDoublePoint(0, 0));
+    const auto corner =
+        graphics::CTransformMatrix::transformPoint(context.matrix, graphics::CDoublePoint(0, 0));
     const int top = int(corner.y);
     if (top + height < context.rowArea.GetTop() || top > context.rowArea.GetBottom() || width <= 0 ||
         height <= 0) {
@@ -66,7 +67,8 @@ void CTrackListBoxTimelineRow::draw(wxDC& dc, const CDynamicRowListBoxPaintConte
         graphics::CTransformMatrix::transformRect(inverse, graphics::CDoubleRect(0, 0, width, 0));
     for (const CRulerTick& tick : computeRulerTicks(span.x, span.width, pps)) {
         const int x = int(
-            graphics::CTransformMatrix::transformPoint(context.matrix, graphics::CDoublePoint(tick.second, 0)).x);
+            graphics::CTransformMatrix::transformPoint(context.matrix, graphics::CDoublePoint(tick.second, 0))
+                .x);
         dc.DrawLine(x, bottom, x, bottom - tick.length);
         if (tick.label) {
             CTrackListBox::drawTimeLabel(dc, x, top + 4, tick.second, true);

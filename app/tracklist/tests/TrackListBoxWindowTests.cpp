@@ -307,12 +307,14 @@ TEST(TrackListBoxWindow, AShowLooksLikeATimeline)
                 return fixtures::Bgra{40, 230, 255, 255};
             }
             if (y < 250) {
-                return fixtures::Bgra{std::uint8_t(c.Blue()), std::uint8_t(c.Green()), std::uint8_t(c.Red()), 255};
+                return fixtures::Bgra{std::uint8_t(c.Blue()), std::uint8_t(c.Green()), std::uint8_t(c.Red()),
+                                      255};
             }
             return fixtures::Bgra{40, 90, 50, 255};
         });
         if (i == 3) {
-            dir.write("photo3.jpg", fixtures::withExif(fixtures::readBytes(path), 6, "2024:06:01 10:00:00", "Cam"));
+            dir.write("photo3.jpg",
+                      fixtures::withExif(fixtures::readBytes(path), 6, "2024:06:01 10:00:00", "Cam"));
         }
         pictures.push_back(path);
     }

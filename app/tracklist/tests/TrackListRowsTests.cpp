@@ -32,8 +32,8 @@ TEST(RulerTicks, AtTwoPixelsPerSecondTicksFollowTheMultiplesAndOnlyMinutesAreLab
         int second;
         int length;
         bool label;
-    } cases[] = {{0, 10, true},   {5, 3, false},   {10, 3, false},   {30, 4, false},  {60, 6, true},
-                 {90, 4, false},  {120, 6, true},  {300, 8, true},   {600, 10, true}, {610, 3, false},
+    } cases[] = {{0, 10, true},    {5, 3, false},   {10, 3, false},  {30, 4, false},  {60, 6, true},
+                 {90, 4, false},   {120, 6, true},  {300, 8, true},  {600, 10, true}, {610, 3, false},
                  {1200, 10, true}, {-10, 3, false}, {1305, 3, false}};
     for (const auto& c : cases) {
         ASSERT_TRUE(ticks.count(c.second)) << c.second;
@@ -72,7 +72,8 @@ TEST(RulerTicks, AtSmallScalesOnlyTheLongIntervalsRemain)
 
 TEST(RulerHeight, FollowsTheDisplayDpi)
 {
-    for (const auto& [dpi, height] : std::vector<std::pair<int, int>>{{96, 24}, {120, 30}, {144, 36}, {72, 18}}) {
+    for (const auto& [dpi, height] :
+         std::vector<std::pair<int, int>>{{96, 24}, {120, 30}, {144, 36}, {72, 18}}) {
         EXPECT_EQ(halv::rulerHeightForDpi(dpi), height) << dpi;
     }
 }

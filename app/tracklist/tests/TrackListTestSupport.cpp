@@ -90,7 +90,8 @@ orvo::P<halv::CTrackListBoxVideoClipItem> TestTrackListBox::addClip(const std::s
     return item;
 }
 
-orvo::P<halv::CTrackListBoxSubtitleItem> TestTrackListBox::addText(const wxString& text, double start, double end)
+orvo::P<halv::CTrackListBoxSubtitleItem> TestTrackListBox::addText(const wxString& text, double start,
+                                                                   double end)
 {
     orvo::P<graphics::CGraphicElement> element = graphics::CGraphicText::create();
     orvo::dynamicCast<graphics::CGraphicText>(element.get())->setText(text, false);

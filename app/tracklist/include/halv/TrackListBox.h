@@ -109,10 +109,10 @@ public:
 
     // A new subtitle over a document of the elements in the application's
     // preview rectangle; the scroll bar follows when a lane was added.
-    orvo::P<CTrackListBoxSubtitleItem> addSubtitle(const std::vector<orvo::P<graphics::CGraphicElement>>& elements,
-                                                   double start, double length);
-    orvo::P<CTrackListBoxSubtitleItem> addSubtitleFromDocument(graphics::CGraphicElement* element, double start,
-                                                               double length);
+    orvo::P<CTrackListBoxSubtitleItem>
+    addSubtitle(const std::vector<orvo::P<graphics::CGraphicElement>>& elements, double start, double length);
+    orvo::P<CTrackListBoxSubtitleItem> addSubtitleFromDocument(graphics::CGraphicElement* element,
+                                                               double start, double length);
     void addSubtitleItem(CTrackListBoxSubtitleItem* item);
     void removeSubtitleItem(CTrackListBoxSubtitleItem* item);
     void moveSubtitleToFront(CTrackListBoxSubtitleItem* item);
