@@ -14,6 +14,7 @@
 #include "halv/TrackListBoxSubtitleItem.h"
 #include "halv/TrackListBoxVideoItemResolver.h"
 #include "halv/TrackListBoxVideoTransitionItem.h"
+#include "orvo/Exceptions.h"
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
@@ -275,6 +276,38 @@ TEST(TrackListBoxWindow, QueriesAnswerByKindAndTime)
     EXPECT_EQ(box->getSubtitleRow()->getHeight(), 16);
 }
 
+TEST(TrackListBoxWindow, SubtitlesStackInLanesAndTheScrollBarFollows)
+{
+    Host host;
+    TestTrackListBox* box = host.box;
+    const int lineHeight = box->getLineHeight();
+    std::vector<orvo::P<halv::CTrackListBoxSubtitleItem>> subtitles;
+    for (int i = 0; i < 6; ++i) {
+        subtitles.push_back(box->addText(wxString::Format("Line %d", i), i, 10));
+    }
+    std::vector<int> lanes;
+    for (const auto& subtitle : subtitles) {
+        lanes.push_back(subtitle->getLane());
+    }
+    EXPECT_EQ(lanes, (std::vector<int>{0, 1, 2, 3, 5, 4}));
+    EXPECT_EQ(box->getSubtitleRow()->getHeight(), 96);
+    EXPECT_EQ(box->getLineHeight(), lineHeight + 96) << "the row starts without height";
+    EXPECT_EQ(box->getSubtitleRowIndex(), 4);
+    EXPECT_EQ(box->getRows()[4].get(), static_cast<halv::IDynamicRowListBoxRow*>(box->getSubtitleRow()));
+
+    box->removeSubtitleItem(subtitles[0].get());
+    box->removeSubtitleItem(subtitles[1].get());
+    EXPECT_EQ(subtitles[2]->getLane(), 0);
+    EXPECT_EQ(box->getSubtitleRow()->getHeight(), 64);
+    EXPECT_EQ(box->getSubtitleRow()->getSubtitleAt(0).get(), subtitles[2].get());
+
+    // Only subtitles belong here; another kind fails the typed access.
+    const auto stray = orvo::createObject<halv::CTrackListBoxVideoTransitionItem>(box->getSubtitleRow(), 0, 1);
+    box->getSubtitleRow()->addItem(stray.get());
+    EXPECT_THROW(box->getSubtitleRow()->getSubtitleAt(4), orvo::CCastError);
+    box->getSubtitleRow()->removeItem(stray.get());
+}
+
 TEST(TrackListBoxWindow, TheRulerFollowsThePinnedDpi)
 {
     Host host;
@@ -321,12 +354,12 @@ TEST(TrackListBoxWindow, AShowLooksLikeATimeline)
     const std::string clip = dir.file("clip.mp4");
     {
         testsupport::ChildProcess ffmpeg("ffmpeg", {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                                                    "testsrc=duration=6:size=320x240:rate=25", "-pix_fmt",
+                                                    "testsrc=duration=12:size=160x120:rate=10", "-pix_fmt",
                                                     "yuv420p", clip});
         ASSERT_EQ(ffmpeg.wait(), 0);
     }
 
-    Host host(wxSize(1400, 260));
+    Host host(wxSize(1500, 260));
     TestTrackListBox* box = host.box;
     box->setZoom(40);
     halv::CPluginManager& plugins = *halv::getApp()->getPluginManager();
@@ -337,15 +370,16 @@ TEST(TrackListBoxWindow, AShowLooksLikeATimeline)
         box->addPicture(pictures[std::size_t(i)], t, t + 3)->requestThumbnail();
         t += 3;
         if (i == 1 || i == 4) {
-            const auto transition = box->addTransition(t, t + 1.5);
+            // Wide enough for the effect's icon and the badge.
+            const auto transition = box->addTransition(t, t + 2);
             const int index = plugins.findAnimationByName(effects[i == 1 ? 0 : 1]);
             ASSERT_GE(index, 0) << effects[i == 1 ? 0 : 1];
             transition->setTransition(
                 orvo::dynamicCast<halv::CAnimationItem>(plugins.getAnimation(index).get()));
-            t += 1.5;
+            t += 2;
         }
     }
-    box->addClip(clip, t, t + 6);
+    box->addClip(clip, t, t + 12);
     box->addText("Welcome", 0.5, 5);
     box->addText("Summer at the lake", 3, 9);
     box->addText("The end", 10, 14);

@@ -1,6 +1,7 @@
 // The track list's rows without a display: the ruler's tick table, its
 // height per DPI, the subtitle lanes, the time labels.
 
+#include "halv/TrackListBox.h"
 #include "halv/TrackListBoxRows.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,34 @@ TEST(SubtitleLanes, SpansOverlapWithTheirEnds)
     EXPECT_TRUE(CTrackListBoxSubtitleRow::spansOverlap(0, 10, 2, 3));
     EXPECT_TRUE(CTrackListBoxSubtitleRow::spansOverlap(2, 3, 0, 10));
     EXPECT_FALSE(CTrackListBoxSubtitleRow::spansOverlap(0, 5, 5.01, 9));
+}
+
+} // namespace
+
+namespace {
+
+TEST(RulerHeight, TheRowAsksItsDpiSource)
+{
+    const auto ruler = orvo::createObject<halv::CTrackListBoxTimelineRow>(nullptr);
+    int dpi = 96;
+    ruler->setDpiSource([&dpi] { return dpi; });
+    for (const auto& [asked, height] : std::vector<std::pair<int, int>>{{96, 24}, {120, 30}, {144, 36}}) {
+        dpi = asked;
+        EXPECT_EQ(ruler->getHeight(), height) << asked;
+    }
+    EXPECT_EQ(ruler->getItemCount(), 0);
+    EXPECT_EQ(ruler->getLength(), 0.0);
+    ruler->setLength(12.5);
+    EXPECT_EQ(ruler->getLength(), 12.5);
+}
+
+TEST(TimeLabels, MinutesCountTheWholeSpanAndSecondsAreTruncated)
+{
+    const std::pair<double, const char*> cases[] = {
+        {3725.5, "62:05"}, {59.999, "00:59"}, {0, "00:00"}, {60, "01:00"}, {600.9, "10:00"}};
+    for (const auto& [time, text] : cases) {
+        EXPECT_EQ(halv::CTrackListBox::formatTimeLabel(time), text) << time;
+    }
 }
 
 } // namespace
