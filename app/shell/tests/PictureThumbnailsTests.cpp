@@ -149,7 +149,8 @@ TEST_F(PictureThumbnails, UnreadableFilesAndBadBoxesGiveNoPicture)
     EXPECT_FALSE(halv::loadPictureImageWithDate(cases[1].file, 0).image.IsOk());
     // The good file itself reads, without a date.
     halv::ImageWithDate read = halv::loadPictureThumbnailImageWithDate(good, 0, 512, 1.5);
-    EXPECT_EQ(wxSize(448, 336), read.image.GetSize());
+    // Box 512 x 342 (341 made even).
+    EXPECT_EQ(wxSize(456, 342), read.image.GetSize());
     EXPECT_FALSE(read.date.IsValid());
 }
 

@@ -1,33 +1,12 @@
 #include "halv/TrackListBoxPictureItem.h"
 
 #include "halv/KenBurnsParams.h"
+#include "halv/PictureThumbnails.h"
 #include "halv/TrackListBoxItemEvents.h"
 
 #include <wx/window.h>
 
 namespace halv {
-
-namespace {
-
-// The mean red, green and blue over every pixel.
-wxColour meanColour(const wxImage& image)
-{
-    const unsigned char* data = image.GetData();
-    const long count = long(image.GetWidth()) * image.GetHeight();
-    if (!data || count <= 0) {
-        return *wxBLACK;
-    }
-    unsigned long long sums[3] = {0, 0, 0};
-    for (long i = 0; i < count; ++i) {
-        sums[0] += data[3 * i];
-        sums[1] += data[3 * i + 1];
-        sums[2] += data[3 * i + 2];
-    }
-    return wxColour(static_cast<unsigned char>(sums[0] / count), static_cast<unsigned char>(sums[1] / count),
-                    static_cast<unsigned char>(sums[2] / count));
-}
-
-} // namespace
 
 CTrackListBoxPictureItem::CTrackListBoxPictureItem(ITrackListBoxItemOwner* listBox,
                                                    IDynamicRowListBoxRow* row, const wxFileName& file,
@@ -76,7 +55,7 @@ void CTrackListBoxPictureItem::setResolvedData(CTrackListBoxItemResolverCommandE
     setCaption(caption);
     if (event.getCount() > 0 && event.getImage(0).IsOk()) {
         const wxImage& first = event.getImage(0);
-        m_backgroundColour = meanColour(first);
+        m_backgroundColour = averageImageColour(first);
         m_pictureSize = first.GetSize();
     }
     CTrackListBoxVideoItem::setResolvedData(event);

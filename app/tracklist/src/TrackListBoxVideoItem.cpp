@@ -54,7 +54,8 @@ const wxBitmap* CTrackListBoxVideoItem::findThumbnail(double time) const
 {
     for (const Thumbnail& thumbnail : m_thumbnails) {
         if (std::fabs(thumbnail.time - time) < 0.1) {
-            return &thumbnail.bitmap;
+            // An entry without a picture answers for its time too.
+            return thumbnail.bitmap.IsOk() ? &thumbnail.bitmap : nullptr;
         }
     }
     return nullptr;

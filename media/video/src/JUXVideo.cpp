@@ -55,13 +55,13 @@ wxBitmap* bitmapFrom(const wxImage& image)
     return new wxBitmap(image, 32);
 }
 
-wxBitmap* blackBitmap(std::int32_t width, std::int32_t height)
+wxImage blackImage(std::int32_t width, std::int32_t height)
 {
-    return bitmapFrom(wxImage(std::max(width, 1), std::max(height, 1), true));
+    return wxImage(std::max(width, 1), std::max(height, 1), true);
 }
 
 // Mid-grey with a dark cross from corner to corner.
-wxBitmap* placeholderBitmap()
+wxImage placeholderImage()
 {
     const int side = 100;
     wxImage image(side, side, false);
@@ -75,7 +75,7 @@ wxBitmap* placeholderBitmap()
             }
         }
     }
-    return bitmapFrom(image);
+    return image;
 }
 
 } // namespace
@@ -347,8 +347,10 @@ void CJUXVideo::closeLocked(bool keepFrame)
     m_context = nullptr;
     m_decoderNode = 0;
     m_frameRateNode = 0;
-    if (!keepFrame)
+    if (!keepFrame) {
         m_currentFrame.reset();
+        m_currentImage = wxImage();
+    }
     m_open = false;
 }
 
@@ -432,9 +434,9 @@ void CJUXVideo::seek(double time)
     m_statistics.lastSkipTime = skipTo;
 }
 
-void CJUXVideo::setCurrentFrame(wxBitmap* bitmap)
+void CJUXVideo::setCurrentFrame(const wxImage& image)
 {
-    m_currentFrame.reset(bitmap);
+    m_currentImage = image;
 }
 
 void CJUXVideo::deliverFrames(JUXList* queue)
@@ -447,8 +449,8 @@ void CJUXVideo::deliverFrames(JUXList* queue)
         if (!table)
             continue;
         if (jux_tableGetInt(table.get(), "endofstream", 0)) {
-            setCurrentFrame(blackBitmap(m_display.outputWidth,
-                                        static_cast<std::int32_t>(m_display.outputWidth / m_display.aspect)));
+            setCurrentFrame(blackImage(m_display.outputWidth,
+                                       static_cast<std::int32_t>(m_display.outputWidth / m_display.aspect)));
             m_endOfStream = true;
             continue;
         }
@@ -468,17 +470,17 @@ void CJUXVideo::deliverFrames(JUXList* queue)
             m_rangeStop = true;
             continue;
         }
-        wxBitmap* bitmap = convertPicture(
+        wxImage image = convertPicture(
             static_cast<const unsigned char*>(data), size, jux_tableGetInt(table.get(), "width", 0),
             jux_tableGetInt(table.get(), "height", 0), jux_tableGetInt(table.get(), "linedelta", 0),
             jux_tableGetDouble(table.get(), "pixelaspectratio", 1.0));
-        if (!bitmap)
+        if (!image.IsOk())
             continue;
         if (!m_range) {
-            setCurrentFrame(bitmap);
+            setCurrentFrame(image);
             continue;
         }
-        auto record = std::make_unique<CRangeFrame>(relative, bitmap);
+        auto record = std::make_unique<CRangeFrame>(relative, bitmapFrom(image));
         bool keep = true;
         if (m_rangeListener) {
             bool stop = false;
@@ -491,13 +493,13 @@ void CJUXVideo::deliverFrames(JUXList* queue)
     }
 }
 
-wxBitmap* CJUXVideo::convertPicture(const unsigned char* data, std::size_t size, std::int64_t width,
-                                    std::int64_t height, std::int64_t lineDelta, double pixelAspect) const
+wxImage CJUXVideo::convertPicture(const unsigned char* data, std::size_t size, std::int64_t width,
+                                  std::int64_t height, std::int64_t lineDelta, double pixelAspect) const
 {
     // A picture that does not fit its own description is dropped.
     if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
         lineDelta < width * 4 || static_cast<std::uint64_t>((height - 1) * lineDelta + width * 4) > size)
-        return nullptr;
+        return wxImage();
     // The sink's pictures are B, G, R, A in memory; wxImage holds R, G, B.
     wxImage image(static_cast<int>(width), static_cast<int>(height), false);
     unsigned char* out = image.GetData();
@@ -523,7 +525,7 @@ wxBitmap* CJUXVideo::convertPicture(const unsigned char* data, std::size_t size,
     image.Rescale(scaledWidth, h, wxIMAGE_QUALITY_NORMAL);
     // Crops the sides evenly; where the picture is narrower, black bars.
     image.Resize(wxSize(w, h), wxPoint(-((scaledWidth - w) / 2), 0), 0, 0, 0);
-    return bitmapFrom(image);
+    return image;
 }
 
 wxBitmap* CJUXVideo::getFrameAt(double time)
@@ -531,9 +533,30 @@ wxBitmap* CJUXVideo::getFrameAt(double time)
     if (m_manager)
         m_manager->touch(this);
     wxCriticalSectionLocker lock(m_lock);
+    frameAtLocked(time);
+    if (m_currentImage.IsOk())
+        m_currentFrame.reset(bitmapFrom(m_currentImage));
+    m_currentImage = wxImage();
+    return m_currentFrame.get();
+}
+
+wxImage CJUXVideo::getFrameImageAt(double time)
+{
+    if (m_manager)
+        m_manager->touch(this);
+    wxCriticalSectionLocker lock(m_lock);
+    frameAtLocked(time);
+    wxImage image = m_currentImage;
+    m_currentImage = wxImage();
+    return image;
+}
+
+void CJUXVideo::frameAtLocked(double time)
+{
     m_endOfStream = false;
     openLocked();
     m_currentFrame.reset();
+    m_currentImage = wxImage();
     setAllFinished(0);
     m_range = false;
     seek(time);
@@ -543,18 +566,17 @@ wxBitmap* CJUXVideo::getFrameAt(double time)
             break;
         }
         if (i >= kStepLimit) {
-            setCurrentFrame(placeholderBitmap());
+            setCurrentFrame(placeholderImage());
             setAllFinished(1);
             break;
         }
         ++i;
         step();
-        if (m_currentFrame) {
+        if (m_currentImage.IsOk()) {
             setAllFinished(1);
             break;
         }
     }
-    return m_currentFrame.get();
 }
 
 const CJUXVideo::RangeResult& CJUXVideo::getBitmapRange(double from, double to,

@@ -127,6 +127,14 @@ TEST_P(ClipTest, FramesAreExactForEverySizeKind)
         EXPECT_EQ(video->getStatistics().primings, 1u);
         EXPECT_EQ(video->getFrameRate(), 25.0);
     }
+    // The image form (worker threads) gives the same pictures.
+    auto video = orvo::createObject<CJUXVideo>(wxFileName(path), 2);
+    for (double t : times) {
+        const wxImage image = video->getFrameImageAt(t);
+        ASSERT_TRUE(image.IsOk()) << "at " << t;
+        EXPECT_EQ(image.GetSize(), CJUXVideo::frameSizeForKind(2, 720, 1.81));
+        EXPECT_EQ(frameNumber(wxBitmap(image, 32)), expectedFrame(t, GetParam().rate)) << "at " << t;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, ClipTest, ::testing::ValuesIn(clipCases),

@@ -5,8 +5,7 @@
 // filters) and fixed places for the plug-ins of special use. Filled once by
 // loadPlugins, read afterwards; GUI thread only.
 
-#include "orvo/Object.h"
-#include "orvo/SmartPointers.h"
+#include "halv/PluginItem.h"
 
 #include <wx/filename.h>
 #include <wx/string.h>
@@ -15,8 +14,6 @@
 #include <vector>
 
 namespace halv {
-
-class CPluginItem;
 
 // Ends a load when a description raised an application error; carries the
 // number 1 and no text.

@@ -28,7 +28,9 @@ public:
     // Queues (or re-queues with the new times) the item; the request holds
     // the item.
     virtual void requestItem(CTrackListBoxVideoItem* item, const std::vector<double>& times) = 0;
-    // Drops the item's request when it is the first of the queue.
+    // Drops the item's request when it is the first of the queue. Also
+    // called from the item's destructor: compare the address only, never
+    // take a reference.
     virtual void removeItem(CTrackListBoxVideoItem* item) = 0;
     // Moves the item's waiting request right behind the first one.
     virtual void promote(CTrackListBoxVideoItem* item) = 0;

@@ -8,6 +8,7 @@
 #include <wx/bitmap.h>
 #include <wx/filename.h>
 
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -40,11 +41,12 @@ public:
 
     // Any thread (the resolver's worker reads both).
     wxFileName getFileName() const { return m_file; }
-    double getRotation() const { return m_rotation; }
+    double getRotation() const { return m_rotation.load(); }
     // Only stores; callers drop the thumbnails and ask again.
-    void setRotation(double radians) { m_rotation = radians; }
+    void setRotation(double radians) { m_rotation.store(radians); }
 
-    // The first thumbnail within 0.1 s of the time, or null; stays the item's.
+    // The bitmap of the first thumbnail within 0.1 s of the time (null when
+    // that entry came without a picture), or null; stays the item's.
     const wxBitmap* findThumbnail(double time) const;
     const std::vector<Thumbnail>& getThumbnails() const { return m_thumbnails; }
     // One thumbnail at time 0.
@@ -60,7 +62,7 @@ public:
 
 private:
     wxFileName m_file;
-    double m_rotation = 0;
+    std::atomic<double> m_rotation{0.0};
     std::vector<Thumbnail> m_thumbnails;
     std::unique_ptr<wxBitmap> m_composed;
     orvo::P<ITrackListBoxVideoItemResolver> m_resolver;

@@ -20,6 +20,7 @@
 #include <wx/arrstr.h>
 #include <wx/filename.h>
 #include <wx/gdicmn.h>
+#include <wx/image.h>
 #include <wx/thread.h>
 
 #include <cstdint>
@@ -107,6 +108,10 @@ public:
     // manager's cleanup leaves it): copy what you keep.
     // Throws like open.
     wxBitmap* getFrameAt(double time);
+    // The same picture as a new image that the caller owns and nothing else
+    // shares (no bitmap is made: for worker threads); an invalid image when
+    // getFrameAt would give null.
+    wxImage getFrameImageAt(double time);
     // Every picture from `from` to `to` (both included) that the listener
     // (may be null) accepted, up to the end of the stream, the listener's
     // stop, or 10001 steps without a new picture. The result stays the
@@ -150,9 +155,11 @@ private:
     void workUntilFinished();
     void seek(double time);
     void deliverFrames(JUXList* queue);
-    wxBitmap* convertPicture(const unsigned char* data, std::size_t size, std::int64_t width,
-                             std::int64_t height, std::int64_t lineDelta, double pixelAspect) const;
-    void setCurrentFrame(wxBitmap* bitmap);
+    wxImage convertPicture(const unsigned char* data, std::size_t size, std::int64_t width,
+                           std::int64_t height, std::int64_t lineDelta, double pixelAspect) const;
+    void setCurrentFrame(const wxImage& image);
+    // Works the graph to the picture at the time, left in m_currentImage.
+    void frameAtLocked(double time);
 
     wxFileName m_file;
     std::int32_t m_sizeKind;
@@ -182,6 +189,8 @@ private:
     // An exception from inside a graph step, raised again after it.
     std::exception_ptr m_pendingError;
     std::unique_ptr<wxBitmap> m_currentFrame;
+    // The picture of the request being worked on.
+    wxImage m_currentImage;
     IBitmapRangeListener* m_rangeListener = nullptr;
     std::unique_ptr<RangeResult> m_rangeResult;
     Statistics m_statistics;

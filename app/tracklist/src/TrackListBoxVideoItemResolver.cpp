@@ -1,0 +1,464 @@
+#include "halv/TrackListBoxVideoItemResolver.h"
+
+#include "halv/AppHelpers.h"
+#include "halv/Error.h"
+#include "halv/HalvernApp.h"
+#include "halv/JUXVideo.h"
+#include "halv/TrackListBoxItemEvents.h"
+#include "halv/TrackListBoxPictureItem.h"
+#include "halv/TrackListBoxVideoItem.h"
+#include "halv/VantelHandler.h"
+#include "orvo/Signal.h"
+
+#include <wx/app.h>
+#include <wx/bitmap.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
+namespace halv {
+
+namespace {
+
+using Kind = CTrackListBoxVideoItemResolver::CCachedItem::Kind;
+
+// Items own bitmaps: in a GUI application a worker's last reference is
+// dropped on the GUI thread.
+template <class T> void releaseOnGuiThread(orvo::P<T>& object)
+{
+    if (!object) {
+        return;
+    }
+    if (wxTheApp && wxTheApp->IsGUI() && !wxThread::IsMain()) {
+        orvo::P<T> held = std::move(object);
+        wxTheApp->CallAfter([held]() mutable { held.release(); });
+    }
+    object.release();
+}
+
+class CJUXClipReader : public CTrackListBoxVideoItemResolver::IClipReader {
+public:
+    explicit CJUXClipReader(const wxFileName& file) : m_video(orvo::createObject<CJUXVideo>(file, 2))
+    {
+        m_video->open();
+    }
+    ~CJUXClipReader() override { m_video->close(); }
+
+    wxImage getFrameAt(double seconds) override { return m_video->getFrameImageAt(seconds); }
+
+private:
+    orvo::P<CJUXVideo> m_video;
+};
+
+class CDefaultReader : public CTrackListBoxVideoItemResolver::IReader {
+public:
+    ImageWithDate readPicture(const wxFileName& file, int rotationDegrees, int boxWidth,
+                              double aspect) override
+    {
+        return loadPictureThumbnailImageWithDate(file, rotationDegrees, boxWidth, aspect);
+    }
+
+    std::unique_ptr<CTrackListBoxVideoItemResolver::IClipReader> openClip(const wxFileName& file) override
+    {
+        return std::make_unique<CJUXClipReader>(file);
+    }
+
+    double getDisplayAspect() override
+    {
+        return getApp()->getVantelHandler()->queryDisplayInfo()->getDisplayAspect();
+    }
+};
+
+std::mutex runningMutex;
+std::condition_variable runningChanged;
+int runningWorkers = 0;
+
+} // namespace
+
+// -------------------------------------------------------------- resolver
+
+std::shared_ptr<CTrackListBoxVideoItemResolver::IReader> CTrackListBoxVideoItemResolver::createDefaultReader()
+{
+    return std::make_shared<CDefaultReader>();
+}
+
+CTrackListBoxVideoItemResolver::CCachedItem::CCachedItem(const orvo::P<CTrackListBoxVideoItem>& requested,
+                                                         std::vector<double> wanted)
+    : times(std::move(wanted)), item(requested)
+{
+}
+
+CTrackListBoxVideoItemResolver::CCachedItem::~CCachedItem() = default;
+
+CTrackListBoxVideoItemResolver::CTrackListBoxVideoItemResolver(wxEvtHandler* owner,
+                                                               std::shared_ptr<IReader> reader)
+    : m_owner(owner), m_cancel(orvo::createSignal()),
+      m_reader(reader ? std::move(reader) : createDefaultReader())
+{
+}
+
+CTrackListBoxVideoItemResolver::~CTrackListBoxVideoItemResolver()
+{
+    cancelAll();
+}
+
+void CTrackListBoxVideoItemResolver::requestItem(CTrackListBoxVideoItem* item,
+                                                 const std::vector<double>& times)
+{
+    if (!item) {
+        return;
+    }
+    wxCriticalSectionLocker lock(m_queueLock);
+    enqueueLocked(item, times);
+}
+
+void CTrackListBoxVideoItemResolver::enqueueLocked(CTrackListBoxVideoItem* item,
+                                                   const std::vector<double>& times)
+{
+    auto found = m_index.find(item);
+    orvo::P<CCachedItem> request;
+    if (found == m_index.end()) {
+        request = orvo::createObject<CCachedItem>(orvo::P<CTrackListBoxVideoItem>(item), times);
+        m_queue.push_back(request);
+        m_index[item] = std::prev(m_queue.end());
+    } else {
+        request = *found->second;
+        request->times = times;
+        request->active = false;
+    }
+    // Taken here, on the GUI thread: the worker reads only the request. A
+    // video item is a picture or a clip; what is no picture reads as a clip.
+    request->kind = orvo::dynamicCast<CTrackListBoxPictureItem>(item) ? Kind::kPicture : Kind::kClip;
+    request->file = item->getFileName();
+    request->rotation = item->getRotation();
+    if (!m_workerRunning && !m_suspended) {
+        startWorkerLocked();
+    }
+}
+
+void CTrackListBoxVideoItemResolver::startWorkerLocked()
+{
+    auto* worker = new CTrackListBoxVideoItemListenerThread(orvo::P<CTrackListBoxVideoItemResolver>(this));
+    if (worker->Create() != wxTHREAD_NO_ERROR || worker->Run() != wxTHREAD_NO_ERROR) {
+        // A detached thread that never ran is deleted by its creator.
+        delete worker;
+        throw CError(CError::kInternalError, "Could not start CTrackListBoxVideoItemListenerThread");
+    }
+    m_workerRunning = true;
+}
+
+void CTrackListBoxVideoItemResolver::removeItem(CTrackListBoxVideoItem* item)
+{
+    orvo::P<CCachedItem> dropped;
+    wxCriticalSectionLocker lock(m_queueLock);
+    if (!m_queue.empty() && m_queue.front()->item.get() == item) {
+        dropped = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_index.erase(item);
+        m_cancel->set();
+    }
+}
+
+void CTrackListBoxVideoItemResolver::cancelAll()
+{
+    Queue dropped;
+    {
+        wxCriticalSectionLocker lock(m_queueLock);
+        if (!m_queue.empty()) {
+            m_cancel->set();
+            dropped.swap(m_queue);
+        }
+        m_index.clear();
+    }
+}
+
+void CTrackListBoxVideoItemResolver::promote(CTrackListBoxVideoItem* item)
+{
+    wxCriticalSectionLocker lock(m_queueLock);
+    auto found = m_index.find(item);
+    if (found == m_index.end() || (*found->second)->active) {
+        return;
+    }
+    orvo::P<CCachedItem> request = *found->second;
+    m_queue.erase(found->second);
+    const auto place = m_queue.empty() ? m_queue.end() : std::next(m_queue.begin());
+    found->second = m_queue.insert(place, request);
+}
+
+void CTrackListBoxVideoItemResolver::suspend()
+{
+    wxCriticalSectionLocker lock(m_queueLock);
+    m_suspended = true;
+}
+
+void CTrackListBoxVideoItemResolver::startWorker()
+{
+    wxCriticalSectionLocker lock(m_queueLock);
+    m_suspended = false;
+    if (!m_queue.empty() && !m_workerRunning) {
+        startWorkerLocked();
+    }
+}
+
+std::int32_t CTrackListBoxVideoItemResolver::getPendingCount() const
+{
+    wxCriticalSectionLocker lock(m_queueLock);
+    std::int32_t pending = 0;
+    for (const orvo::P<CCachedItem>& request : m_queue) {
+        pending += std::max<std::int32_t>(0, std::int32_t(request->times.size()) - request->done);
+    }
+    return pending;
+}
+
+wxString CTrackListBoxVideoItemResolver::getCurrentFile() const
+{
+    wxCriticalSectionLocker lock(m_statusLock);
+    return m_currentFile;
+}
+
+void CTrackListBoxVideoItemResolver::addFailedFile(const wxString& name)
+{
+    wxCriticalSectionLocker lock(m_queueLock);
+    m_failedFiles.Add(name);
+}
+
+wxArrayString CTrackListBoxVideoItemResolver::takeFailedFiles()
+{
+    wxCriticalSectionLocker lock(m_queueLock);
+    wxArrayString names;
+    names.swap(m_failedFiles);
+    return names;
+}
+
+void CTrackListBoxVideoItemResolver::setIdleTarget(wxEvtHandler* target)
+{
+    wxCriticalSectionLocker lock(m_queueLock);
+    m_idleTarget = target;
+}
+
+void CTrackListBoxVideoItemResolver::setOwnerWindow(wxEvtHandler* owner)
+{
+    wxCriticalSectionLocker lock(m_queueLock);
+    m_owner = owner;
+}
+
+bool CTrackListBoxVideoItemResolver::isWorkerRunning() const
+{
+    wxCriticalSectionLocker lock(m_queueLock);
+    return m_workerRunning;
+}
+
+bool CTrackListBoxVideoItemResolver::isSuspended() const
+{
+    wxCriticalSectionLocker lock(m_queueLock);
+    return m_suspended;
+}
+
+std::vector<CTrackListBoxVideoItemResolver::QueueEntry> CTrackListBoxVideoItemResolver::getQueue() const
+{
+    wxCriticalSectionLocker lock(m_queueLock);
+    std::vector<QueueEntry> entries;
+    for (const orvo::P<CCachedItem>& request : m_queue) {
+        entries.push_back({request->item.get(), request->times, request->done, request->active});
+    }
+    return entries;
+}
+
+void CTrackListBoxVideoItemResolver::stopWorkerLocked()
+{
+    setCurrentFile(wxString());
+    m_workerRunning = false;
+    if (m_idleTarget) {
+        wxQueueEvent(m_idleTarget,
+                     new wxCommandEvent(HALV_EVT_TRACKLIST_RESOLVER_IDLE, kResolverIdleEventId));
+    }
+}
+
+bool CTrackListBoxVideoItemResolver::takeNextRequest(TakenRequest& request)
+{
+    request = TakenRequest();
+    wxCriticalSectionLocker lock(m_queueLock);
+    if (m_suspended) {
+        stopWorkerLocked();
+        return false;
+    }
+    if (m_queue.empty()) {
+        stopWorkerLocked();
+        m_index.clear();
+        return false;
+    }
+    CCachedItem& first = *m_queue.front();
+    first.active = true;
+    request.item = first.item;
+    request.times = first.times;
+    request.kind = first.kind;
+    request.file = first.file;
+    request.rotation = first.rotation;
+    setCurrentFile(first.file.GetFullName());
+    return true;
+}
+
+bool CTrackListBoxVideoItemResolver::countsLocked(const CTrackListBoxVideoItem* item) const
+{
+    return m_owner && !m_queue.empty() && m_queue.front()->active && m_queue.front()->item.get() == item;
+}
+
+void CTrackListBoxVideoItemResolver::deliverPicture(const orvo::P<CTrackListBoxVideoItem>& item,
+                                                    const wxImage& image, const wxDateTime& date)
+{
+    deliverResult(item, 0, image, date);
+}
+
+void CTrackListBoxVideoItemResolver::deliverFrame(const orvo::P<CTrackListBoxVideoItem>& item, int index,
+                                                  const wxImage& image)
+{
+    deliverResult(item, index, image, wxDateTime());
+}
+
+void CTrackListBoxVideoItemResolver::deliverResult(const orvo::P<CTrackListBoxVideoItem>& item, int index,
+                                                   const wxImage& image, const wxDateTime& date)
+{
+    wxCriticalSectionLocker lock(m_queueLock);
+    if (!countsLocked(item.get())) {
+        return;
+    }
+    CCachedItem& first = *m_queue.front();
+    ++first.done;
+    if (image.IsOk()) {
+        const double time =
+            index >= 0 && std::size_t(index) < first.times.size() ? first.times[std::size_t(index)] : 0.0;
+        // A copy of its own: the event crosses threads sharing no pixel data.
+        auto event = std::make_unique<CTrackListBoxItemResolverCommandEvent>(item.get());
+        event->addEntry(time, image.Copy());
+        event->setDate(date);
+        wxQueueEvent(m_owner, event.release());
+    } else if (first.kind == Kind::kPicture) {
+        if (auto* picture = orvo::dynamicCast<CTrackListBoxPictureItem>(item.get())) {
+            picture->setLoadFailed();
+        }
+    }
+}
+
+void CTrackListBoxVideoItemResolver::reportLoadFailed(const orvo::P<CTrackListBoxVideoItem>& item)
+{
+    wxCriticalSectionLocker lock(m_queueLock);
+    if (!countsLocked(item.get())) {
+        return;
+    }
+    auto* picture = orvo::dynamicCast<CTrackListBoxPictureItem>(item.get());
+    if (!picture) {
+        return;
+    }
+    picture->setLoadFailed();
+}
+
+void CTrackListBoxVideoItemResolver::finishItem(const CTrackListBoxVideoItem* item)
+{
+    orvo::P<CCachedItem> finished;
+    wxCriticalSectionLocker lock(m_queueLock);
+    if (!m_queue.empty() && m_queue.front()->active && m_queue.front()->item.get() == item) {
+        finished = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_index.erase(item);
+    }
+}
+
+void CTrackListBoxVideoItemResolver::setCurrentFile(const wxString& name)
+{
+    wxCriticalSectionLocker lock(m_statusLock);
+    m_currentFile = name;
+}
+
+// ---------------------------------------------------------------- worker
+
+CTrackListBoxVideoItemListenerThread::CTrackListBoxVideoItemListenerThread(
+    const orvo::P<CTrackListBoxVideoItemResolver>& resolver)
+    : wxThread(wxTHREAD_DETACHED), m_cancel(resolver->getCancelSignal()), m_resolver(resolver),
+      m_reader(resolver->getReader()), m_aspect(m_reader->getDisplayAspect())
+{
+    std::lock_guard<std::mutex> lock(runningMutex);
+    ++runningWorkers;
+}
+
+CTrackListBoxVideoItemListenerThread::~CTrackListBoxVideoItemListenerThread()
+{
+    m_resolver.release();
+    std::lock_guard<std::mutex> lock(runningMutex);
+    --runningWorkers;
+    runningChanged.notify_all();
+}
+
+int CTrackListBoxVideoItemListenerThread::getRunningCount()
+{
+    std::lock_guard<std::mutex> lock(runningMutex);
+    return runningWorkers;
+}
+
+bool CTrackListBoxVideoItemListenerThread::waitUntilAllEnded(int timeoutMillis)
+{
+    std::unique_lock<std::mutex> lock(runningMutex);
+    return runningChanged.wait_for(lock, std::chrono::milliseconds(timeoutMillis),
+                                   [] { return runningWorkers == 0; });
+}
+
+wxThread::ExitCode CTrackListBoxVideoItemListenerThread::Entry()
+{
+    // Requests that arrive together are taken in their final order.
+    Sleep(250);
+    CTrackListBoxVideoItemResolver::TakenRequest request;
+    while (m_resolver->takeNextRequest(request)) {
+        m_cancel->reset();
+        try {
+            if (request.kind == Kind::kPicture) {
+                readPicture(request);
+            } else if (request.kind == Kind::kClip) {
+                readClip(request);
+            }
+        } catch (...) {
+            // Nothing leaves the thread; the request is finished below.
+        }
+        m_resolver->finishItem(request.item.get());
+        releaseOnGuiThread(request.item);
+    }
+    return nullptr;
+}
+
+void CTrackListBoxVideoItemListenerThread::readPicture(
+    const CTrackListBoxVideoItemResolver::TakenRequest& request)
+{
+    ImageWithDate read;
+    try {
+        read = m_reader->readPicture(request.file, rotationDegreesFromRadians(request.rotation),
+                                     kPictureBoxWidth, m_aspect);
+    } catch (...) {
+        read = ImageWithDate();
+    }
+    if (read.image.IsOk()) {
+        m_resolver->deliverPicture(request.item, read.image, read.date);
+        return;
+    }
+    m_resolver->reportLoadFailed(request.item);
+    wxImage blank(kPictureBoxWidth, kPictureBoxWidth, true);
+    m_resolver->deliverPicture(request.item, blank, wxDateTime());
+}
+
+void CTrackListBoxVideoItemListenerThread::readClip(
+    const CTrackListBoxVideoItemResolver::TakenRequest& request)
+{
+    std::unique_ptr<CTrackListBoxVideoItemResolver::IClipReader> clip = m_reader->openClip(request.file);
+    for (std::size_t i = 0; i < request.times.size(); ++i) {
+        wxImage frame = clip->getFrameAt(request.times[i]);
+        if (frame.IsOk()) {
+            rescaleImageToFit(frame, wxSize(kFrameSide, kFrameSide));
+            wxImage square(kFrameSide, kFrameSide, true);
+            square.Paste(frame, (kFrameSide - frame.GetWidth()) / 2, (kFrameSide - frame.GetHeight()) / 2);
+            m_resolver->deliverFrame(request.item, int(i), square);
+        }
+        if (m_cancel->isSet()) {
+            break;
+        }
+    }
+}
+
+} // namespace halv

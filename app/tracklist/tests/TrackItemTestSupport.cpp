@@ -1,0 +1,93 @@
+#include "TrackItemTestSupport.h"
+
+#include "halv/HalvernApp.h"
+#include "halv/SkinManager.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace itemtest {
+
+namespace {
+
+std::filesystem::path s_folder;
+
+// The application object over the built data tree, with TMPDIR, HOME, the
+// XDG folders and the registry in one private folder.
+class Environment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        const auto root = m_dir.path();
+        for (const char* sub : {"tmp", "home", "data", "config", "files"}) {
+            std::filesystem::create_directories(root / sub);
+        }
+        s_folder = root / "files";
+        setenv("TMPDIR", (root / "tmp").c_str(), 1);
+        setenv("HOME", (root / "home").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("VELMORA_REGISTRY_DB", (root / "registry.db").c_str(), 1);
+        setenv("VELMORA_KEY_FILE", (root / "protection.key").c_str(), 1);
+        halv::setProgramFolderOverride(wxFileName::DirName(VELMORA_DATA_DIR));
+        const orvo::P<halv::CHalvernApp>& app = halv::getApp();
+        ASSERT_TRUE(app->onInit());
+        halv::getSkinManager()->setSkinFolder(app->getSkinFolder());
+    }
+
+private:
+    testsupport::TempDir m_dir;
+};
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new Environment);
+
+} // namespace
+
+halv::CDynamicRowListBoxPaintContext context(double pixelsPerSecond, double offset)
+{
+    halv::CDynamicRowListBoxPaintContext result;
+    result.matrix =
+        graphics::CTransformMatrix::product(graphics::CTransformMatrix::translation(offset, 0),
+                                            graphics::CTransformMatrix::scaling(pixelsPerSecond, 1));
+    result.rowArea = wxRect(0, 0, 1000, 200);
+    result.visibleStart = 0;
+    result.visibleEnd = 1000;
+    return result;
+}
+
+std::string writeJpeg(const std::string& name, int width, int height)
+{
+    wxImage image(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.SetRGB(x, y, static_cast<unsigned char>(x * 255 / width), 90,
+                         static_cast<unsigned char>(y * 255 / height));
+        }
+    }
+    const std::string path = (s_folder / name).string();
+    EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_JPEG));
+    return path;
+}
+
+std::string makeClip(const std::string& name)
+{
+    const std::string path = (s_folder / name).string();
+    if (std::filesystem::exists(path)) {
+        return path;
+    }
+    const std::string command = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25 -t 2 "
+                                "-c:v mpeg4 -q:v 2 '" +
+                                path + "' </dev/null";
+    if (std::system(command.c_str()) != 0 || !std::filesystem::exists(path)) {
+        return std::string();
+    }
+    return path;
+}
+
+} // namespace itemtest
