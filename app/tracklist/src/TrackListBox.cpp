@@ -18,13 +18,13 @@
 #include "wxutil/StringLocalizer.h"
 #include "wxutil/WxUtil.h"
 
+#include <wx/datetime.h>
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/scrolbar.h>
 #include <wx/settings.h>
-#include <wx/timespan.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -569,7 +569,7 @@ void CTrackListBox::drawPointerTime(wxDC& dc)
 int CTrackListBox::bottomBarY() const
 {
     int bottom = GetClientSize().y;
-    if (!isWrapped() && isScrollbarEnabled() && getScrollBar() && getScrollBar()->IsShown()) {
+    if (!isWrapped() && getScrollBar() && getScrollBar()->IsShown()) {
         bottom -= getScrollBar()->GetSize().y;
     }
     return bottom - kBarHeight;

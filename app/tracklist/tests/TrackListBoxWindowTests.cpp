@@ -5,6 +5,10 @@
 
 #include "TrackListTestSupport.h"
 
+#include "PictureFixtures.h"
+#include "halv/HalvernApp.h"
+#include "halv/PluginItem.h"
+#include "halv/PluginManager.h"
 #include "halv/SkinManager.h"
 #include "halv/TrackListBox.h"
 #include "halv/TrackListBoxButtons.h"
@@ -12,14 +16,19 @@
 #include "halv/TrackListBoxPictureItem.h"
 #include "halv/TrackListBoxRows.h"
 #include "halv/TrackListBoxSubtitleItem.h"
+#include "halv/TrackListBoxVideoClipItem.h"
 #include "halv/TrackListBoxVideoItemResolver.h"
 #include "halv/TrackListBoxVideoTransitionItem.h"
 #include "orvo/Exceptions.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
 #include <wx/eventfilter.h>
+#include <wx/filefn.h>
 #include <wx/frame.h>
+#include <wx/scrolbar.h>
 #include <wx/sizer.h>
 
 #include <functional>
@@ -41,6 +50,7 @@ struct Host {
         frame = new wxFrame(nullptr, wxID_ANY, "track list", wxDefaultPosition, size);
         box = new TestTrackListBox(frame);
         box->pinDisplayDpi(96);
+        box->setZoom(40);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(box, 1, wxEXPAND);
         frame->SetSizer(sizer);
@@ -245,10 +255,10 @@ TEST(TrackListBoxWindow, QueriesAnswerByKindAndTime)
     box->selectAll();
     EXPECT_EQ(box->getSelection().size(), 4u) << "subtitles are not selected";
     EXPECT_FALSE(box->isSinglePictureSelected());
-    box->setSelection({second});
+    box->setSelection({orvo::P<halv::CDynamicRowListBoxRowItem>(second.get())});
     EXPECT_TRUE(box->isSinglePictureSelected());
     EXPECT_FALSE(box->isSingleSubtitleSelected());
-    box->setSelection({title});
+    box->setSelection({orvo::P<halv::CDynamicRowListBoxRowItem>(title.get())});
     EXPECT_TRUE(box->isSingleSubtitleSelected());
 
     // The context menu's copy and paste: the second picture takes the
@@ -302,7 +312,8 @@ TEST(TrackListBoxWindow, SubtitlesStackInLanesAndTheScrollBarFollows)
     EXPECT_EQ(box->getSubtitleRow()->getSubtitleAt(0).get(), subtitles[2].get());
 
     // Only subtitles belong here; another kind fails the typed access.
-    const auto stray = orvo::createObject<halv::CTrackListBoxVideoTransitionItem>(box->getSubtitleRow(), 0, 1);
+    const auto stray =
+        orvo::createObject<halv::CTrackListBoxVideoTransitionItem>(box->getSubtitleRow(), 0, 1);
     box->getSubtitleRow()->addItem(stray.get());
     EXPECT_THROW(box->getSubtitleRow()->getSubtitleAt(4), orvo::CCastError);
     box->getSubtitleRow()->removeItem(stray.get());
@@ -353,15 +364,18 @@ TEST(TrackListBoxWindow, AShowLooksLikeATimeline)
     }
     const std::string clip = dir.file("clip.mp4");
     {
-        testsupport::ChildProcess ffmpeg("ffmpeg", {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                                                    "testsrc=duration=12:size=160x120:rate=10", "-pix_fmt",
-                                                    "yuv420p", clip});
+        wxPathList path;
+        path.AddEnvList("PATH");
+        const wxString tool = path.FindAbsoluteValidPath("ffmpeg");
+        ASSERT_FALSE(tool.empty()) << "the ffmpeg tool is needed";
+        testsupport::ChildProcess ffmpeg(
+            tool.utf8_string(), {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                 "testsrc=duration=12:size=160x120:rate=10", "-pix_fmt", "yuv420p", clip});
         ASSERT_EQ(ffmpeg.wait(), 0);
     }
 
     Host host(wxSize(1500, 260));
     TestTrackListBox* box = host.box;
-    box->setZoom(40);
     halv::CPluginManager& plugins = *halv::getApp()->getPluginManager();
     ASSERT_TRUE(plugins.loadPlugins());
     const char* effects[] = {"Crossfade", "Wipe left"};
