@@ -319,6 +319,66 @@ TEST(TrackListBoxWindow, SubtitlesStackInLanesAndTheScrollBarFollows)
     box->getSubtitleRow()->removeItem(stray.get());
 }
 
+// A mouse event at the point, the left button held or not.
+void sendMouse(wxWindow* window, wxEventType type, const wxPoint& point, bool leftDown)
+{
+    wxMouseEvent event(type);
+    event.SetPosition(point);
+    event.m_leftDown = leftDown;
+    event.SetEventObject(window);
+    window->ProcessWindowEvent(event);
+}
+
+TEST(TrackListBoxWindow, TheHintTheTimeReadOutAndTheSnapBarShowWhereTheUserLooks)
+{
+    Host host(wxSize(900, 260));
+    TestTrackListBox* box = host.box;
+    const wxSize client = box->GetClientSize();
+    const auto differs = [](const wxImage& shot, const wxRect& area) {
+        return countPixels(shot, area, [](int r, int g, int b) {
+            return std::abs(r - 155) + std::abs(g - 155) + std::abs(b - 155) > 60;
+        });
+    };
+    const wxRect centre(client.x / 2 - 150, client.y / 2 - 15, 300, 30);
+    EXPECT_EQ(differs(testsupport::grabWindow(box), centre), 0);
+    box->setEmptyHint("Click here to add pictures and videos");
+    EXPECT_GT(differs(testsupport::grabWindow(box), centre), 100);
+    box->setEmptyHint(wxString());
+
+    // In the gap between two items of the item row, the pointer's time.
+    box->addTransition(0, 2);
+    box->addTransition(5, 7);
+    const wxPoint gap(box->getTimePositions(3.5).front().x, box->getRowsHeight(2) + 30);
+    sendMouse(box, wxEVT_ENTER_WINDOW, gap, false);
+    sendMouse(box, wxEVT_MOTION, gap, false);
+    ASSERT_TRUE(box->isMouseOverItemRow());
+    wxImage shot = testsupport::grabWindow(box);
+    const int rows = box->getRowsHeight(int(box->getRows().size()));
+    EXPECT_GT(countPixels(shot, wxRect(gap.x, rows / 2, 1, rows / 2 - 5), isRed), rows / 2 - 20);
+    // The bubble lies left of the line, its label inside it.
+    const auto bubble = [](int r, int g, int b) { return r > 150 && g < 80 && b < 80; };
+    EXPECT_GT(countPixels(shot, wxRect(gap.x - 40, 5, 36, 18), bubble), 100);
+    EXPECT_EQ(countPixels(shot, wxRect(gap.x + 4, 5, 36, 18), bubble), 0);
+    EXPECT_FALSE(testsupport::saveWindowGrab(box, "tracklist_box_readout.png").empty());
+
+    // Dragging a subtitle shows the snapping keys at the bottom.
+    const auto subtitle = box->addText("Drag me", 8, 11);
+    const wxRect bar(0, client.y - box->getScrollBar()->GetSize().y - CTrackListBox::kBarHeight, client.x,
+                     CTrackListBox::kBarHeight);
+    const auto reddish = [](int r, int g, int b) { return r > g + 40 && r > b + 40; };
+    EXPECT_LT(countPixels(testsupport::grabWindow(box), bar, reddish), 100);
+    const wxPoint on(box->getTimePositions(9).front().x, box->getRowsHeight(4) + 8);
+    sendMouse(box, wxEVT_MOTION, on, false);
+    sendMouse(box, wxEVT_LEFT_DOWN, on, true);
+    sendMouse(box, wxEVT_MOTION, on + wxPoint(20, 0), true);
+    ASSERT_TRUE(box->isDragging());
+    shot = testsupport::grabWindow(box);
+    EXPECT_GT(countPixels(shot, bar, reddish), client.x * 10);
+    EXPECT_FALSE(testsupport::saveWindowGrab(box, "tracklist_box_snap_hint.png").empty());
+    sendMouse(box, wxEVT_LEFT_UP, on + wxPoint(20, 0), false);
+    sendMouse(box, wxEVT_LEAVE_WINDOW, wxPoint(-1, -1), false);
+}
+
 TEST(TrackListBoxWindow, TheRulerFollowsThePinnedDpi)
 {
     Host host;
