@@ -86,7 +86,7 @@ TEST(ItemThumbnail, TilesWithSeparatorsFrameAndRoundedCorners)
     EXPECT_EQ(rgbAt(thumbnail, 80, 30), (std::array<int, 3>{129, 0, 0}));
     EXPECT_EQ(rgbAt(thumbnail, 81, 30), (std::array<int, 3>{219, 90, 90}));
     // Frame: white at alpha 60 on the edge, black inset, nothing inside.
-    EXPECT_GT(thumbnail.GetRed(80, 0), 200);
+    EXPECT_GT(thumbnail.GetRed(120, 0), 200);
     EXPECT_EQ(thumbnail.GetRed(120, 1), 200);
     // Rounded corners.
     for (auto [x, y] : {std::pair{0, 0}, std::pair{159, 0}, std::pair{0, 44}, std::pair{159, 44}})
@@ -199,7 +199,7 @@ TEST(ItemThumbnail, ShownInAWindow)
         for (int x = 0; x < 64; ++x)
             gradient.SetRGB(x, y, 4 * x, 7 * y, 120);
     const wxImage portrait = filled(30, 60, 220, 180, 40);
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Thumbnails", wxDefaultPosition, wxSize(760, 260));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Thumbnails", wxDefaultPosition, wxSize(1000, 130));
     frame->SetBackgroundColour(wxColour(70, 70, 90));
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     const std::vector<wxImage> shown = {

@@ -164,7 +164,14 @@ orvo::P<CSkinManagerBitmap> CSkinManager::tinted(const wxString& name, const wxC
     if (!skin->IsOk()) {
         return CSkinManagerBitmap::create(new wxBitmap(), true);
     }
-    const wxImage source = skin->ConvertToImage();
+    const wxImage result = tintImage(skin->ConvertToImage(), colour, withAlpha);
+    return CSkinManagerBitmap::create(new wxBitmap(result), true);
+}
+
+wxImage CSkinManager::tintImage(const wxImage& source, const wxColour& colour, bool withAlpha)
+{
+    if (!source.IsOk())
+        return wxImage();
     const int w = source.GetWidth();
     const int h = source.GetHeight();
     wxImage result(w, h, false);
@@ -186,7 +193,7 @@ orvo::P<CSkinManagerBitmap> CSkinManager::tinted(const wxString& name, const wxC
                       result.GetAlpha());
         }
     }
-    return CSkinManagerBitmap::create(new wxBitmap(result), true);
+    return result;
 }
 
 orvo::P<CSkinManagerBitmap> CSkinManager::getTintedBitmap(const wxString& name, const wxColour& colour)

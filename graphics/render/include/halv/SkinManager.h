@@ -13,6 +13,7 @@
 #include <wx/filename.h>
 #include <wx/gdicmn.h>
 #include <wx/icon.h>
+#include <wx/image.h>
 #include <wx/string.h>
 
 #include <cstdint>
@@ -79,6 +80,8 @@ public:
     orvo::P<CSkinManagerBitmap> getTintedBitmap(const wxString& name, const wxColour& colour);
     // The same with the skin bitmap's alpha channel (opaque when it has none).
     orvo::P<CSkinManagerBitmap> getTintedAlphaBitmap(const wxString& name, const wxColour& colour);
+    // The tint of a skin picture itself; any thread.
+    static wxImage tintImage(const wxImage& skin, const wxColour& colour, bool withAlpha);
 
     // The shared frame animation of the skin file, loaded once: at its stored
     // size for "fileopenanimation.anm" and "fileuploadanimation.anm", else at

@@ -1,0 +1,257 @@
+#include "halv/ShowFrameRendering.h"
+
+#include "halv/AppHelpers.h"
+#include "halv/DynamicRowListBoxRowItem.h"
+#include "halv/Error.h"
+#include "halv/HalvernApp.h"
+#include "halv/ItemThumbnails.h"
+#include "halv/JUXVideo.h"
+#include "halv/PictureThumbnails.h"
+#include "halv/SkinManager.h"
+#include "halv/TrackListBoxPictureItem.h"
+#include "halv/TrackListBoxVideoClipItem.h"
+#include "halv/VantelError.h"
+#include "halv/VantelHandler.h"
+
+#include <wx/filename.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace halv {
+
+namespace {
+
+constexpr int kBandWidth = 10;
+
+// A black band kBandWidth wide or high whose alpha rises by `step` per pixel
+// from the outer edge (`rising`: towards higher coordinates) to the picture.
+void shadeBand(wxImage& image, const wxRect& band, bool horizontal, bool rising, double step)
+{
+    const wxRect area = band.Intersect(wxRect(image.GetSize()));
+    for (int y = area.GetTop(); y <= area.GetBottom(); ++y) {
+        for (int x = area.GetLeft(); x <= area.GetRight(); ++x) {
+            const int offset = horizontal ? x - band.GetLeft() : y - band.GetTop();
+            const int index = rising ? offset : kBandWidth - 1 - offset;
+            const int alpha = static_cast<int>(index * step);
+            unsigned char* p = image.GetData() + 3 * (static_cast<long>(y) * image.GetWidth() + x);
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<unsigned char>((p[c] * (255 - alpha) + 127) / 255);
+        }
+    }
+}
+
+} // namespace
+
+OutputFormat makeOutputFormat(int width, double aspect)
+{
+    if (!(aspect > 0) || !std::isfinite(aspect) || width <= 0)
+        throw CError(CError::kInternalError,
+                     wxString::Format("invalid output format %d / %g", width, aspect));
+    OutputFormat format;
+    format.width = width;
+    format.aspect = aspect;
+    format.height = static_cast<int>(std::trunc(width / aspect));
+    if (format.height <= 0)
+        throw CError(CError::kInternalError,
+                     wxString::Format("invalid output format %d / %g", width, aspect));
+    return format;
+}
+
+OutputFormat queryOutputFormat()
+{
+    const orvo::P<CVantelHandlerDisplaySystemInfo> info = getApp()->getVantelHandler()->queryDisplayInfo();
+    return makeOutputFormat(info->getOutputWidth(), info->getDisplayAspect());
+}
+
+wxImage tintedGradientImage(const wxColour& colour)
+{
+    wxFileName file(getApp()->getSkinFolder());
+    file.SetFullName("gradient.png");
+    wxImage skin;
+    if (!file.FileExists() || !skin.LoadFile(file.GetFullPath(), wxBITMAP_TYPE_PNG))
+        return wxImage();
+    return CSkinManager::tintImage(skin, colour, false);
+}
+
+wxImage letterboxPictureImage(const wxImage& picture, const wxSize& output, const wxImage* background,
+                              bool shadeEdges)
+{
+    wxImage result(output.x, output.y); // black
+    if (!picture.IsOk())
+        return result;
+    const int width = picture.GetWidth();
+    const int height = picture.GetHeight();
+    const int dx = (output.x - width) / 2;
+    const int dy = (output.y - height) / 2;
+    if (background && background->IsOk()) {
+        result.Paste(background->Scale(output.x, output.y, wxIMAGE_QUALITY_NORMAL), 0, 0);
+        if (shadeEdges) {
+            if (width < output.x) {
+                // Bars left and right: 0, 4, 9 ... 40 towards the picture.
+                shadeBand(result, wxRect(dx - kBandWidth, dy, kBandWidth, height), true, true, 4.5);
+                shadeBand(result, wxRect(dx + width, dy, kBandWidth, height), true, false, 4.5);
+            } else {
+                // Bars above and below: 0, 18 ... 162.
+                shadeBand(result, wxRect(dx, dy - kBandWidth, width, kBandWidth), false, true, 18);
+                shadeBand(result, wxRect(dx, dy + height, width, kBandWidth), false, false, 18);
+            }
+        }
+    }
+    drawImageOver(result, picture, dx, dy);
+    return result;
+}
+
+wxImage letterboxPictureFileImage(const wxString& path, int rotationDegrees, const OutputFormat& output,
+                                  bool drawBackground, bool shadeEdges, const wxColour& colour)
+{
+    const wxImage picture =
+        loadPictureThumbnailImageWithDate(wxFileName(path), rotationDegrees, output.width, output.aspect)
+            .image;
+    const wxImage background = drawBackground ? tintedGradientImage(colour) : wxImage();
+    return letterboxPictureImage(picture, wxSize(output.width, output.height),
+                                 background.IsOk() ? &background : nullptr, shadeEdges);
+}
+
+wxImage createBackgroundImage(int type, double aspectRatio, const wxString& picturePath,
+                              const wxColour& colour)
+{
+    if ((type == kBackgroundPicture || type == kBackgroundColour) &&
+        !(aspectRatio >= 0.1 && aspectRatio <= 10))
+        throw CError(CError::kInternalError, wxString::Format("invalid aspect ratio %g", aspectRatio));
+    switch (type) {
+    case kBackgroundPicture: {
+        const wxImage picture = loadPictureImageWithDate(wxFileName(picturePath), 0).image;
+        if (!picture.IsOk() || picture.GetWidth() <= 0)
+            return wxImage();
+        const double scale = 600.0 / picture.GetWidth();
+        const int height = std::max(1, static_cast<int>(picture.GetHeight() * scale));
+        const wxImage scaled = picture.Scale(600, height, wxIMAGE_QUALITY_NORMAL);
+        wxImage page(600, std::max(1, static_cast<int>(600 / aspectRatio)));
+        drawImageOver(page, scaled, 0, (page.GetHeight() - height) / 2);
+        return page;
+    }
+    case kBackgroundColour: {
+        wxImage page(100, std::max(1, static_cast<int>(100 / aspectRatio)));
+        page.SetRGB(wxRect(page.GetSize()), colour.Red(), colour.Green(), colour.Blue());
+        return page;
+    }
+    case kBackgroundGradient:
+        return tintedGradientImage(colour);
+    default:
+        return wxImage();
+    }
+}
+
+std::unique_ptr<wxBitmap> createBackgroundBitmap(int type, double aspectRatio, const wxString& picturePath,
+                                                 const wxColour& colour)
+{
+    if (type == kBackgroundGradient) {
+        // Through the application's skin manager and its cache.
+        orvo::P<CSkinManagerBitmap> tinted = getSkinManager()->getTintedBitmap("gradient.png", colour);
+        if (!tinted->getBitmap()->IsOk())
+            return nullptr;
+        return std::make_unique<wxBitmap>(*tinted->getBitmap());
+    }
+    const wxImage image = createBackgroundImage(type, aspectRatio, picturePath, colour);
+    if (!image.IsOk())
+        return nullptr;
+    return std::make_unique<wxBitmap>(image, 24);
+}
+
+double clipFramePosition(double timelineTime, double startOffset,
+                         const std::vector<std::pair<double, double>>& cuts, double sourceDuration)
+{
+    const double position = sourceTimeAfterCuts(timelineTime, startOffset, cuts);
+    const double last = sourceDuration - 0.2;
+    if (position > last)
+        return std::max(0.0, last);
+    return position;
+}
+
+wxImage composeShowFrame(const std::vector<wxImage>& frames, const wxImage* overlay,
+                         const wxImage* creditsOverlay)
+{
+    wxImage result;
+    if (frames.size() == 1) {
+        result = frames.front().Copy();
+    } else if (frames.size() >= 2) {
+        result = composeDiagonalSplitImage(frames[0], frames[1]);
+        if (overlay && overlay->IsOk())
+            drawImageOver(result, *overlay, (result.GetWidth() - overlay->GetWidth()) / 2,
+                          (result.GetHeight() - overlay->GetHeight()) / 2);
+    }
+    if (result.IsOk() && creditsOverlay && creditsOverlay->IsOk())
+        drawImageOver(result, *creditsOverlay, 0, 0);
+    return result;
+}
+
+std::unique_ptr<wxBitmap> renderPictureLetterboxed(const CTrackListBoxPictureItem& item, bool drawBackground,
+                                                   bool useItemColour, bool shadeEdges,
+                                                   const wxColour& defaultColour)
+{
+    const OutputFormat output = queryOutputFormat();
+    const wxColour colour = useItemColour ? item.getBackgroundColour() : defaultColour;
+    const wxImage framed = letterboxPictureFileImage(item.getFileName().GetFullPath(),
+                                                     rotationDegreesFromRadians(item.getRotation()), output,
+                                                     drawBackground, shadeEdges, colour);
+    return std::make_unique<wxBitmap>(framed, 24);
+}
+
+std::unique_ptr<wxBitmap> renderFrameAtTime(TrackItemList items, double time, const wxBitmap* overlay,
+                                            bool drawBackground, bool useItemColour, bool shadeEdges,
+                                            const wxColour& defaultColour)
+{
+    std::vector<wxImage> frames;
+    for (const orvo::P<CDynamicRowListBoxRowItem>& item : items) {
+        if (auto* clip = orvo::dynamicCast<CTrackListBoxVideoClipItem>(item.get())) {
+            const orvo::P<CJUXVideo>& video = clip->getVideo();
+            if (!video)
+                continue;
+            const double position = clipFramePosition(time - clip->getStart(), clip->getStartTime(),
+                                                      clip->getCuts(), clip->getSourceDuration());
+            const wxBitmap* frame = video->getFrameAt(position);
+            if (frame && frame->IsOk())
+                frames.push_back(frame->ConvertToImage());
+        } else if (auto* picture = orvo::dynamicCast<CTrackListBoxPictureItem>(item.get())) {
+            if (picture->isLoadFailed())
+                continue;
+            try {
+                const std::unique_ptr<wxBitmap> framed = renderPictureLetterboxed(
+                    *picture, drawBackground, useItemColour, shadeEdges, defaultColour);
+                frames.push_back(framed->ConvertToImage());
+            } catch (const CVantelError&) {
+                // The item adds no frame.
+            }
+        }
+    }
+    items.clear();
+    wxImage overlayImage;
+    if (overlay && overlay->IsOk())
+        overlayImage = overlay->ConvertToImage();
+    const wxImage composed = composeShowFrame(frames, overlayImage.IsOk() ? &overlayImage : nullptr, nullptr);
+    if (!composed.IsOk())
+        return nullptr;
+    return std::make_unique<wxBitmap>(composed, frames.size() == 1 && composed.HasAlpha() ? 32 : 24);
+}
+
+void subtractItemDurations(const TrackItemList& pictures, const TrackItemList& transitions,
+                           const TrackItemList& others, int& pictureCount, int& transitionCount,
+                           double& total)
+{
+    const int savedPictures = pictureCount;
+    const int savedTransitions = transitionCount;
+    const double savedTotal = total;
+    pictureCount -= static_cast<int>(pictures.size());
+    transitionCount -= static_cast<int>(transitions.size());
+    for (const TrackItemList* list : {&pictures, &transitions, &others})
+        for (const orvo::P<CDynamicRowListBoxRowItem>& item : *list)
+            total -= item->getDuration();
+    if (total <= 0) {
+        pictureCount = savedPictures;
+        transitionCount = savedTransitions;
+        total = savedTotal;
+    }
+}
+
+} // namespace halv

@@ -1,0 +1,213 @@
+// The frame of the show over real track items and the application object of
+// the built data tree (its plug-in gives the output format, its skin folder
+// the gradient), in a child process with a private environment.
+
+#include "halv/Error.h"
+#include "halv/HalvernApp.h"
+#include "halv/JUXVideo.h"
+#include "halv/ShowFrameRendering.h"
+#include "halv/TrackListBoxPictureItem.h"
+#include "halv/TrackListBoxVideoClipItem.h"
+
+#include "../../tests/AppTestSupport.h"
+#include "VideoTestSupport.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/WxTesting.h"
+
+#include <gtest/gtest.h>
+#include <wx/image.h>
+
+#include <cstdio>
+
+namespace {
+
+wxString writePicture(const testsupport::TempDir& dir, const char* name, int width, int height,
+                      unsigned char r, unsigned char g, unsigned char b)
+{
+    wxImage image(width, height);
+    image.SetRGB(wxRect(0, 0, width, height), r, g, b);
+    const wxString path = wxString::FromUTF8((dir.path() / name).string());
+    EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
+    return path;
+}
+
+orvo::P<halv::CDynamicRowListBoxRowItem> pictureItem(const wxString& path, double start, double end)
+{
+    return orvo::P<halv::CDynamicRowListBoxRowItem>(
+        new halv::CTrackListBoxPictureItem(nullptr, nullptr, wxFileName(path), start, end));
+}
+
+TESTSUPPORT_CHILD_ROLE(frameAtTime)
+{
+    testsupport::TempDir dir;
+    const halv::OutputFormat output = halv::queryOutputFormat();
+    const int W = output.width;
+    const int H = output.height;
+    EXPECT_GT(W, 0);
+    EXPECT_EQ(H, static_cast<int>(W / output.aspect));
+    const wxColour grey(128, 128, 128);
+
+    // No item at the time.
+    EXPECT_EQ(halv::renderFrameAtTime({}, 1.0, nullptr, true, false, true, grey), nullptr);
+
+    // A picture that failed to load is left out.
+    const wxString red = writePicture(dir, "red.png", 320, 180, 200, 0, 0);
+    const orvo::P<halv::CDynamicRowListBoxRowItem> failed = pictureItem(red, 0, 5);
+    static_cast<halv::CTrackListBoxPictureItem*>(failed.get())->setLoadFailed();
+    EXPECT_EQ(halv::renderFrameAtTime({failed}, 1.0, nullptr, true, false, true, grey), nullptr);
+
+    // One picture narrower than the output: bars of the tinted gradient.
+    const wxString portrait = writePicture(dir, "portrait.png", 100, 200, 0, 200, 0);
+    const std::unique_ptr<wxBitmap> single =
+        halv::renderFrameAtTime({pictureItem(portrait, 0, 5)}, 1.0, nullptr, true, false, true, grey);
+    if (single) {
+        const wxImage image = single->ConvertToImage();
+        EXPECT_EQ(image.GetSize(), wxSize(W, H));
+        EXPECT_EQ(image.GetGreen(W / 2, H / 2), 200);
+        EXPECT_GT(image.GetRed(20, H / 2), 0) << "the gradient";
+        EXPECT_EQ(image.GetRed(20, H / 2), image.GetBlue(20, H / 2)) << "tinted grey";
+        EXPECT_TRUE(image.SaveFile(testsupport::testOutputFolder() + "/shell_frame_letterboxed.png",
+                                   wxBITMAP_TYPE_PNG));
+    } else {
+        ADD_FAILURE() << "no frame";
+    }
+
+    // Two pictures during a transition: the diagonal split with the overlay
+    // centred.
+    const wxString blue = writePicture(dir, "blue.png", 320, 180, 0, 0, 250);
+    wxImage overlayImage(100, 50);
+    overlayImage.SetRGB(wxRect(0, 0, 100, 50), 250, 250, 0);
+    const wxBitmap overlay(overlayImage);
+    const std::unique_ptr<wxBitmap> split = halv::renderFrameAtTime(
+        {pictureItem(red, 0, 5), pictureItem(blue, 4, 9)}, 4.5, &overlay, true, false, true, grey);
+    if (split) {
+        const wxImage image = split->ConvertToImage();
+        EXPECT_EQ(image.GetSize(), wxSize(W, H));
+        EXPECT_EQ(image.GetRed(50, H - 20), 200) << "first below the diagonal";
+        EXPECT_EQ(image.GetBlue(W - 20, 50), 250) << "second above it";
+        // The seam crosses row y at x0 = y / H * W; the overlay covers the
+        // 100 x 50 around the centre.
+        const int y = H / 2 - 40;
+        const int x0 = static_cast<int>(static_cast<double>(y) / H * W);
+        EXPECT_EQ(image.GetRed(x0, y) + image.GetBlue(x0, y), 0) << "the seam";
+        EXPECT_EQ(image.GetRed(x0 - 20, y), 200);
+        EXPECT_EQ(image.GetBlue(x0 + 20, y), 250);
+        EXPECT_EQ(image.GetRed(W / 2, H / 2), 250) << "overlay over the seam";
+        EXPECT_EQ(image.GetGreen((W - 100) / 2, (H - 50) / 2), 250);
+        EXPECT_EQ(image.GetGreen((W - 100) / 2 - 1, (H - 50) / 2), 0);
+        EXPECT_TRUE(
+            image.SaveFile(testsupport::testOutputFolder() + "/shell_frame_split.png", wxBITMAP_TYPE_PNG));
+    } else {
+        ADD_FAILURE() << "no split frame";
+    }
+
+    std::printf("rendered\n");
+    return ::testing::Test::HasFailure() ? 1 : 0;
+}
+
+int checkClipFrames();
+
+// Clips whose frame n carries its number in its colour.
+TESTSUPPORT_CHILD_ROLE(clipFrames)
+{
+    try {
+        return checkClipFrames();
+    } catch (const halv::CError& error) {
+        ADD_FAILURE() << error.getString();
+        return 1;
+    }
+}
+
+int checkClipFrames()
+{
+    // The application object registers the video readers' services.
+    halv::getApp();
+    videotest::ClipSpec longer;
+    longer.name = "two_seconds.mp4";
+    longer.seconds = 2.0;
+    videotest::ClipSpec shorter;
+    shorter.name = "three_frames.mp4";
+    shorter.seconds = 0.12;
+    const std::string longPath = videotest::clip(longer);
+    const std::string shortPath = videotest::clip(shorter);
+    if (longPath.empty() || shortPath.empty())
+        return 1;
+    const wxColour grey(128, 128, 128);
+    auto frameShown = [&](const orvo::P<halv::CDynamicRowListBoxRowItem>& clip, double time) {
+        const std::unique_ptr<wxBitmap> frame =
+            halv::renderFrameAtTime({clip}, time, nullptr, true, false, true, grey);
+        return frame ? videotest::frameNumber(*frame) : -2;
+    };
+
+    auto* longClip = new halv::CTrackListBoxVideoClipItem(nullptr, nullptr,
+                                                          wxFileName(wxString::FromUTF8(longPath)), 10, 12);
+    const orvo::P<halv::CDynamicRowListBoxRowItem> longItem(longClip);
+    const double length = longClip->getSourceDuration();
+    EXPECT_NEAR(length, 2.0, 0.05);
+    // 0.4 s into the clip: about frame 10, as the reader gives it there.
+    const int early = videotest::frameNumber(*longClip->getVideo()->getFrameAt(0.4));
+    EXPECT_NEAR(early, 10, 1);
+    EXPECT_EQ(frameShown(longItem, 10.4), early);
+    // Within 0.2 s of the end: the frame 0.2 s before the end.
+    const int lastShown = videotest::frameNumber(*longClip->getVideo()->getFrameAt(length - 0.2));
+    EXPECT_NEAR(lastShown, 45, 1);
+    const int nearEnd = videotest::frameNumber(*longClip->getVideo()->getFrameAt(length - 0.05));
+    EXPECT_GT(nearEnd, lastShown);
+    EXPECT_EQ(frameShown(longItem, 10 + length - 0.05), lastShown);
+    EXPECT_EQ(frameShown(longItem, 10 + length + 3), lastShown);
+
+    // Shorter than 0.2 s: frame 0.
+    const orvo::P<halv::CDynamicRowListBoxRowItem> shortItem(new halv::CTrackListBoxVideoClipItem(
+        nullptr, nullptr, wxFileName(wxString::FromUTF8(shortPath)), 0, 1));
+    EXPECT_EQ(frameShown(shortItem, 0.1), 0);
+
+    std::printf("clips\n");
+    return ::testing::Test::HasFailure() ? 1 : 0;
+}
+
+TEST(FrameAtTime, ClipFramesStayBeforeTheEndOfTheFile)
+{
+    apptest::PrivateEnvironment environment;
+    testsupport::ChildOptions options;
+    options.pipeOutput = true;
+    auto child = testsupport::ChildProcess::role("clipFrames", {}, options);
+    EXPECT_EQ(child.readLine(), "clips");
+    EXPECT_EQ(child.wait(), 0);
+}
+
+TEST(FrameAtTime, PicturesOfTheShowOverTheBuiltTree)
+{
+    apptest::PrivateEnvironment environment;
+    testsupport::ChildOptions options;
+    options.pipeOutput = true;
+    auto child = testsupport::ChildProcess::role("frameAtTime", {}, options);
+    EXPECT_EQ(child.readLine(), "rendered");
+    EXPECT_EQ(child.wait(), 0);
+}
+
+TEST(ItemDurations, SubtractedUnlessNothingWouldRemain)
+{
+    const halv::TrackItemList pictures = {pictureItem("a.jpg", 0, 4), pictureItem("b.jpg", 4, 10)};
+    const halv::TrackItemList transitions = {pictureItem("t", 3, 5)};
+    const halv::TrackItemList others = {pictureItem("c.jpg", 10, 11)};
+    int pictureCount = 10, transitionCount = 9;
+    double total = 100;
+    halv::subtractItemDurations(pictures, transitions, others, pictureCount, transitionCount, total);
+    EXPECT_EQ(pictureCount, 8);
+    EXPECT_EQ(transitionCount, 8);
+    EXPECT_DOUBLE_EQ(total, 100 - 4 - 6 - 2 - 1);
+
+    // Ending at exactly 0, or below: all three restored.
+    for (double start : {13.0, 5.0}) {
+        pictureCount = 3;
+        transitionCount = 2;
+        total = start;
+        halv::subtractItemDurations(pictures, transitions, others, pictureCount, transitionCount, total);
+        EXPECT_EQ(pictureCount, 3);
+        EXPECT_EQ(transitionCount, 2);
+        EXPECT_DOUBLE_EQ(total, start);
+    }
+}
+
+} // namespace
