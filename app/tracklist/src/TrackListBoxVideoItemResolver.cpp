@@ -30,9 +30,11 @@ template <class T> void releaseOnGuiThread(orvo::P<T>& object)
     if (!object) {
         return;
     }
-    if (wxTheApp && wxTheApp->IsGUI() && !wxThread::IsMain()) {
+    // The console base: wxTheApp would cast a console application to wxApp.
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    if (app && app->IsGUI() && !wxThread::IsMain()) {
         orvo::P<T> held = std::move(object);
-        wxTheApp->CallAfter([held]() mutable { held.release(); });
+        app->CallAfter([held]() mutable { held.release(); });
     }
     object.release();
 }
