@@ -101,9 +101,10 @@ def time_bubble():
 
 
 def ruler_background():
-    """16 x 24: a light vertical gradient; stretched to the ruler."""
+    """16 x 24: a dark vertical gradient under the light ticks; stretched
+    to the ruler."""
     c = Canvas(16, 24)
-    c.vgradient((236, 236, 236, 255), (196, 196, 200, 255))
+    c.vgradient((78, 78, 84, 255), (42, 42, 46, 255))
     return c
 
 

@@ -166,6 +166,9 @@ public:
     // The drawn scroll offset: the worker's position, truncated.
     int getScrollOffset() const { return int(m_scrolling->getCurrent()); }
     const wxPoint& getMousePosition() const { return m_mouse; }
+    bool isMouseInside() const { return m_mouseInside; }
+    // The item whose edge is dragged, empty otherwise.
+    const CDynamicRowListBoxHit& getResizing() const { return m_resize; }
 
 protected:
     virtual void onScroll(wxScrollEvent& event);
@@ -174,6 +177,7 @@ protected:
     // The geometry with the window's current size, offset and update state.
     CDynamicRowListBoxGeometry& geometry();
     void clearSelection() { m_selection.clear(); }
+    void setAutoScrollZoneWidth(int width) { m_scrollZoneWidth = width; }
 
 private:
     void onPaint(wxPaintEvent& event);

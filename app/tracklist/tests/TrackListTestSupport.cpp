@@ -1,0 +1,101 @@
+#include "TrackListTestSupport.h"
+
+#include "graphics/GraphicText.h"
+#include "halv/HalvernApp.h"
+#include "halv/SkinManager.h"
+#include "halv/TrackListBoxPictureItem.h"
+#include "halv/TrackListBoxSubtitleItem.h"
+#include "halv/TrackListBoxVideoClipItem.h"
+#include "halv/TrackListBoxVideoTransitionItem.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace tracklisttest {
+
+namespace {
+
+// The application object over the built data tree, with TMPDIR, HOME, the
+// XDG folders and the registry in one private folder.
+class Environment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        const auto root = m_dir.path();
+        for (const char* sub : {"tmp", "home", "data", "config"}) {
+            std::filesystem::create_directories(root / sub);
+        }
+        setenv("TMPDIR", (root / "tmp").c_str(), 1);
+        setenv("HOME", (root / "home").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("VELMORA_REGISTRY_DB", (root / "registry.db").c_str(), 1);
+        setenv("VELMORA_KEY_FILE", (root / "protection.key").c_str(), 1);
+        halv::setProgramFolderOverride(wxFileName::DirName(VELMORA_DATA_DIR));
+        halv::getSkinManager()->setSkinFolder(halv::getApp()->getSkinFolder());
+    }
+
+private:
+    testsupport::TempDir m_dir;
+};
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new Environment);
+
+} // namespace
+
+void TestTrackListBox::removeItem(halv::CDynamicRowListBoxRowItem* item)
+{
+    ++layouts;
+    CTrackListBox::removeItem(item);
+}
+
+orvo::P<halv::CTrackListBoxPictureItem> TestTrackListBox::addPicture(const std::string& path, double start,
+                                                                     double end)
+{
+    const auto item = orvo::createObject<halv::CTrackListBoxPictureItem>(
+        this, getItemRow(), wxFileName(wxString::FromUTF8(path)), start, end);
+    getItemRow()->addItem(item.get());
+    getItemRow()->sortItems();
+    setHasItems(true);
+    updateScrollbar();
+    Refresh();
+    return item;
+}
+
+orvo::P<halv::CTrackListBoxVideoTransitionItem> TestTrackListBox::addTransition(double start, double end)
+{
+    const auto item = orvo::createObject<halv::CTrackListBoxVideoTransitionItem>(getItemRow(), start, end);
+    getItemRow()->addItem(item.get());
+    getItemRow()->sortItems();
+    setHasItems(true);
+    updateScrollbar();
+    Refresh();
+    return item;
+}
+
+orvo::P<halv::CTrackListBoxVideoClipItem> TestTrackListBox::addClip(const std::string& path, double start,
+                                                                    double end)
+{
+    const auto item = orvo::createObject<halv::CTrackListBoxVideoClipItem>(
+        this, getItemRow(), wxFileName(wxString::FromUTF8(path)), start, end);
+    getItemRow()->addItem(item.get());
+    getItemRow()->sortItems();
+    setHasItems(true);
+    updateScrollbar();
+    Refresh();
+    return item;
+}
+
+orvo::P<halv::CTrackListBoxSubtitleItem> TestTrackListBox::addText(const wxString& text, double start,
+                                                                   double end)
+{
+    orvo::P<graphics::CGraphicElement> element = graphics::CGraphicText::create();
+    orvo::dynamicCast<graphics::CGraphicText>(element.get())->setText(text, false);
+    return addSubtitle({element}, start, end - start);
+}
+
+} // namespace tracklisttest
