@@ -92,12 +92,17 @@ orvo::P<ix::CSilentAudio> CVantelWriterBase::newSilentAudio(double duration)
 
 orvo::String CVantelWriterBase::getPluginFileRelative(CPluginItem& plugin)
 {
+    const auto known = m_pluginFiles.find(&plugin);
+    if (known != m_pluginFiles.end())
+        return known->second.file;
     const orvo::P<CHalvernApp>& app = getApp();
     const bool filter = orvo::dynamicCast<CFilterItem>(&plugin, false) != nullptr;
     const wxFileName folder = filter ? app->getFilterFolder() : app->getAnimationsFolder();
     wxFileName file = plugin.getSourceFile();
     file.MakeRelativeTo(folder.GetPath());
-    return text(toForwardSlashes(file.GetFullPath()));
+    const orvo::String relative = text(toForwardSlashes(file.GetFullPath()));
+    m_pluginFiles[&plugin] = {&plugin, relative};
+    return relative;
 }
 
 bool CVantelWriterBase::hasVideoTracklist() const

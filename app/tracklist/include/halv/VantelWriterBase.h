@@ -15,6 +15,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace vantel::infilexml {
@@ -64,8 +65,9 @@ protected:
                                                        const orvo::String& file);
     static orvo::P<vantel::infilexml::CSilentAudio> newSilentAudio(double duration);
     // The plug-in's rendering file relative to the filter folder (filters)
-    // or the animations folder, with "/" separators.
-    static orvo::String getPluginFileRelative(CPluginItem& plugin);
+    // or the animations folder, with "/" separators; made once per plug-in
+    // and writer.
+    orvo::String getPluginFileRelative(CPluginItem& plugin);
     // A whole-show fade from or to black, on the current overlay index.
     void addFade(bool fadeIn, double start, double duration);
     // A title's fade in or out, on the current overlay index.
@@ -101,6 +103,12 @@ private:
     orvo::String printInfile() const;
 
     std::vector<Music> m_music;
+    struct PluginFile {
+        orvo::P<CPluginItem> plugin;
+        orvo::String file;
+    };
+    // By plug-in; the reference keeps the key's object alive.
+    std::map<const CPluginItem*, PluginFile> m_pluginFiles;
 };
 
 } // namespace halv
