@@ -1,0 +1,178 @@
+// The slideshow writer's two infile texts (the picture stream and the sound)
+// of a show of 1,000 pictures with transitions and 50 titles, against
+// building a TinyXML tree of the same shape directly and printing it, timed
+// in the same run.
+//
+//   tracklist_writer_bench
+//
+// Prints both times per show and their ratio (aim: 2 or less).
+#include "graphics/GraphicContainer.h"
+#include "halv/HalvernApp.h"
+#include "halv/KenBurnsParams.h"
+#include "halv/PluginItem.h"
+#include "halv/PluginManager.h"
+#include "halv/TracklistSlideshowXmlWriter.h"
+
+#include <tinyxml.h>
+#include <wx/init.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kPictures = 1000;
+constexpr int kTitles = 50;
+
+std::size_t writerTexts(halv::CPluginItem* transition, graphics::CGraphicDocument& title,
+                        halv::IExtraParams* motion)
+{
+    std::size_t bytes = 0;
+    for (const bool picture : {true, false}) {
+        const auto writer = orvo::createObject<halv::CTracklistSlideshowXmlWriter>(false, *wxBLACK, true);
+        for (int i = 0; i < kPictures; ++i) {
+            const double start = i * 7.0;
+            writer->addPicture(wxFileName("/home/user/pictures/p.jpg"), 5, start == 0 ? 0 : start - 2,
+                               i == 0 ? 7 : 9, 0, *wxBLACK, true, true, false, motion);
+            if (i % (kPictures / kTitles) == 0)
+                writer->addSubtitle(0, title, start + 1, 3, 0.5);
+            if (i + 1 < kPictures)
+                writer->addTransition(transition, start + 5, 2, true, false, 0);
+        }
+        if (picture) {
+            writer->resetAudioTracklist(true);
+        } else {
+            writer->resetVideoTracklist(true);
+            writer->addMusic(wxFileName("/home/user/music/song.mp3"), 180);
+        }
+        bytes += writer->getInfileText().length();
+    }
+    return bytes;
+}
+
+void attribute(TiXmlElement& element, const char* name, double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    element.SetAttribute(name, text);
+}
+
+TiXmlElement track(int index, double start, double duration)
+{
+    TiXmlElement t("track");
+    attribute(t, "duration", duration);
+    attribute(t, "start", start);
+    t.SetAttribute("index", index);
+    return t;
+}
+
+void param(TiXmlElement& filter, const char* kind, const char* name, const char* value)
+{
+    TiXmlElement p(kind);
+    p.SetAttribute("name", name);
+    p.SetAttribute("value", value);
+    filter.InsertEndChild(p);
+}
+
+std::size_t directTexts()
+{
+    std::size_t bytes = 0;
+    for (const bool picture : {true, false}) {
+        TiXmlElement root("infile");
+        TiXmlElement list(picture ? "videotracklist" : "audiotracklist");
+        attribute(list, "duration", kPictures * 7.0 - 2);
+        list.SetAttribute("id", picture ? "movietrack0" : "audiotrack0");
+        for (int i = 0; picture && i < kPictures; ++i) {
+            TiXmlElement t = track(-100000 + i, i * 7.0, 9);
+            TiXmlElement f("filter");
+            attribute(f, "duration", 9);
+            f.SetAttribute("src", "kenburns/kenburns.render");
+            param(f, "boolean", "enableshadow", "0");
+            param(f, "float", "rotation", "0");
+            param(f, "string", "color", "#000000");
+            param(f, "uri", "first", "file:///home/user/pictures/p.jpg");
+            for (const char* name : {"startx", "starty", "startz", "endx", "endy", "endz"})
+                param(f, "float", name, "0.1375");
+            t.InsertEndChild(f);
+            list.InsertEndChild(t);
+            if (i % (kPictures / kTitles) == 0) {
+                for (int k = 0; k < 4; ++k) {
+                    TiXmlElement s = track(10000000 + i, i * 7.0 + 1, 3);
+                    TiXmlElement g("filter");
+                    attribute(g, "duration", 3);
+                    g.SetAttribute("src", "fade/fade.render");
+                    param(g, "string", "fadein", "true");
+                    param(g, "string", "alphafade", "true");
+                    s.InsertEndChild(g);
+                    list.InsertEndChild(s);
+                }
+            }
+            TiXmlElement w = track(0, i * 7.0 + 5, 2);
+            TiXmlElement g("filter");
+            attribute(g, "duration", 2);
+            g.SetAttribute("src", "crossfade/crossfade.render");
+            w.InsertEndChild(g);
+            list.InsertEndChild(w);
+        }
+        for (int i = 0; !picture && i < kPictures * 7 / 180 + 1; ++i) {
+            TiXmlElement t = track(i, i * 180.0, 180);
+            TiXmlElement a("audio");
+            attribute(a, "duration", 180);
+            attribute(a, "starttime", 0);
+            attribute(a, "fade-in", 1);
+            attribute(a, "fade-out", 1);
+            a.SetAttribute("src", "file:///home/user/music/song.mp3");
+            t.InsertEndChild(a);
+            list.InsertEndChild(t);
+        }
+        root.InsertEndChild(list);
+        TiXmlPrinter printer;
+        printer.SetIndent("\t");
+        printer.SetLineBreak("\n");
+        root.Accept(&printer);
+        bytes += printer.Size();
+    }
+    return bytes;
+}
+
+template <class F> double seconds(F&& run, int rounds)
+{
+    const auto start = Clock::now();
+    for (int i = 0; i < rounds; ++i)
+        run();
+    return std::chrono::duration<double>(Clock::now() - start).count() / rounds;
+}
+
+} // namespace
+
+int main()
+{
+    wxInitializer initializer;
+    const std::filesystem::path home = std::filesystem::temp_directory_path() / "tracklist_writer_bench";
+    std::filesystem::create_directories(home);
+    setenv("TMPDIR", home.c_str(), 1);
+    setenv("VELMORA_REGISTRY_DB", (home / "registry.db").c_str(), 1);
+    halv::setProgramFolderOverride(wxFileName::DirName(VELMORA_DATA_DIR));
+    const orvo::P<halv::CPluginManager> plugins = halv::getApp()->getPluginManager();
+    if (!plugins->loadPlugins()) {
+        std::fprintf(stderr, "the plug-ins did not load\n");
+        return 1;
+    }
+    const orvo::P<halv::CPluginItem> crossfade =
+        plugins->getAnimation(plugins->findAnimationByName("Crossfade"));
+    const orvo::P<graphics::CGraphicDocument> title = graphics::CGraphicDocument::create();
+    title->setContentBox(graphics::CDoubleRect(0, 0, 160, 90));
+    const orvo::P<halv::CKenBurnsParams> motion = halv::CKenBurnsParams::create(4);
+    motion->setStart(0.1, -0.125, 0.1375);
+    std::size_t written = 0, direct = 0;
+    const double writer = seconds([&] { written = writerTexts(crossfade.get(), *title, motion.get()); }, 5);
+    const double tree = seconds([&] { direct = directTexts(); }, 5);
+    std::printf("writer texts: %.2f ms (%zu bytes)\nTinyXML tree: %.2f ms (%zu bytes)\nratio: %.2f\n",
+                writer * 1000, written, tree * 1000, direct, writer / tree);
+    std::filesystem::remove_all(home);
+    return 0;
+}
