@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <tuple>
@@ -297,7 +298,7 @@ TEST_F(EngineTest, TitlesComeFromTheHostsDrawerWithTheirAlphaFades)
     // A drawer that paints the frame's left half white and opaque.
     static int calls = 0;
     calls = 0;
-    installTitleDrawer({[](void*, const char* base64, std::size_t length, std::int32_t width,
+    installTitleDrawer({[](void*, const char* base64, std::size_t length, const char*, std::int32_t width,
                            std::int32_t height, std::uint8_t* pixels, std::int32_t stride) -> std::int32_t {
                             ++calls;
                             if (std::string(base64, length) != "AAAA")
@@ -326,6 +327,52 @@ TEST_F(EngineTest, TitlesComeFromTheHostsDrawerWithTheirAlphaFades)
     EXPECT_EQ(at(renderFrame(show, 62), 64, 10, 10).r, 255);      // fully shown
     EXPECT_EQ(at(renderFrame(show, 62), 64, 50, 10).r, 0);        // its transparent half
     EXPECT_NEAR(at(renderFrame(show, 87), 64, 10, 10).r, 122, 3); // halfway out
+}
+
+TEST_F(EngineTest, MenuPagesCarryTheirSkinPathAndTheBottomPageIsOpaque)
+{
+    // A drawer that paints every pixel white at half alpha and records the
+    // skin path it is given.
+    static std::vector<std::string> skins;
+    skins.clear();
+    installTitleDrawer({[](void*, const char*, std::size_t, const char* skinPath, std::int32_t width,
+                           std::int32_t height, std::uint8_t* pixels, std::int32_t stride) -> std::int32_t {
+                            skins.push_back(skinPath ? skinPath : "(none)");
+                            for (int y = 0; y < height; ++y)
+                                for (int x = 0; x < width; ++x) {
+                                    std::memset(pixels + y * stride + x * 4, 255, 3);
+                                    pixels[y * stride + x * 4 + 3] = 128;
+                                }
+                            return 1;
+                        },
+                        nullptr});
+    const std::string themes = dir.file("themes");
+    std::filesystem::create_directories(themes + "/menu");
+    std::ofstream(themes + "/menu/page.grskn") << "package";
+    std::ofstream(dir.file("outside.grskn")) << "package";
+    ShowSettings s = settings(32, 18);
+    s.folders.back() = themes;
+    const std::string red = picture("red.png", 16, 9, solid(0, 0, 255));
+    const auto show =
+        parseShow(InfileText()
+                      .picture(-100000, 0, 6, red, "#000000")
+                      .authoring(1, 0, 1, "AAAA", "menu/page.grskn", true)
+                      .authoring(2, 1, 1, "AAAA", "menu/page.grskn", false)
+                      .authoring(3, 2, 1, "AAAA", "", false)
+                      .authoring(4, 3, 1, "AAAA", "../outside.grskn", false)
+                      .authoring(5, 4, 1, "AAAA", vantel::test::uriOf(dir.file("outside.grskn")), false)
+                      .authoring(6, 5, 1, "AAAA", "menu/missing.grskn", false)
+                      .text(6),
+                  s);
+    drawTitles(*show);
+    installTitleDrawer({});
+    const std::string page = std::filesystem::canonical(themes + "/menu/page.grskn").string();
+    // Once per page, skin and alpha; what is refused or missing gives none.
+    EXPECT_EQ(skins, (std::vector<std::string>{page, page, "(none)", dir.file("outside.grskn")}));
+    // The bottom page over black, opaque: the red picture beneath is gone.
+    expectNear(at(renderFrame(show, 10), 32, 5, 5), {128, 128, 128}, 1, "noalpha page");
+    // Pages above keep their alpha: white over red.
+    expectNear(at(renderFrame(show, 35), 32, 5, 5), {128, 128, 255}, 1, "page with alpha");
 }
 
 TEST_F(EngineTest, PicturesThatCannotBeReadBecomePlaceholders)
