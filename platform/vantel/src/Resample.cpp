@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vantel::engine {
 
@@ -16,12 +17,6 @@ double lanczos(double x, int lobes)
         return 0;
     const double px = M_PI * x;
     return lobes * std::sin(px) * std::sin(px / lobes) / (px * px);
-}
-
-std::uint8_t toByte(float value)
-{
-    const float v = value + 0.5f;
-    return v <= 0 ? 0 : v >= 255 ? 255 : std::uint8_t(v);
 }
 
 } // namespace
@@ -65,6 +60,56 @@ AxisTaps makeAxisTaps(int outputCount, double scale, double offset, int sourceCo
     return taps;
 }
 
+namespace {
+
+// Four channels of one pixel in float lanes (SSE on every x86-64, NEON on
+// ARM): each tap is one load, one convert and one multiply-add.
+typedef float V4 __attribute__((vector_size(16)));
+typedef std::int32_t I4 __attribute__((vector_size(16)));
+
+inline V4 load(const std::uint8_t* p)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, p, 4);
+    const I4 v = {std::int32_t(bits & 255), std::int32_t((bits >> 8) & 255), std::int32_t((bits >> 16) & 255),
+                  std::int32_t(bits >> 24)};
+    return __builtin_convertvector(v, V4);
+}
+
+inline void store(std::uint8_t* p, V4 v)
+{
+    const V4 zero = {0, 0, 0, 0}, top = {255, 255, 255, 255}, half = {0.5f, 0.5f, 0.5f, 0.5f};
+    v += half;
+    v = v < zero ? zero : v;
+    v = v > top ? top : v;
+    const I4 i = __builtin_convertvector(v, I4);
+    const std::uint32_t bits = std::uint32_t(i[0]) | std::uint32_t(i[1]) << 8 | std::uint32_t(i[2]) << 16 |
+                               std::uint32_t(i[3]) << 24;
+    std::memcpy(p, &bits, 4);
+}
+
+// The taps of one output pixel without its zero weights at either end.
+struct Span {
+    int first = 0, count = 0;
+};
+
+std::vector<Span> trimmed(const AxisTaps& t)
+{
+    std::vector<Span> spans(std::size_t(t.count));
+    for (int i = 0; i < t.count; ++i) {
+        const float* w = t.weight.data() + std::size_t(i) * t.taps;
+        int a = 0, b = t.taps;
+        while (a < b && w[a] == 0)
+            ++a;
+        while (b > a && w[b - 1] == 0)
+            --b;
+        spans[std::size_t(i)] = {a, b - a};
+    }
+    return spans;
+}
+
+} // namespace
+
 void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHeight,
                        std::ptrdiff_t sourceStride, const AxisTaps& horizontal, const AxisTaps& vertical,
                        std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch)
@@ -74,16 +119,18 @@ void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHe
     const int width = horizontal.count;
     const int ht = horizontal.taps;
     const int vt = vertical.taps;
-    // Bands of output rows keep the horizontal pass's rows small.
+    const std::vector<Span> hs = trimmed(horizontal), vs = trimmed(vertical);
+    // Bands of output rows keep the horizontal pass's rows small; each
+    // source row of a band is filtered once.
     constexpr int kBand = 64;
-    std::vector<float> line(std::size_t(width) * 4);
+    std::vector<const V4*> in(std::size_t(std::max(vt, 1)));
+    std::vector<float> w(in.size());
     for (int band = 0; band < vertical.count; band += kBand) {
         const int bandEnd = std::min(vertical.count, band + kBand);
         int rowLow = sourceHeight, rowHigh = -1;
         for (int j = band; j < bandEnd; ++j)
-            for (int k = 0; k < vt; ++k) {
-                if (vertical.weight[std::size_t(j) * vt + k] == 0)
-                    continue;
+            for (int k = vs[std::size_t(j)].first; k < vs[std::size_t(j)].first + vs[std::size_t(j)].count;
+                 ++k) {
                 rowLow = std::min(rowLow, int(vertical.index[std::size_t(j) * vt + k]));
                 rowHigh = std::max(rowHigh, int(vertical.index[std::size_t(j) * vt + k]));
             }
@@ -92,43 +139,39 @@ void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHe
             rowHigh = 0;
         }
         const int rows = rowHigh - rowLow + 1;
-        scratch.resize(std::size_t(rows) * width * 4);
+        // Four floats per pixel, 16-byte aligned (a float vector's own).
+        scratch.resize(std::size_t(rows) * width * 4 + 4);
+        V4* lines = reinterpret_cast<V4*>((reinterpret_cast<std::uintptr_t>(scratch.data()) + 15) &
+                                          ~std::uintptr_t(15));
         for (int r = 0; r < rows; ++r) {
             const std::uint8_t* row = source + std::ptrdiff_t(rowLow + r) * sourceStride;
-            float* out = scratch.data() + std::size_t(r) * width * 4;
+            V4* out = lines + std::size_t(r) * width;
             for (int i = 0; i < width; ++i) {
-                const std::int32_t* index = horizontal.index.data() + std::size_t(i) * ht;
-                const float* weight = horizontal.weight.data() + std::size_t(i) * ht;
-                float b = 0, g = 0, red = 0, a = 0;
-                for (int k = 0; k < ht; ++k) {
-                    const std::uint8_t* p = row + std::size_t(index[k]) * 4;
-                    const float w = weight[k];
-                    b += w * p[0];
-                    g += w * p[1];
-                    red += w * p[2];
-                    a += w * p[3];
-                }
-                out[i * 4 + 0] = b;
-                out[i * 4 + 1] = g;
-                out[i * 4 + 2] = red;
-                out[i * 4 + 3] = a;
+                const Span span = hs[std::size_t(i)];
+                const std::int32_t* index = horizontal.index.data() + std::size_t(i) * ht + span.first;
+                const float* weight = horizontal.weight.data() + std::size_t(i) * ht + span.first;
+                V4 sum = {0, 0, 0, 0};
+                for (int k = 0; k < span.count; ++k)
+                    sum += weight[k] * load(row + std::size_t(index[k]) * 4);
+                out[i] = sum;
             }
         }
         for (int j = band; j < bandEnd; ++j) {
-            const std::int32_t* index = vertical.index.data() + std::size_t(j) * vt;
-            const float* weight = vertical.weight.data() + std::size_t(j) * vt;
-            std::fill(line.begin(), line.end(), 0.0f);
-            for (int k = 0; k < vt; ++k) {
-                const float w = weight[k];
-                if (w == 0)
-                    continue;
-                const float* in = scratch.data() + std::size_t(index[k] - rowLow) * width * 4;
-                for (int i = 0; i < width * 4; ++i)
-                    line[i] += w * in[i];
+            const Span span = vs[std::size_t(j)];
+            const std::int32_t* index = vertical.index.data() + std::size_t(j) * vt + span.first;
+            const float* weight = vertical.weight.data() + std::size_t(j) * vt + span.first;
+            const int n = span.count;
+            for (int k = 0; k < n; ++k) {
+                in[k] = lines + std::size_t(index[k] - rowLow) * width;
+                w[k] = weight[k];
             }
             std::uint8_t* out = target + std::ptrdiff_t(j) * targetStride;
-            for (int i = 0; i < width * 4; ++i)
-                out[i] = toByte(line[i]);
+            for (int i = 0; i < width; ++i) {
+                V4 sum = {0, 0, 0, 0};
+                for (int k = 0; k < n; ++k)
+                    sum += w[k] * in[k][i];
+                store(out + std::size_t(i) * 4, sum);
+            }
         }
     }
 }
