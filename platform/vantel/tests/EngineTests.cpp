@@ -1,3 +1,4 @@
+#include "Resample.h"
 #include "ShowEngine.h"
 #include "ShowFixtures.h"
 #include "TestClips.h"
@@ -537,5 +538,49 @@ TEST_F(EngineTest, SourcesAreUtf8InLatin1AndUtf8Texts)
                                     "<?xml version=\"1.0\"?>\n" + body, body}) {
         const auto show = parseShow(text, settings(64, 36));
         expectNear(at(renderFrame(show, 0), 64, 32, 18), {0, 0, 255}, 0, text.substr(0, 40).c_str());
+    }
+}
+
+TEST(Resample, SeparableFilterMatchesItsTapsInDoublePrecision)
+{
+    // Odd sizes (a last pixel without a partner), shrinking, enlarging and
+    // sub-pixel offsets; a flat picture stays exactly flat.
+    const int sw = 37, sh = 23;
+    std::vector<std::uint8_t> noise(std::size_t(sw) * sh * 4), flat(noise.size(), 200);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& v : noise) {
+        state = state * 1664525u + 1013904223u;
+        v = std::uint8_t(state >> 24);
+    }
+    const std::tuple<int, int, double, double, int> cases[] = {{21, 13, 1.7, 0.2, 2},
+                                                               {37, 23, 1.0, 0.3, 2},
+                                                               {61, 40, 0.55, -0.4, 2},
+                                                               {9, 5, 3.9, 0.0, 3},
+                                                               {1, 1, 1.0, 5.0, 2}};
+    for (const auto& [ow, oh, scale, offset, lobes] : cases) {
+        const AxisTaps h = makeAxisTaps(ow, scale, offset, sw, lobes);
+        const AxisTaps v = makeAxisTaps(oh, scale * sh / sw, offset, sh, lobes);
+        for (const std::vector<std::uint8_t>* source : {&noise, &flat}) {
+            std::vector<std::uint8_t> out(std::size_t(ow) * oh * 4);
+            std::vector<float> scratch;
+            resampleSeparable(source->data(), sw, sh, sw * 4, h, v, out.data(), ow * 4, scratch);
+            int worst = 0;
+            for (int y = 0; y < oh; ++y)
+                for (int x = 0; x < ow; ++x)
+                    for (int c = 0; c < 4; ++c) {
+                        double sum = 0;
+                        for (int j = 0; j < v.taps; ++j)
+                            for (int i = 0; i < h.taps; ++i)
+                                sum += double(v.weight[std::size_t(y) * v.taps + j]) *
+                                       h.weight[std::size_t(x) * h.taps + i] *
+                                       (*source)[(std::size_t(v.index[std::size_t(y) * v.taps + j]) * sw +
+                                                  std::size_t(h.index[std::size_t(x) * h.taps + i])) *
+                                                     4 +
+                                                 std::size_t(c)];
+                        const int expected = int(std::lround(std::clamp(sum, 0.0, 255.0)));
+                        worst = std::max(worst, std::abs(out[(std::size_t(y) * ow + x) * 4 + c] - expected));
+                    }
+            EXPECT_LE(worst, source == &flat ? 0 : 1) << ow << " x " << oh << " at scale " << scale;
+        }
     }
 }
