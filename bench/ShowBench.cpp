@@ -8,7 +8,7 @@
 // Quality: the renderer's own frames against an independent render in double
 // precision (Lanczos-3 from the full-size decode), and the decoded files.
 //
-//   show_bench [--quick] [--keep DIR] [--codecs mpeg2,wmv2,h264]
+//   show_bench [--quick] [--render-only] [--keep DIR] [--codecs mpeg2,wmv2,h264]
 //
 // One line per measure: "time <codec> <program s> <encode-only s> <ratio>",
 // "rss_mb <codec> <MB>" (the program path's peak, in a child process),
@@ -333,7 +333,7 @@ std::vector<double> exactPicture(const Setup& s, const Picture& p, double q)
     return out;
 }
 
-std::vector<std::uint8_t> exactFrame(const Setup& s, const std::vector<std::string>& files, int frame)
+std::vector<std::uint8_t> exactFrameOnce(const Setup& s, const std::vector<std::string>& files, int frame)
 {
     const double step = s.onScreen - s.crossfade;
     const int span = int(std::lround(s.onScreen * 25));
@@ -370,16 +370,70 @@ std::vector<std::uint8_t> exactFrame(const Setup& s, const std::vector<std::stri
     return out;
 }
 
-std::vector<std::uint8_t> decodedFrame(const std::string& path, const Setup& s, int frame)
+// Frame `frame` of a file as B,G,R,A (the players' way back from 4:2:0:
+// swscale's defaults; `smooth` interpolates the chroma in full instead), or
+// with `lumaOnly` its Y plane as stored.
+// The exact render of a frame, made once.
+const std::vector<std::uint8_t>& exactFrame(const Setup& s, const std::vector<std::string>& files, int frame)
 {
-    const juxtest::ToolResult r =
-        juxtest::runTool({"ffmpeg", "-v", "error", "-nostdin", "-i", path, "-vf",
-                          "select=eq(n\\," + std::to_string(frame) + ")", "-vsync", "0", "-frames:v", "1",
-                          "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
-    const std::size_t bytes = std::size_t(s.width) * s.height * 4;
+    static std::map<int, std::vector<std::uint8_t>> made;
+    auto known = made.find(frame);
+    if (known == made.end())
+        known = made.emplace(frame, exactFrameOnce(s, files, frame)).first;
+    return known->second;
+}
+
+std::vector<std::uint8_t> decodedFrame(const std::string& path, const Setup& s, int frame,
+                                       bool smooth = false, bool lumaOnly = false)
+{
+    std::string filter = "select=eq(n\\," + std::to_string(frame) + ")";
+    if (smooth)
+        filter += ",scale=flags=bicubic+full_chroma_int+full_chroma_inp+accurate_rnd";
+    const juxtest::ToolResult r = juxtest::runTool({"ffmpeg", "-v", "error", "-nostdin", "-i", path, "-vf",
+                                                    filter, "-vsync", "0", "-frames:v", "1", "-f", "rawvideo",
+                                                    "-pix_fmt", lumaOnly ? "yuv420p" : "bgra", "-"});
+    const std::size_t bytes = std::size_t(s.width) * s.height * (lumaOnly ? 1 : 4);
     if (r.out.size() < bytes)
         return {};
     return std::vector<std::uint8_t>(r.out.begin(), r.out.begin() + std::ptrdiff_t(bytes));
+}
+
+// The renderer's frame through the converter's 4:2:0 of `matrix` (swscale,
+// bicubic, limited range) with no codec between: as B,G,R,A again (the
+// players' way back, or `smooth`), or with `lumaOnly` the Y plane.
+std::vector<std::uint8_t> through420(const std::vector<std::uint8_t>& frame, const Setup& s,
+                                     const std::string& matrix, const std::string& dir, bool smooth,
+                                     bool lumaOnly = false)
+{
+    const std::string file = dir + "/frame.bgra";
+    if (FILE* out = std::fopen(file.c_str(), "wb")) {
+        const bool written = std::fwrite(frame.data(), 1, frame.size(), out) == frame.size();
+        std::fclose(out);
+        if (!written)
+            return {};
+    }
+    std::string filter = "scale=flags=bicubic:out_color_matrix=" + matrix + ":out_range=tv,format=yuv420p";
+    if (!lumaOnly)
+        filter += ",scale=in_color_matrix=" + matrix + ":in_range=tv:flags=bicubic" +
+                  (smooth ? "+full_chroma_int+full_chroma_inp+accurate_rnd" : "") + ",format=bgra";
+    const juxtest::ToolResult r =
+        juxtest::runTool({"ffmpeg", "-v", "error", "-nostdin", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
+                          std::to_string(s.width) + "x" + std::to_string(s.height), "-i", file, "-vf", filter,
+                          "-f", "rawvideo", "-pix_fmt", lumaOnly ? "yuv420p" : "bgra", "-"});
+    std::filesystem::remove(file);
+    const std::size_t bytes = std::size_t(s.width) * s.height * (lumaOnly ? 1 : 4);
+    if (r.out.size() < bytes)
+        return {};
+    return std::vector<std::uint8_t>(r.out.begin(), r.out.begin() + std::ptrdiff_t(bytes));
+}
+
+double psnrBytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        sum += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+    const double mse = sum / double(std::max<std::size_t>(1, std::min(a.size(), b.size())));
+    return mse <= 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 std::string probeColour(const std::string& path)
@@ -400,6 +454,7 @@ int main(int argc, char** argv)
 {
     Setup s;
     std::string keep;
+    bool renderOnly = false;
     std::vector<std::string> wanted = {"mpeg2", "wmv2", "h264"};
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--quick")) {
@@ -407,6 +462,8 @@ int main(int argc, char** argv)
             s.width = 640;
             s.height = 360;
             s.onScreen = 4;
+        } else if (!std::strcmp(argv[i], "--render-only")) {
+            renderOnly = true;
         } else if (!std::strcmp(argv[i], "--keep") && i + 1 < argc) {
             keep = argv[++i];
         } else if (!std::strcmp(argv[i], "--codecs") && i + 1 < argc) {
@@ -418,7 +475,9 @@ int main(int argc, char** argv)
                 at = end + 1;
             }
         } else {
-            std::fprintf(stderr, "usage: %s [--quick] [--keep DIR] [--codecs mpeg2,wmv2,h264]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--quick] [--render-only] [--keep DIR] [--codecs mpeg2,wmv2,h264]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -452,6 +511,34 @@ int main(int argc, char** argv)
     s.sound = makeSound(s, dir);
     std::printf("audio: %.0f s of music, cut at %.0f s\n", s.musicSeconds, s.duration());
 
+    // The render stage alone: every frame through the render-ahead workers,
+    // nothing encoded.
+    {
+        vantel::engine::ShowSettings settings;
+        settings.width = s.width;
+        settings.height = s.height;
+        settings.folders = {vantel::test::filterFolder(), vantel::test::animationFolder(), ""};
+        const auto cpu = [] {
+            rusage usage{};
+            ::getrusage(RUSAGE_SELF, &usage);
+            return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        };
+        const double cpuStart = cpu();
+        const auto start = Clock::now();
+        vantel::engine::RenderAhead ahead(vantel::engine::parseShow(infile, settings));
+        ahead.start(0);
+        int count = 0;
+        while (ahead.next())
+            ++count;
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        std::printf("stage render %.2f s, %d frames, %.1f frames/s, %.2f ms of processor time a frame\n",
+                    seconds, count, count / seconds, (cpu() - cpuStart) * 1000 / count);
+        std::fflush(stdout);
+        if (renderOnly)
+            return 0;
+    }
+
     // The program path first, each codec in a child process of its own
     // (its peak memory is the child's), before this process grows.
     std::map<std::string, std::pair<double, double>> measured; // seconds, MB
@@ -476,26 +563,46 @@ int main(int argc, char** argv)
         {"mid-crossfade", step + int(s.crossfade * 25) / 2},
         {"middle", s.frames() / 2},
         {"end", s.frames() - 1}};
+    std::map<int, std::vector<std::uint8_t>> rendered; // the renderer's chosen frames
     {
         vantel::engine::FrameRenderer renderer(show, std::make_shared<vantel::engine::PictureCache>(show));
-        std::vector<std::uint8_t> frame(std::size_t(s.width) * s.height * 4);
         for (const auto& [name, number] : chosen) {
+            std::vector<std::uint8_t>& frame = rendered[number];
+            frame.resize(std::size_t(s.width) * s.height * 4);
             renderer.render(number, frame.data(), s.width * 4);
-            const auto exact = exactFrame(s, files, number);
+            const auto& exact = exactFrame(s, files, number);
             std::printf("psnr %s(%d) %.2f\n", name.c_str(), number,
                         vantel::test::psnr(frame.data(), exact.data(), std::size_t(s.width) * s.height));
         }
+        // What 4:2:0 alone leaves of them (no codec): the players' way back
+        // and a full chroma interpolation.
+        const std::string matrix = s.height >= 720 ? "bt709" : "bt601";
+        for (const auto& [name, number] : chosen) {
+            const auto& frame = rendered[number];
+            const auto plain = through420(frame, s, matrix, dir, false);
+            const auto smooth = through420(frame, s, matrix, dir, true);
+            std::printf("psnr_420 %s(%d) %.2f %.2f\n", name.c_str(), number,
+                        vantel::test::psnr(plain.data(), frame.data(), std::size_t(s.width) * s.height),
+                        vantel::test::psnr(smooth.data(), frame.data(), std::size_t(s.width) * s.height));
+        }
+        std::fflush(stdout);
     }
 
     const std::string rate = std::to_string(8000 * 1024), maxRate = std::to_string(2 * 8000 * 1024);
-    const std::vector<std::string> tags = {"-colorspace", "bt709", "-color_primaries", "bt709",
-                                           "-color_trc",  "bt709", "-color_range",     "tv"};
+    // The converter's matrix: BT.709 from 720 lines on, else BT.601 (WMV2
+    // always BT.601).
+    const std::string hd = s.height >= 720 ? "bt709" : "bt601";
+    const std::string tagged = s.height >= 720 ? "bt709" : "smpte170m";
+    const std::vector<std::string> tags = {"-colorspace",      tagged,
+                                           "-color_primaries", tagged == "bt709" ? "bt709" : "smpte170m",
+                                           "-color_trc",       tagged == "bt709" ? "bt709" : "smpte170m",
+                                           "-color_range",     "tv"};
     auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
     const std::vector<Codec> codecs = {
-        {"mpeg2", "mpg", "bt709",
+        {"mpeg2", "mpg", hd,
          with({"-c:v", "mpeg2video", "-b:v", rate, "-minrate", "0", "-maxrate", maxRate, "-bufsize",
                "1835008", "-g", "12", "-bf", "1"},
               with(tags, {"-f", "vob"}))},
@@ -504,7 +611,7 @@ int main(int argc, char** argv)
          "bt601",
          {"-c:v", "wmv2", "-b:v", rate, "-minrate", "0", "-maxrate", maxRate, "-bufsize",
           std::to_string(4 * 8000 * 1024), "-g", "50", "-f", "asf"}},
-        {"h264", "m2ts", "bt709",
+        {"h264", "m2ts", hd,
          with({"-c:v", "libx264", "-preset", "medium", "-b:v", rate, "-minrate", "0", "-maxrate", maxRate,
                "-bufsize", "1835008", "-g", "12", "-bf", "0"},
               with(tags, {"-f", "mpegts", "-mpegts_m2ts_mode", "1"}))},
@@ -587,13 +694,21 @@ int main(int argc, char** argv)
         const juxtest::Probe probed = juxtest::probe(programOut);
         std::printf("audio %s %.2f %.2f %.0f\n", c.label.c_str(), soundSeconds,
                     probed.video() ? probed.video()->duration : 0.0, soundRms);
+        // The decoded file against the exact render (the players' way back
+        // and a full chroma interpolation), and its Y plane against the
+        // converter's: the codec's own loss.
         for (const auto& [name, number] : chosen) {
             const auto decoded = decodedFrame(programOut, s, number);
-            if (decoded.empty())
+            const auto smooth = decodedFrame(programOut, s, number, true);
+            const auto luma = decodedFrame(programOut, s, number, false, true);
+            if (decoded.empty() || smooth.empty() || luma.empty())
                 continue;
-            const auto exact = exactFrame(s, files, number);
-            std::printf("psnr_decoded %s %s(%d) %.2f\n", c.label.c_str(), name.c_str(), number,
-                        vantel::test::psnr(decoded.data(), exact.data(), std::size_t(s.width) * s.height));
+            const auto& exact = exactFrame(s, files, number);
+            const auto sourceLuma = through420(rendered[number], s, c.matrix, dir, false, true);
+            std::printf("psnr_decoded %s %s(%d) %.2f %.2f luma %.2f\n", c.label.c_str(), name.c_str(), number,
+                        vantel::test::psnr(decoded.data(), exact.data(), std::size_t(s.width) * s.height),
+                        vantel::test::psnr(smooth.data(), exact.data(), std::size_t(s.width) * s.height),
+                        psnrBytes(luma, sourceLuma));
         }
         std::fflush(stdout);
         if (keep.empty()) {

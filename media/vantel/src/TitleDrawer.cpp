@@ -4,17 +4,82 @@
 #include "graphics/Base64Resources.h"
 #include "graphics/DocumentFrames.h"
 #include "graphics/GraphicContainer.h"
+#include "graphics/GraphicElement.h"
+#include "graphics/skin/Package.h"
+#include "graphics/skin/SkinButton.h"
+#include "halv/SkinElementFactory.h"
+#include "orvo/Exceptions.h"
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
+#include <wx/filefn.h>
 #include <wx/mstream.h>
 #include <wx/thread.h>
 #include <wx/xml/xml.h>
 
 namespace vantel::wx::handler {
 
-std::int32_t drawTitleDocument(void* /*user*/, const char* base64, std::size_t length, std::int32_t width,
-                               std::int32_t height, std::uint8_t* pixels, std::int32_t stride)
+namespace {
+
+// Menu pages hold skinned buttons; the program registers their factory at
+// start-up, a process that did not (the slave program) gets it here.
+void ensureSkinElements()
+{
+    static const bool registered = [] {
+        try {
+            graphics::CSheetItemFormat::NewInstance("skin-button");
+        } catch (...) {
+            graphics::registerElementFactory(halv::createSkinElementFactory().get());
+        }
+        return true;
+    }();
+    (void)registered;
+}
+
+// The packages of a skin path: the one file, or every ".grskn" of a folder.
+// What cannot be read adds nothing.
+orvo::P<graphics::skin::CPackages> loadPackages(const char* skinPath)
+{
+    if (!skinPath || !*skinPath)
+        return nullptr;
+    try {
+        orvo::P<graphics::skin::CPackages> packages = graphics::skin::CPackages::create();
+        const wxString path = wxString::FromUTF8(skinPath);
+        if (wxDirExists(path)) {
+            packages->addDirectory(path, "*.grskn");
+        } else {
+            const orvo::P<graphics::skin::CPackage> package = graphics::skin::CPackage::create();
+            package->load(path);
+            packages->addPackage(package);
+        }
+        return packages;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// Skinned buttons whose skin id a package holds take the package's skin.
+void applyPackages(graphics::CGraphicContainer& page, const graphics::skin::CPackages& packages)
+{
+    for (std::int32_t i = 0; i < page.getElementCount(); ++i) {
+        auto* button = dynamic_cast<graphics::skin::CGraphicSkinButton*>(page.getElement(i).get());
+        if (!button || !button->getSkin() || button->getSkin()->getId().empty())
+            continue;
+        try {
+            const orvo::P<graphics::skin::CSkin> skin = packages.findSkin(button->getSkin()->getId());
+            if (skin && skin->getTypeName() == button->getSkin()->getTypeName())
+                button->setSkin(skin);
+        } catch (const orvo::CException&) {
+            // Not in the packages: the page's own skin stays.
+        }
+    }
+}
+
+} // namespace
+
+std::int32_t drawTitleDocument(void* /*user*/, const char* base64, std::size_t length, const char* skinPath,
+                               std::int32_t width, std::int32_t height, std::uint8_t* pixels,
+                               std::int32_t stride)
 {
     // Called by the plug-in through a C pointer: nothing may leave it.
     try {
@@ -27,9 +92,12 @@ std::int32_t drawTitleDocument(void* /*user*/, const char* base64, std::size_t l
         wxXmlDocument xml;
         if (!xml.Load(stream, "UTF-8") || !xml.GetRoot() || xml.GetRoot()->GetName() != "graphicdocument")
             return 0;
+        ensureSkinElements();
         const orvo::P<graphics::CGraphicDocument> document = graphics::CGraphicDocument::create();
         const orvo::P<graphics::CBase64Resources> store = graphics::CBase64Resources::create();
         document->readXml(xml.GetRoot(), store.get());
+        if (const orvo::P<graphics::skin::CPackages> packages = loadPackages(skinPath))
+            applyPackages(*document, *packages);
         const graphics::CDoubleRect viewport = document->hasContentBox()
                                                    ? document->getContentBox()
                                                    : graphics::CDoubleRect(0, 0, width, height);

@@ -10,9 +10,12 @@ namespace vantel::wx::handler {
 // document, reads it with the base64 store and draws it with the drawing
 // layer into width x height B, G, R, A pixels with alpha. The document's
 // content box (else the frame's own rectangle) is scaled onto the picture.
+// With a skin path (a ".grskn" package or a folder of them), skinned buttons
+// whose skin id a package holds are drawn with the package's skin.
 // 0 off the GUI thread, without a wx application, or for a text that is no
 // graphic document. Never throws.
-std::int32_t drawTitleDocument(void* user, const char* base64, std::size_t length, std::int32_t width,
-                               std::int32_t height, std::uint8_t* pixels, std::int32_t stride);
+std::int32_t drawTitleDocument(void* user, const char* base64, std::size_t length, const char* skinPath,
+                               std::int32_t width, std::int32_t height, std::uint8_t* pixels,
+                               std::int32_t stride);
 
 } // namespace vantel::wx::handler

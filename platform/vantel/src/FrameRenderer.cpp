@@ -496,7 +496,7 @@ struct FrameRenderer::Impl {
                 break;
             case EffectKind::Title:
                 if (item.title) {
-                    stack.push_back({nullptr, item.title.get(), false, 1});
+                    stack.push_back({nullptr, item.title.get(), item.title->opaque, 1});
                     place(track);
                 }
                 break;

@@ -1,7 +1,13 @@
 #include "Resample.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vantel::engine {
 
@@ -16,12 +22,6 @@ double lanczos(double x, int lobes)
         return 0;
     const double px = M_PI * x;
     return lobes * std::sin(px) * std::sin(px / lobes) / (px * px);
-}
-
-std::uint8_t toByte(float value)
-{
-    const float v = value + 0.5f;
-    return v <= 0 ? 0 : v >= 255 ? 255 : std::uint8_t(v);
 }
 
 } // namespace
@@ -65,6 +65,57 @@ AxisTaps makeAxisTaps(int outputCount, double scale, double offset, int sourceCo
     return taps;
 }
 
+namespace {
+
+// Four channels of one pixel in float lanes (SSE on every x86-64, NEON on
+// ARM): each tap is one load, one convert and one multiply-add.
+typedef float V4 __attribute__((vector_size(16)));
+typedef std::int32_t I4 __attribute__((vector_size(16)));
+
+inline V4 load(const std::uint8_t* p)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, p, 4);
+    const I4 v = {std::int32_t(bits & 255), std::int32_t((bits >> 8) & 255), std::int32_t((bits >> 16) & 255),
+                  std::int32_t(bits >> 24)};
+    return __builtin_convertvector(v, V4);
+}
+
+inline void store(std::uint8_t* p, V4 v)
+{
+    const V4 zero = {0, 0, 0, 0}, top = {255, 255, 255, 255}, half = {0.5f, 0.5f, 0.5f, 0.5f};
+    v += half;
+    v = v < zero ? zero : v;
+    v = v > top ? top : v;
+    const I4 i = __builtin_convertvector(v, I4);
+    const std::uint32_t bits = std::uint32_t(i[0]) | std::uint32_t(i[1]) << 8 | std::uint32_t(i[2]) << 16 |
+                               std::uint32_t(i[3]) << 24;
+    std::memcpy(p, &bits, 4);
+}
+
+// The taps of one output pixel without its zero weights at either end.
+struct Span {
+    int first = 0, count = 0;
+};
+
+std::vector<Span> trimmed(const AxisTaps& t)
+{
+    std::vector<Span> spans(std::size_t(t.count));
+    for (int i = 0; i < t.count; ++i) {
+        const float* w = t.weight.data() + std::size_t(i) * t.taps;
+        int a = 0, b = t.taps;
+        while (a < b && w[a] == 0)
+            ++a;
+        while (b > a && w[b - 1] == 0)
+            --b;
+        spans[std::size_t(i)] = {a, b - a};
+    }
+    return spans;
+}
+
+} // namespace
+
+#ifndef __SSE2__
 void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHeight,
                        std::ptrdiff_t sourceStride, const AxisTaps& horizontal, const AxisTaps& vertical,
                        std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch)
@@ -74,16 +125,18 @@ void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHe
     const int width = horizontal.count;
     const int ht = horizontal.taps;
     const int vt = vertical.taps;
-    // Bands of output rows keep the horizontal pass's rows small.
+    const std::vector<Span> hs = trimmed(horizontal), vs = trimmed(vertical);
+    // Bands of output rows keep the horizontal pass's rows small; each
+    // source row of a band is filtered once.
     constexpr int kBand = 64;
-    std::vector<float> line(std::size_t(width) * 4);
+    std::vector<const V4*> in(std::size_t(std::max(vt, 1)));
+    std::vector<float> w(in.size());
     for (int band = 0; band < vertical.count; band += kBand) {
         const int bandEnd = std::min(vertical.count, band + kBand);
         int rowLow = sourceHeight, rowHigh = -1;
         for (int j = band; j < bandEnd; ++j)
-            for (int k = 0; k < vt; ++k) {
-                if (vertical.weight[std::size_t(j) * vt + k] == 0)
-                    continue;
+            for (int k = vs[std::size_t(j)].first; k < vs[std::size_t(j)].first + vs[std::size_t(j)].count;
+                 ++k) {
                 rowLow = std::min(rowLow, int(vertical.index[std::size_t(j) * vt + k]));
                 rowHigh = std::max(rowHigh, int(vertical.index[std::size_t(j) * vt + k]));
             }
@@ -92,46 +145,193 @@ void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHe
             rowHigh = 0;
         }
         const int rows = rowHigh - rowLow + 1;
-        scratch.resize(std::size_t(rows) * width * 4);
+        // Four floats per pixel, 16-byte aligned (a float vector's own).
+        scratch.resize(std::size_t(rows) * width * 4 + 4);
+        V4* lines = reinterpret_cast<V4*>((reinterpret_cast<std::uintptr_t>(scratch.data()) + 15) &
+                                          ~std::uintptr_t(15));
         for (int r = 0; r < rows; ++r) {
             const std::uint8_t* row = source + std::ptrdiff_t(rowLow + r) * sourceStride;
-            float* out = scratch.data() + std::size_t(r) * width * 4;
+            V4* out = lines + std::size_t(r) * width;
             for (int i = 0; i < width; ++i) {
-                const std::int32_t* index = horizontal.index.data() + std::size_t(i) * ht;
-                const float* weight = horizontal.weight.data() + std::size_t(i) * ht;
-                float b = 0, g = 0, red = 0, a = 0;
-                for (int k = 0; k < ht; ++k) {
-                    const std::uint8_t* p = row + std::size_t(index[k]) * 4;
-                    const float w = weight[k];
-                    b += w * p[0];
-                    g += w * p[1];
-                    red += w * p[2];
-                    a += w * p[3];
-                }
-                out[i * 4 + 0] = b;
-                out[i * 4 + 1] = g;
-                out[i * 4 + 2] = red;
-                out[i * 4 + 3] = a;
+                const Span span = hs[std::size_t(i)];
+                const std::int32_t* index = horizontal.index.data() + std::size_t(i) * ht + span.first;
+                const float* weight = horizontal.weight.data() + std::size_t(i) * ht + span.first;
+                V4 sum = {0, 0, 0, 0};
+                for (int k = 0; k < span.count; ++k)
+                    sum += weight[k] * load(row + std::size_t(index[k]) * 4);
+                out[i] = sum;
             }
         }
         for (int j = band; j < bandEnd; ++j) {
-            const std::int32_t* index = vertical.index.data() + std::size_t(j) * vt;
-            const float* weight = vertical.weight.data() + std::size_t(j) * vt;
-            std::fill(line.begin(), line.end(), 0.0f);
-            for (int k = 0; k < vt; ++k) {
-                const float w = weight[k];
-                if (w == 0)
-                    continue;
-                const float* in = scratch.data() + std::size_t(index[k] - rowLow) * width * 4;
-                for (int i = 0; i < width * 4; ++i)
-                    line[i] += w * in[i];
+            const Span span = vs[std::size_t(j)];
+            const std::int32_t* index = vertical.index.data() + std::size_t(j) * vt + span.first;
+            const float* weight = vertical.weight.data() + std::size_t(j) * vt + span.first;
+            const int n = span.count;
+            for (int k = 0; k < n; ++k) {
+                in[k] = lines + std::size_t(index[k] - rowLow) * width;
+                w[k] = weight[k];
             }
             std::uint8_t* out = target + std::ptrdiff_t(j) * targetStride;
-            for (int i = 0; i < width * 4; ++i)
-                out[i] = toByte(line[i]);
+            for (int i = 0; i < width; ++i) {
+                V4 sum = {0, 0, 0, 0};
+                for (int k = 0; k < n; ++k)
+                    sum += w[k] * in[k][i];
+                store(out + std::size_t(i) * 4, sum);
+            }
         }
     }
 }
+
+#else
+namespace {
+
+// Weights in 14 fractional bits, paired for pmaddwd: pair p of a pixel holds
+// (w[2p], w[2p + 1]) four times; an odd last tap is paired with a zero.
+// Each pixel's weights sum to exactly 1 << 14, so flat areas stay exact.
+struct FixedTaps {
+    std::vector<Span> spans;                         // in pairs
+    std::vector<std::int32_t> index;                 // two per pair
+    std::vector<std::array<std::int16_t, 8>> weight; // one per pair
+    int pairs = 0;                                   // per pixel, the largest
+};
+
+FixedTaps fixedTaps(const AxisTaps& t)
+{
+    FixedTaps f;
+    const std::vector<Span> spans = trimmed(t);
+    for (const Span& s : spans)
+        f.pairs = std::max(f.pairs, (s.count + 1) / 2);
+    f.spans.resize(spans.size());
+    f.index.assign(std::size_t(t.count) * f.pairs * 2, 0);
+    f.weight.assign(std::size_t(t.count) * f.pairs, {});
+    for (int i = 0; i < t.count; ++i) {
+        const Span s = spans[std::size_t(i)];
+        std::vector<int> w(std::size_t(s.count));
+        int sum = 0, largest = 0;
+        for (int k = 0; k < s.count; ++k) {
+            w[std::size_t(k)] = int(std::lround(t.weight[std::size_t(i) * t.taps + s.first + k] * 16384.0f));
+            sum += w[std::size_t(k)];
+            if (std::abs(w[std::size_t(k)]) > std::abs(w[std::size_t(largest)]))
+                largest = k;
+        }
+        if (s.count > 0)
+            w[std::size_t(largest)] += 16384 - sum;
+        const int pairs = (s.count + 1) / 2;
+        f.spans[std::size_t(i)] = {0, pairs};
+        for (int p = 0; p < pairs; ++p) {
+            const int k0 = 2 * p, k1 = std::min(2 * p + 1, s.count - 1);
+            const std::int16_t w0 = std::int16_t(w[std::size_t(k0)]),
+                               w1 = k1 == k0 ? std::int16_t(0) : std::int16_t(w[std::size_t(k1)]);
+            const std::size_t at = std::size_t(i) * f.pairs + p;
+            f.index[at * 2] = t.index[std::size_t(i) * t.taps + s.first + k0];
+            f.index[at * 2 + 1] = t.index[std::size_t(i) * t.taps + s.first + k1];
+            f.weight[at] = {w0, w1, w0, w1, w0, w1, w0, w1};
+        }
+    }
+    return f;
+}
+
+inline __m128i pixelPair(const std::uint8_t* row, std::int32_t a, std::int32_t b)
+{
+    std::int32_t pa, pb;
+    std::memcpy(&pa, row + std::size_t(a) * 4, 4);
+    std::memcpy(&pb, row + std::size_t(b) * 4, 4);
+    // b0 b1 g0 g1 r0 r1 a0 a1 as 16-bit lanes
+    return _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(pa), _mm_cvtsi32_si128(pb)),
+                             _mm_setzero_si128());
+}
+
+} // namespace
+
+// Fixed point on SSE2 (every x86-64): 14-bit weights, the horizontal pass
+// kept with 6 fractional bits in 16-bit lanes, two taps per pmaddwd.
+void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHeight,
+                       std::ptrdiff_t sourceStride, const AxisTaps& horizontal, const AxisTaps& vertical,
+                       std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch)
+{
+    if (horizontal.count <= 0 || vertical.count <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
+        return;
+    const int width = horizontal.count;
+    const FixedTaps h = fixedTaps(horizontal), v = fixedTaps(vertical);
+    // A row of the horizontal pass: four 16-bit values a pixel, padded to
+    // whole pairs of pixels.
+    const std::size_t rowValues = std::size_t(width + 1) / 2 * 8;
+    constexpr int kBand = 64;
+    for (int band = 0; band < vertical.count; band += kBand) {
+        const int bandEnd = std::min(vertical.count, band + kBand);
+        int rowLow = sourceHeight, rowHigh = -1;
+        for (int j = band; j < bandEnd; ++j)
+            for (int p = 0; p < v.spans[std::size_t(j)].count; ++p)
+                for (int e = 0; e < 2; ++e) {
+                    const int r = v.index[(std::size_t(j) * v.pairs + p) * 2 + e];
+                    rowLow = std::min(rowLow, r);
+                    rowHigh = std::max(rowHigh, r);
+                }
+        if (rowHigh < rowLow) {
+            rowLow = 0;
+            rowHigh = 0;
+        }
+        const int rows = rowHigh - rowLow + 1;
+        // The float scratch holds 16-bit values here, 16-byte aligned.
+        scratch.resize((std::size_t(rows) * rowValues * 2 + 16) / 4 + 4);
+        auto* lines = reinterpret_cast<std::int16_t*>(
+            (reinterpret_cast<std::uintptr_t>(scratch.data()) + 15) & ~std::uintptr_t(15));
+        const __m128i round6 = _mm_set1_epi32(128);
+        for (int r = 0; r < rows; ++r) {
+            const std::uint8_t* row = source + std::ptrdiff_t(rowLow + r) * sourceStride;
+            std::int16_t* out = lines + std::size_t(r) * rowValues;
+            __m128i even = _mm_setzero_si128();
+            for (int i = 0; i < width; ++i) {
+                const std::size_t at = std::size_t(i) * h.pairs;
+                __m128i sum = _mm_setzero_si128();
+                for (int p = 0; p < h.spans[std::size_t(i)].count; ++p) {
+                    const __m128i w =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(h.weight[at + p].data()));
+                    sum = _mm_add_epi32(
+                        sum,
+                        _mm_madd_epi16(pixelPair(row, h.index[(at + p) * 2], h.index[(at + p) * 2 + 1]), w));
+                }
+                sum = _mm_srai_epi32(_mm_add_epi32(sum, round6), 8);
+                if ((i & 1) == 0) {
+                    even = sum;
+                    if (i + 1 == width)
+                        _mm_store_si128(reinterpret_cast<__m128i*>(out + std::size_t(i) * 4),
+                                        _mm_packs_epi32(even, _mm_setzero_si128()));
+                } else {
+                    _mm_store_si128(reinterpret_cast<__m128i*>(out + std::size_t(i - 1) * 4),
+                                    _mm_packs_epi32(even, sum));
+                }
+            }
+        }
+        const __m128i round20 = _mm_set1_epi32(1 << 19);
+        for (int j = band; j < bandEnd; ++j) {
+            const std::size_t at = std::size_t(j) * v.pairs;
+            const int pairs = v.spans[std::size_t(j)].count;
+            std::uint8_t* out = target + std::ptrdiff_t(j) * targetStride;
+            for (int x = 0; x < width; x += 2) {
+                __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
+                for (int p = 0; p < pairs; ++p) {
+                    const __m128i w =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.weight[at + p].data()));
+                    const __m128i r0 = _mm_load_si128(reinterpret_cast<const __m128i*>(
+                        lines + std::size_t(v.index[(at + p) * 2] - rowLow) * rowValues +
+                        std::size_t(x) * 4));
+                    const __m128i r1 = _mm_load_si128(reinterpret_cast<const __m128i*>(
+                        lines + std::size_t(v.index[(at + p) * 2 + 1] - rowLow) * rowValues +
+                        std::size_t(x) * 4));
+                    lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(r0, r1), w));
+                    hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(r0, r1), w));
+                }
+                lo = _mm_srai_epi32(_mm_add_epi32(lo, round20), 20);
+                hi = _mm_srai_epi32(_mm_add_epi32(hi, round20), 20);
+                const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lo, hi), _mm_setzero_si128());
+                const std::int64_t both = _mm_cvtsi128_si64(bytes);
+                std::memcpy(out + std::size_t(x) * 4, &both, x + 1 < width ? 8 : 4);
+            }
+        }
+    }
+}
+#endif
 
 std::vector<std::uint8_t> resizePicture(const std::uint8_t* source, int sourceWidth, int sourceHeight,
                                         std::ptrdiff_t sourceStride, int width, int height)

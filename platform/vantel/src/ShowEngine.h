@@ -113,6 +113,7 @@ struct Item {
     Effect effect;
     Params params;
     std::shared_ptr<const Layer> title; // Title: filled by drawTitles
+    std::string skinPath;               // Title: the resolved "skinpath" ("" for none)
     std::int32_t pictureId = -1;        // Picture: key into the PictureCache
     // Video and Audio
     double startTime = 0;     // seconds into the source

@@ -251,8 +251,37 @@ private:
             picture.lastFrame = std::max(first, last - 1);
             item.pictureId = std::int32_t(m_show.pictures.size());
             m_show.pictures.push_back(picture);
+        } else if (item.effect.kind == EffectKind::Title) {
+            item.skinPath = resolveSkinPath(item.params.text("skinpath"));
         }
         (void)span;
+    }
+
+    // A menu page's skin package (a file, or a folder of them): a local path
+    // or file URI, or a relative path inside one of the record's folders.
+    // What cannot be used is dropped with a log line: the page is drawn with
+    // the skins it carries.
+    std::string resolveSkinPath(const std::string& text) const
+    {
+        if (text.empty())
+            return {};
+        std::string reason;
+        if (isSafeRelative(text)) {
+            for (const std::string& f : m_show.settings.folders) {
+                const std::string candidate = f + "/" + text;
+                std::error_code error;
+                if (!f.empty() && fs::exists(candidate, error) && liesInside(candidate, f))
+                    return fs::canonical(candidate, error).string();
+            }
+        } else if (const std::string path = vantel::plugin::localPathOf(text, reason);
+                   !path.empty() && path.front() == '/') {
+            std::error_code error;
+            const fs::file_status status = fs::status(path, error);
+            if (!error && (fs::is_regular_file(status) || fs::is_directory(status)))
+                return path;
+        }
+        logLine("the skin path \"" + text + "\" of a menu page is not there; its own skins are used");
+        return {};
     }
 
     Effect resolveEffect(const std::string& src)
@@ -459,28 +488,41 @@ void drawTitlesIn(std::vector<Track>& tracks, const TitleDrawer& drawer, const S
         if (item->type != Item::Type::Filter || item->effect.kind != EffectKind::Title)
             continue;
         const std::string data = item->params.text("plugindata");
-        auto known = drawn.find(data);
+        const bool noAlpha = item->params.flag("noalpha", false);
+        const std::string key = data + '\0' + item->skinPath + (noAlpha ? "\1" : "\0");
+        auto known = drawn.find(key);
         if (known != drawn.end()) {
             item->title = known->second;
             continue;
         }
         if (!drawer.function) {
             logLine("no title drawer is installed: a title is left out");
-            drawn[data] = nullptr;
+            drawn[key] = nullptr;
             continue;
         }
         auto layer = std::make_shared<Layer>();
         layer->width = settings.width;
         layer->height = settings.height;
         layer->pixels.assign(std::size_t(settings.width) * settings.height * 4, 0);
-        if (drawer.function(drawer.user, data.c_str(), data.size(), layer->width, layer->height,
-                            layer->pixels.data(), layer->width * 4) != 1) {
+        if (drawer.function(drawer.user, data.c_str(), data.size(),
+                            item->skinPath.empty() ? nullptr : item->skinPath.c_str(), layer->width,
+                            layer->height, layer->pixels.data(), layer->width * 4) != 1) {
             logLine("a title could not be drawn and is left out");
-            drawn[data] = nullptr;
+            drawn[key] = nullptr;
             continue;
         }
+        layer->opaque = noAlpha;
+        if (noAlpha) {
+            // The bottom page of a menu: composed over black once, opaque.
+            for (std::size_t i = 0; i < layer->pixels.size(); i += 4) {
+                const int a = layer->pixels[i + 3];
+                for (int c = 0; c < 3; ++c)
+                    layer->pixels[i + c] = std::uint8_t((layer->pixels[i + c] * a + 127) / 255);
+                layer->pixels[i + 3] = 255;
+            }
+        }
         item->title = layer;
-        drawn[data] = layer;
+        drawn[key] = layer;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "Resample.h"
 #include "ShowEngine.h"
 #include "ShowFixtures.h"
 #include "TestClips.h"
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <tuple>
@@ -297,7 +299,7 @@ TEST_F(EngineTest, TitlesComeFromTheHostsDrawerWithTheirAlphaFades)
     // A drawer that paints the frame's left half white and opaque.
     static int calls = 0;
     calls = 0;
-    installTitleDrawer({[](void*, const char* base64, std::size_t length, std::int32_t width,
+    installTitleDrawer({[](void*, const char* base64, std::size_t length, const char*, std::int32_t width,
                            std::int32_t height, std::uint8_t* pixels, std::int32_t stride) -> std::int32_t {
                             ++calls;
                             if (std::string(base64, length) != "AAAA")
@@ -326,6 +328,52 @@ TEST_F(EngineTest, TitlesComeFromTheHostsDrawerWithTheirAlphaFades)
     EXPECT_EQ(at(renderFrame(show, 62), 64, 10, 10).r, 255);      // fully shown
     EXPECT_EQ(at(renderFrame(show, 62), 64, 50, 10).r, 0);        // its transparent half
     EXPECT_NEAR(at(renderFrame(show, 87), 64, 10, 10).r, 122, 3); // halfway out
+}
+
+TEST_F(EngineTest, MenuPagesCarryTheirSkinPathAndTheBottomPageIsOpaque)
+{
+    // A drawer that paints every pixel white at half alpha and records the
+    // skin path it is given.
+    static std::vector<std::string> skins;
+    skins.clear();
+    installTitleDrawer({[](void*, const char*, std::size_t, const char* skinPath, std::int32_t width,
+                           std::int32_t height, std::uint8_t* pixels, std::int32_t stride) -> std::int32_t {
+                            skins.push_back(skinPath ? skinPath : "(none)");
+                            for (int y = 0; y < height; ++y)
+                                for (int x = 0; x < width; ++x) {
+                                    std::memset(pixels + y * stride + x * 4, 255, 3);
+                                    pixels[y * stride + x * 4 + 3] = 128;
+                                }
+                            return 1;
+                        },
+                        nullptr});
+    const std::string themes = dir.file("themes");
+    std::filesystem::create_directories(themes + "/menu");
+    std::ofstream(themes + "/menu/page.grskn") << "package";
+    std::ofstream(dir.file("outside.grskn")) << "package";
+    ShowSettings s = settings(32, 18);
+    s.folders.back() = themes;
+    const std::string red = picture("red.png", 16, 9, solid(0, 0, 255));
+    const auto show =
+        parseShow(InfileText()
+                      .picture(-100000, 0, 6, red, "#000000")
+                      .authoring(1, 0, 1, "AAAA", "menu/page.grskn", true)
+                      .authoring(2, 1, 1, "AAAA", "menu/page.grskn", false)
+                      .authoring(3, 2, 1, "AAAA", "", false)
+                      .authoring(4, 3, 1, "AAAA", "../outside.grskn", false)
+                      .authoring(5, 4, 1, "AAAA", vantel::test::uriOf(dir.file("outside.grskn")), false)
+                      .authoring(6, 5, 1, "AAAA", "menu/missing.grskn", false)
+                      .text(6),
+                  s);
+    drawTitles(*show);
+    installTitleDrawer({});
+    const std::string page = std::filesystem::canonical(themes + "/menu/page.grskn").string();
+    // Once per page, skin and alpha; what is refused or missing gives none.
+    EXPECT_EQ(skins, (std::vector<std::string>{page, page, "(none)", dir.file("outside.grskn")}));
+    // The bottom page over black, opaque: the red picture beneath is gone.
+    expectNear(at(renderFrame(show, 10), 32, 5, 5), {128, 128, 128}, 1, "noalpha page");
+    // Pages above keep their alpha: white over red.
+    expectNear(at(renderFrame(show, 35), 32, 5, 5), {128, 128, 255}, 1, "page with alpha");
 }
 
 TEST_F(EngineTest, PicturesThatCannotBeReadBecomePlaceholders)
@@ -490,5 +538,49 @@ TEST_F(EngineTest, SourcesAreUtf8InLatin1AndUtf8Texts)
                                     "<?xml version=\"1.0\"?>\n" + body, body}) {
         const auto show = parseShow(text, settings(64, 36));
         expectNear(at(renderFrame(show, 0), 64, 32, 18), {0, 0, 255}, 0, text.substr(0, 40).c_str());
+    }
+}
+
+TEST(Resample, SeparableFilterMatchesItsTapsInDoublePrecision)
+{
+    // Odd sizes (a last pixel without a partner), shrinking, enlarging and
+    // sub-pixel offsets; a flat picture stays exactly flat.
+    const int sw = 37, sh = 23;
+    std::vector<std::uint8_t> noise(std::size_t(sw) * sh * 4), flat(noise.size(), 200);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& v : noise) {
+        state = state * 1664525u + 1013904223u;
+        v = std::uint8_t(state >> 24);
+    }
+    const std::tuple<int, int, double, double, int> cases[] = {{21, 13, 1.7, 0.2, 2},
+                                                               {37, 23, 1.0, 0.3, 2},
+                                                               {61, 40, 0.55, -0.4, 2},
+                                                               {9, 5, 3.9, 0.0, 3},
+                                                               {1, 1, 1.0, 5.0, 2}};
+    for (const auto& [ow, oh, scale, offset, lobes] : cases) {
+        const AxisTaps h = makeAxisTaps(ow, scale, offset, sw, lobes);
+        const AxisTaps v = makeAxisTaps(oh, scale * sh / sw, offset, sh, lobes);
+        for (const std::vector<std::uint8_t>* source : {&noise, &flat}) {
+            std::vector<std::uint8_t> out(std::size_t(ow) * oh * 4);
+            std::vector<float> scratch;
+            resampleSeparable(source->data(), sw, sh, sw * 4, h, v, out.data(), ow * 4, scratch);
+            int worst = 0;
+            for (int y = 0; y < oh; ++y)
+                for (int x = 0; x < ow; ++x)
+                    for (int c = 0; c < 4; ++c) {
+                        double sum = 0;
+                        for (int j = 0; j < v.taps; ++j)
+                            for (int i = 0; i < h.taps; ++i)
+                                sum += double(v.weight[std::size_t(y) * v.taps + j]) *
+                                       h.weight[std::size_t(x) * h.taps + i] *
+                                       (*source)[(std::size_t(v.index[std::size_t(y) * v.taps + j]) * sw +
+                                                  std::size_t(h.index[std::size_t(x) * h.taps + i])) *
+                                                     4 +
+                                                 std::size_t(c)];
+                        const int expected = int(std::lround(std::clamp(sum, 0.0, 255.0)));
+                        worst = std::max(worst, std::abs(out[(std::size_t(y) * ow + x) * 4 + c] - expected));
+                    }
+            EXPECT_LE(worst, source == &flat ? 0 : 1) << ow << " x " << oh << " at scale " << scale;
+        }
     }
 }

@@ -17,6 +17,8 @@
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicElement.h"
 #include "graphics/TransformMatrix.h"
+#include "graphics/skin/Skin.h"
+#include "graphics/skin/SkinButton.h"
 #include "halv/AppHelpers.h"
 #include "orvo/URI.h"
 #include "testsupport/TempDir.h"
@@ -71,6 +73,22 @@ public:
     }
 };
 
+// A saved graphic document as "plugindata" text (base64).
+std::string documentData(graphics::CGraphicDocument& document)
+{
+    wxXmlDocument xml;
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "graphicdocument");
+    xml.SetRoot(root);
+    const orvo::P<graphics::CBase64Resources> store = graphics::CBase64Resources::create();
+    document.writeXml(root, store.get());
+    wxMemoryOutputStream out;
+    xml.Save(out, 1);
+    std::string bytes(out.GetLength(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    return graphics::base64Encode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())
+        .ToStdString();
+}
+
 // The "plugindata" of a title: a document of the frame's size with a white
 // panel in its top-left corner (x 10 to 90, y 10 to 40 of 320 x 180).
 std::string titleData()
@@ -86,17 +104,42 @@ std::string titleData()
     panel->setCenter(graphics::CDoublePoint(50, 25));
     panel->setSize(graphics::CDoubleSize(80, 30));
     document->addElement(panel);
-    wxXmlDocument xml;
-    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "graphicdocument");
-    xml.SetRoot(root);
-    const orvo::P<graphics::CBase64Resources> store = graphics::CBase64Resources::create();
-    document->writeXml(root, store.get());
-    wxMemoryOutputStream out;
-    xml.Save(out, 1);
-    std::string bytes(out.GetLength(), '\0');
-    out.CopyTo(bytes.data(), bytes.size());
-    return graphics::base64Encode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())
-        .ToStdString();
+    return documentData(*document);
+}
+
+// Frames of a show made into a node through the program's binding, collected
+// raw from the graph.
+std::vector<juxtest::CollectedFrame> nodeFrames(const std::string& infile, const std::string& themes = "")
+{
+    juxtest::Context context;
+    JUXGraph* graph = jux_newGraph(context, 0);
+    EXPECT_NE(graph, nullptr);
+    const std::string filters = vantel::test::filterFolder(), animations = vantel::test::animationFolder();
+    VantelShowRecord show{};
+    show.width = kWidth;
+    show.height = kHeight;
+    show.infile = infile.c_str();
+    show.frameRateNumerator = 25;
+    show.frameRateDenominator = 1;
+    show.filterFolder = filters.c_str();
+    show.animationFolder = animations.c_str();
+    show.themeFolder = themes.c_str();
+    VantelGraphRecord record{0, graph, nullptr};
+    orvo::P<vantel::IJUXNode> node =
+        vantel::wx::handler::getVantelHandler()->getAnimationJUXNode(&record, &show);
+    juxtest::Sink sink;
+    if (node) {
+        juxtest::addSink(graph, sink, kWidth, kHeight);
+        EXPECT_TRUE(jux_graphCreateConnection(graph, node->getPortId(), sink.port));
+        for (int slice = 0; slice < 10000 && !sink.endOfStream; ++slice)
+            if (!jux_graphWork(graph)) {
+                ADD_FAILURE() << context.lastError();
+                break;
+            }
+    }
+    jux_release(graph);
+    EXPECT_TRUE(sink.endOfStream);
+    return sink.frames;
 }
 
 struct Frames {
@@ -387,6 +430,58 @@ TEST_F(ShowEncode, TheNodesFramesAreThePreviewRenderersFrames)
         EXPECT_EQ(sink.frames[n].pixels, expected) << "frame " << n;
     }
     savePng(sink.frames[44].pixels, kWidth, kHeight, "vantel_node_iris.png");
+}
+
+TEST_F(ShowEncode, AMenuPageTakesItsSkinsFromTheThemesPackage)
+{
+    // A menu page as the disc side writes it: a button that names the
+    // theme's "menu.button" skin and carries none of its pictures.
+    const orvo::P<graphics::CGraphicDocument> page = graphics::CGraphicDocument::create();
+    page->setContentBox(graphics::CDoubleRect(0, 0, kWidth, kHeight));
+    const orvo::P<graphics::skin::CGraphicSkinButton> button =
+        graphics::skin::CGraphicSkinButton::create(graphics::skin::CButtonSkin::create("menu.button"));
+    button->setCenter(graphics::CDoublePoint(160, 90));
+    button->setSize(graphics::CDoubleSize(160, 60));
+    button->setLabel("Play");
+    page->addElement(button);
+    const std::string data = documentData(*page);
+    const std::string green = dir.file("green.jpg");
+    ASSERT_TRUE(vantel::test::writeJpeg(
+        green, 320, 180,
+        [](int, int, std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) { b = 30, g = 200, r = 30; }));
+    // Second 0: the bottom page (noalpha) with the shipped skin package;
+    // second 1: the same page with alpha over a picture; second 2: no skin
+    // path, so the button has only its own empty skin.
+    const std::string infile = InfileText()
+                                   .authoring(0, 0, 1, data, "menu/default.grskn", true)
+                                   .picture(1, 1, 1, vantel::test::uriOf(green), "#000000")
+                                   .authoring(2, 1, 1, data, "menu/default.grskn", false)
+                                   .picture(3, 2, 1, vantel::test::uriOf(green), "#000000")
+                                   .authoring(4, 2, 1, data, "", false)
+                                   .text(3);
+    const auto frames = nodeFrames(infile, vantel::test::themeFolder());
+    ASSERT_EQ(frames.size(), 75u);
+    savePng(frames[10].pixels, kWidth, kHeight, "vantel_menu_page.png");
+    savePng(frames[35].pixels, kWidth, kHeight, "vantel_menu_page_alpha.png");
+    auto pixel = [&](int frame, int x, int y) {
+        return frames[std::size_t(frame)].pixels.data() + (std::size_t(y) * kWidth + x) * 4;
+    };
+    // The skin's face: light, brighter at the top than at the bottom (its
+    // gradient) inside its darker border; around it the page is black.
+    const std::uint8_t* top = pixel(10, 110, 66);
+    const std::uint8_t* bottom = pixel(10, 110, 114);
+    EXPECT_GT(top[1], 200);
+    EXPECT_GT(bottom[1], 180);
+    EXPECT_GT(int(top[1]) - int(bottom[1]), 5) << "a gradient face";
+    EXPECT_LT(pixel(10, 160, 61)[1], bottom[1]) << "the border";
+    expectColour(pixel(10, 76, 90), {0, 0, 0}, 0, "left of the button");
+    expectColour(pixel(10, 20, 20), {0, 0, 0}, 0, "the opaque page around the button");
+    // With alpha: the picture shows around the face.
+    expectColour(pixel(35, 20, 20), {30, 200, 30}, 12, "the picture around the button");
+    EXPECT_EQ(std::vector<std::uint8_t>(pixel(35, 110, 66), pixel(35, 110, 66) + 3),
+              std::vector<std::uint8_t>(top, top + 3));
+    // Without the package the button has no face.
+    expectColour(pixel(60, 110, 66), {30, 200, 30}, 12, "no skin");
 }
 
 TEST_F(ShowEncode, AShowThatCannotBeRenderedGivesNoNodeAndSaysWhy)

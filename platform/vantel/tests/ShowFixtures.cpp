@@ -65,6 +65,11 @@ std::string animationFolder()
     return std::string(VANTEL_DATA_DIR) + "/animations";
 }
 
+std::string themeFolder()
+{
+    return std::string(VANTEL_DATA_DIR) + "/themes";
+}
+
 InfileText& InfileText::picture(int index, double start, double length, const std::string& uri,
                                 const std::string& colour, bool shadow, double rotation,
                                 const double* kenBurns)
@@ -114,6 +119,19 @@ InfileText& InfileText::title(int index, double start, double length, const std:
     m_tracks +=
         "\t\t\t<filter duration=\"" + number(length) + "\" src=\"subtitlefilter/filter_subtitle.filter\">\n";
     m_tracks += "\t\t\t\t<passthrough name=\"plugindata\">" + base64 + "</passthrough>\n";
+    m_tracks += "\t\t\t</filter>\n\t\t</track>\n";
+    return *this;
+}
+
+InfileText& InfileText::authoring(int index, double start, double length, const std::string& base64,
+                                  const std::string& skinPath, bool noAlpha)
+{
+    m_tracks += trackHead(index, start, length);
+    m_tracks += "\t\t\t<filter duration=\"" + number(length) +
+                "\" src=\"authoringfilter/filter_authoring.filter\">\n";
+    m_tracks += param("string", "skinpath", skinPath);
+    m_tracks += "\t\t\t\t<passthrough name=\"plugindata\">" + base64 + "</passthrough>\n";
+    m_tracks += param("boolean", "noalpha", noAlpha ? "1" : "0");
     m_tracks += "\t\t\t</filter>\n\t\t</track>\n";
     return *this;
 }

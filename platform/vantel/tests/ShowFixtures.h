@@ -17,9 +17,10 @@ using PixelFunction = std::function<void(int x, int y, std::uint8_t& b, std::uin
 bool writeJpeg(const std::string& path, int width, int height, const PixelFunction& pixel);
 bool writePng(const std::string& path, int width, int height, const PixelFunction& pixel);
 
-// The installed data tree's filter and animations folders (the build's).
+// The installed data tree's filter, animations and theme folders (the build's).
 std::string filterFolder();
 std::string animationFolder();
+std::string themeFolder();
 
 // An infile text the way the slideshow writer prints it: one tab per level,
 // "%g" numbers, tracks in the order they are added.
@@ -35,6 +36,9 @@ public:
                        const std::vector<std::vector<std::string>>& params = {});
     InfileText& fade(int index, double start, double length, bool fadeIn, bool alpha);
     InfileText& title(int index, double start, double length, const std::string& base64);
+    // A menu page through the authoring filter, as the disc side writes it.
+    InfileText& authoring(int index, double start, double length, const std::string& base64,
+                          const std::string& skinPath, bool noAlpha);
     InfileText& video(int index, double start, double length, const std::string& uri, double sourceStart);
     // The whole text; `duration` is the video track list's.
     std::string text(double duration) const;

@@ -565,13 +565,17 @@ VANTEL_API VantelJUXNode* Vantel_getAudioJUXNode(const VantelGraphRecord* graph,
 /* Implemented by the host: draws a title, the base64 text of a saved
  * graphic document (root "graphicdocument"), into width x height pixels of
  * B, G, R, A with straight alpha (transparent where the document draws
- * nothing), rows `stride` bytes apart, which arrive zeroed. Returns 1 when
- * drawn, 0 on failure (the library then leaves the title out and logs it).
- * The library calls it only on the thread that calls
+ * nothing), rows `stride` bytes apart, which arrive zeroed. `skinPath` is
+ * null or the local path (UTF-8) of a skin package file or of a folder of
+ * them (a menu page's "skinpath", resolved by the library): skinned
+ * elements whose skin id a package holds are drawn with the package's skin.
+ * Returns 1 when drawn, 0 on failure (the library then leaves the title out
+ * and logs it). The library calls it only on the thread that calls
  * Vantel_getAnimationJUXNode or Vantel_getAnimationExtractor, while that
- * call runs, once per title and size. */
-typedef int32_t (*VantelTitleRenderFunction)(void* user, const char* base64, size_t length, int32_t width,
-                                             int32_t height, uint8_t* pixels, int32_t stride);
+ * call runs, once per title, skin and size. */
+typedef int32_t (*VantelTitleRenderFunction)(void* user, const char* base64, size_t length,
+                                             const char* skinPath, int32_t width, int32_t height,
+                                             uint8_t* pixels, int32_t stride);
 
 /* Installs the host's title drawer (null: none); `user` is handed back to
  * it. The program's binding installs its drawer when it loads the library;
