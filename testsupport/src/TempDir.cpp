@@ -36,6 +36,19 @@ std::string TempDir::write(const std::string& name, const std::string& bytes) co
     return p;
 }
 
+void usePrivateUserFolders(const std::filesystem::path& root)
+{
+    for (const char* sub : {"tmp", "home", "data", "config"}) {
+        std::filesystem::create_directories(root / sub);
+    }
+    ::setenv("TMPDIR", (root / "tmp").c_str(), 1);
+    ::setenv("HOME", (root / "home").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    ::setenv("VELMORA_REGISTRY_DB", (root / "registry.db").c_str(), 1);
+    ::setenv("VELMORA_KEY_FILE", (root / "protection.key").c_str(), 1);
+}
+
 std::string readFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

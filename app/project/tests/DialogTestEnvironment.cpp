@@ -23,15 +23,7 @@ public:
     void SetUp() override
     {
         const auto folder = m_dir.path();
-        for (const char* sub : {"tmp", "home", "data", "config"}) {
-            std::filesystem::create_directories(folder / sub);
-        }
-        setenv("TMPDIR", (folder / "tmp").c_str(), 1);
-        setenv("HOME", (folder / "home").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        setenv("VELMORA_REGISTRY_DB", (folder / "registry.db").c_str(), 1);
-        setenv("VELMORA_KEY_FILE", (folder / "protection.key").c_str(), 1);
+        testsupport::usePrivateUserFolders(folder);
         halv::setProgramFolderOverride(wxFileName::DirName(VELMORA_DATA_DIR));
         const orvo::P<halv::CHalvernApp>& app = halv::getApp();
         ASSERT_TRUE(app->onInit());

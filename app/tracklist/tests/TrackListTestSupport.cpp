@@ -25,15 +25,7 @@ public:
     void SetUp() override
     {
         const auto root = m_dir.path();
-        for (const char* sub : {"tmp", "home", "data", "config"}) {
-            std::filesystem::create_directories(root / sub);
-        }
-        setenv("TMPDIR", (root / "tmp").c_str(), 1);
-        setenv("HOME", (root / "home").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        setenv("VELMORA_REGISTRY_DB", (root / "registry.db").c_str(), 1);
-        setenv("VELMORA_KEY_FILE", (root / "protection.key").c_str(), 1);
+        testsupport::usePrivateUserFolders(root);
         halv::setProgramFolderOverride(wxFileName::DirName(VELMORA_DATA_DIR));
         halv::getSkinManager()->setSkinFolder(halv::getApp()->getSkinFolder());
     }

@@ -24,6 +24,11 @@ private:
     std::filesystem::path m_path;
 };
 
+// Points TMPDIR, HOME, the XDG data and config folders, the registry and the
+// key file into new folders below root, so that an application object under
+// test touches nothing of the user's.
+void usePrivateUserFolders(const std::filesystem::path& root);
+
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
 
