@@ -50,7 +50,8 @@ orvo::P<halv::CDynamicRowListBoxRowItem> pictureItem(const wxString& path, doubl
 }
 
 // Keeps what the panel asks; answers operations with `allow`.
-class Bridge : public halv::IVideoEditorPanelEditorListenerBridge, public halv::IVideoCutDetectorFinishListener {
+class Bridge : public halv::IVideoEditorPanelEditorListenerBridge,
+               public halv::IVideoCutDetectorFinishListener {
 public:
     void paintEditorOverlay(graphics::components::CView*, graphics::CPaintContext&) override { ++paints; }
     bool onEditorOperation(COperation* operation, bool undoing, bool redoing) override
@@ -140,7 +141,10 @@ int checkFrameAndOverlay()
     EXPECT_EQ(panel->getView()->getLayerCount(), 1) << "the picture below the document";
 
     const wxImage plain = testsupport::grabWindow(panel->getEditor());
-    ASSERT_TRUE(plain.IsOk());
+    if (!plain.IsOk()) {
+        ADD_FAILURE() << "no grab";
+        return 1;
+    }
     // The transition's split: the first picture below the diagonal, the
     // second above it.
     const wxPoint lowerLeft = w.at(area.x + 10, area.y + area.height - 8);
@@ -186,7 +190,8 @@ int checkNewTextAndSelection()
 
     // New text through its button: one new-element operation with a text
     // element, asked of the frame before it runs.
-    auto* button = dynamic_cast<wxButton*>(panel->FindWindow(halv::CSlideshowVideoEditorPanelEditor::kIdNewText));
+    auto* button =
+        dynamic_cast<wxButton*>(panel->FindWindow(halv::CSlideshowVideoEditorPanelEditor::kIdNewText));
     if (!button) {
         ADD_FAILURE() << "no New text button";
         return 1;
@@ -211,7 +216,10 @@ int checkNewTextAndSelection()
     orvo::P<graphics::CGraphicElement> text = added->getElement(0);
     EXPECT_EQ(text->getType(), graphics::kTypeText);
     graphics::CGraphicDocument* overlay = panel->getOverlayDocument();
-    ASSERT_TRUE(overlay);
+    if (!overlay) {
+        ADD_FAILURE() << "no overlay document";
+        return 1;
+    }
     EXPECT_EQ(overlay->getElementCount(), 1);
     EXPECT_EQ(overlay->indexOf(text.get()), 0);
     EXPECT_EQ(text->getCenter().x, area.x + area.width / 2);
@@ -238,7 +246,10 @@ int checkNewTextAndSelection()
     orvo::P<halv::CTrackListBoxSubtitleItem> subtitle(
         new halv::CTrackListBoxSubtitleItem(nullptr, nullptr, titleDocument.get(), 0, 5), orvo::takeOver);
     orvo::P<graphics::CGraphicElement> owned = panel->newText();
-    ASSERT_TRUE(owned);
+    if (!owned) {
+        ADD_FAILURE() << "no text";
+        return 1;
+    }
     owned->setUserObject(subtitle.get());
     panel->clearSelection();
     EXPECT_EQ(panel->getSelectionCount(), 0);
@@ -247,7 +258,7 @@ int checkNewTextAndSelection()
     EXPECT_EQ(panel->markSelectedSubtitles(), 1);
     EXPECT_TRUE(subtitle->isEditorSelected());
     EXPECT_EQ(panel->getSelectedSubtitle(0), subtitle);
-    orvo::P<graphics::CGraphicDocument> stranger = graphics::CGraphicDocument::create();
+    orvo::P<halv::CDynamicRowListBoxRowItem> stranger = pictureItem(wxString("other.png"), 0, 1);
     owned->setUserObject(stranger.get());
     EXPECT_THROW(panel->getSelectedSubtitle(0), orvo::CCastError);
     EXPECT_THROW(panel->markSelectedSubtitles(), orvo::CCastError);

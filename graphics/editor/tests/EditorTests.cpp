@@ -132,14 +132,16 @@ TEST(Editor, ExecuteAsksTheListenerAndARefusalChangesNothing)
     // Undo and redo ask too; a refusal keeps the state.
     w.listener.allow = false;
     w.editor->undo();
-    EXPECT_EQ(w.listener.asked.back(), std::make_tuple(static_cast<COperation*>(operation.get()), true, false));
+    EXPECT_EQ(w.listener.asked.back(),
+              std::make_tuple(static_cast<COperation*>(operation.get()), true, false));
     EXPECT_EQ(w.document->getElementCount(), 1);
     w.listener.allow = true;
     w.command(CEditor::kIdUndo);
     EXPECT_EQ(w.document->getElementCount(), 0);
     w.listener.allow = false;
     w.editor->redo();
-    EXPECT_EQ(w.listener.asked.back(), std::make_tuple(static_cast<COperation*>(operation.get()), false, true));
+    EXPECT_EQ(w.listener.asked.back(),
+              std::make_tuple(static_cast<COperation*>(operation.get()), false, true));
     EXPECT_EQ(w.document->getElementCount(), 0);
     w.listener.allow = true;
     w.command(CEditor::kIdRedo);
