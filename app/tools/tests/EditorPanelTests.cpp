@@ -8,6 +8,7 @@
 #include "graphics/components/Operation.h"
 #include "halv/HalvernApp.h"
 #include "halv/ShowFrameRendering.h"
+#include "halv/SkinManager.h"
 #include "halv/TrackListBoxPictureItem.h"
 #include "halv/TrackListBoxSubtitleItem.h"
 #include "halv/VideoEditorPanel.h"
@@ -181,6 +182,8 @@ int checkFrameAndOverlay()
 int checkNewTextAndSelection()
 {
     testsupport::TempDir dir;
+    // The subtitle items draw over the skin's pictures.
+    halv::getSkinManager()->setSkinFolder(halv::getApp()->getSkinFolder());
     const graphics::CDoubleRect area = halv::getApp()->getPreviewRectangle();
     Bridge bridge;
     PanelWindow w(bridge);
