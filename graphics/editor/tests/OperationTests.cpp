@@ -3,6 +3,8 @@
 
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicFigures.h"
+#include "graphics/animation/Animation.h"
+#include "graphics/animation/AnimationElement.h"
 #include "graphics/components/ElementOperations.h"
 #include "graphics/components/Operation.h"
 
@@ -319,4 +321,23 @@ TEST(ElementOperations, FrontAndBackMoveInListOrderAndUndoRestores)
         operation->undo();
         EXPECT_EQ(order(*document), start);
     }
+}
+
+TEST(ElementOperations, DeletingAPlayingAnimationStopsItFirst)
+{
+    auto document = CGraphicDocument::create();
+    orvo::P<graphics::animation::CGraphicAnimationImage> animation =
+        graphics::animation::CGraphicAnimationImage::create();
+    animation->setAnimation(graphics::animation::CAnimation::create());
+    document->addElement(animation);
+    animation->play();
+    ASSERT_TRUE(animation->isPlaying());
+    auto operation = makeOperationDeleteElement(document.get(), "Delete Element");
+    operation->addElement(animation.get());
+    ASSERT_TRUE(operation->execute());
+    EXPECT_FALSE(animation->isPlaying());
+    EXPECT_EQ(document->getElementCount(), 0);
+    operation->undo();
+    EXPECT_EQ(document->getElement(0).get(), animation.get());
+    EXPECT_FALSE(animation->isPlaying());
 }
