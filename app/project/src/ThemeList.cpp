@@ -64,8 +64,7 @@ CThemeList::CThemeList(wxWindow* parent, wxWindowID id) : CThemeList(parent, id,
 }
 
 CThemeList::CThemeList(wxWindow* parent, wxWindowID id, const orvo::P<CThemeManager>& manager)
-    : wxListView(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_ALIGN_TOP),
-      m_manager(manager)
+    : wxListView(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_ALIGN_TOP), m_manager(manager)
 {
     SetBackgroundColour(wxNullColour);
     SetMinSize(wxSize(225, -1));
@@ -122,6 +121,9 @@ void CThemeList::fill(std::int32_t category)
         m_images->Add(*bitmap);
     }
     SetImageList(m_images.get(), wxIMAGE_LIST_NORMAL);
+    // The generic list makes every cell as high as its spacing (the preview's
+    // width): the cells shrink to preview and name.
+    SetItemSpacing(1);
     // Real items stand in for the virtual rows.
     for (std::size_t row = 0; row < m_themes.size(); ++row) {
         InsertItem(long(row), OnGetItemText(long(row), 0), OnGetItemImage(long(row)));
