@@ -1,10 +1,14 @@
 #include "halv/ThemeManager.h"
 
+#include "halv/Error.h"
 #include "orvo/Exceptions.h"
 #include "wxutil/LogManager.h"
 #include "wxutil/WxString.h"
 
 #include <wx/dir.h>
+#include <wx/log.h>
+
+#include <exception>
 
 namespace halv {
 
@@ -20,9 +24,11 @@ void CThemeManager::loadThemes()
     if (folder.empty() || !wxDir::Exists(folder)) {
         return;
     }
-    // Without wxDIR_HIDDEN neither hidden files nor hidden folders are entered.
-    wxDir::GetAllFiles(folder, &m_themeFiles, "*.halvtheme", wxDIR_FILES | wxDIR_DIRS);
-    m_themeFiles.Sort();
+    {
+        // An unreadable subfolder raises no message window.
+        wxLogNull quiet;
+        wxDir::GetAllFiles(folder, &m_themeFiles, "*.halvtheme", wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+    }
     for (const wxString& file : m_themeFiles) {
         orvo::P<theme::CTheme> theme = orvo::createObject<theme::CTheme>();
         wxString problem;
@@ -34,6 +40,12 @@ void CThemeManager::loadThemes()
             problem = "not a theme package";
         } catch (const orvo::CException& error) {
             problem = wxutil::toWxString(error.getText());
+        } catch (const CError& error) {
+            problem = wxString::FromUTF8(error.getString());
+        } catch (const std::exception& error) {
+            problem = wxString::FromUTF8(error.what());
+        } catch (...) {
+            problem = "unreadable";
         }
         if (m_log) {
             m_log->log("halv", "theme left out: " + file + ": " + problem);

@@ -16,7 +16,7 @@ wxString toWx(const fs::path& path)
     return wxString::FromUTF8(path.string());
 }
 
-TEST(ThemeManager, ListsThemeFilesBelowTheFolderSortedWithoutHiddenOnes)
+TEST(ThemeManager, ListsThemeFilesBelowTheFolderHiddenOnesIncluded)
 {
     testsupport::TempDir dir;
     const fs::path themes = dir.path() / "themes";
@@ -28,16 +28,22 @@ TEST(ThemeManager, ListsThemeFilesBelowTheFolderSortedWithoutHiddenOnes)
     halv::CThemeManager manager(wxFileName::DirName(toWx(themes)));
     EXPECT_TRUE(manager.getThemeFiles().empty());
     manager.loadThemes();
+    // The directory search's own order: compared as a set.
     wxArrayString expected;
-    for (const char* file : {"a.halvtheme", "b.halvtheme", "menu/z.halvtheme"}) {
+    for (const char* file :
+         {".cache/c.halvtheme", ".hidden.halvtheme", "a.halvtheme", "b.halvtheme", "menu/z.halvtheme"}) {
         expected.Add(toWx(themes / file));
     }
-    EXPECT_EQ(manager.getThemeFiles(), expected);
+    wxArrayString found = manager.getThemeFiles();
+    found.Sort();
+    EXPECT_EQ(found, expected);
+    // None of them is a package: all left out, nothing thrown.
+    EXPECT_EQ(manager.getThemeCount(), 0u);
 
     // A second scan replaces the list; a missing folder gives none.
     fs::remove(themes / "b.halvtheme");
     manager.loadThemes();
-    EXPECT_EQ(manager.getThemeFiles().size(), 2u);
+    EXPECT_EQ(manager.getThemeFiles().size(), 4u);
     fs::remove_all(themes);
     manager.loadThemes();
     EXPECT_TRUE(manager.getThemeFiles().empty());

@@ -4,6 +4,8 @@
 #include "halv/Theme.h"
 #include "halv/ThemeManager.h"
 
+#include "ThemeTestPackages.h"
+
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicShape.h"
 #include "graphics/ZipResources.h"
@@ -20,6 +22,8 @@
 #include <wx/xml/xml.h>
 #include <wx/zipstrm.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -27,68 +31,11 @@ namespace {
 
 using halv::theme::CTheme;
 
-struct Package {
-    // Fills the root of "theme.xml"; the store writes into the archive.
-    std::function<void(wxXmlNode& root, graphics::CZipResources& store)> fill;
-    std::map<wxString, std::string> entries;
-    bool withXml = true;
-    std::string rawXml;
-};
-
-wxString writePackage(const testsupport::TempDir& dir, const std::string& name, const Package& package)
-{
-    const wxString path = wxString::FromUTF8(dir.file(name));
-    wxFileOutputStream file(path);
-    {
-        wxZipOutputStream zip(file);
-        for (const auto& [entry, bytes] : package.entries) {
-            zip.PutNextEntry(entry);
-            zip.Write(bytes.data(), bytes.size());
-        }
-        if (package.withXml) {
-            wxXmlDocument document;
-            auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "halvtheme");
-            document.SetRoot(root);
-            orvo::P<graphics::CZipResources> store = graphics::CZipResources::create(zip);
-            if (package.fill) {
-                package.fill(*root, *store);
-            }
-            wxString text;
-            wxStringOutputStream out(&text);
-            document.Save(out);
-            const std::string bytes = package.rawXml.empty() ? std::string(text.utf8_str()) : package.rawXml;
-            zip.PutNextEntry("theme.xml");
-            zip.Write(bytes.data(), bytes.size());
-        }
-    }
-    return path;
-}
-
-wxXmlNode* add(wxXmlNode& parent, const wxString& name)
-{
-    auto* node = new wxXmlNode(&parent, wxXML_ELEMENT_NODE, name);
-    return node;
-}
-
-void addFormat(wxXmlNode& formats, const char* name, graphics::CZipResources& store, int shapes)
-{
-    orvo::P<graphics::CGraphicDocument> document = graphics::CGraphicDocument::create();
-    for (int i = 0; i < shapes; ++i) {
-        document->addElement(
-            graphics::CGraphicShape::create(graphics::CDoubleRect(i, i, 10, 10), *wxBLACK_PEN, *wxRED_BRUSH));
-    }
-    document->writeXml(add(*add(formats, name), "graphicdocument"), &store);
-}
-
-std::string pngBytes(int width, int height)
-{
-    wxImage image(width, height);
-    wxMemoryOutputStream out;
-    image.SaveFile(out, wxBITMAP_TYPE_PNG);
-    std::string bytes(out.GetLength(), '\0');
-    out.CopyTo(bytes.data(), bytes.size());
-    return bytes;
-}
+using themetest::add;
+using themetest::addFormat;
+using themetest::Package;
+using themetest::pngBytes;
+using themetest::writePackage;
 
 TEST(Theme, MissingPartsTakeTheirDefaults)
 {
@@ -198,7 +145,7 @@ public:
     std::vector<wxString> lines;
 };
 
-TEST(Theme, ABadFadeDurationLeavesThatPackageOutOfTheManager)
+TEST(Theme, UnreadablePackagesAreLeftOutOfTheManagerWithALogLine)
 {
     testsupport::TempDir dir;
     Package bad;
@@ -209,22 +156,28 @@ TEST(Theme, ABadFadeDurationLeavesThatPackageOutOfTheManager)
     CTheme direct;
     EXPECT_THROW(direct.load(wxFileName(badPath)), orvo::CParseError);
 
+    // A good package in a hidden folder is listed.
     Package good;
     good.fill = [](wxXmlNode& root, graphics::CZipResources& store) {
         addFormat(*add(root, "formats"), "format_43", store, 1);
     };
-    writePackage(dir, "b_good.halvtheme", good);
+    std::filesystem::create_directories(dir.path() / ".hidden");
+    writePackage(dir, ".hidden/b_good.halvtheme", good);
     dir.write("c_broken.halvtheme", "PK broken");
+    dir.write("d_jpeg.halvtheme", "\xff\xd8\xff\xe0 JFIF");
     halv::CThemeManager manager(wxFileName::DirName(wxString::FromUTF8(dir.path().string())));
     CLines log;
     manager.setLogManager(&log);
-    manager.loadThemes();
-    EXPECT_EQ(manager.getThemeFiles().size(), 3u);
-    ASSERT_EQ(manager.getThemes().size(), 1u);
-    EXPECT_EQ(manager.getThemes()[0]->getDisplayName(), "b_good");
-    ASSERT_EQ(log.lines.size(), 2u);
-    EXPECT_TRUE(log.lines[0].StartsWith("theme left out: " + badPath)) << log.lines[0];
+    EXPECT_NO_THROW(manager.loadThemes());
+    EXPECT_EQ(manager.getThemeFiles().size(), 4u);
+    ASSERT_EQ(manager.getThemeCount(), 1u);
+    EXPECT_EQ(manager.getTheme(0)->getDisplayName(), "b_good");
+    EXPECT_EQ(manager.getTheme(0)->getFormat(0)->getDocument()->getElementCount(), 1);
+    ASSERT_EQ(log.lines.size(), 3u);
+    std::sort(log.lines.begin(), log.lines.end());
+    EXPECT_TRUE(log.lines[0].StartsWith("theme left out: " + badPath + ": ")) << log.lines[0];
     EXPECT_TRUE(log.lines[1].EndsWith("c_broken.halvtheme: not a theme package")) << log.lines[1];
+    EXPECT_TRUE(log.lines[2].EndsWith("d_jpeg.halvtheme: not a theme package")) << log.lines[2];
 }
 
 } // namespace
