@@ -2,6 +2,7 @@
 
 #include "halv/HalvernApp.h"
 #include "halv/MusicManager.h"
+#include "halv/PluginItem.h"
 #include "halv/SlideDuration.h"
 
 #include <wx/checkbox.h>
@@ -76,11 +77,19 @@ bool CAdjustSlideDurationDialog::setSlideDuration(const orvo::P<CSlideDuration>&
     settings->setAutoLengthEnabled(automaticPossible && m_automatic->GetValue());
     if (!settings->isBackgroundEnabled())
         settings->setBackgroundColor(*wxBLACK);
+    // What the next show starts with.
+    const orvo::P<CHalvernApp>& app = getApp();
+    app->setLastKenBurns(settings->isKenBurnsEffect());
+    app->setLastFadeInOut(settings->isGlobalFadeInOut());
     if (!settings->isAutoLengthEnabled()) {
-        const orvo::P<CHalvernApp>& app = getApp();
         app->setSinglePictureDuration(settings->getPictureDuration());
         app->setSingleTransitionDuration(settings->getTransitionDuration());
     }
+    wxArrayString randomNames;
+    for (const orvo::P<CAnimationItem>& transition : settings->getRandomTransitions())
+        if (transition)
+            randomNames.Add(transition->getName());
+    app->setLastRandomPlugins(randomNames);
     return true;
 }
 

@@ -241,6 +241,16 @@ TEST(AdjustSlideDurationDialog, WritesTheLengthsOnOkOnly)
         settings->setAutoLengthEnabled(true);
         settings->setBackgroundEnabled(false);
         settings->setBackgroundColor(wxColour(10, 20, 30));
+        settings->setKenBurnsEffect(true);
+        settings->setGlobalFadeInOut(true);
+        const orvo::P<halv::CPluginManager> catalogue = halv::getApp()->getPluginManager();
+        const int crossfade = catalogue->findAnimationByName("Crossfade");
+        ASSERT_GE(crossfade, 0);
+        settings->setRandomTransitions({orvo::P<halv::CAnimationItem>(
+            dynamic_cast<halv::CAnimationItem*>(catalogue->getAnimation(crossfade).get()))});
+        halv::getApp()->setLastKenBurns(false);
+        halv::getApp()->setLastFadeInOut(false);
+        halv::getApp()->setLastRandomPlugins(wxArrayString());
         auto* dialog = new halv::CAdjustSlideDurationDialog(nullptr, nullptr, c.music, c.pictures);
         EXPECT_DOUBLE_EQ(dialog->getMusicLength(), c.music);
         double presetPicture = 0, presetTransition = 0;
@@ -271,7 +281,13 @@ TEST(AdjustSlideDurationDialog, WritesTheLengthsOnOkOnly)
             EXPECT_EQ(settings->getBackgroundColor(), *wxBLACK);
             EXPECT_DOUBLE_EQ(halv::getApp()->getSinglePictureDuration(), 7.5);
             EXPECT_DOUBLE_EQ(halv::getApp()->getSingleTransitionDuration(), 1.25);
+            EXPECT_TRUE(halv::getApp()->getLastKenBurns());
+            EXPECT_TRUE(halv::getApp()->getLastFadeInOut());
+            ASSERT_EQ(halv::getApp()->getLastRandomPlugins().size(), 1u);
+            EXPECT_EQ(halv::getApp()->getLastRandomPlugins()[0], "Crossfade");
         } else {
+            EXPECT_FALSE(halv::getApp()->getLastKenBurns());
+            EXPECT_TRUE(halv::getApp()->getLastRandomPlugins().empty());
             EXPECT_DOUBLE_EQ(settings->getPictureDuration(), 5);
             EXPECT_DOUBLE_EQ(settings->getTransitionDuration(), 2.5);
             EXPECT_TRUE(settings->isAutoLengthEnabled());
