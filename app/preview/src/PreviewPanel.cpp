@@ -255,9 +255,15 @@ void CwxPreviewPanel::renderAt(double position)
     }
     try {
         vantel::IAnimationExtractor& extractor = *m_renderer->extractor;
-        extractor.seek(position, 1);
-        if (!extractor.nextFrame())
+        // While playing the next frame is the one asked for: no seek, so the
+        // extractor's prefetched frames are used.
+        const double next = m_renderer->frameTime + extractor.getFrameDuration();
+        if (m_renderer->frameTime < 0 || std::abs(position - next) > 1e-6)
+            extractor.seek(position, 1);
+        if (!extractor.nextFrame()) {
+            m_renderer->frameTime = -1;
             return;
+        }
         const int width = extractor.getWidth();
         const int height = extractor.getHeight();
         if (width <= 0 || height <= 0)

@@ -23,25 +23,27 @@ void CDialogModalData::endModal(int code)
 void CDialogModalData::stopLoop()
 {
     m_ended = true;
-    if (wxEventLoopBase::GetActive() == &m_loop && m_loop.IsRunning())
+    if (m_loop.IsRunning())
         m_loop.ScheduleExit(0);
+    else if (m_running)
+        wxWakeUpIdle(); // exitIfEnded runs once this loop is active again
 }
 
 void CDialogModalData::exitIfEnded()
 {
-    if (m_ended)
-        stopLoop();
+    if (m_ended && m_loop.IsRunning())
+        m_loop.ScheduleExit(0);
 }
 
 int CDialogModalData::run()
 {
-    if (m_ended) {
-        // Ended before it began (hidden while being shown): the loop still
-        // has to run once to give the other windows back.
-        m_loop.ScheduleExit(0);
-    }
-    return m_loop.Run();
+    m_running = true;
+    const int result = m_loop.Run();
+    m_running = false;
+    return result;
 }
+
+wxIMPLEMENT_DYNAMIC_CLASS(CModalFrame, wxFrame);
 
 wxBEGIN_EVENT_TABLE(CModalFrame, wxFrame) EVT_BUTTON(wxID_ANY, CModalFrame::onButton)
     EVT_CHAR_HOOK(CModalFrame::onChar) wxEND_EVENT_TABLE()

@@ -104,7 +104,9 @@ TEST(ModalFrame, TheRunDisablesOtherWindowsAndGivesThemBack)
 TEST(ModalFrame, KeysAndButtonsThatDoNotEndTheRun)
 {
     // Escape without a Cancel button, with a hidden one, Apply and OK with a
-    // failing validator leave the run going; hiding then ends it.
+    // failing validator leave the run going; hiding then ends it. The
+    // validator's message box is answered.
+    testsupport::ModalAnswers answers;
     for (int variant = 0; variant < 4; ++variant) {
         SCOPED_TRACE(variant);
         CModalFrame* frame = makeFrame(variant != 0);

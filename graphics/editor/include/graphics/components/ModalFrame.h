@@ -47,6 +47,7 @@ private:
     CModalEventLoop m_loop;
     int m_returnCode = -1;
     bool m_ended = false;
+    bool m_running = false;
 };
 
 class CModalFrameModalData : public CDialogModalData {
@@ -102,6 +103,7 @@ private:
     int m_escapeId = wxID_CANCEL;
     bool m_showingModally = false;
 
+    wxDECLARE_DYNAMIC_CLASS(CModalFrame);
     wxDECLARE_EVENT_TABLE();
 };
 
