@@ -10,9 +10,11 @@
 #include "halv/StateResultSignal.h"
 #include "halv/VantelHandler.h"
 #include "halv/VantelStatusFrame.h"
+#include "orvo/IURI.h"
+#include "orvo/Pathes.h"
 #include "orvo/Random.h"
 #include "orvo/Signal.h"
-#include "orvo/Uri.h"
+#include "wxutil/WxString.h"
 #include "wxutil/WxUtil.h"
 
 #include <wx/accel.h>
@@ -55,24 +57,27 @@ CSelectMusicDialog::CSelectMusicDialog(wxWindow* parent)
         projectdialogs::missingResource("halv.SelectMusicDialog");
     }
     m_trackList = control<wxListCtrl>(this, "TrackList");
-    m_trackList->InsertColumn(0, localized("halv.CSelectMusicDialog.Title", "Title"), wxLIST_FORMAT_LEFT, 200);
-    m_trackList->InsertColumn(1, localized("halv.CSelectMusicDialog.Duration", "Duration"), wxLIST_FORMAT_LEFT,
-                              100);
-    m_trackList->InsertColumn(2, localized("halv.CSelectMusicDialog.FilePath", "File Path"), wxLIST_FORMAT_LEFT,
+    m_trackList->InsertColumn(0, localized("halv.CSelectMusicDialog.Title", "Title"), wxLIST_FORMAT_LEFT,
                               200);
+    m_trackList->InsertColumn(1, localized("halv.CSelectMusicDialog.Duration", "Duration"),
+                              wxLIST_FORMAT_LEFT, 100);
+    m_trackList->InsertColumn(2, localized("halv.CSelectMusicDialog.FilePath", "File Path"),
+                              wxLIST_FORMAT_LEFT, 200);
 
-    control<wxStaticText>(this, "FirstTextLabel")->SetLabel(localized("halv.CSelectMusicDialog.title1", "Musicmanager"));
+    control<wxStaticText>(this, "FirstTextLabel")
+        ->SetLabel(localized("halv.CSelectMusicDialog.title1", "Musicmanager"));
     control<wxStaticText>(this, "SecondTextLabel")
         ->SetLabel(localized("halv.CSelectMusicDialog.title2",
                              "Please add the background music files for your slideshow."));
-    control<wxStaticBitmap>(this, "TopLeftIcon")->SetBitmap(projectdialogs::skinBitmap("32x32_halvern_settings.png"));
+    control<wxStaticBitmap>(this, "TopLeftIcon")
+        ->SetBitmap(projectdialogs::skinBitmap("32x32_halvern_settings.png"));
 
     wxWindow* playerPanel = control<wxWindow>(this, "MusicplayerPanel");
     m_player = new vantel::wx::preview::CVideoPlayerPreviewPanel(playerPanel, wxID_ANY, kPlayerControls);
     m_player->createControls(true);
     m_player->setBorderWidth(2);
     m_player->setBufferCapacity(8);
-    m_player->setControlsAlwaysVisible(false);
+    m_player->setOverlayAlwaysShown(false);
     m_player->setFrameDropEnabled(false);
     m_player->setPlayerListener(this);
     m_player->setOverlayPainterListener(this);
@@ -82,8 +87,10 @@ CSelectMusicDialog::CSelectMusicDialog(wxWindow* parent)
     }
     playerPanel->GetSizer()->Add(m_player, 1, wxEXPAND | wxALL, 0);
 
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_OK); }, XRCID("OKButton"));
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, XRCID("CancelButton"));
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_OK); }, XRCID("OKButton"));
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, XRCID("CancelButton"));
     Bind(wxEVT_BUTTON, &CSelectMusicDialog::onAddMusic, this, XRCID("AddMusicButton"));
     Bind(wxEVT_BUTTON, &CSelectMusicDialog::onRemove, this, XRCID("RemoveMusicButton"));
     Bind(wxEVT_BUTTON, &CSelectMusicDialog::onMoveUp, this, XRCID("MoveUpMusicButton"));
@@ -190,10 +197,9 @@ void CSelectMusicDialog::loadIntoPlayer(long row)
     if (!m_loadedItem) {
         return;
     }
-    const orvo::P<CHalvernApp>& app = getApp();
-    m_player->loadFromInfileNode(orvo::pathToURI(m_loadedItem->getFileName().GetFullPath()),
-                                 filePathToStoredText(app->getFilterFolder().GetFullPath()),
-                                 m_loadedItem->getDuration());
+    const orvo::P<orvo::IURI> uri =
+        orvo::pathToURI(wxutil::fromWxString(m_loadedItem->getFileName().GetFullPath()));
+    m_player->loadFromInfileNode(*uri, m_loadedItem->getDuration());
 }
 
 bool CSelectMusicDialog::needsMovie(vantel::wx::preview::CwxPreviewPanel*)
@@ -207,11 +213,9 @@ bool CSelectMusicDialog::needsMovie(vantel::wx::preview::CwxPreviewPanel*)
     return false;
 }
 
-void CSelectMusicDialog::onPositionChanged(vantel::wx::preview::CwxPreviewPanel*, double) {}
+void CSelectMusicDialog::onPosition(vantel::wx::preview::CwxPreviewPanel*, double, double) {}
 
-void CSelectMusicDialog::onPlayerNotification(vantel::wx::preview::CwxPreviewPanel*) {}
-
-void CSelectMusicDialog::paintOverlay(wxDC&, const wxRect&) {}
+void CSelectMusicDialog::paint(wxDC&, const wxRect&, bool) {}
 
 void CSelectMusicDialog::removeSelected()
 {
@@ -362,9 +366,10 @@ void CSelectMusicDialog::addMusicFiles(const wxArrayString& paths)
     statusFrame->Destroy();
 
     if (!failures.empty()) {
-        wxString message = localized("halv.openfiles.error.message",
-                                     "Folowing files couldn't be opened. Either no codec is installed or the file "
-                                     "is erroneous.\n\n");
+        wxString message =
+            localized("halv.openfiles.error.message",
+                      "Folowing files couldn't be opened. Either no codec is installed or the file "
+                      "is erroneous.\n\n");
         for (const wxFileName& file : failures) {
             message += file.GetFullName() + "\n";
         }
@@ -373,10 +378,9 @@ void CSelectMusicDialog::addMusicFiles(const wxArrayString& paths)
     }
 }
 
-CSelectMusicDialog::CAddFilesThread::CAddFilesThread(const orvo::P<orvo::ISignal>& done, CSelectMusicDialog* dialog,
-                                                     CVantelStatusFrame* statusFrame, const wxArrayString& paths,
-                                                     std::vector<orvo::P<CMusicItem>>* items,
-                                                     std::vector<wxFileName>* failures)
+CSelectMusicDialog::CAddFilesThread::CAddFilesThread(
+    const orvo::P<orvo::ISignal>& done, CSelectMusicDialog* dialog, CVantelStatusFrame* statusFrame,
+    const wxArrayString& paths, std::vector<orvo::P<CMusicItem>>* items, std::vector<wxFileName>* failures)
     : wxThread(wxTHREAD_DETACHED), m_done(done), m_dialog(dialog), m_statusFrame(statusFrame), m_paths(paths),
       m_items(items), m_failures(failures)
 {
@@ -484,15 +488,18 @@ CSlideshowSelectMusicDialog::CSlideshowSelectMusicDialog(wxWindow* parent) : CSe
 {
     control<wxWindow>(this, "CheckboxPanel")->Hide();
     Bind(wxEVT_BUTTON, &CSlideshowSelectMusicDialog::onHelp, this, XRCID("HelpButton"));
-    Bind(wxEVT_BUTTON, &CSlideshowSelectMusicDialog::onAdjustToSlideshow, this, XRCID("AdjustToSlideshowButton"));
-    Bind(wxEVT_UPDATE_UI, &CSlideshowSelectMusicDialog::onUpdateAdjust, this, XRCID("AdjustToSlideshowButton"));
+    Bind(wxEVT_BUTTON, &CSlideshowSelectMusicDialog::onAdjustToSlideshow, this,
+         XRCID("AdjustToSlideshowButton"));
+    Bind(wxEVT_UPDATE_UI, &CSlideshowSelectMusicDialog::onUpdateAdjust, this,
+         XRCID("AdjustToSlideshowButton"));
     Bind(wxEVT_UPDATE_UI, &CSlideshowSelectMusicDialog::onUpdateAdjust, this, XRCID("MusicAdjustLabel"));
 }
 
-bool CSlideshowSelectMusicDialog::runForSlideshow(CMusicManager& manager, CSlideDuration& slideDuration, double,
+bool CSlideshowSelectMusicDialog::runForSlideshow(CMusicManager& manager,
+                                                  const orvo::P<CSlideDuration>& slideDuration, double,
                                                   std::int32_t pictureCount)
 {
-    m_slideDuration = &slideDuration;
+    m_slideDuration = slideDuration;
     m_pictureCount = pictureCount;
     return run(manager);
 }
@@ -512,7 +519,7 @@ void CSlideshowSelectMusicDialog::onAdjustToSlideshow(wxCommandEvent&)
         total += getMusicItem(row)->getDuration();
     }
     auto* dialog = new CAdjustSlideDurationDialog(this, nullptr, total, m_pictureCount);
-    dialog->setSlideDuration(*m_slideDuration, 2);
+    dialog->setSlideDuration(m_slideDuration, 2);
     dialog->Destroy();
 }
 

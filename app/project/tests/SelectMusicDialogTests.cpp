@@ -4,6 +4,7 @@
 
 #include "DialogTestEnvironment.h"
 
+#include "halv/AdjustSlideDurationDialog.h"
 #include "halv/HalvernApp.h"
 #include "halv/MusicManager.h"
 #include "halv/SelectMusicDialog.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
+#include <wx/spinctrl.h>
 
 #include <filesystem>
 #include <vector>
@@ -98,8 +100,9 @@ public:
         halv::getApp()->setAlternativeFileDialog(this);
     }
     ~FixedFileDialog() override { halv::getApp()->setAlternativeFileDialog(nullptr); }
-    wxArrayString showOpenFileDialog(wxWindow*, const wxString& title, const wxString&, const wxString& wildcard,
-                                     bool multiple, int, const wxString& kind) override
+    wxArrayString showOpenFileDialog(wxWindow*, const wxString& title, const wxString&,
+                                     const wxString& wildcard, bool multiple, int,
+                                     const wxString& kind) override
     {
         seen = {title, wildcard, kind};
         seenMultiple = multiple;
@@ -131,7 +134,7 @@ protected:
 TEST_F(SelectMusicDialog, AnEmptyManagerOpensWithoutRowsAndOkKeepsItEmpty)
 {
     const orvo::P<CMusicManager> manager = halv::createMusicManager();
-    halv::CSlideDuration settings;
+    const orvo::P<halv::CSlideDuration> settings = halv::createSlideDuration();
     bool checked = true;
     bool adjustEnabled = true;
     DriveWhenModal<CSlideshowSelectMusicDialog> drive(
@@ -151,7 +154,7 @@ TEST_F(SelectMusicDialog, AnEmptyManagerOpensWithoutRowsAndOkKeepsItEmpty)
 TEST_F(SelectMusicDialog, RowsShowWholeSecondsAndKeepTheExactLength)
 {
     const orvo::P<CMusicManager> manager = managerOf({item("A", 95.7), item("B", 61)});
-    halv::CSlideDuration settings;
+    const orvo::P<halv::CSlideDuration> settings = halv::createSlideDuration();
     DriveWhenModal<CSlideshowSelectMusicDialog> drive(
         [&](CSlideshowSelectMusicDialog* dialog) {
             EXPECT_EQ(dialog->getTrackList()->GetItemText(0, 1), "01:35");
@@ -172,7 +175,7 @@ TEST_F(SelectMusicDialog, RowsShowWholeSecondsAndKeepTheExactLength)
 TEST_F(SelectMusicDialog, CancelLeavesTheManagerAsItWas)
 {
     const orvo::P<CMusicManager> manager = managerOf({item("A", 10), item("B", 20)});
-    halv::CSlideDuration settings;
+    const orvo::P<halv::CSlideDuration> settings = halv::createSlideDuration();
     DriveWhenModal<CSlideshowSelectMusicDialog> drive(
         [&](CSlideshowSelectMusicDialog* dialog) {
             selectOnly(*dialog, {0});
@@ -185,7 +188,8 @@ TEST_F(SelectMusicDialog, CancelLeavesTheManagerAsItWas)
 
 TEST_F(SelectMusicDialog, RandomOrderInsertsEachRowBeforeADrawnPlace)
 {
-    const orvo::P<orvo::CMersenneTwisterRandomNumberGenerator> random = halv::getApp()->getRandomNumberGenerator();
+    const orvo::P<orvo::CMersenneTwisterRandomNumberGenerator> random =
+        halv::getApp()->getRandomNumberGenerator();
     for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
         random->seed(seed);
         orvo::CMersenneTwisterRandomNumberGenerator copy;
@@ -194,8 +198,8 @@ TEST_F(SelectMusicDialog, RandomOrderInsertsEachRowBeforeADrawnPlace)
         const bool cFirst = copy.next() % 2 == 0;
         m_dialog->fillRows(*managerOf({item("A", 1), item("B", 2), item("C", 3)}));
         m_dialog->onRandomButton();
-        EXPECT_EQ(rowTitles(*m_dialog), cFirst ? (std::vector<wxString>{"C", "B", "A"})
-                                               : (std::vector<wxString>{"B", "C", "A"}))
+        EXPECT_EQ(rowTitles(*m_dialog),
+                  cFirst ? (std::vector<wxString>{"C", "B", "A"}) : (std::vector<wxString>{"B", "C", "A"}))
             << seed;
         EXPECT_EQ(selectedRows(*m_dialog), std::vector<long>{0});
     }
@@ -207,7 +211,8 @@ TEST_F(SelectMusicDialog, RandomOrderInsertsEachRowBeforeADrawnPlace)
 
 TEST_F(SelectMusicDialog, MovingKeepsSelectionAndLengths)
 {
-    m_dialog->fillRows(*managerOf({item("1", 1.5), item("2", 2.5), item("3", 3.5), item("4", 4.5), item("5", 5.5)}));
+    m_dialog->fillRows(
+        *managerOf({item("1", 1.5), item("2", 2.5), item("3", 3.5), item("4", 4.5), item("5", 5.5)}));
     selectOnly(*m_dialog, {1, 3});
     EXPECT_TRUE(enabled(m_dialog, "MoveUpMusicButton"));
     m_dialog->moveSelected(-1);
@@ -307,6 +312,27 @@ TEST_F(SelectMusicDialog, ADroppedFolderAddsItsAudioFilesInNaturalOrder)
     m_dialog->ProcessWindowEvent(drop);
     EXPECT_EQ(rowTitles(*m_dialog), (std::vector<wxString>{"track2", "track10"}));
     EXPECT_TRUE(answers.shown().empty());
+}
+
+TEST_F(SelectMusicDialog, AdjustingToTheShowGivesTheRowsLengthAndKeepsTheChoiceOnCancel)
+{
+    const orvo::P<CMusicManager> manager = managerOf({item("A", 60.5), item("B", 30)});
+    const orvo::P<halv::CSlideDuration> settings = halv::createSlideDuration();
+    const double pictureBefore = settings->getPictureDuration();
+    double givenLength = 0;
+    DriveWhenModal<halv::CAdjustSlideDurationDialog> adjust([&](halv::CAdjustSlideDurationDialog* dialog) {
+        givenLength = dialog->getMusicLength();
+        dialog->getPictureField()->SetValue(pictureBefore + 2);
+        dialog->EndModal(wxID_OK);
+    });
+    DriveWhenModal<CSlideshowSelectMusicDialog> drive([&](CSlideshowSelectMusicDialog* dialog) {
+        EXPECT_TRUE(enabled(dialog, "AdjustToSlideshowButton"));
+        projecttest::click(dialog, "AdjustToSlideshowButton");
+    });
+    EXPECT_FALSE(m_dialog->runForSlideshow(*manager, settings, 0, 4));
+    EXPECT_DOUBLE_EQ(givenLength, 90.5);
+    EXPECT_DOUBLE_EQ(settings->getPictureDuration(), pictureBefore + 2);
+    EXPECT_EQ(manager->getCount(), 2);
 }
 
 } // namespace

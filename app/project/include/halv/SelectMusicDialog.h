@@ -9,7 +9,7 @@
 
 #include "halv/MusicManager.h"
 #include "orvo/SmartPointers.h"
-#include "vantel/wx/preview/VideoPlayerPreviewPanel.h"
+#include "vantel/wx/preview/PreviewPanel.h"
 
 #include <wx/dialog.h>
 #include <wx/thread.h>
@@ -64,9 +64,8 @@ public:
 
     // The player asks for something to play: the first selected row.
     bool needsMovie(vantel::wx::preview::CwxPreviewPanel* player) override;
-    void onPositionChanged(vantel::wx::preview::CwxPreviewPanel* player, double seconds) override;
-    void onPlayerNotification(vantel::wx::preview::CwxPreviewPanel* player) override;
-    void paintOverlay(wxDC& dc, const wxRect& rect) override;
+    void onPosition(vantel::wx::preview::CwxPreviewPanel* player, double position, double duration) override;
+    void paint(wxDC& dc, const wxRect& rect, bool fromPaintHandler) override;
 
     wxListCtrl* getTrackList() const { return m_trackList; }
     vantel::wx::preview::CVideoPlayerPreviewPanel* getPlayer() const { return m_player; }
@@ -137,15 +136,15 @@ public:
 
     bool isMusicEnabled() const override { return true; }
     // The total length is accepted and not used.
-    bool runForSlideshow(CMusicManager& manager, CSlideDuration& slideDuration, double totalLength,
-                         std::int32_t pictureCount);
+    bool runForSlideshow(CMusicManager& manager, const orvo::P<CSlideDuration>& slideDuration,
+                         double totalLength, std::int32_t pictureCount);
 
 private:
     void onHelp(wxCommandEvent& event);
     void onAdjustToSlideshow(wxCommandEvent& event);
     void onUpdateAdjust(wxUpdateUIEvent& event);
 
-    CSlideDuration* m_slideDuration = nullptr;
+    orvo::P<CSlideDuration> m_slideDuration;
     std::int32_t m_pictureCount = 0;
 };
 
