@@ -1,0 +1,299 @@
+#include "halv/AdjustSlideDurationDialog.h"
+#include "halv/EditGraphicElementDialog.h"
+#include "halv/HalvernApp.h"
+#include "halv/KenBurnsDialog.h"
+#include "halv/KenBurnsParams.h"
+#include "halv/MusicManager.h"
+#include "halv/PluginItem.h"
+#include "halv/PluginManager.h"
+#include "halv/SelectTransitionsDialog.h"
+#include "halv/SlideDuration.h"
+
+#include "testsupport/WxTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/listctrl.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+
+namespace {
+
+void click(wxWindow* dialog, int id)
+{
+    wxWindow* button = dialog->FindWindow(id);
+    ASSERT_NE(button, nullptr) << id;
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+// Runs `inside` from the dialog's modal loop, then ends the dialog with the
+// button `end`; `run` is what shows it modally.
+template <class Run> auto whileModal(wxDialog* dialog, std::function<void()> inside, int end, Run run)
+{
+    wxTheApp->CallAfter([=] {
+        if (inside)
+            inside();
+        testsupport::letToolkitWork(2);
+        if (dialog->IsModal())
+            click(dialog, end);
+    });
+    return run();
+}
+
+TEST(KenBurnsDialog, PresetsSixFieldsAndWritesThemBackOnOk)
+{
+    const orvo::P<halv::CKenBurnsParams> params = halv::CKenBurnsParams::create(halv::kKenBurnsCustom);
+    params->setStart(0.1, 0.2, 1.5);
+    params->setEnd(0.4, 0.5, 1.0);
+    for (int end : {wxID_CANCEL, wxID_OK}) {
+        SCOPED_TRACE(end);
+        auto* dialog = new halv::CKenBurnsDialog(nullptr);
+        double preset[6] = {};
+        const bool ok = whileModal(
+            dialog,
+            [&] {
+                for (int i = 0; i < 6; ++i)
+                    preset[i] = dialog->getField(i)->GetValue();
+                dialog->getField(0)->SetValue(0.25);
+                dialog->getField(5)->SetValue(2.0);
+                if (end == wxID_OK)
+                    testsupport::saveScreenshot(dialog, testsupport::testOutputFolder(),
+                                                "tools_kenburns_dialog.png");
+            },
+            end,
+            [&] {
+                return dialog->initFromPicture(wxFileName("/pictures/a.jpg"), 4.5, 1.57, 16.0 / 9.0, params);
+            });
+        EXPECT_EQ(ok, end == wxID_OK);
+        const double expected[6] = {0.1, 0.2, 1.5, 0.4, 0.5, 1.0};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(preset[i], expected[i], 1e-9) << i;
+        EXPECT_DOUBLE_EQ(dialog->getDuration(), 4.5);
+        EXPECT_DOUBLE_EQ(dialog->getRotation(), 1.57);
+        EXPECT_EQ(dialog->getPicture().GetFullName(), "a.jpg");
+        dialog->Destroy();
+        if (end == wxID_CANCEL) {
+            EXPECT_DOUBLE_EQ(params->getStartX(), 0.1);
+            EXPECT_DOUBLE_EQ(params->getEndZ(), 1.0);
+        }
+    }
+    EXPECT_DOUBLE_EQ(params->getStartX(), 0.25);
+    EXPECT_DOUBLE_EQ(params->getStartY(), 0.2);
+    EXPECT_DOUBLE_EQ(params->getEndZ(), 2.0);
+    EXPECT_EQ(params->getEffectType(), halv::kKenBurnsCustom);
+}
+
+TEST(SelectSingleTransitionsDialog, ListsTheTransitionsWithTheCurrentOneSelected)
+{
+    const orvo::P<halv::CPluginManager> catalogue = halv::getApp()->getPluginManager();
+    std::vector<orvo::P<halv::CPluginItem>> transitions;
+    for (int i = 0; i < catalogue->getAnimationCount(); ++i)
+        if (dynamic_cast<halv::CAnimationItem*>(catalogue->getAnimation(i).get()))
+            transitions.push_back(catalogue->getAnimation(i));
+    ASSERT_GE(transitions.size(), 3u);
+    const orvo::P<halv::CPluginItem> current = transitions[1];
+
+    struct Case {
+        const char* name;
+        int end;
+        long pick; // row to select before the end; -1 keeps the preselection, -2 clears it
+        orvo::P<halv::CPluginItem> expected;
+    };
+    const Case cases[] = {
+        {"OK keeps the preselected", wxID_OK, -1, current},
+        {"OK with another row", wxID_OK, 2, transitions[2]},
+        {"Cancel after another row", wxID_CANCEL, 2, current},
+        {"OK without a selection", wxID_OK, -2, current},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* dialog = new halv::CSelectSingleTransitionsDialog(nullptr);
+        dialog->initDialog();
+        long preselected = -1;
+        int rows = 0;
+        bool icons = false;
+        const orvo::P<halv::CPluginItem> chosen = whileModal(
+            dialog,
+            [&] {
+                wxListCtrl* list = dialog->getList();
+                rows = list->GetItemCount();
+                icons = list->GetImageList(wxIMAGE_LIST_NORMAL) &&
+                        list->GetImageList(wxIMAGE_LIST_NORMAL)->GetImageCount() == rows;
+                preselected = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+                if (c.pick == -2)
+                    list->SetItemState(preselected, 0, wxLIST_STATE_SELECTED);
+                else if (c.pick >= 0)
+                    list->SetItemState(c.pick, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                if (c.pick == -1)
+                    testsupport::saveScreenshot(dialog, testsupport::testOutputFolder(),
+                                                "tools_select_transition_dialog.png");
+            },
+            c.end, [&] { return dialog->selectTransition(current); });
+        EXPECT_EQ(rows, int(transitions.size()));
+        EXPECT_TRUE(icons);
+        EXPECT_EQ(preselected, 1);
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->getTextId(), c.expected->getTextId());
+        dialog->Destroy();
+    }
+
+    // No current transition: nothing preselected, Cancel gives none.
+    auto* dialog = new halv::CSelectSingleTransitionsDialog(nullptr);
+    EXPECT_FALSE(whileModal(dialog, nullptr, wxID_CANCEL, [&] { return dialog->selectTransition(nullptr); }));
+    dialog->Destroy();
+}
+
+TEST(EditGraphicElementDialog, WholeSecondsInAndOutMinusOneOnCancel)
+{
+    EXPECT_EQ(halv::CEditGraphicElementDialog::formatTime(59), "59s");
+    EXPECT_EQ(halv::CEditGraphicElementDialog::formatTime(60), "1:00");
+    EXPECT_EQ(halv::CEditGraphicElementDialog::formatTime(125), "2:05");
+    EXPECT_EQ(halv::CEditGraphicElementDialog::formatTime(610), "10:10");
+
+    for (int end : {wxID_OK, wxID_CANCEL}) {
+        SCOPED_TRACE(end);
+        auto* dialog = new halv::CEditGraphicElementDialog(nullptr);
+        dialog->setMaxDuration(75.9);
+        EXPECT_EQ(dialog->getDurationSlider()->GetMax(), 75);
+        EXPECT_EQ(dialog->getMaxDurationLabel()->GetLabel(), "1:15");
+        double duration = 12.8, fade = 2.6;
+        int presetDuration = 0, presetFade = 0;
+        wxString label;
+        const bool ok = whileModal(
+            dialog,
+            [&] {
+                presetDuration = dialog->getDurationSlider()->GetValue();
+                presetFade = dialog->getFadeSlider()->GetValue();
+                label = dialog->getDurationLabel()->GetLabel();
+                dialog->getDurationSlider()->SetValue(30);
+                dialog->getFadeSlider()->SetValue(4);
+            },
+            end, [&] { return dialog->edit(duration, fade); });
+        EXPECT_EQ(presetDuration, 12);
+        EXPECT_EQ(presetFade, 2);
+        EXPECT_EQ(label, "12s");
+        EXPECT_EQ(ok, end == wxID_OK);
+        EXPECT_DOUBLE_EQ(duration, end == wxID_OK ? 30 : -1);
+        EXPECT_DOUBLE_EQ(fade, end == wxID_OK ? 4 : -1);
+        dialog->Destroy();
+    }
+}
+
+TEST(EditTitleDialog, GivesTheTextOnOkAndRefusesAnEmptyOne)
+{
+    auto* dialog = new halv::CEditTitleDialog(nullptr, "Title", "Please enter the title of the slideshow.");
+    testsupport::ModalAnswers answers;
+    wxString text = "Summer";
+    wxString preset;
+    bool stayedOpen = false;
+    const bool ok = whileModal(
+        dialog,
+        [&] {
+            preset = dialog->getTitleEdit()->GetValue();
+            dialog->getTitleEdit()->SetValue("  ");
+            click(dialog, wxID_OK);
+            stayedOpen = dialog->IsModal();
+            dialog->getTitleEdit()->SetValue("Winter 2026");
+        },
+        wxID_OK, [&] { return dialog->editTitle(text); });
+    EXPECT_EQ(preset, "Summer");
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(answers.shown().size(), 1u);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(text, "Winter 2026");
+
+    const bool cancelled = whileModal(
+        dialog, [&] { dialog->getTitleEdit()->SetValue("other"); }, wxID_CANCEL,
+        [&] { return dialog->editTitle(text); });
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(text, "Winter 2026");
+    dialog->Destroy();
+}
+
+TEST(AdjustSlideDurationDialog, WritesTheLengthsOnOkOnly)
+{
+    struct Case {
+        const char* name;
+        int pictures;
+        double music;
+        int end;
+        bool automaticAllowed;
+    };
+    const Case cases[] = {
+        {"OK with music and pictures", 6, 120, wxID_OK, true},
+        {"one picture", 1, 120, wxID_OK, false},
+        {"no music", 6, 0, wxID_OK, false},
+        {"Cancel", 6, 120, wxID_CANCEL, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const orvo::P<halv::CSlideDuration> settings = halv::createSlideDuration();
+        settings->setPictureDuration(5);
+        settings->setTransitionDuration(2.5);
+        settings->setAutoLengthEnabled(true);
+        settings->setBackgroundEnabled(false);
+        settings->setBackgroundColor(wxColour(10, 20, 30));
+        settings->setKenBurnsEffect(true);
+        settings->setGlobalFadeInOut(true);
+        const orvo::P<halv::CPluginManager> catalogue = halv::getApp()->getPluginManager();
+        const int crossfade = catalogue->findAnimationByName("Crossfade");
+        ASSERT_GE(crossfade, 0);
+        settings->setRandomTransitions({orvo::P<halv::CAnimationItem>(
+            dynamic_cast<halv::CAnimationItem*>(catalogue->getAnimation(crossfade).get()))});
+        halv::getApp()->setLastKenBurns(false);
+        halv::getApp()->setLastFadeInOut(false);
+        halv::getApp()->setLastRandomPlugins(wxArrayString());
+        auto* dialog = new halv::CAdjustSlideDurationDialog(nullptr, nullptr, c.music, c.pictures);
+        EXPECT_DOUBLE_EQ(dialog->getMusicLength(), c.music);
+        double presetPicture = 0, presetTransition = 0;
+        bool presetAutomatic = false, automaticEnabled = false;
+        const bool ok = whileModal(
+            dialog,
+            [&] {
+                presetPicture = dialog->getPictureField()->GetValue();
+                presetTransition = dialog->getTransitionField()->GetValue();
+                presetAutomatic = dialog->getAutomaticBox()->GetValue();
+                automaticEnabled = dialog->getAutomaticBox()->IsEnabled();
+                dialog->getPictureField()->SetValue(7.5);
+                dialog->getTransitionField()->SetValue(1.25);
+                dialog->getAutomaticBox()->SetValue(false);
+            },
+            c.end, [&] { return dialog->setSlideDuration(settings, 0); });
+        dialog->Destroy();
+        EXPECT_DOUBLE_EQ(presetPicture, 5);
+        EXPECT_DOUBLE_EQ(presetTransition, 2.5);
+        EXPECT_EQ(presetAutomatic, c.automaticAllowed);
+        EXPECT_EQ(automaticEnabled, c.automaticAllowed);
+        EXPECT_EQ(ok, c.end == wxID_OK);
+        if (c.end == wxID_OK) {
+            EXPECT_DOUBLE_EQ(settings->getPictureDuration(), 7.5);
+            EXPECT_DOUBLE_EQ(settings->getTransitionDuration(), 1.25);
+            EXPECT_FALSE(settings->isAutoLengthEnabled());
+            // The background is off: its colour is black.
+            EXPECT_EQ(settings->getBackgroundColor(), *wxBLACK);
+            EXPECT_DOUBLE_EQ(halv::getApp()->getSinglePictureDuration(), 7.5);
+            EXPECT_DOUBLE_EQ(halv::getApp()->getSingleTransitionDuration(), 1.25);
+            EXPECT_TRUE(halv::getApp()->getLastKenBurns());
+            EXPECT_TRUE(halv::getApp()->getLastFadeInOut());
+            ASSERT_EQ(halv::getApp()->getLastRandomPlugins().size(), 1u);
+            EXPECT_EQ(halv::getApp()->getLastRandomPlugins()[0], "Crossfade");
+        } else {
+            EXPECT_FALSE(halv::getApp()->getLastKenBurns());
+            EXPECT_TRUE(halv::getApp()->getLastRandomPlugins().empty());
+            EXPECT_DOUBLE_EQ(settings->getPictureDuration(), 5);
+            EXPECT_DOUBLE_EQ(settings->getTransitionDuration(), 2.5);
+            EXPECT_TRUE(settings->isAutoLengthEnabled());
+            EXPECT_EQ(settings->getBackgroundColor(), wxColour(10, 20, 30));
+        }
+    }
+}
+
+} // namespace
