@@ -178,6 +178,11 @@ protected:
     CDynamicRowListBoxGeometry& geometry();
     void clearSelection() { m_selection.clear(); }
     void setAutoScrollZoneWidth(int width) { m_scrollZoneWidth = width; }
+    // What a running drag or edge drag recorded when it began.
+    const wxPoint& getDragGrabOffset() const { return m_dragGrabOffset; }
+    int getDragRowIndex() const { return m_dragRowIndex; }
+    bool isResizingLeftEdge() const { return m_resizeLeftEdge; }
+    IDynamicRowListBoxResizeListener* getResizeListener() const { return m_resizeListener; }
 
 private:
     void onPaint(wxPaintEvent& event);
