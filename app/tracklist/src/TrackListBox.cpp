@@ -256,6 +256,11 @@ void CTrackListBox::copyItem(CDynamicRowListBoxRowItem* item)
     m_copyBuffer->copyItem(item);
 }
 
+bool CTrackListBox::canPasteOnto(CDynamicRowListBoxRowItem* item) const
+{
+    return m_copyBuffer->canPasteOnto(item);
+}
+
 void CTrackListBox::pasteOnto(CDynamicRowListBoxRowItem* item)
 {
     if (m_copyBuffer->canPasteOnto(item)) {

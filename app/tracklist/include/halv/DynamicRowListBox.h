@@ -177,6 +177,8 @@ protected:
     // The geometry with the window's current size, offset and update state.
     CDynamicRowListBoxGeometry& geometry();
     void clearSelection() { m_selection.clear(); }
+    // Where the pointer was when the context menu opened.
+    const wxPoint& getMenuPoint() const { return m_menuPoint; }
     void setAutoScrollZoneWidth(int width) { m_scrollZoneWidth = width; }
     // What a running drag or edge drag recorded when it began.
     const wxPoint& getDragGrabOffset() const { return m_dragGrabOffset; }

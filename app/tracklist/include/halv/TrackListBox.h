@@ -96,6 +96,7 @@ public:
     virtual void copyItem(CDynamicRowListBoxRowItem* item);
     // Only when the copy buffer accepts the target.
     virtual void pasteOnto(CDynamicRowListBoxRowItem* item);
+    bool canPasteOnto(CDynamicRowListBoxRowItem* item) const;
     // The player marker (0, drawn above 0 s) and the editor marker (1, drawn
     // from 0 s on while the list has items).
     virtual void drawOverlay(wxDC& dc);
