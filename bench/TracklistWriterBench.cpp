@@ -6,7 +6,7 @@
 //
 //   tracklist_writer_bench
 //
-// Prints both times per show and their ratio (aim: 2 or less).
+// Prints the best times of both and their ratio (aim: 2 or less).
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicFigures.h"
 #include "halv/HalvernApp.h"
@@ -18,6 +18,7 @@
 #include "halv/SlideDuration.h"
 #include "halv/SlideshowTrackListBox.h"
 #include "halv/TrackListBoxPictureItem.h"
+#include "halv/TrackListBoxSubtitleItem.h"
 #include "halv/TrackListBoxVideoItemResolver.h"
 #include "halv/TracklistSlideshowXmlWriter.h"
 
@@ -28,6 +29,7 @@
 #include <wx/init.h>
 #include <wx/pen.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -161,12 +163,16 @@ std::size_t directTexts()
     return bytes;
 }
 
+// The best of the rounds: the machine's other load only ever adds time.
 template <class F> double seconds(F&& run, int rounds)
 {
-    const auto start = Clock::now();
-    for (int i = 0; i < rounds; ++i)
+    double best = 1e30;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = Clock::now();
         run();
-    return std::chrono::duration<double>(Clock::now() - start).count() / rounds;
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
 }
 
 } // namespace
@@ -202,11 +208,16 @@ int main(int, char** argv)
         music->addItem(orvo::createObject<halv::CMusicItem>("song", "/home/user/music/song.mp3", 180.0));
         auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(800, 300));
         auto* list = new halv::CSlideshowTrackListBox(frame, nullptr, settings.get(), music.get());
+        list->SetSize(800, 300);
         list->relayout(crossfade.get(), 5, 2, false, true);
         fill(*list, motion.get());
         std::size_t written = 0, direct = 0;
-        const double writer = seconds([&] { written = listTexts(*list, crossfade.get(), *music); }, 5);
-        const double tree = seconds([&] { direct = directTexts(); }, 5);
+        double writer = 1e30, tree = 1e30;
+        for (int round = 0; round < 3; ++round) {
+            writer =
+                std::min(writer, seconds([&] { written = listTexts(*list, crossfade.get(), *music); }, 3));
+            tree = std::min(tree, seconds([&] { direct = directTexts(); }, 3));
+        }
         std::printf("relayout and list texts: %.2f ms (%zu bytes)\nTinyXML tree: %.2f ms (%zu bytes)\n"
                     "ratio: %.2f\n",
                     writer * 1000, written, tree * 1000, direct, writer / tree);

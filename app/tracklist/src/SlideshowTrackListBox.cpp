@@ -464,7 +464,7 @@ orvo::P<CTrackListBoxPictureItem> CSlideshowTrackListBox::addPicture(const wxFil
     row->addItem(item.get());
     item->requestThumbnail();
     setHasItems(true);
-    rebuildLines();
+    dropLineCache();
     return item;
 }
 
@@ -507,8 +507,16 @@ CSlideshowTrackListBox::addTransitionItem(CAnimationItem* transition, double len
     const auto item = orvo::createObject<CTrackListBoxVideoTransitionItem>(row, start, start + length);
     item->setTransition(transition);
     row->addItem(item.get());
-    rebuildLines();
+    dropLineCache();
     return item;
+}
+
+void CSlideshowTrackListBox::dropLineCache()
+{
+    // Made again when next asked for; a fill of many items stays linear.
+    CDynamicRowListBoxGeometry& lines = geometry();
+    lines.lineCount = -1;
+    lines.lineRanges.clear();
 }
 
 void CSlideshowTrackListBox::resetKenBurnsParams()

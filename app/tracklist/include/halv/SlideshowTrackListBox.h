@@ -120,6 +120,7 @@ private:
     void onAddMenu(wxCommandEvent& event);
     void onEditMenu(wxCommandEvent& event);
     void postRelayoutEvent();
+    void dropLineCache();
     // Automatic lengths, then relayout with the remembered values.
     void relayoutWithRemembered(bool keepLength, bool skipSubtitles);
 
