@@ -720,6 +720,36 @@ TEST_F(SlideshowList, ADefaultMotionIsKeptOnThePictureOnceItsSizeIsKnown)
     EXPECT_DOUBLE_EQ(third[0].motion->getEndZ(), ez);
 }
 
+TEST_F(SlideshowList, AnEdgeTheUserDraggedGivesThePictureItsOwnLength)
+{
+    const auto made = pictures(3);
+    layout();
+    testsupport::letToolkitWork(5);
+    const std::vector<wxPoint> edge = list->getTimePositions(made[0]->getEnd());
+    ASSERT_FALSE(edge.empty());
+    const int y = edge.front().y + list->getRowsHeight(2) + 30;
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(list->ClientToScreen(wxPoint(edge.front().x - 1, y)));
+    testsupport::letToolkitWork(3);
+    pointer.MouseDown();
+    testsupport::letToolkitWork(3);
+    for (int step = 1; step <= 5; ++step) {
+        pointer.MouseMove(list->ClientToScreen(wxPoint(edge.front().x - 1 + 10 * step, y)));
+        testsupport::letToolkitWork(2);
+    }
+    const bool resizing = list->isResizing();
+    pointer.MouseUp();
+    testsupport::letToolkitWork(5);
+    ASSERT_TRUE(resizing);
+    EXPECT_FALSE(made[0]->isAutoResizable());
+    EXPECT_NEAR(made[0]->getDuration(), 7, 0.1);
+    // Later layouts keep it; the others follow the default.
+    layout(4, 2);
+    EXPECT_NEAR(made[0]->getDuration(), 7, 0.1);
+    EXPECT_DOUBLE_EQ(made[1]->getStart(), made[0]->getEnd() + 2);
+    EXPECT_DOUBLE_EQ(made[1]->getDuration(), 4);
+}
+
 TEST_F(SlideshowList, TheWrappedShowDuringADrag)
 {
     frame->SetSize(wxSize(900, 420));
