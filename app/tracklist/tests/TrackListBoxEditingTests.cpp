@@ -6,10 +6,15 @@
 
 #include "TrackListTestSupport.h"
 
+#include "PictureFixtures.h"
+#include "halv/HalvernApp.h"
+#include "halv/PluginItem.h"
+#include "halv/PluginManager.h"
 #include "halv/TrackListBoxPictureItem.h"
 #include "halv/TrackListBoxRows.h"
 #include "halv/TrackListBoxSubtitleItem.h"
 #include "halv/TrackListBoxVideoClipItem.h"
+#include "halv/TrackListBoxVideoItemResolver.h"
 #include "halv/TrackListBoxVideoTransitionItem.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TempDir.h"
@@ -226,6 +231,35 @@ TEST_F(Editing, APictureDropLandsFirstInFrontOfThePictureUnderThePointerOrLast)
 
 TEST_F(Editing, TheDropMarkersStandAtTheSnappedTimeDuringADrag)
 {
+    // Photographs, effects and subtitles, so that the screenshot shows a show.
+    const wxColour colours[] = {{200, 80, 60}, {60, 140, 200}, {240, 200, 60}};
+    int index = 0;
+    for (const Item& item : {p1, p2, p3}) {
+        auto* picture = orvo::dynamicCast<halv::CTrackListBoxPictureItem>(item.get());
+        const wxColour c = colours[index++];
+        fixtures::writeJpeg(picture->getFileName().GetFullPath().utf8_string(), 300, 200, [c](int, int y) {
+            return y < 130 ? fixtures::Bgra{std::uint8_t(c.Blue()), std::uint8_t(c.Green()),
+                                            std::uint8_t(c.Red()), 255}
+                           : fixtures::Bgra{40, 90, 50, 255};
+        });
+        picture->requestThumbnail();
+    }
+    halv::CPluginManager& plugins = *halv::getApp()->getPluginManager();
+    ASSERT_TRUE(plugins.loadPlugins());
+    const int crossfade = plugins.findAnimationByName("Crossfade");
+    ASSERT_GE(crossfade, 0);
+    for (const Item& item : {t1, t2}) {
+        orvo::dynamicCast<halv::CTrackListBoxVideoTransitionItem>(item.get())
+            ->setTransition(orvo::dynamicCast<halv::CAnimationItem>(plugins.getAnimation(crossfade).get()));
+    }
+    box->addText("Welcome", 0.5, 6);
+    box->addText("At the lake", 8, 13);
+    const auto resolver = box->getResolver();
+    for (int i = 0; i < 3000 && resolver->getPendingCount() > 0; ++i) {
+        testsupport::letToolkitWork(1);
+    }
+    testsupport::letToolkitWork();
+
     const wxImage before = testsupport::grabWindow(box);
     beginDrag(wxPoint(xOf(0.5), itemRowY()), wxPoint(xOf(9.5), itemRowY()));
     const wxImage during = testsupport::grabWindow(box);
