@@ -380,6 +380,11 @@ TEST_F(Editing, ASubtitleDropFollowsThePointerSnapsWithTheKeysAndStopsAtTheShows
         dragItem(wxPoint(xOf(3), subtitleRowY()), wxPoint(xOf(c.pointer), subtitleRowY()));
         expectSpans({subtitle}, {{c.start, c.start + 3}});
     }
+    // Longer than the show (in the second lane): it stays at 0, not before.
+    const auto longer = box->addText("longer", 0, 25);
+    ASSERT_EQ(longer->getLane(), 1);
+    dragItem(wxPoint(xOf(10), subtitleRowY() + 16), wxPoint(xOf(12), subtitleRowY() + 16));
+    expectSpans({longer}, {{0, 25}});
 }
 
 TEST_F(Editing, ShorteningTheShowRemovesAndCutsSubtitlesAndKeepsAnchoredOnesOverTheirPicture)
