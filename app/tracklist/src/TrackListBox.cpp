@@ -501,7 +501,11 @@ void CTrackListBox::drawDropMarkers(wxDC& dc)
         return;
     }
     const wxPoint mouse = getMousePosition();
-    const CDynamicRowListBoxRowItem& first = *getDraggedItems().front();
+    // The earliest dragged item, as the drop takes it.
+    const ItemList& dragged = getDraggedItems();
+    const CDynamicRowListBoxRowItem& first =
+        **std::min_element(dragged.begin(), dragged.end(),
+                           [](const auto& a, const auto& b) { return a->getStart() < b->getStart(); });
     const double time = snapTime(timeAtPosition(mouse.x, mouse.y), first.getEnd(), first.getStart(), false);
     const wxBitmap& top = *m_skinManager->getBitmap("strip_movie_marking_top.png")->getBitmap();
     const wxBitmap& bottom = *m_skinManager->getBitmap("strip_movie_marking_bottom.png")->getBitmap();

@@ -155,6 +155,8 @@ void CTrackListBox::endDrag(bool cancelled)
                 m_itemRow->addItem(item.get());
             }
             m_itemRow->sortItems();
+            rebuildLines();
+            updateScrollbar();
         } else if (row == m_subtitleRowIndex) {
             const CDynamicRowListBoxRowItem& first = *dragged.front();
             const double total = getTotalLength();

@@ -6,15 +6,22 @@
 
 #include "TrackListTestSupport.h"
 
+#include "PictureFixtures.h"
+#include "halv/HalvernApp.h"
+#include "halv/PluginItem.h"
+#include "halv/PluginManager.h"
 #include "halv/TrackListBoxPictureItem.h"
 #include "halv/TrackListBoxRows.h"
 #include "halv/TrackListBoxSubtitleItem.h"
 #include "halv/TrackListBoxVideoClipItem.h"
+#include "halv/TrackListBoxVideoItemResolver.h"
 #include "halv/TrackListBoxVideoTransitionItem.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
@@ -29,6 +36,7 @@ using tracklisttest::TestTrackListBox;
 using Item = orvo::P<CDynamicRowListBoxRowItem>;
 
 constexpr double kZoom = 20; // pixels per second: x = 20 t + 5
+constexpr double kNear = 1e-4;
 
 // A mouse event at the point, the left button held or not.
 void sendMouse(wxWindow* window, wxEventType type, const wxPoint& point, bool leftDown,
@@ -158,13 +166,15 @@ protected:
         }
         return order;
     }
-    static std::vector<std::pair<double, double>> spans(const std::vector<Item>& items)
+    // Times through the pixel transform carry single precision.
+    static void expectSpans(const std::vector<Item>& items,
+                            const std::vector<std::pair<double, double>>& spans)
     {
-        std::vector<std::pair<double, double>> result;
-        for (const auto& item : items) {
-            result.emplace_back(item->getStart(), item->getEnd());
+        ASSERT_EQ(items.size(), spans.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_NEAR(items[i]->getStart(), spans[i].first, kNear) << "item " << i;
+            EXPECT_NEAR(items[i]->getEnd(), spans[i].second, kNear) << "item " << i;
         }
-        return result;
     }
 
     testsupport::TempDir dir;
@@ -221,6 +231,35 @@ TEST_F(Editing, APictureDropLandsFirstInFrontOfThePictureUnderThePointerOrLast)
 
 TEST_F(Editing, TheDropMarkersStandAtTheSnappedTimeDuringADrag)
 {
+    // Photographs, effects and subtitles, so that the screenshot shows a show.
+    const wxColour colours[] = {{200, 80, 60}, {60, 140, 200}, {240, 200, 60}};
+    int index = 0;
+    for (const Item& item : {p1, p2, p3}) {
+        auto* picture = orvo::dynamicCast<halv::CTrackListBoxPictureItem>(item.get());
+        const wxColour c = colours[index++];
+        fixtures::writeJpeg(picture->getFileName().GetFullPath().utf8_string(), 300, 200, [c](int, int y) {
+            return y < 130 ? fixtures::Bgra{std::uint8_t(c.Blue()), std::uint8_t(c.Green()),
+                                            std::uint8_t(c.Red()), 255}
+                           : fixtures::Bgra{40, 90, 50, 255};
+        });
+        picture->requestThumbnail();
+    }
+    halv::CPluginManager& plugins = *halv::getApp()->getPluginManager();
+    ASSERT_TRUE(plugins.loadPlugins());
+    const int crossfade = plugins.findAnimationByName("Crossfade");
+    ASSERT_GE(crossfade, 0);
+    for (const Item& item : {t1, t2}) {
+        orvo::dynamicCast<halv::CTrackListBoxVideoTransitionItem>(item.get())
+            ->setTransition(orvo::dynamicCast<halv::CAnimationItem>(plugins.getAnimation(crossfade).get()));
+    }
+    box->addText("Welcome", 0.5, 6);
+    box->addText("At the lake", 8, 13);
+    const auto resolver = box->getResolver();
+    for (int i = 0; i < 3000 && resolver->getPendingCount() > 0; ++i) {
+        testsupport::letToolkitWork(1);
+    }
+    testsupport::letToolkitWork();
+
     const wxImage before = testsupport::grabWindow(box);
     beginDrag(wxPoint(xOf(0.5), itemRowY()), wxPoint(xOf(9.5), itemRowY()));
     const wxImage during = testsupport::grabWindow(box);
@@ -256,17 +295,15 @@ TEST_F(Editing, ARightEdgeStaysWithinOneAndThirtySecondsAndLaterItemsFollowDurin
 {
     beginEdgeDrag(xOf(12) - 2, xOf(14));
     // Two seconds longer: everything after the picture moved by two seconds.
-    EXPECT_EQ(spans({p1, t1, p2, t2, p3}),
-              (std::vector<std::pair<double, double>>{{0, 5}, {5, 7}, {7, 14}, {14, 16}, {16, 21}}));
-    EXPECT_DOUBLE_EQ(box->getTotalLength(), 21);
+    expectSpans({p1, t1, p2, t2, p3}, {{0, 5}, {5, 7}, {7, 14}, {14, 16}, {16, 21}});
+    EXPECT_NEAR(box->getTotalLength(), 21, kNear);
     sendMouse(box, wxEVT_MOTION, wxPoint(xOf(45), itemRowY()), true);
-    EXPECT_EQ(spans({p2, t2, p3}), (std::vector<std::pair<double, double>>{{7, 37}, {37, 39}, {39, 44}}));
+    expectSpans({p2, t2, p3}, {{7, 37}, {37, 39}, {39, 44}});
     sendMouse(box, wxEVT_MOTION, wxPoint(xOf(7.3), itemRowY()), true);
-    EXPECT_EQ(spans({p2, t2, p3}), (std::vector<std::pair<double, double>>{{7, 8}, {8, 10}, {10, 15}}));
+    expectSpans({p2, t2, p3}, {{7, 8}, {8, 10}, {10, 15}});
     endEdgeDrag(xOf(7.3));
     EXPECT_FALSE(box->isResizing());
-    EXPECT_EQ(spans({p1, t1, p2, t2, p3}),
-              (std::vector<std::pair<double, double>>{{0, 5}, {5, 7}, {7, 8}, {8, 10}, {10, 15}}));
+    expectSpans({p1, t1, p2, t2, p3}, {{0, 5}, {5, 7}, {7, 8}, {8, 10}, {10, 15}});
 }
 
 TEST_F(Editing, AnEdgeSnapsWithTheKeysToItemOrSubtitleStartsOnItsSideOrToTheEditorMarker)
@@ -300,7 +337,7 @@ TEST_F(Editing, AnEdgeSnapsWithTheKeysToItemOrSubtitleStartsOnItsSideOrToTheEdit
                 ASSERT_TRUE(key->isHeld());
             }
             beginEdgeDrag(c.subtitleLeftEdge ? xOf(3) + 2 : xOf(5) - 2, xOf(c.pointer), y);
-            EXPECT_EQ(std::make_pair(item->getStart(), item->getEnd()), c.span);
+            expectSpans({item}, {c.span});
             endEdgeDrag(xOf(c.pointer), y);
         }
         double start = 0;
@@ -341,9 +378,13 @@ TEST_F(Editing, ASubtitleDropFollowsThePointerSnapsWithTheKeysAndStopsAtTheShows
             ASSERT_TRUE(key->isHeld());
         }
         dragItem(wxPoint(xOf(3), subtitleRowY()), wxPoint(xOf(c.pointer), subtitleRowY()));
-        EXPECT_DOUBLE_EQ(subtitle->getStart(), c.start);
-        EXPECT_DOUBLE_EQ(subtitle->getEnd(), c.start + 3);
+        expectSpans({subtitle}, {{c.start, c.start + 3}});
     }
+    // Longer than the show (in the second lane): it stays at 0, not before.
+    const auto longer = box->addText("longer", 0, 25);
+    ASSERT_EQ(longer->getLane(), 1);
+    dragItem(wxPoint(xOf(10), subtitleRowY() + 16), wxPoint(xOf(12), subtitleRowY() + 16));
+    expectSpans({longer}, {{0, 25}});
 }
 
 TEST_F(Editing, ShorteningTheShowRemovesAndCutsSubtitlesAndKeepsAnchoredOnesOverTheirPicture)
@@ -354,16 +395,15 @@ TEST_F(Editing, ShorteningTheShowRemovesAndCutsSubtitlesAndKeepsAnchoredOnesOver
     const auto late = box->addText("late", 20, 23);
     beginEdgeDrag(xOf(19) - 2, xOf(16));
     endEdgeDrag(xOf(16));
-    EXPECT_DOUBLE_EQ(box->getTotalLength(), 16);
+    EXPECT_NEAR(box->getTotalLength(), 16, kNear);
     ASSERT_EQ(box->getSubtitleRow()->getItemCount(), 3);
     EXPECT_EQ(box->getSubtitleRow()->indexOf(late.get()), -1);
-    EXPECT_EQ(spans({early, anchored, crossing}),
-              (std::vector<std::pair<double, double>>{{2, 4}, {14.4, 15.6}, {15.5, 16}}));
+    expectSpans({early, anchored, crossing}, {{2, 4}, {14.4, 15.6}, {15.5, 16}});
 
     // Cut directly: from the last to the first, the one at the time goes.
     box->truncateAt(15.5);
     EXPECT_EQ(box->getSubtitleRow()->indexOf(crossing.get()), -1);
-    EXPECT_EQ(spans({early, anchored}), (std::vector<std::pair<double, double>>{{2, 4}, {14.4, 15.5}}));
+    expectSpans({early, anchored}, {{2, 4}, {14.4, 15.5}});
 }
 
 TEST_F(Editing, DeleteWithATransitionAndAPictureSelectedDeletesOnlyThePictureOnce)
@@ -399,7 +439,18 @@ TEST_F(Editing, ZoomingDropsCachedDrawingsOnlyWhenTheZoomChanges)
 {
     const auto cached = orvo::createObject<CachedItem>(box->getItemRow(), 19, 21);
     box->getItemRow()->addItem(cached.get());
-    const auto clip = box->addClip(dir.file("clip.avi"), 21, 25);
+    const std::string clipPath = dir.file("clip.mp4");
+    {
+        wxPathList path;
+        path.AddEnvList("PATH");
+        const wxString tool = path.FindAbsoluteValidPath("ffmpeg");
+        ASSERT_FALSE(tool.empty()) << "the ffmpeg tool is needed";
+        testsupport::ChildProcess ffmpeg(tool.utf8_string(), {"-v", "error", "-nostdin", "-y", "-f", "lavfi",
+                                                              "-i", "testsrc=duration=1:size=32x32:rate=5",
+                                                              "-pix_fmt", "yuv420p", clipPath});
+        ASSERT_EQ(ffmpeg.wait(), 0);
+    }
+    const auto clip = box->addClip(clipPath, 21, 25);
     clip->clearFramesDirty();
     box->setZoom(kZoom);
     EXPECT_EQ(cached->drops, 0);
