@@ -3,6 +3,7 @@
 
 #include "halv/HalvernApp.h"
 #include "halv/KenBurnsParams.h"
+#include "halv/SkinManager.h"
 #include "halv/PluginItem.h"
 #include "halv/PluginManager.h"
 #include "halv/ProjectFrameTexts.h"
@@ -30,6 +31,7 @@ public:
         testsupport::usePrivateUserFolders(m_dir.path());
         halv::setProgramFolderOverride(wxFileName::DirName(VELMORA_DATA_DIR));
         ASSERT_TRUE(halv::getApp()->getPluginManager()->loadPlugins());
+        halv::getSkinManager()->setSkinFolder(halv::getApp()->getSkinFolder());
     }
 
 private:
