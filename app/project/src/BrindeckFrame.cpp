@@ -1,70 +1,76 @@
+// The slideshow frame: construction and the slideshow slots outside the
+// project side.
+
 #include "halv/BrindeckFrame.h"
 
-#include "halv/HalvernApp.h"
+#include "halv/TracklistWriter.h"
 
-#include "orvo/Localize.h"
-#include "wxutil/StringLocalizer.h"
-
-#include <wx/menu.h>
+#include <wx/defs.h>
 
 namespace halv {
 
-CSlideshowHalvernFrame::CSlideshowHalvernFrame(wxWindow* parent)
-    : wxFrame(parent, wxID_ANY, "Corvanta Velmora", wxDefaultPosition, wxSize(1100, 760))
+CBrindeckFrame::CBrindeckFrame(wxWindow* parent) : CSlideshowHalvernFrame(parent)
 {
-    Bind(wxEVT_CLOSE_WINDOW, &CSlideshowHalvernFrame::onClose, this);
-    Bind(wxEVT_MENU, &CSlideshowHalvernFrame::onQuit, this, wxID_EXIT);
+    const double step = (60.0 - 2.0) / 15.0;
+    for (int i = 0; i < 15; ++i)
+        m_zoomLevels.push_back(2.0 + step * i);
+    m_zoomIndex = 4;
 }
 
-void CSlideshowHalvernFrame::initMenuBar()
+CBrindeckFrame::~CBrindeckFrame() = default;
+
+std::map<wxString, wxString> CBrindeckFrame::getProduceMenuText() const
 {
-    auto* file = new wxMenu;
-    file->Append(wxID_EXIT,
-                 wxutil::localizeToWxString(orvo::String("halv.menu.file.quit"), orvo::String("&Quit")) +
-                     "\tCtrl+Q");
-    auto* bar = new wxMenuBar;
-    bar->Append(file, wxutil::localizeToWxString(orvo::String("halv.menu.file"), orvo::String("&File")));
-    SetMenuBar(bar);
-    const wxSize size = GetSize();
-    SetSize(size.GetWidth() - 1, size.GetHeight() - 1);
+    return {};
 }
 
-void CSlideshowHalvernFrame::restoreWindowLayout()
+void CBrindeckFrame::showTime(double time, bool select)
 {
-    const orvo::P<CHalvernApp>& stored = getApp();
-    const wxSize size = stored->getLastWindowSize();
-    if (size.GetWidth() > 0 && size.GetHeight() > 0)
-        SetSize(size);
-    const wxPoint position = stored->getLastWindowPosition();
-    if (position.x >= 0 && position.y >= 0)
-        Move(position);
-    else
-        CentreOnScreen();
-    if (stored->isWindowMaximized())
-        Maximize();
+    CSlideshowHalvernFrame::showTime(time, select);
 }
 
-bool CSlideshowHalvernFrame::offerAutosaveRecovery(bool startup, int, const wxString&)
+void CBrindeckFrame::getAllowedFileKinds(bool& videos, bool& pictures) const
 {
-    return startup;
+    videos = false;
+    pictures = true;
 }
 
-void CSlideshowHalvernFrame::onClose(wxCloseEvent&)
+void CBrindeckFrame::onArrowKey(int) {}
+
+bool CBrindeckFrame::editTitle()
 {
-    const orvo::P<CHalvernApp>& stored = getApp();
-    stored->setWindowMaximized(IsMaximized());
-    if (!IsMaximized() && !IsIconized()) {
-        stored->setLastWindowSize(GetSize());
-        stored->setLastWindowPosition(GetPosition());
-    }
-    Destroy();
+    return true;
 }
 
-void CSlideshowHalvernFrame::onQuit(wxCommandEvent&)
+void CBrindeckFrame::addCredits() {}
+
+void CBrindeckFrame::addFiles(double time)
 {
-    Close();
+    CSlideshowHalvernFrame::addFiles(time);
 }
 
-CBrindeckFrame::CBrindeckFrame(wxWindow* parent) : CSlideshowHalvernFrame(parent) {}
+bool CBrindeckFrame::addFile(const wxFileName&, const wxArrayString&, const wxArrayString&, double, double,
+                             vantel::IDecoderProgress*)
+{
+    return false;
+}
+
+void CBrindeckFrame::getNoThemeTexts(wxString& caption, wxString& text) const
+{
+    caption.clear();
+    text.clear();
+}
+
+void CBrindeckFrame::onAdd(double time)
+{
+    addFiles(time);
+}
+
+void CBrindeckFrame::onEdit()
+{
+    CSlideshowHalvernFrame::onEdit();
+}
+
+void CBrindeckFrame::onResizeUpdate(CDynamicRowListBox*, int, int, double&, double&) {}
 
 } // namespace halv

@@ -63,6 +63,11 @@ public:
     void setModified(bool on) { m_modified = on; }
     std::int32_t getUserData() const { return m_userData; }
     void setUserData(std::int32_t value) { m_userData = value; }
+    // The object the element belongs to (a track item holding the element's
+    // document); not owned: the owner outlives its elements or is kept alive
+    // by whoever keeps the element out of it. Not copied by copyFrom.
+    orvo::IBase* getUserObject() const { return m_userObject; }
+    void setUserObject(orvo::IBase* owner) { m_userObject = owner; }
     void dropAlphaMask() { m_alphaMask.reset(); }
     // The hint set on the element, without any fallback text.
     const wxString& getOwnHint() const { return m_hint; }
@@ -85,6 +90,7 @@ private:
     wxString m_textId;
     wxString m_hint;
     std::int32_t m_userData = 0;
+    orvo::IBase* m_userObject = nullptr;
     std::unique_ptr<std::uint8_t[]> m_alphaMask;
     CDoubleRect m_alphaMaskArea;
 };

@@ -1,0 +1,162 @@
+#pragma once
+
+// Undoable operations and the undo history: the operation base, the base of
+// the operations on graphic elements, the two compound operations and the
+// history that runs and keeps them. Headless; GUI thread only, like the
+// documents they change.
+
+#include "orvo/SmartPointers.h"
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace graphics {
+class CGraphicContainer;
+class CGraphicElement;
+} // namespace graphics
+
+namespace graphics::components {
+
+class CEditor;
+
+// An undoable change. execute answers whether it was done; undo reverses a
+// successful execute. Type codes: 0 plain, 1 compound (COperationStack),
+// 2 new elements, 3 deleted elements, 4 front/back.
+class COperation : public orvo::CObject {
+public:
+    explicit COperation(const wxString& name);
+    ~COperation() override;
+
+    virtual bool execute() = 0;
+    virtual void undo() = 0;
+    virtual std::int32_t getType() const { return 0; }
+
+    // The text the Undo and Redo entries show; may be empty.
+    wxString getName() const { return m_name; }
+    // Keeps a reference to the object for the operation's lifetime.
+    void holdObject(orvo::IBase* object);
+    std::int32_t getHeldObjectCount() const { return std::int32_t(m_held.size()); }
+
+private:
+    wxString m_name;
+    std::vector<orvo::P<orvo::IBase>> m_held;
+};
+
+// An operation bound to the editor that runs it (not owned); the editor binds
+// it before the first execute.
+class COperationEditor : public COperation {
+public:
+    explicit COperationEditor(const wxString& name) : COperation(name) {}
+    void setEditor(CEditor* editor) { m_editor = editor; }
+    CEditor* getEditor() const { return m_editor; }
+
+private:
+    CEditor* m_editor = nullptr;
+};
+
+// The base of the operations on elements of one container. It never runs by
+// itself; duplicates in the element list are kept.
+class COperationElement : public COperationEditor {
+public:
+    // The container may be null; a reference is kept.
+    COperationElement(graphics::CGraphicContainer* container, const wxString& name);
+    ~COperationElement() override;
+
+    void addElement(graphics::CGraphicElement* element);
+    std::int32_t getElementCount() const { return std::int32_t(m_elements.size()); }
+    // The index must lie below the count.
+    orvo::P<graphics::CGraphicElement> getElement(std::int32_t index) const;
+    graphics::CGraphicContainer* getContainer() const { return m_container.get(); }
+    // The operation's one switch: for a front/back change true brings to the
+    // front; false elsewhere.
+    virtual bool getOptionFlag() const { return false; }
+
+protected:
+    std::vector<orvo::P<graphics::CGraphicElement>> m_elements;
+    orvo::P<graphics::CGraphicContainer> m_container;
+};
+
+// A compound operation: execute runs the children in order and, when one
+// fails, undoes those already done in reverse and fails; undo runs in
+// reverse.
+class COperationStack : public COperation {
+public:
+    explicit COperationStack(const wxString& name);
+    ~COperationStack() override;
+
+    bool execute() override;
+    void undo() override;
+    std::int32_t getType() const override { return 1; }
+
+    void addOperation(COperation* operation);
+    std::int32_t getOperationCount() const { return std::int32_t(m_children.size()); }
+    // The index must lie below the count.
+    orvo::P<COperation> getOperation(std::int32_t index) const;
+
+private:
+    std::vector<orvo::P<COperation>> m_children;
+};
+
+// A compound operation with an element list (the selection it was built
+// for). Its type code stays 0, so walks by type code do not enter it.
+class COperationStackElement : public COperationElement {
+public:
+    COperationStackElement(graphics::CGraphicContainer* container, const wxString& name);
+    ~COperationStackElement() override;
+
+    bool execute() override;
+    void undo() override;
+
+    // With shareElements the stack's elements of this moment are added to the
+    // child, in the stack's order.
+    void addOperation(COperation* operation, bool shareElements);
+    std::int32_t getOperationCount() const { return std::int32_t(m_children.size()); }
+    orvo::P<COperation> getOperation(std::int32_t index) const;
+
+private:
+    std::vector<orvo::P<COperation>> m_children;
+};
+
+// The undo history: entries oldest first, index the entry undo would undo
+// (-1 none); entries after it are the redo tail.
+class COperationHistory : public orvo::CObject {
+public:
+    static constexpr std::int32_t kDefaultLimit = 99999;
+
+    COperationHistory();
+    ~COperationHistory() override;
+
+    // Runs the operation; on success drops the redo tail and, beyond the
+    // limit, the oldest entries, then stores it. A failed execute changes
+    // nothing. An exception from execute passes with nothing changed.
+    bool add(COperation* operation);
+    // Moves the index back, then undoes that entry; nothing when empty.
+    void undo();
+    // Moves the index forward and executes that entry again; the index stays
+    // advanced when it fails. False when there is nothing to redo.
+    bool redo();
+    bool canUndo() const { return m_index >= 0; }
+    bool canRedo() const { return m_index < std::int32_t(m_entries.size()) - 1; }
+    orvo::P<COperation> getUndoOperation() const;
+    orvo::P<COperation> getRedoOperation() const;
+    void clear();
+
+    std::int32_t getIndex() const { return m_index; }
+    std::int32_t getCount() const { return std::int32_t(m_entries.size()); }
+    std::int32_t getLimit() const { return m_limit; }
+    // For tests and small histories; at least 0.
+    void setLimit(std::int32_t limit);
+
+private:
+    std::vector<orvo::P<COperation>> m_entries;
+    std::int32_t m_index = -1;
+    std::int32_t m_limit = kDefaultLimit;
+};
+
+orvo::P<COperationHistory> createOperationHistory();
+orvo::P<COperationStackElement> makeOperationStackElement(graphics::CGraphicContainer* container,
+                                                          const wxString& name);
+
+} // namespace graphics::components
