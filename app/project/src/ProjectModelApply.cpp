@@ -50,7 +50,8 @@ void addPicture(const ProjectPicture& picture, CSlideshowTrackListBox& trackList
 
 // False when the file is no usable clip; errors of the media information
 // count as that, so one clip cannot stop the load halfway.
-bool addVideo(const ProjectVideo& video, CSlideshowTrackListBox& trackList, vantel::IDecoderProgress* progress)
+bool addVideo(const ProjectVideo& video, CSlideshowTrackListBox& trackList,
+              vantel::IDecoderProgress* progress)
 {
     orvo::P<CTrackListBoxVideoClipItem> item;
     try {
@@ -72,8 +73,8 @@ void addTransition(const ProjectTransition& transition, const CPluginManager& pl
     if (!plugin) {
         return;
     }
-    const orvo::P<CTrackListBoxVideoTransitionItem> item = trackList.addTransitionItem(plugin.get(),
-                                                                                       transition.duration);
+    const orvo::P<CTrackListBoxVideoTransitionItem> item =
+        trackList.addTransitionItem(plugin.get(), transition.duration);
     item->setAutoResizable(transition.autoResizable);
     item->setManualTransition(transition.manual);
 }
@@ -86,7 +87,8 @@ void addSubtitle(const ProjectSubtitle& subtitle, CSlideshowTrackListBox& trackL
     graphics::CGraphicDocument& document = *subtitle.document;
     orvo::P<CTrackListBoxSubtitleItem> item;
     if (document.getElementCount() == 1) {
-        item = trackList.addSubtitleFromDocument(document.getElement(0).get(), subtitle.start, subtitle.duration);
+        item = trackList.addSubtitleFromDocument(document.getElement(0).get(), subtitle.start,
+                                                 subtitle.duration);
     } else {
         std::vector<orvo::P<graphics::CGraphicElement>> elements;
         for (std::int32_t i = 0; i < document.getElementCount(); ++i) {

@@ -52,7 +52,8 @@ void writeShowSettings(const CSlideDuration& settings, double pictureDuration, d
         writer.writeSetting("background.castshadows", boolText(settings.getBackgroundCastShadows()));
         writer.writeSetting("background.automaticcolor", boolText(settings.isBackgroundAutomaticColor()));
         if (!settings.isBackgroundAutomaticColor()) {
-            writer.writeSetting("background.color", settings.getBackgroundColor().GetAsString(wxC2S_HTML_SYNTAX));
+            writer.writeSetting("background.color",
+                                settings.getBackgroundColor().GetAsString(wxC2S_HTML_SYNTAX));
         }
     }
     writer.setTitle(settings.getTitle());
@@ -93,7 +94,8 @@ void applyShowSettings(const ProjectModel& model, const CPluginManager& plugins,
 
     const double pictureDuration = wxutil::toDouble(stored.get("pictureduration"), 0);
     settings.setPictureDuration(pictureDuration == 0 ? kDefaultPictureDuration : pictureDuration);
-    settings.setTransitionDuration(wxutil::toDouble(stored.get("transitionduration"), kDefaultTransitionDuration));
+    settings.setTransitionDuration(
+        wxutil::toDouble(stored.get("transitionduration"), kDefaultTransitionDuration));
     settings.setAutoLengthEnabled(stored.get("autolengthenabled") == "true");
     if (settings.isAutoLengthEnabled()) {
         settings.setTransitionProportion(

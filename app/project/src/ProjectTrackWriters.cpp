@@ -36,10 +36,10 @@ void CRecordedShow::addPicture(const wxFileName& file, double duration, double s
                                double rotation, const wxColour& colour, bool kenBurns, bool enableShadow,
                                bool autoResizable, IExtraParams* motion)
 {
-    m_calls.emplace_back([file, duration, start, length, rotation, colour, kenBurns, enableShadow, autoResizable,
-                          motion = orvo::P<IExtraParams>(motion)](ITracklistWriter& writer) {
-        writer.addPicture(file, duration, start, length, rotation, colour, kenBurns, enableShadow, autoResizable,
-                          motion.get());
+    m_calls.emplace_back([file, duration, start, length, rotation, colour, kenBurns, enableShadow,
+                          autoResizable, motion = orvo::P<IExtraParams>(motion)](ITracklistWriter& writer) {
+        writer.addPicture(file, duration, start, length, rotation, colour, kenBurns, enableShadow,
+                          autoResizable, motion.get());
     });
 }
 
@@ -60,8 +60,8 @@ void CRecordedShow::addMusic(const wxFileName& file, double duration)
 void CRecordedShow::addSubtitle(std::int32_t specialUse, graphics::CGraphicDocument& document, double start,
                                 double duration, double fadeDuration)
 {
-    m_calls.emplace_back([specialUse, document = orvo::P<graphics::CGraphicDocument>(&document), start, duration,
-                          fadeDuration](ITracklistWriter& writer) {
+    m_calls.emplace_back([specialUse, document = orvo::P<graphics::CGraphicDocument>(&document), start,
+                          duration, fadeDuration](ITracklistWriter& writer) {
         writer.addSubtitle(specialUse, *document, start, duration, fadeDuration);
     });
 }
@@ -86,7 +86,8 @@ void CXmlTracklistWriter::addVideo(const wxFileName& file, const Cuts& cuts, dou
 }
 
 void CXmlTracklistWriter::addPicture(const wxFileName& file, double duration, double, double, double rotation,
-                                     const wxColour&, bool kenBurns, bool, bool autoResizable, IExtraParams* motion)
+                                     const wxColour&, bool kenBurns, bool, bool autoResizable,
+                                     IExtraParams* motion)
 {
     // Only the user's own motion is stored; the others are made again.
     ProjectKenBurns custom;
@@ -113,8 +114,8 @@ void CXmlTracklistWriter::addMusic(const wxFileName& file, double duration)
     m_writer->addMusic(file.GetFullPath(), duration);
 }
 
-void CXmlTracklistWriter::addSubtitle(std::int32_t specialUse, graphics::CGraphicDocument& document, double start,
-                                      double duration, double fadeDuration)
+void CXmlTracklistWriter::addSubtitle(std::int32_t specialUse, graphics::CGraphicDocument& document,
+                                      double start, double duration, double fadeDuration)
 {
     m_writer->addSubtitle(start, duration, fadeDuration, specialUse, document);
 }

@@ -11,6 +11,7 @@
 
 #include "halv/BrindeckFrame.h"
 
+#include "graphics/components/Editor.h"
 #include "halv/AppHelpers.h"
 #include "halv/Error.h"
 #include "halv/HalvernApp.h"
@@ -39,7 +40,6 @@
 #include "halv/XmlWriter.h"
 #include "orvo/Exceptions.h"
 #include "wxutil/StringLocalizer.h"
-#include "graphics/components/Editor.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -171,9 +171,10 @@ void CSlideshowHalvernFrame::newProject()
     m_autosavePending = false;
     updateWindowTitle();
     showAddPictureHint();
-    const int answer = wxMessageBox(
-        getNewProjectQuestion(), localized("halv.CSlideshowHalvernFrame.newproject.message.title", "Add files"),
-        wxYES_NO | wxICON_QUESTION, this);
+    const int answer =
+        wxMessageBox(getNewProjectQuestion(),
+                     localized("halv.CSlideshowHalvernFrame.newproject.message.title", "Add files"),
+                     wxYES_NO | wxICON_QUESTION, this);
     if (answer == wxYES) {
         if (wxWindow* add = findNamed("MovieAddButton")) {
             wxCommandEvent click(wxEVT_BUTTON, add->GetId());
@@ -225,14 +226,16 @@ void CSlideshowHalvernFrame::loadProjectFile(const wxString& fileName, bool show
         // Longer files are no project; they are not read into memory.
         const wxFileOffset length = in.IsOpened() ? in.Length() : -1;
         if (length < 0 || std::uint64_t(length) > CSettingsReader::kMaxProjectCharacters * 4) {
-            showError(this, localized("halv.CSlideshowHalvernFrame.projectfileerror", "could not read the project xml") +
+            showError(this, localized("halv.CSlideshowHalvernFrame.projectfileerror",
+                                      "could not read the project xml") +
                                 ": \"" + path + "\"");
             updateWindowTitle();
             return;
         }
         std::string bytes(std::size_t(length), '\0');
         if (length > 0 && in.Read(bytes.data(), bytes.size()) != bytes.size()) {
-            showError(this, localized("halv.CSlideshowHalvernFrame.projectfileerror", "could not read the project xml") +
+            showError(this, localized("halv.CSlideshowHalvernFrame.projectfileerror",
+                                      "could not read the project xml") +
                                 ": \"" + path + "\"");
             updateWindowTitle();
             return;
@@ -261,7 +264,8 @@ void CSlideshowHalvernFrame::writeProjectFile(const wxString& fileName)
     wxFileName file(fileName);
     file.MakeAbsolute();
     const wxString path = file.GetFullPath();
-    const wxString failure = localized("halv.CSlideshowHalvernFrame.savefileerror", "Could not save the project");
+    const wxString failure =
+        localized("halv.CSlideshowHalvernFrame.savefileerror", "Could not save the project");
     wxString text;
     try {
         saveProject(text, true);
@@ -352,7 +356,8 @@ void CSlideshowHalvernFrame::onSaveProjectAs(wxCommandEvent&)
     if (m_app->showSaveFileDialog(
             this, localized("halv.CSlideshowHalvernFrame.saveprojecttitle", "Save project"),
             localized("halv.CSlideshowHalvernFrame.defaultfilename", "MyProject"), wxString(),
-            formatProjectSaveWildcard(getProjectTypeText(), getProjectExtension()), int(filters.size()), chosen)) {
+            formatProjectSaveWildcard(getProjectTypeText(), getProjectExtension()), int(filters.size()),
+            chosen)) {
         writeProjectFile(chosen.GetFullPath());
     }
 }
@@ -395,8 +400,8 @@ void CSlideshowHalvernFrame::onCloseWindow(wxCloseEvent& event)
     Disable();
     const std::int32_t total = resolver->getPendingCount();
     if (total > 0) {
-        CStatusWindow status(this, localized("halv.CSlideshowHalvernFrame.ImageProcessingFinish.text1",
-                                             "Finishing task"));
+        CStatusWindow status(
+            this, localized("halv.CSlideshowHalvernFrame.ImageProcessingFinish.text1", "Finishing task"));
         status.get()->Show();
         while (resolver->getPendingCount() > 0) {
             wxString line = localized("halv.CSlideshowHalvernFrame.ImageProcessingFinish.checkstatus",
@@ -463,7 +468,8 @@ void CBrindeckFrame::loadProject(const wxString& projectXml, bool showStatus)
         reader->setStatusFrame(&reporter);
         const orvo::P<CStateResultSignal> result = orvo::createObject<CStateResultSignal>();
         if (!startWorker(new CLoadStateThread(orvo::P<ISettingsReader>(reader.get()), result))) {
-            refusal = localized("halv.CSlideshowHalvernFrame.projectfileerror", "could not read the project xml");
+            refusal =
+                localized("halv.CSlideshowHalvernFrame.projectfileerror", "could not read the project xml");
         } else {
             waitDispatchingEvents(result->getDoneSignal());
             refusal = result->getText();
@@ -472,8 +478,9 @@ void CBrindeckFrame::loadProject(const wxString& projectXml, bool showStatus)
         // The documents hold bitmaps: they are made here, on the GUI thread,
         // before anything of the open project is touched.
         if (refusal.empty() && !reader->readDocuments()) {
-            refusal = localized("halv.CSlideshowHalvernFrame.projectfileerror", "could not read the project xml") +
-                      ": " + reader->getErrorText();
+            refusal =
+                localized("halv.CSlideshowHalvernFrame.projectfileerror", "could not read the project xml") +
+                ": " + reader->getErrorText();
         }
     }
     if (!refusal.empty()) {
@@ -496,9 +503,10 @@ void CBrindeckFrame::loadProject(const wxString& projectXml, bool showStatus)
     wxString notOpened = failures.musicErrorText;
     if (!failures.clips.empty()) {
         if (notOpened.empty()) {
-            notOpened = localized("halv.openfiles.error.message",
-                                  "Folowing files couldn't be opened. Either no codec is installed or the file is "
-                                  "erroneous.\n\n");
+            notOpened =
+                localized("halv.openfiles.error.message",
+                          "Folowing files couldn't be opened. Either no codec is installed or the file is "
+                          "erroneous.\n\n");
         }
         for (const wxString& name : failures.clips) {
             notOpened << name << "\n";

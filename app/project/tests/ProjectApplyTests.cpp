@@ -61,7 +61,9 @@ orvo::P<graphics::CGraphicElement> text(const char* words)
 wxString projectText(const testsupport::TempDir& dir)
 {
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
-        fixtures::writeJpeg(dir.file(name), 64, 48, [](int x, int) { return fixtures::Bgra{40, 90, 200, 255}; });
+        fixtures::writeJpeg(dir.file(name), 64, 48, [](int x, int) {
+            return fixtures::Bgra{40, 90, 200, 255};
+        });
     }
     vantel::test::writeWav(dir.file("song.wav"), vantel::test::tone(44100, 2, 3.0, 440, 0.2));
     halv::CXmlWriter writer(true, 2);

@@ -3,13 +3,13 @@
 
 #include "halv/HalvernApp.h"
 #include "halv/KenBurnsParams.h"
-#include "halv/SkinManager.h"
 #include "halv/PluginItem.h"
 #include "halv/PluginManager.h"
 #include "halv/ProjectFrameTexts.h"
 #include "halv/ProjectShowSettings.h"
 #include "halv/ProjectTrackWriters.h"
 #include "halv/SettingsReader.h"
+#include "halv/SkinManager.h"
 #include "halv/SlideDuration.h"
 #include "halv/XmlWriter.h"
 #include "testsupport/DecimalCommaLocale.h"
@@ -125,20 +125,23 @@ TEST(ShowSettings, MissingAndZeroValuesLoadAsTheDefaults)
         std::optional<double> proportion; // set: automatic lengths on
         bool background;
     };
-    const wxString background = setting("background.enabled", "true") + setting("background.castshadows", "false") +
-                                setting("background.automaticcolor", "false") +
-                                setting("background.color", "#102030");
+    const wxString background =
+        setting("background.enabled", "true") + setting("background.castshadows", "false") +
+        setting("background.automaticcolor", "false") + setting("background.color", "#102030");
     const Row rows[] = {
         {"nothing stored", 2, "", 5.0, 2.5, std::nullopt, false},
         {"a picture length of 0", 2, setting("pictureduration", "0"), 5.0, 2.5, std::nullopt, false},
         {"letters", 2, setting("pictureduration", "abc") + setting("transitionduration", "x"), 5.0, 2.5,
          std::nullopt, false},
-        {"stored lengths", 2, setting("pictureduration", "3.250000") + setting("transitionduration", "1.000000"),
-         3.25, 1.0, std::nullopt, false},
+        {"stored lengths", 2,
+         setting("pictureduration", "3.250000") + setting("transitionduration", "1.000000"), 3.25, 1.0,
+         std::nullopt, false},
         {"automatic without proportion", 2, setting("autolengthenabled", "true"), 5.0, 2.5, 0.5, false},
         {"automatic with proportion", 2,
-         setting("autolengthenabled", "true") + setting("transitionproportion", "0.250000"), 5.0, 2.5, 0.25, false},
-        {"automatic in capitals is off", 2, setting("autolengthenabled", "TRUE"), 5.0, 2.5, std::nullopt, false},
+         setting("autolengthenabled", "true") + setting("transitionproportion", "0.250000"), 5.0, 2.5, 0.25,
+         false},
+        {"automatic in capitals is off", 2, setting("autolengthenabled", "TRUE"), 5.0, 2.5, std::nullopt,
+         false},
         {"background of version 2", 2, background, 5.0, 2.5, std::nullopt, true},
         {"background of version 1", 1, background, 5.0, 2.5, std::nullopt, false},
     };
@@ -147,7 +150,8 @@ TEST(ShowSettings, MissingAndZeroValuesLoadAsTheDefaults)
         const orvo::P<halv::CSlideDuration> settings = halv::createSlideDuration();
         settings->setBackgroundEnabled(true);
         settings->setTransitionProportion(0.75);
-        halv::applyShowSettings(readModel(projectWithSettings(row.version, row.settings)), plugins(), *settings);
+        halv::applyShowSettings(readModel(projectWithSettings(row.version, row.settings)), plugins(),
+                                *settings);
         EXPECT_DOUBLE_EQ(settings->getPictureDuration(), row.picture);
         EXPECT_DOUBLE_EQ(settings->getTransitionDuration(), row.transition);
         EXPECT_EQ(settings->isAutoLengthEnabled(), row.proportion.has_value());
@@ -169,8 +173,9 @@ TEST(ShowSettings, TransitionsAreFoundByTheirExactTextId)
         const char* defaultTransition; // "" none
         std::vector<const char*> random;
     };
-    const wxString randomList = "<setting key=\"randomplugins\" count=\"3\"><item value=\"gandrik.transition.iris\"/>"
-                                "<item value=\"gone\"/><item value=\"gandrik.transition.clock\"/></setting>";
+    const wxString randomList =
+        "<setting key=\"randomplugins\" count=\"3\"><item value=\"gandrik.transition.iris\"/>"
+        "<item value=\"gone\"/><item value=\"gandrik.transition.clock\"/></setting>";
     const Row rows[] = {
         {"installed", setting("transition", "gandrik.transition.blinds"), "gandrik.transition.blinds", {}},
         {"unknown", setting("transition", "gandrik.transition.gone") + randomList, "", {}},
@@ -197,8 +202,8 @@ TEST(ShowSettings, TitleFlagsAndKenBurnsTypeLoad)
 {
     const orvo::P<halv::CSlideDuration> settings = halv::createSlideDuration();
     settings->setKenBurnsEffectType(halv::kKenBurnsZoomSomeBorder);
-    halv::applyShowSettings(readModel(projectWithSettings(2, setting("globalfadeinout", "True"), "")), plugins(),
-                            *settings);
+    halv::applyShowSettings(readModel(projectWithSettings(2, setting("globalfadeinout", "True"), "")),
+                            plugins(), *settings);
     EXPECT_TRUE(settings->isDefaultTitle());
     EXPECT_EQ(settings->getTitle(), "Provisional");
     EXPECT_TRUE(settings->isGlobalFadeInOut());
@@ -206,8 +211,8 @@ TEST(ShowSettings, TitleFlagsAndKenBurnsTypeLoad)
     EXPECT_EQ(settings->getKenBurnsEffectType(), halv::kKenBurnsZoomSomeBorder);
 
     halv::applyShowSettings(
-        readModel(projectWithSettings(2, setting("kennburnseffecttype", "kbet_custom"), "Holiday")), plugins(),
-        *settings);
+        readModel(projectWithSettings(2, setting("kennburnseffecttype", "kbet_custom"), "Holiday")),
+        plugins(), *settings);
     EXPECT_FALSE(settings->isDefaultTitle());
     EXPECT_EQ(settings->getTitle(), "Holiday");
     EXPECT_FALSE(settings->isGlobalFadeInOut());
@@ -228,9 +233,11 @@ TEST(ShowSettings, ASavedProjectLoadsWithTheSameSettings)
     saved->setKenBurnsEffect(true);
     saved->setKenBurnsEffectType(halv::kKenBurnsRandom);
     saved->setTitle(wxString::FromUTF8("Sommer in Köln"));
-    saved->setRandomTransitions({transition("gandrik.transition.iris"), transition("gandrik.transition.clock")});
+    saved->setRandomTransitions(
+        {transition("gandrik.transition.iris"), transition("gandrik.transition.clock")});
     halv::CXmlWriter writer(true, 2);
-    halv::writeShowSettings(*saved, 4.5, 1.25, halv::ProjectModel::kAspect43, halv::ProjectModel::kNormNtsc, writer);
+    halv::writeShowSettings(*saved, 4.5, 1.25, halv::ProjectModel::kAspect43, halv::ProjectModel::kNormNtsc,
+                            writer);
     const wxString text = writer.getDocumentText();
     EXPECT_NE(text.Find("<setting key=\"background.color\" value=\"#C81007\"/>"), wxNOT_FOUND);
     EXPECT_NE(text.Find("<setting key=\"kennburnseffecttype\" value=\"kbet_random\"/>"), wxNOT_FOUND);
@@ -242,10 +249,11 @@ TEST(ShowSettings, ASavedProjectLoadsWithTheSameSettings)
     for (const auto& [key, list] : model.settings.getOrder()) {
         keys.push_back(key);
     }
-    EXPECT_EQ(keys, (std::vector<wxString>{"pictureduration", "transitionduration", "autolengthenabled",
-                                           "transitionproportion", "background.enabled", "background.castshadows",
-                                           "background.automaticcolor", "background.color", "globalfadeinout",
-                                           "kenburnseffect", "kennburnseffecttype", "randomplugins"}));
+    EXPECT_EQ(keys,
+              (std::vector<wxString>{"pictureduration", "transitionduration", "autolengthenabled",
+                                     "transitionproportion", "background.enabled", "background.castshadows",
+                                     "background.automaticcolor", "background.color", "globalfadeinout",
+                                     "kenburnseffect", "kennburnseffecttype", "randomplugins"}));
 
     const orvo::P<halv::CSlideDuration> loaded = halv::createSlideDuration();
     loaded->setTransition(transition("gandrik.transition.blinds"));
@@ -302,7 +310,8 @@ TEST(ProjectTrackWriters, ARecordedShowReplaysIntoTheProjectWriter)
     const orvo::P<halv::CKenBurnsParams> random = halv::CKenBurnsParams::create(halv::kKenBurnsRandom);
     show->addPicture(wxFileName("/show/one.jpg"), 5, 0, 7, 0, *wxBLACK, true, true, true, custom.get());
     show->addTransition(transition("gandrik.transition.iris").get(), 5, 2, true, true, 0);
-    show->addPicture(wxFileName("/show/two.jpg"), 4, 5, 6, -1.570796, *wxBLACK, true, true, false, random.get());
+    show->addPicture(wxFileName("/show/two.jpg"), 4, 5, 6, -1.570796, *wxBLACK, true, true, false,
+                     random.get());
     show->addVideo(wxFileName("/show/clip.mp4"), {{1.0, 2.5}}, 11, 3.0, 8.0, 0, true, nullptr);
     show->addMusic(wxFileName("/show/song.mp3"), 95.7);
     EXPECT_EQ(show->getCallCount(), 5u);

@@ -454,8 +454,8 @@ bool CHalvernApp::showSaveFileDialog(wxWindow* parent, const wxString& title, co
                                      wxFileName& path)
 {
     if (m_alternativeFileDialog) {
-        return m_alternativeFileDialog->showSaveFileDialog(parent, title, defaultFileName, defaultFolder, wildcard,
-                                                           flag, path);
+        return m_alternativeFileDialog->showSaveFileDialog(parent, title, defaultFileName, defaultFolder,
+                                                           wildcard, flag, path);
     }
     wxFileDialog dialog(parent, title, wxString(), defaultFileName, wildcard,
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);

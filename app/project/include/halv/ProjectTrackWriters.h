@@ -31,8 +31,8 @@ public:
     void replay(ITracklistWriter& writer) const;
     std::size_t getCallCount() const { return m_calls.size(); }
 
-    void addVideo(const wxFileName& file, const Cuts& cuts, double position, double sourceStart, double duration,
-                  double audioFade, bool useAudio, IExtraParams* effects) override;
+    void addVideo(const wxFileName& file, const Cuts& cuts, double position, double sourceStart,
+                  double duration, double audioFade, bool useAudio, IExtraParams* effects) override;
     void addPicture(const wxFileName& file, double duration, double start, double length, double rotation,
                     const wxColour& colour, bool kenBurns, bool enableShadow, bool autoResizable,
                     IExtraParams* motion) override;
@@ -62,8 +62,8 @@ public:
     explicit CXmlTracklistWriter(CXmlWriter& writer);
     ~CXmlTracklistWriter() override;
 
-    void addVideo(const wxFileName& file, const Cuts& cuts, double position, double sourceStart, double duration,
-                  double audioFade, bool useAudio, IExtraParams* effects) override;
+    void addVideo(const wxFileName& file, const Cuts& cuts, double position, double sourceStart,
+                  double duration, double audioFade, bool useAudio, IExtraParams* effects) override;
     void addPicture(const wxFileName& file, double duration, double start, double length, double rotation,
                     const wxColour& colour, bool kenBurns, bool enableShadow, bool autoResizable,
                     IExtraParams* motion) override;
