@@ -29,6 +29,7 @@
 #include "halv/SlideDuration.h"
 #include "halv/SlideshowTrackListBox.h"
 #include "halv/StateResultSignal.h"
+#include "halv/TrackListBoxPictureItem.h"
 #include "halv/TrackListBoxVideoItemResolver.h"
 #include "halv/TrackListBoxVideoTransitionItem.h"
 #include "halv/TracklistSlideshowXmlWriter.h"
@@ -49,6 +50,7 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <string>

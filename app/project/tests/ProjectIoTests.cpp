@@ -1,6 +1,7 @@
 // The settings, title and writers a save and a load move between the open
 // project and the project file, over the application's installed plug-ins.
 
+#include "graphics/GraphicContainer.h"
 #include "halv/HalvernApp.h"
 #include "halv/KenBurnsParams.h"
 #include "halv/PluginItem.h"
