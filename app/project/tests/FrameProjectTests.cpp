@@ -5,6 +5,7 @@
 #include "PictureFixtures.h"
 #include "SoundFiles.h"
 
+#include "graphics/GraphicContainer.h"
 #include "halv/BrindeckFrame.h"
 #include "halv/HalvernApp.h"
 #include "halv/MusicManager.h"
@@ -12,6 +13,7 @@
 #include "halv/SettingsReader.h"
 #include "halv/SlideDuration.h"
 #include "halv/SlideshowTrackListBox.h"
+#include "halv/TrackListBoxPictureItem.h"
 #include "halv/XmlWriter.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
@@ -80,6 +82,13 @@ struct Show {
     int version = 2;
     std::vector<std::string> music;
 };
+
+Show withPictures(int count)
+{
+    Show show;
+    show.pictures = count;
+    return show;
+}
 
 // A project of JPEGs made in the folder, with crossfades between them.
 std::string writeProject(const testsupport::TempDir& dir, const std::string& name, const Show& show)
@@ -234,7 +243,7 @@ TEST_F(FrameProject, AModifiedProjectAsksOnCloseQuitLoadAndNewAndNoKeepsEverythi
     const std::string path = writeProject(m_dir, "six.bdkprj", {});
     m_frame->loadProjectFile(wx(path), false);
     FileDialogs dialogs;
-    dialogs.openAnswer = wx(writeProject(m_dir, "other.bdkprj", Show{2}));
+    dialogs.openAnswer = wx(writeProject(m_dir, "other.bdkprj", withPictures(2)));
 
     {
         // Unchanged: nothing is asked, and the load goes ahead.
@@ -335,7 +344,7 @@ TEST_F(FrameProject, ASaveIntoAReadOnlyFolderReportsAndKeepsTheStarAndTheOldFile
 {
     const fs::path locked = fs::path(m_dir.path()) / "locked";
     fs::create_directory(locked);
-    const std::string path = writeProject(m_dir, "locked/six.bdkprj", Show{3});
+    const std::string path = writeProject(m_dir, "locked/six.bdkprj", withPictures(3));
     m_frame->loadProjectFile(wx(path), false);
     const std::string old = readFile(path);
     m_frame->setModified();
@@ -362,9 +371,9 @@ TEST_F(FrameProject, ASaveIntoAReadOnlyFolderReportsAndKeepsTheStarAndTheOldFile
 
 TEST_F(FrameProject, LoadingBAfterAKeepsOnlyBsMusic)
 {
-    Show a{2};
+    Show a = withPictures(2);
     a.music = {"a1.wav", "a2.wav"};
-    Show b{3};
+    Show b = withPictures(3);
     b.music = {"b.wav"};
     m_frame->loadProjectFile(wx(writeProject(m_dir, "a.bdkprj", a)), false);
     ASSERT_EQ(m_frame->getMusicManager()->getCount(), 2);
@@ -382,7 +391,7 @@ TEST_F(FrameProject, LoadingBAfterAKeepsOnlyBsMusic)
 
 TEST_F(FrameProject, MissingLengthsLoadAsTheDefaultsAndVersion1HasNoBackground)
 {
-    Show show{3};
+    Show show = withPictures(3);
     show.pictureDuration = "0";
     show.transitionDuration = false;
     m_frame->loadProjectFile(wx(writeProject(m_dir, "zero.bdkprj", show)), false);
@@ -403,7 +412,7 @@ TEST_F(FrameProject, MissingLengthsLoadAsTheDefaultsAndVersion1HasNoBackground)
 
 TEST_F(FrameProject, TheKenBurnsTypeSurvivesSaveAndLoad)
 {
-    m_frame->loadProjectFile(wx(writeProject(m_dir, "kb.bdkprj", Show{2})), false);
+    m_frame->loadProjectFile(wx(writeProject(m_dir, "kb.bdkprj", withPictures(2))), false);
     EXPECT_EQ(m_frame->getSlideDuration()->getKenBurnsEffectType(), 4);
     m_frame->getSlideDuration()->setKenBurnsEffectType(2);
     const std::string copy = m_dir.file("kb-copy.bdkprj");
