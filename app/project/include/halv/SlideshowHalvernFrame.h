@@ -14,12 +14,16 @@
 // SlideshowHalvernFrameProject.cpp. GUI thread only.
 
 #include "halv/DynamicRowListBoxListeners.h"
+#include "halv/DynamicRowListBoxRowItem.h"
 #include "halv/TrackListBoxListeners.h"
+#include "halv/VideoEditorPanel.h"
 #include "orvo/SmartPointers.h"
+#include "vantel/wx/preview/PreviewPanel.h"
+
+#include "graphics/components/ModalFrame.h"
 
 #include <wx/arrstr.h>
 #include <wx/filename.h>
-#include <wx/frame.h>
 #include <wx/string.h>
 
 #include <cstdint>
@@ -52,9 +56,6 @@ class CEventForwarder;
 namespace vantel {
 class IDecoderProgress;
 }
-namespace vantel::wx::preview {
-class CVideoPlayerPreviewPanel;
-}
 
 namespace halv {
 
@@ -69,9 +70,12 @@ class CSlideshowVideoEditorPanelEditor;
 class CThemeList;
 class ITracklistWriter;
 
-class CSlideshowHalvernFrame : public wxFrame,
+class CSlideshowHalvernFrame : public graphics::components::CModalFrame,
                                public IDynamicRowListBoxSelectTimeListener,
+                               public IVideoEditorPanelEditorListenerBridge,
+                               public vantel::wx::preview::IWXMoviePlayerListener,
                                public IDynamicRowListBoxDragListener,
+                               public IVideoCutDetectorFinishListener,
                                public ITracklistBoxMenuListener,
                                public IDynamicRowItemChangeListener,
                                public IDynamicRowListBoxResizeListener,
@@ -220,9 +224,17 @@ public:
     // Credits wizard, graphic editor, then the own tables.
     bool ProcessEvent(wxEvent& event) override;
 
-    // --- Listeners of the track list
+    // --- Listeners of the track list and the editor panel
 
     void onSelectTime(CDynamicRowListBox* box, double time, int kind) override;
+    // The overlay text over the editor's picture while it is not empty.
+    void paintEditorOverlay(graphics::components::CView* view, graphics::CPaintContext& context) override;
+    bool onEditorOperation(graphics::components::COperation* operation, bool undoing, bool redoing) override;
+    void addElementMenuItems(wxMenu* menu) override;
+    void onEditorSelectionChanged() override;
+    void onCutDetectionFinished(double time) override;
+    void onPosition(vantel::wx::preview::CwxPreviewPanel* panel, double position, double duration) override;
+    bool needsMovie(vantel::wx::preview::CwxPreviewPanel* panel) override;
     void onDragBegin(CDynamicRowListBox* box, int rowIndex, int itemIndex) override;
     void onDragMove(CDynamicRowListBox* box, int rowIndex, int itemIndex) override;
     void onDragEnd(CDynamicRowListBox* box, int rowIndex, int itemIndex, int x) override;
@@ -323,7 +335,7 @@ protected:
     CCreditsWizard* m_creditsWizard = nullptr;
     std::unique_ptr<wxTimer> m_autosaveTimer;
     std::unique_ptr<wxTimer> m_previewStatusTimer;
-    std::shared_ptr<graphics::components::CEventForwarder> m_eventForwarder;
+    std::unique_ptr<graphics::components::CEventForwarder> m_eventForwarder;
     // Owned by the notebook pages.
     std::vector<CThemeList*> m_themeLists;
 
