@@ -160,6 +160,9 @@ void CSlideshowHalvernFrame::newProject()
 {
     m_projectFileName.Clear();
     m_trackList->getResolver()->cancelAll();
+    if (m_previewPanel) {
+        m_previewPanel->stop();
+    }
     m_app->getVantelHandler()->queryDisplayInfo();
     if (m_editorPanel) {
         m_editorPanel->setCurrentItems({});
@@ -378,6 +381,9 @@ void CSlideshowHalvernFrame::onCloseWindow(wxCloseEvent& event)
     if (isBusy() && event.CanVeto()) {
         event.Veto();
         return;
+    }
+    if (m_previewPanel) {
+        m_previewPanel->stop();
     }
     CTrackListBoxVideoItemResolver* resolver = m_trackList ? m_trackList->getResolver().get() : nullptr;
     if (m_interactiveClose) {
