@@ -272,7 +272,9 @@ wxString CVantelWriterBase::getInfileText()
 {
     finishAudio();
     setListDurations();
-    return wxutil::toWxString(printInfile());
+    // One character a byte, straight from the printer's bytes.
+    const std::string printed = ix::printTiXmlElementBytes(*m_infile, "infile");
+    return wxString(printed.data(), wxConvISO8859_1, printed.size());
 }
 
 wxXmlNode* CVantelWriterBase::getInfileRootNode()

@@ -11,7 +11,7 @@
 
 namespace vantel::infilexml {
 
-orvo::String printTiXmlElement(const IInfileXmlNode& node, const orvo::String& rootName)
+std::string printTiXmlElementBytes(const IInfileXmlNode& node, const orvo::String& rootName)
 {
     TiXmlElement root(detail::codePageBytes(rootName).c_str());
     node.write(&root);
@@ -19,7 +19,13 @@ orvo::String printTiXmlElement(const IInfileXmlNode& node, const orvo::String& r
     printer.SetIndent("\t");
     printer.SetLineBreak("\n");
     root.Accept(&printer);
-    return orvo::String::fromLatin1(printer.CStr(), static_cast<int>(printer.Size()));
+    return std::string(printer.CStr(), printer.Size());
+}
+
+orvo::String printTiXmlElement(const IInfileXmlNode& node, const orvo::String& rootName)
+{
+    const std::string bytes = printTiXmlElementBytes(node, rootName);
+    return orvo::String::fromLatin1(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "orvo/String.h"
 
+#include <string>
 #include <string_view>
 
 namespace vantel::infilexml {
@@ -18,6 +19,8 @@ inline constexpr int kMaxXmlNesting = 64;
 // form, printed with one tab per level, "\n" line ends and no declaration;
 // the bytes become the String one Latin-1 character each.
 orvo::String printTiXmlElement(const IInfileXmlNode& node, const orvo::String& rootName);
+// The same print as bytes.
+std::string printTiXmlElementBytes(const IInfileXmlNode& node, const orvo::String& rootName);
 
 // The deepest element nesting of an XML byte text, counted as the parser
 // would at most see it (quoted attribute values, comments, CDATA and
