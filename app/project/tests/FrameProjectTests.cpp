@@ -8,6 +8,7 @@
 #include "graphics/GraphicContainer.h"
 #include "halv/BrindeckFrame.h"
 #include "halv/HalvernApp.h"
+#include "halv/HalvernPanel.h"
 #include "halv/MusicManager.h"
 #include "halv/SafeFileWriter.h"
 #include "halv/SettingsReader.h"
@@ -104,7 +105,7 @@ std::string writeProject(const testsupport::TempDir& dir, const std::string& nam
     writer.writeSetting("background.enabled", "true");
     writer.writeSetting("background.castshadows", "true");
     writer.writeSetting("background.automaticcolor", "true");
-    writer.writeSetting("kennburnseffecttype", "kbet_custom");
+    writer.writeSetting("kennburnseffecttype", "kbet_zoomnoborder");
     writer.setTitle("Six");
     for (int i = 0; i < show.pictures; ++i) {
         const std::string picture = dir.file(name + "-" + std::to_string(i) + ".jpg");
@@ -121,7 +122,8 @@ std::string writeProject(const testsupport::TempDir& dir, const std::string& nam
         writer.addMusic(wx(dir.file(song)), 2);
     }
     const std::string path = dir.file(name);
-    const wxScopedCharBuffer text = writer.getDocumentText().utf8_str();
+    const wxString document = writer.getDocumentText();
+    const wxScopedCharBuffer text = document.utf8_str();
     std::ofstream(path, std::ios::binary) << std::string(text.data(), text.length());
     return path;
 }
@@ -146,6 +148,8 @@ class FrameProject : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The footer panel's class for the resources' subclass.
+        halv::registerHalvernWindowClasses();
         // As the start routine makes it.
         m_frame = new CBrindeckFrame(nullptr);
         m_frame->SetMinSize(wxSize(1000, 720));
@@ -180,7 +184,9 @@ TEST_F(FrameProject, ASixPictureProjectLoadsWithItsStatusAndTitle)
     const std::string path = writeProject(m_dir, "six.bdkprj", {});
     testsupport::ModalAnswers answers;
     m_frame->loadProjectFile(wx(path), true);
-    EXPECT_TRUE(answers.shown().empty());
+    for (const auto& shown : answers.shown()) {
+        ADD_FAILURE() << shown.caption << ": " << shown.message;
+    }
 
     EXPECT_EQ(pictures(), 6);
     EXPECT_EQ(status(1), "Itemcount: 6");
@@ -298,7 +304,7 @@ TEST_F(FrameProject, ARefusedLoadKeepsTheOpenProjectAndSaveWritesItUnchanged)
     const std::string truncated = m_dir.write("cut.bdkprj", readFile(path).substr(0, 300));
     struct Row {
         std::string file;
-        bool modified;
+        bool editFirst; // an edit before the load
         const char* reason;
     };
     for (const Row& row :
@@ -306,9 +312,10 @@ TEST_F(FrameProject, ARefusedLoadKeepsTheOpenProjectAndSaveWritesItUnchanged)
           Row{newer, false, "made by a newer version (3)"}, Row{unknown, true, "unknown field \"movie\""},
           Row{truncated, false, "XML error"}, Row{m_dir.file("missing.bdkprj"), false, "missing.bdkprj"}}) {
         SCOPED_TRACE(row.file);
-        if (row.modified) {
+        if (row.editFirst) {
             m_frame->setModified();
         }
+        const bool modified = m_frame->isModified();
         const wxString title = m_frame->GetTitle();
         testsupport::ModalAnswers answers;
         m_frame->loadProjectFile(wx(row.file), true);
@@ -319,7 +326,7 @@ TEST_F(FrameProject, ARefusedLoadKeepsTheOpenProjectAndSaveWritesItUnchanged)
         EXPECT_NE(answers.shown()[0].message.Find(row.reason), wxNOT_FOUND) << answers.shown()[0].message;
         EXPECT_EQ(pictures(), 6);
         EXPECT_EQ(m_frame->getMusicManager()->getCount(), 1);
-        EXPECT_EQ(m_frame->isModified(), row.modified);
+        EXPECT_EQ(m_frame->isModified(), modified);
         EXPECT_EQ(m_frame->getProjectFileName().GetFullPath(), wx(path));
         EXPECT_EQ(m_frame->GetTitle(), title);
         EXPECT_TRUE(m_frame->IsEnabled());
@@ -413,7 +420,7 @@ TEST_F(FrameProject, MissingLengthsLoadAsTheDefaultsAndVersion1HasNoBackground)
 TEST_F(FrameProject, TheKenBurnsTypeSurvivesSaveAndLoad)
 {
     m_frame->loadProjectFile(wx(writeProject(m_dir, "kb.bdkprj", withPictures(2))), false);
-    EXPECT_EQ(m_frame->getSlideDuration()->getKenBurnsEffectType(), 4);
+    EXPECT_EQ(m_frame->getSlideDuration()->getKenBurnsEffectType(), 1);
     m_frame->getSlideDuration()->setKenBurnsEffectType(2);
     const std::string copy = m_dir.file("kb-copy.bdkprj");
     m_frame->writeProjectFile(wx(copy));
