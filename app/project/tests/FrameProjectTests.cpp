@@ -15,6 +15,7 @@
 #include "halv/SlideDuration.h"
 #include "halv/SlideshowTrackListBox.h"
 #include "halv/TrackListBoxPictureItem.h"
+#include "halv/TrackListBoxVideoItemResolver.h"
 #include "halv/XmlWriter.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
@@ -197,6 +198,13 @@ TEST_F(FrameProject, ASixPictureProjectLoadsWithItsStatusAndTitle)
     EXPECT_EQ(m_frame->getProjectFileName().GetFullPath(), wx(path));
     EXPECT_TRUE(m_frame->getSlideDuration()->isBackgroundEnabled());
     EXPECT_EQ(m_frame->getSlideDuration()->getTitle(), "Six");
+    // The thumbnails come from the resolver's worker; the picture waits for
+    // them (bounded).
+    for (int round = 0; round < 300 && m_frame->getTrackList()->getResolver()->getPendingCount() > 0;
+         ++round) {
+        testsupport::letToolkitWork(2);
+    }
+    testsupport::letToolkitWork(10);
     EXPECT_FALSE(testsupport::saveWindowGrab(m_frame, "frame_six_pictures.png").empty());
 
     m_frame->setModified();
