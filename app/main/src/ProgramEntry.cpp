@@ -195,7 +195,7 @@ int StartWxApp(CHalvernApp* application, const wxString& projectPath)
         splash->Destroy();
 
         bool ran = false;
-        if (frame->offerAutosaveRecovery(true, 0, projectPath)) {
+        if (frame->startProject(true, false, projectPath)) {
             ran = true;
             if (quitRequested) {
                 frame->Close();

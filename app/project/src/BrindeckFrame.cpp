@@ -1,70 +1,135 @@
+// The slideshow frame: construction and the slideshow slots outside the
+// project side.
+
 #include "halv/BrindeckFrame.h"
 
+#include "FrameResources.h"
 #include "halv/HalvernApp.h"
+#include "halv/SlideDuration.h"
+#include "halv/SlideshowTrackListBox.h"
+#include "halv/TrackListBoxVideoItemResolver.h"
 
-#include "orvo/Localize.h"
-#include "wxutil/StringLocalizer.h"
+#include "graphics/components/Editor.h"
 
-#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/toolbar.h>
 
 namespace halv {
 
-CSlideshowHalvernFrame::CSlideshowHalvernFrame(wxWindow* parent)
-    : wxFrame(parent, wxID_ANY, "Corvanta Velmora", wxDefaultPosition, wxSize(1100, 760))
-{
-    Bind(wxEVT_CLOSE_WINDOW, &CSlideshowHalvernFrame::onClose, this);
-    Bind(wxEVT_MENU, &CSlideshowHalvernFrame::onQuit, this, wxID_EXIT);
-}
+using framedetail::localized;
 
-void CSlideshowHalvernFrame::initMenuBar()
-{
-    auto* file = new wxMenu;
-    file->Append(wxID_EXIT,
-                 wxutil::localizeToWxString(orvo::String("halv.menu.file.quit"), orvo::String("&Quit")) +
-                     "\tCtrl+Q");
-    auto* bar = new wxMenuBar;
-    bar->Append(file, wxutil::localizeToWxString(orvo::String("halv.menu.file"), orvo::String("&File")));
-    SetMenuBar(bar);
-    const wxSize size = GetSize();
-    SetSize(size.GetWidth() - 1, size.GetHeight() - 1);
-}
+namespace {
 
-void CSlideshowHalvernFrame::restoreWindowLayout()
-{
-    const orvo::P<CHalvernApp>& stored = getApp();
-    const wxSize size = stored->getLastWindowSize();
-    if (size.GetWidth() > 0 && size.GetHeight() > 0)
-        SetSize(size);
-    const wxPoint position = stored->getLastWindowPosition();
-    if (position.x >= 0 && position.y >= 0)
-        Move(position);
-    else
-        CentreOnScreen();
-    if (stored->isWindowMaximized())
-        Maximize();
-}
+constexpr int kZoomLevelCount = 15;
+constexpr double kSmallestZoom = 2.0;
+constexpr double kZoomRangeEnd = 60.0;
 
-bool CSlideshowHalvernFrame::offerAutosaveRecovery(bool startup, int, const wxString&)
-{
-    return startup;
-}
+} // namespace
 
-void CSlideshowHalvernFrame::onClose(wxCloseEvent&)
+CBrindeckFrame::CBrindeckFrame(wxWindow* parent) : CSlideshowHalvernFrame(parent)
 {
-    const orvo::P<CHalvernApp>& stored = getApp();
-    stored->setWindowMaximized(IsMaximized());
-    if (!IsMaximized() && !IsIconized()) {
-        stored->setLastWindowSize(GetSize());
-        stored->setLastWindowPosition(GetPosition());
+    framedetail::control<wxWindow>(this, "SplitvideoButton")->Hide();
+    framedetail::control<wxWindow>(this, "CutAreasButton")->Hide();
+    m_slideDuration = createSlideDuration();
+    Layout();
+
+    auto* tracklistPanel = framedetail::control<wxWindow>(this, "TracklistPanel");
+    m_trackList =
+        new CSlideshowTrackListBox(tracklistPanel, this, m_slideDuration.get(), m_musicManager.get());
+    auto* tracklistSizer = new wxBoxSizer(wxHORIZONTAL);
+    tracklistSizer->Add(m_trackList, 1, wxEXPAND | wxALL, 0);
+    tracklistPanel->SetSizer(tracklistSizer);
+    tracklistPanel->Layout();
+    m_trackList->setSelectTimeListener(this);
+    m_trackList->setDragListener(this);
+    m_trackList->setItemChangeListener(this);
+    m_trackList->setResizeListener(this);
+    m_trackList->setEmptyClickListener(this);
+    m_trackList->setEmptyHint(localized("halv.CBrindeckFrame.addpicturehint", "Please add pictures"));
+
+    framedetail::control<wxWindow>(this, "HalvernFooterPanel_EncodeButton")
+        ->SetLabel(localized("halv.CBrindeckFrame.encodebutton", "&Produce slideshow"));
+    auto* footer = framedetail::control<wxWindow>(this, "halv.HalvernFooterPanel");
+    footer->SetBackgroundColour(getSkinManager()->getColour(17));
+    footer->Layout();
+
+    m_trackList->getResolver()->setIdleTarget(this);
+
+    auto* videoPanel = framedetail::control<wxWindow>(this, "VideoPanel");
+    m_editorPanel = new CSlideshowVideoEditorPanelEditor(videoPanel, this);
+    videoPanel->GetSizer()->Add(m_editorPanel, 1, wxEXPAND | wxALL, 0);
+    m_editorPanel->showDocument(nullptr);
+    m_editorPanel->setCutDetectorFinishListener(this);
+    m_editorPanel->getEditor()->fillToolBar(this, m_toolBar);
+    m_toolBar->Realize();
+
+    const double step = (kZoomRangeEnd - kSmallestZoom) / kZoomLevelCount;
+    for (int i = 0; i < kZoomLevelCount; ++i) {
+        m_zoomLevels.push_back(kSmallestZoom + step * i);
     }
-    Destroy();
+    m_zoomIndex = 4;
+    m_trackList->setZoom(m_zoomLevels[std::size_t(m_zoomIndex)]);
+    Layout();
 }
 
-void CSlideshowHalvernFrame::onQuit(wxCommandEvent&)
+CBrindeckFrame::~CBrindeckFrame()
 {
-    Close();
+    m_slideDuration = orvo::P<CSlideDuration>();
 }
 
-CBrindeckFrame::CBrindeckFrame(wxWindow* parent) : CSlideshowHalvernFrame(parent) {}
+std::map<wxString, wxString> CBrindeckFrame::getProduceMenuText() const
+{
+    return {{"halv.menu.produce", localized("halv.menu.produce.slideshow", "Produce slideshow")}};
+}
+
+void CBrindeckFrame::showTime(double time, bool select)
+{
+    CSlideshowHalvernFrame::showTime(time, select);
+}
+
+void CBrindeckFrame::getAllowedFileKinds(bool& videos, bool& pictures) const
+{
+    videos = false;
+    pictures = true;
+}
+
+void CBrindeckFrame::onArrowKey(int) {}
+
+bool CBrindeckFrame::editTitle()
+{
+    return true;
+}
+
+void CBrindeckFrame::addCredits() {}
+
+void CBrindeckFrame::addFiles(double time)
+{
+    CSlideshowHalvernFrame::addFiles(time);
+}
+
+bool CBrindeckFrame::addFile(const wxFileName&, const wxArrayString&, const wxArrayString&, double, double,
+                             vantel::IDecoderProgress*)
+{
+    return false;
+}
+
+void CBrindeckFrame::getNoThemeTexts(wxString& caption, wxString& text) const
+{
+    caption = localized("halv.CBrindeckFrame.addtheme.noitems.title", "Adding not possible");
+    text = localized("halv.CBrindeckFrame.addtheme.noitems",
+                     "Adding themes is only possible if at least one picture is added to the tracklist.");
+}
+
+void CBrindeckFrame::onAdd(double time)
+{
+    addFiles(time);
+}
+
+void CBrindeckFrame::onEdit()
+{
+    CSlideshowHalvernFrame::onEdit();
+}
+
+void CBrindeckFrame::onResizeUpdate(CDynamicRowListBox*, int, int, double&, double&) {}
 
 } // namespace halv

@@ -1,36 +1,82 @@
 #pragma once
 
-// The main frame as far as the start-up needs it: a plain frame, hidden at
-// first, with a File menu (Quit, Ctrl+Q), the stored window layout (size,
-// position, maximized state; written back to the settings when it closes)
-// and the start hook. The slideshow editor's frame replaces this one.
+// The slideshow program's main frame: makes the slideshow track list, the
+// editor panel and the show's settings, fills the zoom steps and adds the
+// slideshow commands to the editor frame. The project slots live in
+// SlideshowHalvernFrameProject.cpp, the rest in BrindeckFrame.cpp.
 
-#include <wx/frame.h>
+#include "halv/SlideshowHalvernFrame.h"
 
 namespace halv {
-
-class CSlideshowHalvernFrame : public wxFrame {
-public:
-    explicit CSlideshowHalvernFrame(wxWindow* parent);
-
-    // The menu bar; the frame then shrinks by one pixel each way so that
-    // its layout is made again.
-    void initMenuBar();
-    // Size, position and maximized state from the settings; values never
-    // stored leave the frame's own size, centred on the screen.
-    void restoreWindowLayout();
-    // At start-up: no automatic backup is offered and no project loaded yet.
-    // Returns the start-up flag.
-    bool offerAutosaveRecovery(bool startup, int wizard, const wxString& projectPath);
-
-private:
-    void onClose(wxCloseEvent& event);
-    void onQuit(wxCommandEvent& event);
-};
 
 class CBrindeckFrame : public CSlideshowHalvernFrame {
 public:
     explicit CBrindeckFrame(wxWindow* parent);
+    ~CBrindeckFrame() override;
+
+    // --- Frame slots
+
+    void loadProject(const wxString& projectXml, bool showStatus) override;
+    void saveProject(wxString& projectXml, bool showStatus) override;
+    // "Brindeck project".
+    wxString getProjectTypeText() const override;
+    wxString getProjectExtension() const override;
+    std::map<wxString, wxString> getProduceMenuText() const override;
+    // Automatic lengths off, then the base.
+    void newProject() override;
+    void showTime(double time, bool select) override;
+    // Pictures only.
+    void getAllowedFileKinds(bool& videos, bool& pictures) const override;
+    // Left and Right rotate the picture at the position; Up and Down do
+    // nothing.
+    void onArrowKey(int keyCode) override;
+    orvo::P<ITracklistWriter> createTrackListWriter() override;
+    CNewProjectWizardSlideshow* createNewProjectWizard(const wxArrayString& filters,
+                                                       const wxString& wildcard) override;
+    double computePictureDuration() override;
+    double computeTransitionDuration() override;
+    bool isGlobalFadeInOut() const override;
+    void showAddPictureHint() override;
+    bool editTitle() override;
+    wxString getNewProjectQuestion() const override;
+    void addCredits() override;
+    void addFiles(double time) override;
+    bool addFile(const wxFileName& file, const wxArrayString& pictureExtensions,
+                 const wxArrayString& videoExtensions, double pictureDuration, double start,
+                 vantel::IDecoderProgress* progress) override;
+    void retimeTrackList() override;
+    void updateWindowTitle() override;
+    void getNoThemeTexts(wxString& caption, wxString& text) const override;
+
+    // --- Listeners left to the concrete frame
+
+    void onAdd(double time) override;
+    void onEdit() override;
+    void onResizeUpdate(CDynamicRowListBox* box, int rowIndex, int itemIndex, double& minimum,
+                        double& maximum) override;
+
+private:
+    // Load's last steps: the stored settings into the show's settings.
+    void applyProjectSettings(CSettingsReader& reader);
+
+    // --- Concrete event table (searched first)
+
+    void onMusic(wxCommandEvent& event);
+    void onChangePictureDuration(wxCommandEvent& event);
+    void onProperties(wxCommandEvent& event);
+    void onEditMovie(wxCommandEvent& event);
+    void onKenBurns(wxCommandEvent& event);
+    void onHelp(wxCommandEvent& event);
+    void onNew(wxCommandEvent& event);
+    void onUpdateRotate(wxUpdateUIEvent& event);
+    void onTransitionButton(wxCommandEvent& event);
+    void onSetTransition(wxCommandEvent& event);
+    void onChooseTransition(wxCommandEvent& event);
+    void onMaximize(wxMaximizeEvent& event);
+    void onSettings(wxCommandEvent& event);
+    void onSize(wxSizeEvent& event);
+
+    wxDECLARE_EVENT_TABLE();
 };
 
 } // namespace halv

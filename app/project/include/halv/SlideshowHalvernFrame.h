@@ -1,0 +1,346 @@
+#pragma once
+
+// The program's one top-level window: an abstract editor frame that owns the
+// window tree (header strip, tool bar, main panel with the track list, the
+// editor panel, the preview and the theme lists, footer), the menu bar, the
+// status bar, the keyboard handling and the listener side through which the
+// track list calls back. The concrete slideshow frame (halv::CBrindeckFrame)
+// makes the track list, the editor panel and the show's settings.
+//
+// Where the members live: construction, window tree, status bar and layout
+// in SlideshowHalvernFrame.cpp; menus, event tables, routing, keys and the
+// small commands in SlideshowHalvernFrameMenus.cpp; the project operations
+// (new, load, save, close, title, lengths, command states) in
+// SlideshowHalvernFrameProject.cpp. GUI thread only.
+
+#include "halv/DynamicRowListBoxListeners.h"
+#include "halv/DynamicRowListBoxRowItem.h"
+#include "halv/TrackListBoxListeners.h"
+#include "halv/VideoEditorPanel.h"
+#include "orvo/SmartPointers.h"
+#include "vantel/wx/preview/PreviewPanel.h"
+
+#include "graphics/components/ModalFrame.h"
+
+#include <wx/arrstr.h>
+#include <wx/filename.h>
+#include <wx/string.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+class wxCloseEvent;
+class wxCommandEvent;
+class wxDropFilesEvent;
+class wxHyperlinkEvent;
+class wxKeyEvent;
+class wxListEvent;
+class wxMaximizeEvent;
+class wxMenu;
+class wxMenuBar;
+class wxMenuItem;
+class wxMouseEvent;
+class wxNotebook;
+class wxSizeEvent;
+class wxStatusBar;
+class wxTimer;
+class wxTimerEvent;
+class wxToolBar;
+class wxUpdateUIEvent;
+
+namespace graphics::components {
+class CEventForwarder;
+}
+namespace vantel {
+class IDecoderProgress;
+}
+
+namespace halv {
+
+class CCreditsWizard;
+class CHalvernApp;
+class CMusicManager;
+class CNewProjectWizardSlideshow;
+class CSettingsReader;
+class CSlideDuration;
+class CSlideshowTrackListBox;
+class CSlideshowVideoEditorPanelEditor;
+class CThemeList;
+class ITracklistWriter;
+
+class CSlideshowHalvernFrame : public graphics::components::CModalFrame,
+                               public IDynamicRowListBoxSelectTimeListener,
+                               public IVideoEditorPanelEditorListenerBridge,
+                               public vantel::wx::preview::IWXMoviePlayerListener,
+                               public IDynamicRowListBoxDragListener,
+                               public IVideoCutDetectorFinishListener,
+                               public ITracklistBoxMenuListener,
+                               public IDynamicRowItemChangeListener,
+                               public IDynamicRowListBoxResizeListener,
+                               public ITrackListBoxEmptyClickListener {
+public:
+    // Command and timer ids the frame and its children share.
+    static constexpr int kPreviewStatusTimerId = 6200;
+    static constexpr int kAutosaveTimerId = 6201;
+    static constexpr int kPlayId = 6203;
+    static constexpr int kPauseId = 6204;
+    static constexpr int kStopId = 6205;
+    static constexpr int kStepBackId = 6206;
+    static constexpr int kStepForwardId = 6207;
+    static constexpr int kStepBackFastId = 6208;
+    static constexpr int kStepForwardFastId = 6209;
+    static constexpr int kPreviousCutId = 6210;
+    static constexpr int kNextCutId = 6211;
+    static constexpr int kRotateLeftId = 6212;
+    static constexpr int kRotateRightId = 6213;
+    static constexpr int kThemeListId = 6214;
+    static constexpr int kTransitionId = 6215;
+    static constexpr int kKenBurnsId = 6216;
+    static constexpr int kGraphicsAdapterFailedId = 6217;
+    static constexpr int kHelpContentsId = 6218;
+    static constexpr int kNewId = 6226;
+    static constexpr int kLoadProjectId = 6227;
+    static constexpr int kSaveProjectId = 6228;
+    static constexpr int kSaveProjectAsId = 6229;
+    static constexpr int kProduceId = 6232;
+    static constexpr int kProduceVariant1Id = 6233;
+    static constexpr int kProduceVariant3Id = 6235;
+    static constexpr int kFirstTransitionMenuId = 6365;
+    static constexpr int kLastTransitionMenuId = 6464;
+    static constexpr int kChooseTransitionId = 6465;
+    static constexpr int kLanguageId = 6466;
+    static constexpr int kProblemReportId = 6467;
+    static constexpr int kAboutId = 6468;
+    static constexpr int kSettingsId = 6472;
+    static constexpr int kThemesLinkId = 6473;
+    static constexpr int kResolverFailedId = 6478;
+    static constexpr int kSubtitleDurationId = 6479;
+    static constexpr int kRelayoutId = 6480;
+    static constexpr int kZoomInId = 6481;
+    static constexpr int kZoomOutId = 6482;
+    static constexpr int kQuitId = 5006;
+
+    explicit CSlideshowHalvernFrame(wxWindow* parent);
+    ~CSlideshowHalvernFrame() override;
+    CSlideshowHalvernFrame(const CSlideshowHalvernFrame&) = delete;
+    CSlideshowHalvernFrame& operator=(const CSlideshowHalvernFrame&) = delete;
+
+    // --- Frame slots, in their order
+
+    // The menu bar; the frame then shrinks by one pixel each way so that it
+    // lays itself out again.
+    virtual void initMenuBar();
+    // Replaces the open project by the one in the text.
+    virtual void loadProject(const wxString& projectXml, bool showStatus) = 0;
+    // The project XML of the open project.
+    virtual void saveProject(wxString& projectXml, bool showStatus) = 0;
+    // File-dialog type name and middle part of the title.
+    virtual wxString getProjectTypeText() const = 0;
+    // With the dot: ".bdkprj".
+    virtual wxString getProjectExtension() const = 0;
+    // Texts of the produce command keyed by message key.
+    virtual std::map<wxString, wxString> getProduceMenuText() const = 0;
+    // The show's picture stream and sound as two infile texts.
+    virtual void getInfileTexts(wxString& videoText, wxString& audioText);
+    // Empties the project and asks whether to add files.
+    virtual void newProject();
+    // Shows the show at the time in the editor panel and the preview.
+    virtual void showTime(double time, bool select);
+    virtual void getAllowedFileKinds(bool& videos, bool& pictures) const = 0;
+    virtual void onArrowKey(int keyCode) = 0;
+    virtual orvo::P<ITracklistWriter> createTrackListWriter() = 0;
+    // Owned by the caller; parent is the frame.
+    virtual CNewProjectWizardSlideshow* createNewProjectWizard(const wxArrayString& filters,
+                                                               const wxString& wildcard) = 0;
+    virtual double computePictureDuration() = 0;
+    virtual double computeTransitionDuration() = 0;
+    virtual bool isGlobalFadeInOut() const = 0;
+    virtual void showAddPictureHint() = 0;
+    // True when the footer's OK may end editing.
+    virtual bool editTitle() = 0;
+    virtual wxString getNewProjectQuestion() const = 0;
+    virtual void addCredits();
+    // Adds files at the time; -1 at the end.
+    virtual void addFiles(double time);
+    // One file from the file-add worker; true when it was taken.
+    virtual bool addFile(const wxFileName& file, const wxArrayString& pictureExtensions,
+                         const wxArrayString& videoExtensions, double pictureDuration, double start,
+                         vantel::IDecoderProgress* progress);
+    // Applies the current lengths to the track list.
+    virtual void retimeTrackList() = 0;
+    virtual void updateWindowTitle() = 0;
+    virtual void getNoThemeTexts(wxString& caption, wxString& text) const = 0;
+
+    // --- Project
+
+    // Marks an edit: modified and autosavePending, title, repaint.
+    void setModified();
+    bool isModified() const { return m_modified; }
+    bool isAutosavePending() const { return m_autosavePending; }
+    // Empty for a project never saved.
+    const wxFileName& getProjectFileName() const { return m_projectFileName; }
+    // One entry: "*" and the extension.
+    wxArrayString getProjectFileFilter() const;
+    // "<type> (*<ext>)|*<ext>|<All files> (*.*)|*.*".
+    wxString buildFileFilter() const;
+    // Reads the whole file and loads it.
+    void loadProjectFile(const wxString& fileName, bool showStatus);
+    // Saves the project into the file.
+    void writeProjectFile(const wxString& fileName);
+    // Brings the editor and the track list back into the show after the
+    // track list changed.
+    void clampPositionToDuration(bool reselect);
+    // True while a worker runs (load, save, adding, produce, backup):
+    // commands and timers then return at once.
+    bool isBusy() const { return m_busy; }
+    // The start hook: "-open" path, backup or a new project. False ends the
+    // start.
+    bool startProject(bool offerBackup, bool startOnAspectPage, const wxString& path);
+
+    // --- Window
+
+    // Stored size, position, maximized state and sash; values of 0 or less
+    // are ignored.
+    void restoreWindowLayout();
+    // Status field 1, then the position status.
+    void updateItemCount();
+    // Status fields 2 and 3.
+    void updatePositionStatus();
+
+    CSlideshowTrackListBox* getTrackList() const { return m_trackList; }
+    CSlideshowVideoEditorPanelEditor* getEditorPanel() const { return m_editorPanel; }
+    vantel::wx::preview::CVideoPlayerPreviewPanel* getPreviewPanel() const { return m_previewPanel; }
+    CSlideDuration* getSlideDuration() const { return m_slideDuration.get(); }
+    CMusicManager* getMusicManager() const { return m_musicManager.get(); }
+    wxToolBar* getToolBar() const { return m_toolBar; }
+    wxMenuItem* getProduceMenuItem() const { return m_produceMenuItem; }
+    const std::vector<double>& getZoomLevels() const { return m_zoomLevels; }
+    std::int32_t getZoomIndex() const { return m_zoomIndex; }
+    const std::vector<CThemeList*>& getThemeLists() const { return m_themeLists; }
+    wxTimer* getAutosaveTimer() const { return m_autosaveTimer.get(); }
+
+    // Credits wizard, graphic editor, then the own tables.
+    bool ProcessEvent(wxEvent& event) override;
+
+    // --- Listeners of the track list and the editor panel
+
+    void onSelectTime(CDynamicRowListBox* box, double time, int kind) override;
+    // The overlay text over the editor's picture while it is not empty.
+    void paintEditorOverlay(graphics::components::CView* view, graphics::CPaintContext& context) override;
+    bool onEditorOperation(graphics::components::COperation* operation, bool undoing, bool redoing) override;
+    void addElementMenuItems(wxMenu* menu) override;
+    void onEditorSelectionChanged() override;
+    void onCutDetectionFinished(double time) override;
+    void onPosition(vantel::wx::preview::CwxPreviewPanel* panel, double position, double duration) override;
+    bool needsMovie(vantel::wx::preview::CwxPreviewPanel* panel) override;
+    void onDragBegin(CDynamicRowListBox* box, int rowIndex, int itemIndex) override;
+    void onDragMove(CDynamicRowListBox* box, int rowIndex, int itemIndex) override;
+    void onDragEnd(CDynamicRowListBox* box, int rowIndex, int itemIndex, int x) override;
+    void onEdit() override;
+    void onSelectionChanged(CDynamicRowListBox* box, CDynamicRowListBoxRowItem* item) override;
+    void onItemsChanged(CDynamicRowListBox* box, CDynamicRowListBoxRowItem* item) override;
+    void onResizeBegin(CDynamicRowListBox* box, int rowIndex, int itemIndex) override;
+    void onResizeEnd(CDynamicRowListBox* box, int rowIndex, int itemIndex, int x) override;
+    void onEmptyClick(CTrackListBox* listBox) override;
+
+protected:
+    // Parts of construction.
+    void createPreviewPanel();
+    void createThemePanel();
+    // File, Edit, Insert, Element, View, Settings and Help.
+    void createMenuBar();
+    // Finds a window of the XRC tree by its name; null when missing.
+    wxWindow* findNamed(const wxString& name) const;
+    // Ends the program: hides the frame and ends the main loop.
+    void endProgram();
+
+    // Modified cleared, busy state (the project side keeps them).
+    void clearModified();
+    void setBusy(bool busy) { m_busy = busy; }
+    // The close question while the project is modified; true when the caller
+    // may go on (not modified, or Yes).
+    bool askToDiscardChanges();
+
+    // --- Frame event table
+
+    void onMovieAdd(wxCommandEvent& event);
+    void onMovieDelete(wxCommandEvent& event);
+    void onClipStep(wxCommandEvent& event);
+    void onCutSearch(wxCommandEvent& event);
+    void onRotate(wxCommandEvent& event);
+    void onCredits(wxCommandEvent& event);
+    void onThemesLink(wxHyperlinkEvent& event);
+    void onFooterOk(wxCommandEvent& event);
+    void onFooterCancel(wxCommandEvent& event);
+    void onPlayControl(wxCommandEvent& event);
+    void onProblemReport(wxCommandEvent& event);
+    void onAbout(wxCommandEvent& event);
+    void onLanguage(wxCommandEvent& event);
+    void onHelpContents(wxCommandEvent& event);
+    void onNew(wxCommandEvent& event);
+    void onProduce(wxCommandEvent& event);
+    void onLoadProject(wxCommandEvent& event);
+    void onSaveProject(wxCommandEvent& event);
+    void onSaveProjectAs(wxCommandEvent& event);
+    void onQuit(wxCommandEvent& event);
+    void onSubtitleDuration(wxCommandEvent& event);
+    void onMouseWheel(wxMouseEvent& event);
+    void onCharHook(wxKeyEvent& event);
+    void onKeyDown(wxKeyEvent& event);
+    void onThemeActivated(wxListEvent& event);
+    void onAutosaveTimer(wxTimerEvent& event);
+    void onPreviewStatusTimer(wxTimerEvent& event);
+    void onCloseWindow(wxCloseEvent& event);
+    void onDropFiles(wxDropFilesEvent& event);
+    void onZoom(wxCommandEvent& event);
+
+    // Command states.
+    void onUpdateHasItems(wxUpdateUIEvent& event);
+    void onUpdateClipButtons(wxUpdateUIEvent& event);
+    void onUpdateEditMovie(wxUpdateUIEvent& event);
+    void onUpdateMovieDelete(wxUpdateUIEvent& event);
+    void onUpdateVideoPanel(wxUpdateUIEvent& event);
+
+    // Routing steps of ProcessEvent.
+    void reportFailedFiles();
+    void onGraphicsAdapterFailed();
+
+    // --- Members
+
+    wxFileName m_projectFileName;
+    wxString m_overlayText;
+    std::vector<double> m_zoomLevels;
+    std::int32_t m_zoomIndex = 4;
+    wxMenuItem* m_produceMenuItem = nullptr;
+    bool m_modified = false;
+    bool m_autosavePending = false;
+    bool m_interactiveClose = true;
+    bool m_busy = false;
+    // Set by loadProject when it replaced the open project; a refused file
+    // leaves it clear.
+    bool m_lastLoadApplied = false;
+    // Child windows, owned by wx.
+    CSlideshowTrackListBox* m_trackList = nullptr;
+    CSlideshowVideoEditorPanelEditor* m_editorPanel = nullptr;
+    vantel::wx::preview::CVideoPlayerPreviewPanel* m_previewPanel = nullptr;
+    wxToolBar* m_toolBar = nullptr;
+    wxStatusBar* m_statusBar = nullptr;
+    wxNotebook* m_themeNotebook = nullptr;
+    orvo::P<CMusicManager> m_musicManager;
+    orvo::P<CHalvernApp> m_app;
+    orvo::P<CSlideDuration> m_slideDuration;
+    // The credits wizard while it runs; never in this program.
+    CCreditsWizard* m_creditsWizard = nullptr;
+    std::unique_ptr<wxTimer> m_autosaveTimer;
+    std::unique_ptr<wxTimer> m_previewStatusTimer;
+    std::unique_ptr<graphics::components::CEventForwarder> m_eventForwarder;
+    // Owned by the notebook pages.
+    std::vector<CThemeList*> m_themeLists;
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};
+
+} // namespace halv
