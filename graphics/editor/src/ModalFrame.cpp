@@ -84,6 +84,13 @@ bool CModalFrame::Show(bool show)
 
 bool CModalFrame::Destroy()
 {
+    // The nested loop would delete the frame under ShowModal: the deletion
+    // is scheduled once the run has returned.
+    if (m_showingModally) {
+        m_destroyAfterRun = true;
+        Show(false);
+        return true;
+    }
     const bool scheduled = wxTopLevelWindowBase::Destroy();
     Show(false);
     return scheduled;
@@ -105,6 +112,10 @@ int CModalFrame::ShowModal()
     if (refocusRef && refocusRef.get() != this)
         refocusRef->SetFocus();
     m_showingModally = false;
+    if (m_destroyAfterRun) {
+        m_destroyAfterRun = false;
+        wxTopLevelWindowBase::Destroy();
+    }
     return data->getReturnCode();
 }
 

@@ -71,7 +71,8 @@ public:
     // Hiding also ends a modal run (with the code left as it is, -1 unless
     // endModal set one).
     bool Show(bool show = true) override;
-    // Deferred deletion; hides at once.
+    // Deferred deletion; hides at once. During a modal run the deletion is
+    // scheduled after ShowModal has returned.
     bool Destroy() override;
 
     // Shows the frame and runs it modally; the run's code.
@@ -102,6 +103,7 @@ private:
     int m_affirmativeId = wxID_OK;
     int m_escapeId = wxID_CANCEL;
     bool m_showingModally = false;
+    bool m_destroyAfterRun = false;
 
     wxDECLARE_DYNAMIC_CLASS(CModalFrame);
     wxDECLARE_EVENT_TABLE();
