@@ -437,7 +437,8 @@ public:
 
 TEST_F(Editing, ZoomingDropsCachedDrawingsOnlyWhenTheZoomChanges)
 {
-    const auto cached = orvo::createObject<CachedItem>(box->getItemRow(), 19, 21);
+    // Beyond the window, so that the clip asks the resolver for no frames.
+    const auto cached = orvo::createObject<CachedItem>(box->getItemRow(), 100, 102);
     box->getItemRow()->addItem(cached.get());
     const std::string clipPath = dir.file("clip.mp4");
     {
@@ -450,7 +451,7 @@ TEST_F(Editing, ZoomingDropsCachedDrawingsOnlyWhenTheZoomChanges)
                                                               "-pix_fmt", "yuv420p", clipPath});
         ASSERT_EQ(ffmpeg.wait(), 0);
     }
-    const auto clip = box->addClip(clipPath, 21, 25);
+    const auto clip = box->addClip(clipPath, 102, 106);
     clip->clearFramesDirty();
     box->setZoom(kZoom);
     EXPECT_EQ(cached->drops, 0);
@@ -459,6 +460,7 @@ TEST_F(Editing, ZoomingDropsCachedDrawingsOnlyWhenTheZoomChanges)
     EXPECT_EQ(cached->drops, 1);
     EXPECT_TRUE(clip->isFramesDirty());
     EXPECT_DOUBLE_EQ(box->getZoom(), kZoom * 2);
+    EXPECT_EQ(box->getResolver()->getPendingCount(), 0);
 }
 
 } // namespace
