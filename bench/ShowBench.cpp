@@ -9,9 +9,11 @@
 // precision (Lanczos-3 from the full-size decode), and the decoded files.
 //
 //   show_bench [--quick] [--render-only] [--keep DIR] [--codecs mpeg2,wmv2,h264]
+//   show_bench [--quick] --program <codec> DIR   (the program path alone, over
+//                                                 the show a --keep DIR left)
 //
 // One line per measure: "time <codec> <program s> <encode-only s> <ratio>",
-// "rss_mb <codec> <MB>" (the program path's peak, in a child process),
+// "rss_mb <codec> <MB>" (the program path's peak, in a fresh process),
 // "psnr <frame> <dB>", "psnr_decoded <codec> <frame> <dB>",
 // "colour <codec> <space> <range>", "audio <codec> <sound s> <video s> <rms>"
 // (the encoded file's sound, decoded: as long as its pictures, not silent).
@@ -181,40 +183,96 @@ double programPath(const Setup& s, const Codec& c, const std::string& infile, co
     return ok ? seconds : -1;
 }
 
-// The program path in a child process: its time and its peak memory.
-bool measureProgram(const Setup& s, const Codec& c, const std::string& infile, const std::string& output,
+std::string readText(const std::string& path)
+{
+    FILE* in = std::fopen(path.c_str(), "rb");
+    std::string text;
+    if (!in)
+        return text;
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        text.append(buffer, got);
+    std::fclose(in);
+    return text;
+}
+
+bool writeText(const std::string& path, const std::string& text)
+{
+    FILE* out = std::fopen(path.c_str(), "wb");
+    const bool ok = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    return out && std::fclose(out) == 0 && ok;
+}
+
+// "--program <codec> <dir>": the program path alone, in a process of its own
+// (the show's texts come from <dir>). It prints "program <codec> <s>".
+int runProgramOnly(Setup& s, const std::string& label, const std::string& dir)
+{
+    Codec c;
+    c.label = label;
+    c.extension = label == "wmv2" ? "wmv" : label == "h264" ? "m2ts" : "mpg";
+    const std::string infile = readText(dir + "/show.infile");
+    s.sound = readText(dir + "/sound.infile");
+    if (infile.empty() || s.sound.empty()) {
+        std::fprintf(stderr, "no show in %s\n", dir.c_str());
+        return 1;
+    }
+    double seconds = -1;
+    try {
+        seconds = programPath(s, c, infile, dir + "/show-" + c.label + "." + c.extension);
+    } catch (...) {
+        seconds = -1;
+    }
+    std::printf("program %s %.3f\n", label.c_str(), seconds);
+    return seconds > 0 ? 0 : 1;
+}
+
+// The program path in a fresh process (this program again): its time and its
+// peak memory, which then holds nothing of this process's own.
+bool measureProgram(const std::string& self, bool quick, const std::string& label, const std::string& dir,
                     double& seconds, double& megabytes)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return false;
+    std::vector<std::string> args = {self};
+    if (quick)
+        args.push_back("--quick");
+    args.insert(args.end(), {"--program", label, dir});
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
     const pid_t child = ::fork();
     if (child == 0) {
+        ::dup2(pipeFds[1], 1);
         ::close(pipeFds[0]);
-        double t = -1;
-        try {
-            t = programPath(s, c, infile, output);
-        } catch (...) {
-            t = -1;
-        }
-        if (::write(pipeFds[1], &t, sizeof t) != ssize_t(sizeof t))
-            ::_exit(2);
-        ::_exit(t > 0 ? 0 : 1);
+        ::close(pipeFds[1]);
+        ::execv(self.c_str(), argv.data());
+        ::_exit(127);
     }
     ::close(pipeFds[1]);
-    seconds = -1;
-    if (::read(pipeFds[0], &seconds, sizeof seconds) != ssize_t(sizeof seconds))
-        seconds = -1;
+    std::string out;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, std::size_t(got));
     ::close(pipeFds[0]);
     int status = 0;
     rusage usage{};
     if (::wait4(child, &status, 0, &usage) != child)
         return false;
+    seconds = -1;
+    char name[32] = {};
+    if (std::sscanf(out.c_str(), "program %31s %lf", name, &seconds) != 2)
+        seconds = -1;
     megabytes = double(usage.ru_maxrss) / 1024.0;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 && seconds > 0;
 }
 
-double encodeOnly(const Setup& s, const Codec& c, const std::string& yuv, const std::string& output)
+std::vector<std::string> encodeOnlyCommand(const Setup& s, const Codec& c, const std::string& yuv,
+                                           const std::string& output)
 {
     std::vector<std::string> args = {"ffmpeg",
                                      "-v",
@@ -233,6 +291,12 @@ double encodeOnly(const Setup& s, const Codec& c, const std::string& yuv, const 
                                      yuv};
     args.insert(args.end(), c.encodeArgs.begin(), c.encodeArgs.end());
     args.push_back(output);
+    return args;
+}
+
+double encodeOnly(const Setup& s, const Codec& c, const std::string& yuv, const std::string& output)
+{
+    const std::vector<std::string> args = encodeOnlyCommand(s, c, yuv, output);
     const auto start = Clock::now();
     const juxtest::ToolResult r = juxtest::runTool(args);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -455,13 +519,19 @@ int main(int argc, char** argv)
     Setup s;
     std::string keep;
     bool renderOnly = false;
+    bool quick = false;
+    std::string programCodec, programDir;
     std::vector<std::string> wanted = {"mpeg2", "wmv2", "h264"};
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--quick")) {
+            quick = true;
             s.pictures = 3;
             s.width = 640;
             s.height = 360;
             s.onScreen = 4;
+        } else if (!std::strcmp(argv[i], "--program") && i + 2 < argc) {
+            programCodec = argv[++i];
+            programDir = argv[++i];
         } else if (!std::strcmp(argv[i], "--render-only")) {
             renderOnly = true;
         } else if (!std::strcmp(argv[i], "--keep") && i + 1 < argc) {
@@ -476,11 +546,14 @@ int main(int argc, char** argv)
             }
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--quick] [--render-only] [--keep DIR] [--codecs mpeg2,wmv2,h264]\n",
+                         "usage: %s [--quick] [--render-only] [--keep DIR] [--codecs mpeg2,wmv2,h264] | "
+                         "[--quick] --program CODEC DIR\n",
                          argv[0]);
             return 2;
         }
     }
+    if (!programCodec.empty())
+        return runProgramOnly(s, programCodec, programDir);
     std::string dir = keep;
     if (dir.empty()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "velmora-show-XXXXXX").string();
@@ -509,6 +582,10 @@ int main(int argc, char** argv)
     std::printf("show: %d pictures of %dx%d, %.0f s, %d frames at %dx%d, 25 fps\n", s.pictures,
                 s.pictureWidth, s.pictureHeight, s.duration(), s.frames(), s.width, s.height);
     s.sound = makeSound(s, dir);
+    if (!writeText(dir + "/show.infile", infile) || !writeText(dir + "/sound.infile", s.sound)) {
+        std::fprintf(stderr, "cannot write the show's texts\n");
+        return 1;
+    }
     std::printf("audio: %.0f s of music, cut at %.0f s\n", s.musicSeconds, s.duration());
 
     // The render stage alone: every frame through the render-ahead workers,
@@ -539,15 +616,13 @@ int main(int argc, char** argv)
             return 0;
     }
 
-    // The program path first, each codec in a child process of its own
-    // (its peak memory is the child's), before this process grows.
+    // The program path first, each codec in a fresh process of its own (its
+    // peak memory is that process's).
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::map<std::string, std::pair<double, double>> measured; // seconds, MB
     for (const std::string& label : wanted) {
-        Codec c;
-        c.label = label;
-        c.extension = label == "wmv2" ? "wmv" : label == "h264" ? "m2ts" : "mpg";
         double seconds = -1, megabytes = 0;
-        if (measureProgram(s, c, infile, dir + "/show-" + c.label + "." + c.extension, seconds, megabytes))
+        if (measureProgram(self, quick, label, dir, seconds, megabytes))
             measured[label] = {seconds, megabytes};
     }
 
@@ -677,6 +752,13 @@ int main(int argc, char** argv)
         const double program = ok ? measured[c.label].first : -1,
                      megabytes = ok ? measured[c.label].second : 0;
         const double reference = encodeOnly(s, c, yuv, ffOut);
+        if (!keep.empty()) {
+            std::string command;
+            for (const std::string& a : encodeOnlyCommand(s, c, yuv, ffOut))
+                command += (command.empty() ? "" : " ") + a;
+            std::printf("rerun %s: %s%s --program %s %s | %s\n", c.label.c_str(), self.c_str(),
+                        s.width < 1280 ? " --quick" : "", c.label.c_str(), dir.c_str(), command.c_str());
+        }
         if (!ok || reference <= 0) {
             std::printf("time %s failed\n", c.label.c_str());
             rc = 1;
@@ -718,12 +800,8 @@ int main(int argc, char** argv)
             std::filesystem::remove(ffOut);
         }
     }
-    for (const auto& [matrix, file] : yuvFiles)
-        std::filesystem::remove(file);
+    // With --keep the folder keeps what reruns of either side need.
     if (keep.empty())
         std::filesystem::remove_all(dir);
-    else
-        for (const std::string& f : files)
-            std::filesystem::remove(f);
     return rc;
 }

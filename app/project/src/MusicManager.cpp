@@ -99,11 +99,7 @@ void CMusicManager::addFiles(wxWindow* parent, const wxArrayString& paths, bool 
     }
     if (failures.empty())
         return;
-    wxString message = wxutil::localizeToWxString(
-        u"halv.openfiles.error.message",
-        u"Folowing files couldn't be opened. Either no codec is installed or the file is erroneous.\n\n");
-    for (const wxString& name : failures)
-        message << name << "\n";
+    const wxString message = musicOpenErrorText(failures);
     if (!showMessage) {
         errorText = message;
         return;
@@ -115,6 +111,16 @@ void CMusicManager::addFiles(wxWindow* parent, const wxArrayString& paths, bool 
 orvo::P<CMusicManager> createMusicManager()
 {
     return orvo::createObject<CMusicManager>();
+}
+
+wxString musicOpenErrorText(const wxArrayString& names)
+{
+    wxString message = wxutil::localizeToWxString(
+        u"halv.openfiles.error.message",
+        u"Folowing files couldn't be opened. Either no codec is installed or the file is erroneous.\n\n");
+    for (const wxString& name : names)
+        message << name << "\n";
+    return message;
 }
 
 } // namespace halv

@@ -6,11 +6,15 @@
 #include "graphics/GraphicContainer.h"
 #include "halv/Error.h"
 #include "halv/HalvernApp.h"
+#include "halv/MusicManager.h"
+#include "halv/VantelHandler.h"
+#include "halv/VantelHandlerMovieInfo.h"
 #include "orvo/Exceptions.h"
 #include "wxutil/StringLocalizer.h"
 #include "wxutil/WxString.h"
 #include "wxutil/WxUtil.h"
 
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/sstream.h>
 #include <wx/thread.h>
@@ -68,6 +72,27 @@ bool hasAttribute(const wxXmlNode* node, const char* name)
 double doubleAttribute(const wxXmlNode* node, const char* name, double fallback)
 {
     return wxutil::getDoubleProperty(node, name, fallback);
+}
+
+// The media binding's flags: a licence-free video or audio decoder.
+constexpr std::int32_t kLicenceFreeVideo = 1;
+constexpr std::int32_t kLicenceFreeAudio = 2;
+
+ProjectMediaInfo readFileMediaInfo(CVantelHandler& handler, const wxString& path, std::int32_t flags,
+                                   vantel::IDecoderProgress* progress)
+{
+    ProjectMediaInfo media;
+    const wxString stored = filePathToStoredText(path);
+    const orvo::P<CVantelHandlerMovieInfo> info =
+        handler.readMediaInfoEx(stored.utf8_str().data(), 64, 64, 0.0, flags, progress);
+    if (info) {
+        media.read = true;
+        media.videoDuration = info->getVideoDuration();
+        media.audioDuration = info->getAudioDuration();
+        media.videoDecoder = info->getVideoDecoderName();
+        media.poorAudioDecoder = info->hasPoorAudioDecoder();
+    }
+    return media;
 }
 
 void elementChildren(const wxXmlNode* node, const wxString& name, std::vector<wxXmlNode*>& children)
@@ -219,6 +244,21 @@ bool CSettingsReader::read()
     return readSubtitles(subtitles);
 }
 
+void CSettingsReader::setMediaBinding(const orvo::P<CVantelHandler>& binding)
+{
+    m_mediaBinding = binding;
+    m_mediaBindingSet = true;
+}
+
+orvo::P<CVantelHandler> CSettingsReader::mediaBinding()
+{
+    if (!m_mediaBindingSet) {
+        m_mediaBinding = getApp()->getVantelHandler();
+        m_mediaBindingSet = true;
+    }
+    return m_mediaBinding;
+}
+
 bool CSettingsReader::readTitle(wxXmlNode* node)
 {
     if (!node) {
@@ -305,6 +345,13 @@ bool CSettingsReader::readTracks(wxXmlNode* node)
         // A skipped item is no failure; a refused file reference is.
         if (!ok) {
             return false;
+        }
+    }
+    for (ProjectTrackItem& item : m_model.tracks) {
+        auto* video = std::get_if<ProjectVideo>(&item);
+        if (video && mediaBinding()) {
+            video->media =
+                readFileMediaInfo(*mediaBinding(), video->path, kLicenceFreeVideo, m_decoderProgress);
         }
     }
     return true;
@@ -408,6 +455,11 @@ bool CSettingsReader::readMusicItems(wxXmlNode* node)
         entry.duration = wxutil::toDouble(item->GetAttribute("duration"), 0);
         music.push_back(entry);
     }
+    for (ProjectMusic& entry : music) {
+        if (mediaBinding()) {
+            entry.media = readFileMediaInfo(*mediaBinding(), entry.path, kLicenceFreeAudio, nullptr);
+        }
+    }
     m_model.music = std::move(music);
     return true;
 }
@@ -461,6 +513,17 @@ wxString CSettingsReader::getNoticeText() const
         return wxString();
     }
     return localized("halv.CSettingsReader.creditsnotkept", "The credits of this project are not kept.");
+}
+
+wxString CSettingsReader::getMusicErrorText() const
+{
+    wxArrayString names;
+    for (const ProjectMusic& music : m_model.music) {
+        if (!music.isUsable()) {
+            names.Add(wxFileName(music.path).GetFullName());
+        }
+    }
+    return names.empty() ? wxString() : musicOpenErrorText(names);
 }
 
 void CSettingsReader::applyDisplaySystem() const

@@ -1,6 +1,8 @@
 // The project file: written, read back and written again byte for byte;
 // every refusal with its reason; nothing applied by a read.
 
+#include "TestClips.h"
+
 #include "halv/HalvernApp.h"
 #include "halv/SettingsReader.h"
 #include "halv/XmlWriter.h"
@@ -15,6 +17,7 @@
 #include <wx/image.h>
 
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -388,6 +391,60 @@ TEST(ProjectFile, TheReaderKeepsTheFirstSettingAndEveryListItem)
     reader->applyDisplaySystem();
     EXPECT_EQ(halv::getApp()->getDisplayNorm(), 2);
     halv::getApp()->setDisplayNorm(1);
+}
+
+// Clips and music take their lengths from their files, read on the thread
+// that reads; what gives none is kept, marked unusable, and named.
+TEST(ProjectFile, TheReaderReadsTheMediaInformationOfClipsAndMusic)
+{
+    const std::string folder = vantel::test::clipFolder();
+    const auto file = [&](const char* name) { return wxString::FromUTF8(folder + "/" + name); };
+    CXmlWriter writer(true, 2);
+    writer.setTitle("Media");
+    writer.addVideo(file("h264-aac.mp4"), 0.5, 1.25, {});
+    writer.addVideo(file("clip.wmv"), 0, 12, {});
+    writer.addVideo(file("tone.wav"), 0, 3, {});
+    writer.addVideo(file("gone.mp4"), 0, 3, {});
+    writer.addMusic(file("tone.mp3"), 99);
+    writer.addMusic(file("picture.jpg"), 5);
+    writer.addMusic(file("tone.wav"), 0);
+    writer.addMusic(file("gone.mp3"), 4);
+
+    auto reader = orvo::createObject<CSettingsReader>();
+    reader->setProjectXml(writer.getDocumentText());
+    bool read = false;
+    std::thread([&] { read = reader->read(); }).join();
+    ASSERT_TRUE(read) << reader->getErrorText();
+    const ProjectModel& model = reader->getModel();
+
+    struct Clip {
+        bool usable;
+        double mediaLength, clipLength;
+    };
+    const Clip clips[] = {{true, 2.0, 1.25}, {true, 2.0, 2.0}, {false, 0, 0}, {false, 0, 0}};
+    ASSERT_EQ(model.tracks.size(), std::size(clips));
+    for (std::size_t i = 0; i < std::size(clips); ++i) {
+        const auto& video = std::get<halv::ProjectVideo>(model.tracks[i]);
+        SCOPED_TRACE(video.path);
+        EXPECT_EQ(video.isUsable(), clips[i].usable);
+        EXPECT_NEAR(video.media.videoDuration, clips[i].mediaLength, 0.05);
+        if (clips[i].usable) {
+            EXPECT_NEAR(video.clipLength(), clips[i].clipLength, 0.05);
+        }
+    }
+    EXPECT_FALSE(std::get<halv::ProjectVideo>(model.tracks[3]).media.read);
+
+    const double sound[] = {3.0, 0, 1.5, 0};
+    ASSERT_EQ(model.music.size(), std::size(sound));
+    for (std::size_t i = 0; i < std::size(sound); ++i) {
+        SCOPED_TRACE(model.music[i].path);
+        EXPECT_EQ(model.music[i].isUsable(), sound[i] > 0);
+        EXPECT_NEAR(model.music[i].media.audioDuration, sound[i], 0.1);
+    }
+    EXPECT_DOUBLE_EQ(model.music[0].duration, 99) << "the stored length is kept for writing back";
+    const wxString errors = reader->getMusicErrorText();
+    EXPECT_TRUE(errors.Contains("picture.jpg\ngone.mp3\n")) << errors;
+    EXPECT_FALSE(errors.Contains("tone.")) << errors;
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -165,7 +166,22 @@ TEST(SafeFileWriter, AKillAtAnyMomentLeavesTheOldOrTheNewFile)
         options.gated = true;
         auto child = testsupport::ChildProcess::role("safe_saver", {target.string()}, options);
         ASSERT_TRUE(child.waitReady());
+        struct stat before {};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
         child.release();
+        if (round % 5 == 4) {
+            // However slow the machine, some kills come after a completed save
+            // (a save renames a new file over the target).
+            const auto exited = [&] {
+                siginfo_t info{};
+                return ::waitid(P_PID, id_t(child.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                       info.si_pid != 0;
+            };
+            struct stat now {};
+            while (::stat(target.c_str(), &now) == 0 && now.st_ino == before.st_ino && !exited()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         ASSERT_EQ(::kill(child.pid(), SIGKILL), 0);
         EXPECT_EQ(child.wait(), -1);

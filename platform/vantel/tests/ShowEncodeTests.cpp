@@ -166,9 +166,10 @@ Frames decode(const std::string& path, int width, int height)
     return frames;
 }
 
-// Encodes the show to WMV (one pass) with the program's builders and the
-// plug-in's picture node.
-bool encodeWmv(const std::string& infile, const std::string& target, int width, int height)
+// Encodes the show to WMV with the program's builders and the plug-in's
+// picture node (two passes: a node for each, both rendering the whole show).
+bool encodeWmv(const std::string& infile, const std::string& target, int width, int height,
+               bool twoPass = false)
 {
     juxtest::Context context;
     orvo::P<wem::IGraphBuilderFactory> factory = wem::createGraphBuilderFactory(context, 0);
@@ -176,7 +177,7 @@ bool encodeWmv(const std::string& infile, const std::string& target, int width, 
     orvo::P<orvo::IURI> out =
         orvo::createObject<orvo::CURI>(orvo::String::fromUTF8(targetUri.data(), int(targetUri.size())));
     orvo::P<wem::IGraphBuilder> builder;
-    factory->createWmfGraphBuilder(builder, false, out.get(), false);
+    factory->createWmfGraphBuilder(builder, false, out.get(), twoPass);
     wem::VideoEncoderInfo video;
     video.width = width;
     video.height = height;
@@ -377,6 +378,30 @@ TEST_F(ShowEncode, PicturesThatCannotBeReadEncodeAsPlaceholders)
     ASSERT_EQ(f.pictures.size(), 50u);
     for (int frame : {10, 40})
         expectColour(f.pixel(frame, 5, 5), {128, 128, 128}, 10, "placeholder " + std::to_string(frame));
+}
+
+TEST_F(ShowEncode, TwoPassWmvRendersTheWholeShowOnceForEachPass)
+{
+    const std::string first = dir.file("first.jpg"), second = dir.file("second.jpg");
+    ASSERT_TRUE(vantel::test::writeJpeg(
+        first, 160, 90,
+        [](int, int, std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) { b = 200, g = 40, r = 40; }));
+    ASSERT_TRUE(vantel::test::writeJpeg(
+        second, 160, 90,
+        [](int, int, std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) { b = 40, g = 40, r = 200; }));
+    const std::string infile = InfileText()
+                                   .picture(-100000, 0, 1, vantel::test::uriOf(first), "#000000")
+                                   .picture(-99999, 1, 1, vantel::test::uriOf(second), "#000000")
+                                   .text(2);
+    const std::string target = dir.file("twopass.wmv");
+    ASSERT_TRUE(encodeWmv(infile, target, 160, 90, true));
+    // One show long, in order: the second pass is the file.
+    const Frames f = decode(target, 160, 90);
+    ASSERT_EQ(f.pictures.size(), 50u);
+    for (int frame : {0, 20})
+        expectColour(f.pixel(frame, 80, 45), {200, 40, 40}, 16, "first " + std::to_string(frame));
+    for (int frame : {30, 49})
+        expectColour(f.pixel(frame, 80, 45), {40, 40, 200}, 16, "second " + std::to_string(frame));
 }
 
 TEST_F(ShowEncode, TheNodesFramesAreThePreviewRenderersFrames)

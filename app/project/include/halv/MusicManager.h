@@ -81,4 +81,7 @@ private:
 
 orvo::P<CMusicManager> createMusicManager();
 
+// The message naming music files that could not be opened, one name a line.
+wxString musicOpenErrorText(const wxArrayString& names);
+
 } // namespace halv

@@ -36,6 +36,19 @@ struct ProjectKenBurns {
     bool operator==(const ProjectKenBurns&) const = default;
 };
 
+// A file's media information as the reader's load thread read it through
+// the media binding; `read` stays false when there was none to ask or no
+// answer (a missing, unreadable or refused file).
+struct ProjectMediaInfo {
+    bool read = false;
+    double videoDuration = 0;
+    double audioDuration = 0;
+    wxString videoDecoder;
+    // The sound is read by the poor decoder (the application's flag).
+    bool poorAudioDecoder = false;
+    bool operator==(const ProjectMediaInfo&) const = default;
+};
+
 struct ProjectPicture {
     wxString path;
     double duration = 30;
@@ -52,6 +65,15 @@ struct ProjectVideo {
     double startTime = 0;
     double duration = 0;
     CutRanges cuts;
+    ProjectMediaInfo media;
+    // A clip only with a video decoder and a video length above 0.
+    bool isUsable() const { return media.read && !media.videoDecoder.empty() && media.videoDuration > 0; }
+    // The clip's length on the track: the file's, or the stored one when
+    // that is shorter and above 0.
+    double clipLength() const
+    {
+        return duration > 0 && duration < media.videoDuration ? duration : media.videoDuration;
+    }
     bool operator==(const ProjectVideo&) const = default;
 };
 
@@ -68,7 +90,10 @@ using ProjectTrackItem = std::variant<ProjectPicture, ProjectVideo, ProjectTrans
 
 struct ProjectMusic {
     wxString path;
+    // As stored; the file's own length (media.audioDuration) counts.
     double duration = 0;
+    ProjectMediaInfo media;
+    bool isUsable() const { return media.read && media.audioDuration > 0; }
     bool operator==(const ProjectMusic&) const = default;
 };
 

@@ -11,6 +11,12 @@
 // a plain path. An unknown element in "tracks" throws halv::CError kind 7; a
 // number attribute that is no number throws orvo::CParseError; the graphic
 // document reader's errors are thrown as they come.
+//
+// Once the tracks (the music) are read, every clip (music file) is asked for
+// its media information through the application's media binding, on the
+// reading thread: clips for a licence-free video, music for licence-free
+// audio. An unreadable file fails nothing; the model marks it unusable.
+// Errors of the binding itself are thrown as they come.
 
 #include "halv/ProjectModel.h"
 #include "orvo/Object.h"
@@ -22,7 +28,13 @@
 
 class wxXmlNode;
 
+namespace vantel {
+class IDecoderProgress;
+}
+
 namespace halv {
+
+class CVantelHandler;
 
 class ISettingsReader : public virtual orvo::IBase {
 public:
@@ -54,6 +66,11 @@ public:
     void setProjectXml(const wxString& text) override { m_projectXml = text; }
     // Not owned; may be null.
     void setStatusFrame(IProjectProgress* progress) { m_progress = progress; }
+    // Not owned; may be null. Told about the media reads of the clips.
+    void setDecoderProgress(vantel::IDecoderProgress* progress) { m_decoderProgress = progress; }
+    // The media binding that reads clips and music: the application's unless
+    // set; set to null, no media information is read.
+    void setMediaBinding(const orvo::P<CVantelHandler>& binding);
     // The text ids of the installed transitions; a transition naming none
     // of them (case matters) is left out.
     void setTransitionNames(const wxArrayString& textIds) { m_transitionNames = textIds; }
@@ -68,6 +85,9 @@ public:
     const ProjectModel& getModel() const { return m_model; }
     // Once per load, when the file held credits: they are not kept.
     wxString getNoticeText() const;
+    // The names of the music files that gave no sound length, as the music
+    // manager's message; empty when every file was read.
+    wxString getMusicErrorText() const;
 
     // GUI thread, after a successful read: makes the subtitles' documents
     // (pictures of existing files referenced, the rest embedded); false
@@ -91,10 +111,16 @@ private:
     bool readTransition(wxXmlNode* node);
     // A stored file reference as a path; false for any scheme but "file:".
     bool storedPath(const wxString& stored, wxString& path);
+    // The application's media binding; null when it has none (nothing is
+    // then read).
+    orvo::P<CVantelHandler> mediaBinding();
 
     wxString m_projectXml;
     bool m_expectSlideshow;
     IProjectProgress* m_progress = nullptr;
+    vantel::IDecoderProgress* m_decoderProgress = nullptr;
+    orvo::P<CVantelHandler> m_mediaBinding;
+    bool m_mediaBindingSet = false;
     wxArrayString m_transitionNames;
     ProjectModel m_model;
     wxString m_errorText;

@@ -2,6 +2,7 @@
 // input must end as read or as one refusal text; nothing may be thrown.
 
 #include "halv/SettingsReader.h"
+#include "halv/VantelHandler.h"
 
 #include <wx/init.h>
 
@@ -24,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wxArrayString names;
     names.Add("transition_wipe");
     reader->setTransitionNames(names);
+    // The file's structure only: no file named in it is opened.
+    reader->setMediaBinding(nullptr);
     reader->setProjectXml(text);
     const wxString message = halv::readProjectReportingFailure(*reader);
     if (message.empty() && reader->getModel().fileVersion > 2) {
