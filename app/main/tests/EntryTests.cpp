@@ -25,6 +25,7 @@
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/renderer.h>
 #include <wx/timer.h>
 
@@ -200,8 +201,12 @@ TEST_F(EntryTest, AnOrderlyRun)
                                fs::copy_options::overwrite_existing);
     wxSize size, minimum;
     bool cleaning = false;
+    bool realWindow = false;
     MainLoopProbe probe([&](CBrindeckFrame* frame) {
         cleaning = m_app->getJUXVideoManager()->isCleanupThreadRunning();
+        // The editor window with its menu bar, track list and editor panel.
+        realWindow = frame->GetMenuBar() && frame->GetMenuBar()->GetMenuCount() == 7 &&
+                     frame->getTrackList() && frame->getEditorPanel() && frame->FindWindow("MainSplitter");
         size = frame->GetSize();
         minimum = frame->GetMinSize();
         testsupport::saveScreenshot(frame, VELMORA_MAIN_SCREENSHOTS, "main_window.png");
@@ -211,10 +216,14 @@ TEST_F(EntryTest, AnOrderlyRun)
     ModalAnswers answers;
     EXPECT_EQ(halv::runProgram({"velmora"}), 0);
     ASSERT_NE(probe.frame(), nullptr);
+    EXPECT_TRUE(realWindow);
     EXPECT_GE(size.GetWidth(), 1000);
     EXPECT_GE(size.GetHeight(), 720);
     EXPECT_EQ(minimum, wxSize(1000, 720));
-    EXPECT_TRUE(answers.shown().empty());
+    // At most the new project's question whether to add files.
+    for (const auto& shown : answers.shown())
+        EXPECT_EQ(shown.caption,
+                  localized("halv.CSlideshowHalvernFrame.newproject.message.title", "Add files"));
     EXPECT_FALSE(fs::exists(autosave));
     EXPECT_EQ(mainFrames(), 0u);
     // The video readers' cleanup runs during the main loop only.
