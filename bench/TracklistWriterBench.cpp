@@ -1,20 +1,32 @@
-// The slideshow writer's two infile texts (the picture stream and the sound)
-// of a show of 1,000 pictures with transitions and 50 titles, against
-// building a TinyXML tree of the same shape directly and printing it, timed
-// in the same run.
+// The slideshow track list laid out again and written into the slideshow
+// writer's two infile texts (the picture stream and the sound), for a show of
+// 1,000 pictures with transitions and 50 titles, against building a TinyXML
+// tree of the same shape directly and printing it, timed in the same run.
+// Needs a display (Xvfb will do).
 //
 //   tracklist_writer_bench
 //
 // Prints both times per show and their ratio (aim: 2 or less).
 #include "graphics/GraphicContainer.h"
+#include "graphics/GraphicFigures.h"
 #include "halv/HalvernApp.h"
 #include "halv/KenBurnsParams.h"
+#include "halv/MusicManager.h"
 #include "halv/PluginItem.h"
 #include "halv/PluginManager.h"
+#include "halv/SkinManager.h"
+#include "halv/SlideDuration.h"
+#include "halv/SlideshowTrackListBox.h"
+#include "halv/TrackListBoxPictureItem.h"
+#include "halv/TrackListBoxVideoItemResolver.h"
 #include "halv/TracklistSlideshowXmlWriter.h"
 
 #include <tinyxml.h>
+#include <wx/app.h>
+#include <wx/brush.h>
+#include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/pen.h>
 
 #include <chrono>
 #include <cstdio>
@@ -28,26 +40,36 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPictures = 1000;
 constexpr int kTitles = 50;
 
-std::size_t writerTexts(halv::CPluginItem* transition, graphics::CGraphicDocument& title,
-                        halv::IExtraParams* motion)
+// The show on the list: pictures of 5 s (moving), transitions of 2 s and a
+// title over every 20th picture.
+void fill(halv::CSlideshowTrackListBox& list, halv::CKenBurnsParams* motion)
 {
+    for (int i = 0; i < kPictures; ++i) {
+        const auto picture = list.addPicture(wxFileName("/home/user/pictures/p.jpg"), 5, -1);
+        picture->setKenBurnsParams(motion);
+    }
+    list.getResolver()->cancelAll();
+    list.relayout(list.getDefaultTransition().get(), 5, 2, false, true);
+    for (int i = 0; i < kPictures; i += kPictures / kTitles) {
+        list.addSubtitle({graphics::CGraphicRectangle::create(graphics::CDoubleRect(10, 10, 60, 30),
+                                                              *wxWHITE_PEN, *wxWHITE_BRUSH)},
+                         i * 7.0 + 1, 3);
+    }
+}
+
+std::size_t listTexts(halv::CSlideshowTrackListBox& list, halv::CAnimationItem* transition,
+                      halv::CMusicManager& music)
+{
+    list.relayout(transition, 5, 2, false, false);
     std::size_t bytes = 0;
     for (const bool picture : {true, false}) {
         const auto writer = orvo::createObject<halv::CTracklistSlideshowXmlWriter>(false, *wxBLACK, true);
-        for (int i = 0; i < kPictures; ++i) {
-            const double start = i * 7.0;
-            writer->addPicture(wxFileName("/home/user/pictures/p.jpg"), 5, start == 0 ? 0 : start - 2,
-                               i == 0 ? 7 : 9, 0, *wxBLACK, true, true, false, motion);
-            if (i % (kPictures / kTitles) == 0)
-                writer->addSubtitle(0, title, start + 1, 3, 0.5);
-            if (i + 1 < kPictures)
-                writer->addTransition(transition, start + 5, 2, true, false, 0);
-        }
+        list.writeTo(writer.get());
         if (picture) {
             writer->resetAudioTracklist(true);
         } else {
             writer->resetVideoTracklist(true);
-            writer->addMusic(wxFileName("/home/user/music/song.mp3"), 180);
+            music.writeMusicItems(*writer);
         }
         bytes += writer->getInfileText().length();
     }
@@ -149,30 +171,49 @@ template <class F> double seconds(F&& run, int rounds)
 
 } // namespace
 
-int main()
+int main(int, char** argv)
 {
-    wxInitializer initializer;
+    wxApp::SetInstance(new wxApp);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv)) {
+        std::fprintf(stderr, "wx could not start: no display?\n");
+        return 1;
+    }
     const std::filesystem::path home = std::filesystem::temp_directory_path() / "tracklist_writer_bench";
     std::filesystem::create_directories(home);
     setenv("TMPDIR", home.c_str(), 1);
     setenv("VELMORA_REGISTRY_DB", (home / "registry.db").c_str(), 1);
     halv::setProgramFolderOverride(wxFileName::DirName(VELMORA_DATA_DIR));
+    halv::getSkinManager()->setSkinFolder(halv::getApp()->getSkinFolder());
     const orvo::P<halv::CPluginManager> plugins = halv::getApp()->getPluginManager();
     if (!plugins->loadPlugins()) {
         std::fprintf(stderr, "the plug-ins did not load\n");
         return 1;
     }
-    const orvo::P<halv::CPluginItem> crossfade =
-        plugins->getAnimation(plugins->findAnimationByName("Crossfade"));
-    const orvo::P<graphics::CGraphicDocument> title = graphics::CGraphicDocument::create();
-    title->setContentBox(graphics::CDoubleRect(0, 0, 160, 90));
-    const orvo::P<halv::CKenBurnsParams> motion = halv::CKenBurnsParams::create(4);
-    motion->setStart(0.1, -0.125, 0.1375);
-    std::size_t written = 0, direct = 0;
-    const double writer = seconds([&] { written = writerTexts(crossfade.get(), *title, motion.get()); }, 5);
-    const double tree = seconds([&] { direct = directTexts(); }, 5);
-    std::printf("writer texts: %.2f ms (%zu bytes)\nTinyXML tree: %.2f ms (%zu bytes)\nratio: %.2f\n",
-                writer * 1000, written, tree * 1000, direct, writer / tree);
+    {
+        const orvo::P<halv::CAnimationItem> crossfade = orvo::dynamicCast<halv::CAnimationItem>(
+            plugins->getAnimation(plugins->findAnimationByName("Crossfade")).get());
+        const orvo::P<halv::CKenBurnsParams> motion = halv::CKenBurnsParams::create(4);
+        motion->setStart(0.1, -0.125, 0.1375);
+        const orvo::P<halv::CSlideDuration> settings = halv::createSlideDuration();
+        settings->setRandomTransitions({});
+        const orvo::P<halv::CMusicManager> music = halv::createMusicManager();
+        music->addItem(orvo::createObject<halv::CMusicItem>("song", "/home/user/music/song.mp3", 180.0));
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(800, 300));
+        auto* list = new halv::CSlideshowTrackListBox(frame, nullptr, settings.get(), music.get());
+        list->relayout(crossfade.get(), 5, 2, false, true);
+        fill(*list, motion.get());
+        std::size_t written = 0, direct = 0;
+        const double writer = seconds([&] { written = listTexts(*list, crossfade.get(), *music); }, 5);
+        const double tree = seconds([&] { direct = directTexts(); }, 5);
+        std::printf("relayout and list texts: %.2f ms (%zu bytes)\nTinyXML tree: %.2f ms (%zu bytes)\n"
+                    "ratio: %.2f\n",
+                    writer * 1000, written, tree * 1000, direct, writer / tree);
+        frame->Destroy();
+        wxTheApp->ProcessPendingEvents();
+    }
     std::filesystem::remove_all(home);
+    wxEntryCleanup();
     return 0;
 }

@@ -4,7 +4,8 @@
     tracklist_skin.py draw <data folder>
         (re)draws the film-strip edges, drop markers and scroll arrows of the
         strip, the zoom buttons, the position markers and the time bubble,
-        the ruler's background and the grey subtitle mask; the results are
+        the ruler's background, the grey subtitle mask and the context menu's
+        icons (the delete icon into skins/graphics); the results are
         committed.
 
 Standard library only; the drawing primitives are those of pictures.py.
@@ -118,6 +119,57 @@ def subtitle_mask():
     return c
 
 
+def film_frame(c):
+    """A small film frame in the 16 x 16 menu icons' lower left."""
+    c.rounded_rect(1, 4, 11, 14, 1.5, FILM)
+    c.rect(3, 6, 9, 12, GLASS)
+
+
+def menu_add():
+    """A film frame with a green plus."""
+    c = Canvas(16, 16)
+    film_frame(c)
+    c.rect(11, 1, 13, 9, GREEN_DARK)
+    c.rect(8, 4, 16, 6, GREEN_DARK)
+    return c
+
+
+def menu_begin_end():
+    """A film frame between two red brackets: edit the span."""
+    c = Canvas(16, 16)
+    film_frame(c)
+    for x in (0, 14):
+        c.rect(x, 2, x + 2, 16, RED)
+    return c
+
+
+def menu_transition_settings():
+    """Two overlapping frames, the front one half faded."""
+    c = Canvas(16, 16)
+    c.rounded_rect(5, 1, 15, 11, 1.5, RIM)
+    c.rect(7, 3, 13, 9, (246, 211, 45))
+    c.rounded_rect(1, 5, 11, 15, 1.5, (46, 46, 50, 200))
+    c.rect(3, 7, 9, 13, (153, 193, 241, 200))
+    return c
+
+
+def menu_remove():
+    """A red cross."""
+    c = Canvas(16, 16)
+    c.line(3, 3, 13, 13, 2.5, RED)
+    c.line(13, 3, 3, 13, 2.5, RED)
+    return c
+
+
+MENU_ICONS = {
+    "16x16_video_add.png": menu_add,
+    "16x16_video_beginend.png": menu_begin_end,
+    "16x16_transition_settings.png": menu_transition_settings,
+}
+ART_ICONS = {
+    "16x16_Remove (Delete).png": menu_remove,
+}
+
 BITMAPS = {
     "strip_movie_top.png": lambda: film_edge(False),
     "strip_movie_bottom.png": lambda: film_edge(True),
@@ -142,9 +194,14 @@ BITMAPS = {
 def draw(data):
     skin = os.path.join(data, "skins", "default")
     os.makedirs(skin, exist_ok=True)
-    for name, fn in BITMAPS.items():
+    for name, fn in list(BITMAPS.items()) + list(MENU_ICONS.items()):
         c = fn()
         write_png(os.path.join(skin, name), c.width, c.height, c.bytes())
+    art = os.path.join(data, "skins", "graphics")
+    os.makedirs(art, exist_ok=True)
+    for name, fn in ART_ICONS.items():
+        c = fn()
+        write_png(os.path.join(art, name), c.width, c.height, c.bytes())
 
 
 def main(argv):

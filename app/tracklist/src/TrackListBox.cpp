@@ -34,7 +34,6 @@ namespace halv {
 
 namespace {
 
-constexpr int kItemRowIndex = 2;
 constexpr unsigned char kBarOpacity = 150;
 
 class CItemRow : public CDynamicRowListBoxRowImpl {
@@ -255,6 +254,11 @@ CTrackListBox::VideoItemList CTrackListBox::getItemsAtTime(double time)
 void CTrackListBox::copyItem(CDynamicRowListBoxRowItem* item)
 {
     m_copyBuffer->copyItem(item);
+}
+
+bool CTrackListBox::canPasteOnto(CDynamicRowListBoxRowItem* item) const
+{
+    return m_copyBuffer->canPasteOnto(item);
 }
 
 void CTrackListBox::pasteOnto(CDynamicRowListBoxRowItem* item)
@@ -496,9 +500,9 @@ void CTrackListBox::drawDropMarkers(wxDC& dc)
     if (!(row == kItemRowIndex || (row == m_subtitleRowIndex && modifier))) {
         return;
     }
-    // Snapping the drop time is the editing layer's; here the pointer's time.
     const wxPoint mouse = getMousePosition();
-    const double time = std::max(0.0, timeAtPosition(mouse.x, mouse.y));
+    const CDynamicRowListBoxRowItem& first = *getDraggedItems().front();
+    const double time = snapTime(timeAtPosition(mouse.x, mouse.y), first.getEnd(), first.getStart(), false);
     const wxBitmap& top = *m_skinManager->getBitmap("strip_movie_marking_top.png")->getBitmap();
     const wxBitmap& bottom = *m_skinManager->getBitmap("strip_movie_marking_bottom.png")->getBitmap();
     const int height = rowsHeight();

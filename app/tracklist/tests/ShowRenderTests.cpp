@@ -3,6 +3,7 @@
 // preview and production read is what the writer wrote.
 
 #include "JuxTestSupport.h"
+#include "ShowRenderSupport.h"
 #include "WriterTestSupport.h"
 
 #include "graphics/GraphicContainer.h"
@@ -27,84 +28,10 @@
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 180;
-
-struct Frames {
-    std::vector<std::vector<std::uint8_t>> pictures;
-    // Mean absolute difference of two frames per channel value.
-    double difference(std::size_t a, std::size_t b) const
-    {
-        const auto& x = pictures.at(a);
-        const auto& y = pictures.at(b);
-        double sum = 0;
-        for (std::size_t i = 0; i < x.size(); ++i)
-            sum += std::abs(int(x[i]) - int(y[i]));
-        return sum / double(x.size());
-    }
-};
-
-Frames decode(const std::string& path)
-{
-    const juxtest::ToolResult r =
-        juxtest::runTool({"ffmpeg", "-v", "error", "-nostdin", "-i", path, "-map", "0:v:0", "-fps_mode",
-                          "passthrough", "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
-    Frames frames;
-    const std::size_t bytes = std::size_t(kWidth) * kHeight * 4;
-    for (std::size_t at = 0; at + bytes <= r.out.size(); at += bytes)
-        frames.pictures.emplace_back(r.out.begin() + std::ptrdiff_t(at),
-                                     r.out.begin() + std::ptrdiff_t(at + bytes));
-    return frames;
-}
-
-std::string folderUri(const wxFileName& folder)
-{
-    return juxtest::fileUri(std::string(folder.GetPath().utf8_str()));
-}
-
-bool encode(const std::string& infile, const std::string& target)
-{
-    juxtest::Context context;
-    const orvo::P<wem::IGraphBuilderFactory> factory = wem::createGraphBuilderFactory(context, 0);
-    const std::string targetUri = juxtest::fileUri(target);
-    const orvo::P<orvo::IURI> out =
-        orvo::createObject<orvo::CURI>(orvo::String::fromUTF8(targetUri.data(), int(targetUri.size())));
-    orvo::P<wem::IGraphBuilder> builder;
-    factory->createWmfGraphBuilder(builder, false, out.get(), false);
-    wem::VideoEncoderInfo video;
-    video.width = kWidth;
-    video.height = kHeight;
-    video.bitrate = 6000 * 1024;
-    video.minBitrate = video.bitrate;
-    video.maxBitrate = video.bitrate * 2;
-    video.frameRateNum = 25;
-    video.frameRateDen = 1;
-    video.infile = infile.c_str();
-    video.baseUri = "file:///C:/";
-    const orvo::P<halv::CHalvernApp>& app = halv::getApp();
-    const std::string filters = folderUri(app->getFilterFolder());
-    const std::string animations = folderUri(app->getAnimationsFolder());
-    video.filterBaseUri = filters.c_str();
-    video.animationBaseUri = animations.c_str();
-    orvo::P<wem::IEncoder> encoder;
-    builder->build(encoder, {video}, {}, 0);
-    return encoder->run(nullptr);
-}
-
-wxFileName writePicture(const std::filesystem::path& folder, const char* name, unsigned char r,
-                        unsigned char g, unsigned char b)
-{
-    // Darker to the left, so a moving window shows.
-    wxImage image(640, 360);
-    for (int x = 0; x < 640; ++x) {
-        const double shade = 0.3 + 0.7 * x / 639.0;
-        image.SetRGB(wxRect(x, 0, 1, 360), static_cast<unsigned char>(r * shade),
-                     static_cast<unsigned char>(g * shade), static_cast<unsigned char>(b * shade));
-    }
-    const wxString path = wxString::FromUTF8((folder / name).string());
-    EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
-    return wxFileName(path);
-}
+using rendertest::decode;
+using rendertest::encode;
+using rendertest::Frames;
+using rendertest::writePicture;
 
 // Three pictures of 2 s with cross-fades of 1 s, the middle one moving, and
 // a white box as a title over the last second of the first picture.

@@ -177,7 +177,14 @@ protected:
     // The geometry with the window's current size, offset and update state.
     CDynamicRowListBoxGeometry& geometry();
     void clearSelection() { m_selection.clear(); }
+    // Where the pointer was when the context menu opened.
+    const wxPoint& getMenuPoint() const { return m_menuPoint; }
     void setAutoScrollZoneWidth(int width) { m_scrollZoneWidth = width; }
+    // What a running drag or edge drag recorded when it began.
+    const wxPoint& getDragGrabOffset() const { return m_dragGrabOffset; }
+    int getDragRowIndex() const { return m_dragRowIndex; }
+    bool isResizingLeftEdge() const { return m_resizeLeftEdge; }
+    IDynamicRowListBoxResizeListener* getResizeListener() const { return m_resizeListener; }
 
 private:
     void onPaint(wxPaintEvent& event);

@@ -40,7 +40,6 @@ public:
     static constexpr int kAddMenuId = 6260;
     static constexpr int kEditSubtitleMenuId = 6257;
     static constexpr int kEditTransitionMenuId = 6261;
-    static constexpr int kDeleteMenuId = 1;
     // The zoom at construction, pixels per second.
     static constexpr double kInitialZoom = 25.0;
 

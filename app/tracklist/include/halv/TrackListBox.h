@@ -46,6 +46,7 @@ public:
     static constexpr int kZoomOutId = 6482;
     static constexpr int kCopyMenuId = 6262;
     static constexpr int kPasteMenuId = 6263;
+    static constexpr int kItemRowIndex = 2;
     static constexpr int kItemRowHeight = 65;
     static constexpr int kBarHeight = 20;
 
@@ -70,6 +71,22 @@ public:
     void onLeftDown(wxMouseEvent& event) override;
     void onLeftDClick(wxMouseEvent& event) override;
 
+    // The editing rules (TrackListBoxEditing.cpp). Transitions stay selected
+    // but are never deleted.
+    void deleteSelection() override;
+    // Equal zooms change nothing; items drop their cached drawings.
+    void setZoom(double zoom) override;
+    void removeItemAt(int row, int index) override;
+    void removeItem(CDynamicRowListBoxRowItem* item) override;
+    // Pictures and clips re-order in the item row, subtitles move within the
+    // show's length.
+    void endDrag(bool cancelled) override;
+    // Captures the subtitle positions until the edge drag ends.
+    void beginResize() override;
+    // 1 s shortest, 30 s longest in the item row, later items ripple.
+    void updateResize() override;
+    void endResize(bool cancelled) override;
+
     // Here: no item.
     virtual orvo::P<CDynamicRowListBoxRowItem> insertItemAt(orvo::IBase* object, double length);
     // Pictures and clips of the item row with start <= time <= end, in row order.
@@ -79,6 +96,7 @@ public:
     virtual void copyItem(CDynamicRowListBoxRowItem* item);
     // Only when the copy buffer accepts the target.
     virtual void pasteOnto(CDynamicRowListBoxRowItem* item);
+    bool canPasteOnto(CDynamicRowListBoxRowItem* item) const;
     // The player marker (0, drawn above 0 s) and the editor marker (1, drawn
     // from 0 s on while the list has items).
     virtual void drawOverlay(wxDC& dc);
@@ -137,6 +155,20 @@ public:
     std::int32_t getSubtitleRowIndex() const { return m_subtitleRowIndex; }
     CTrackListBoxButtonControls* getButtons() const { return m_buttons.get(); }
     orvo::P<CDynamicRowListBoxRowItem> getContextItem() const { return m_contextItem; }
+
+    // The time at which a dragged item or edge lands; Ctrl, Alt and Shift
+    // (read from the mouse state at each call) choose what it snaps to.
+    double snapTime(double time, double fallback, double excluded, bool forward);
+    // The start nearest to time on the chosen side, or the end of the row's
+    // last item when the time lies beyond it and that is nearer; fallback
+    // without a candidate. Transitions do not count.
+    double snapToNearestStart(CDynamicRowListBoxRowImpl* row, double time, double fallback, double excluded,
+                              bool forward);
+    // Every subtitle anchored to the items under its start and end.
+    std::vector<orvo::P<CSubtitlePosition>> getSubtitlePositions();
+    void applySubtitlePositions(const std::vector<orvo::P<CSubtitlePosition>>& positions, bool keepLength);
+    // Subtitles starting at or after the time go, those crossing it end there.
+    void truncateAt(double time);
 
     // The display's horizontal dots per inch: the pinned value when one is
     // set (above 0), else the window's.
