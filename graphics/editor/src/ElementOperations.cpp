@@ -42,21 +42,31 @@ void capturePositions(graphics::CGraphicContainer* container,
     }
 }
 
-// Moves the elements back in ascending order of their positions, so that
-// each move lands on its place whatever the list order was. Elements the
-// container did not hold (-1) are left where they are.
+// Puts the elements back at their captured positions whatever order the
+// list gives them in: they are taken out, appended again and moved in
+// ascending order of their positions, so every move lands on its place.
+// Elements the container did not hold (-1) stay where they are; an element
+// listed twice goes back once.
 void restorePositions(graphics::CGraphicContainer* container,
                       const std::vector<orvo::P<graphics::CGraphicElement>>& elements,
                       const std::vector<std::int32_t>& positions)
 {
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < elements.size() && i < positions.size(); ++i) {
-        if (positions[i] >= 0) {
+        const bool seen = std::any_of(order.begin(), order.end(),
+                                      [&](std::size_t j) { return elements[j] == elements[i]; });
+        if (positions[i] >= 0 && !seen && container->indexOf(elements[i].get()) >= 0) {
             order.push_back(i);
         }
     }
     std::stable_sort(order.begin(), order.end(),
                      [&positions](std::size_t a, std::size_t b) { return positions[a] < positions[b]; });
+    for (std::size_t i : order) {
+        container->removeElement(elements[i].get());
+    }
+    for (std::size_t i : order) {
+        container->addElement(elements[i]);
+    }
     for (std::size_t i : order) {
         container->moveElementTo(elements[i].get(), positions[i]);
     }
