@@ -443,10 +443,20 @@ wxArrayString CHalvernApp::showOpenFileDialog(wxWindow* parent, const wxString& 
     return paths;
 }
 
+bool IAlternativeFileDialog::showSaveFileDialog(wxWindow*, const wxString&, const wxString&, const wxString&,
+                                                const wxString&, int, wxFileName&)
+{
+    return false;
+}
+
 bool CHalvernApp::showSaveFileDialog(wxWindow* parent, const wxString& title, const wxString& defaultFileName,
-                                     const wxString& defaultFolder, const wxString& wildcard, int,
+                                     const wxString& defaultFolder, const wxString& wildcard, int flag,
                                      wxFileName& path)
 {
+    if (m_alternativeFileDialog) {
+        return m_alternativeFileDialog->showSaveFileDialog(parent, title, defaultFileName, defaultFolder,
+                                                           wildcard, flag, path);
+    }
     wxFileDialog dialog(parent, title, wxString(), defaultFileName, wildcard,
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (!defaultFolder.empty()) {

@@ -321,6 +321,9 @@ protected:
     bool m_autosavePending = false;
     bool m_interactiveClose = true;
     bool m_busy = false;
+    // Set by loadProject when it replaced the open project; a refused file
+    // leaves it clear.
+    bool m_lastLoadApplied = false;
     // Child windows, owned by wx.
     CSlideshowTrackListBox* m_trackList = nullptr;
     CSlideshowVideoEditorPanelEditor* m_editorPanel = nullptr;

@@ -56,6 +56,11 @@ public:
     virtual wxArrayString showOpenFileDialog(wxWindow* parent, const wxString& title,
                                              const wxString& extensions, const wxString& wildcard,
                                              bool multiple, int flag, const wxString& kind) = 0;
+    // Every argument of showSaveFileDialog; true with the chosen path. Here:
+    // cancelled.
+    virtual bool showSaveFileDialog(wxWindow* parent, const wxString& title, const wxString& defaultFileName,
+                                    const wxString& defaultFolder, const wxString& wildcard, int flag,
+                                    wxFileName& path);
 };
 
 class CHalvernApp : public orvo::CObject, public IAppSettingsOwner, public IVantelDisplaySettings {
@@ -104,8 +109,9 @@ public:
     wxArrayString showOpenFileDialog(wxWindow* parent, const wxString& title, const wxString& extensions,
                                      const wxString& wildcard, bool multiple, int unused,
                                      const wxString& kind);
-    // While set (not owned; null: none), showOpenFileDialog asks it instead
-    // of showing wx's dialog; the folder is remembered the same way.
+    // While set (not owned; null: none), showOpenFileDialog and
+    // showSaveFileDialog ask it instead of showing wx's dialogs; the folder
+    // is remembered the same way.
     void setAlternativeFileDialog(IAlternativeFileDialog* dialog) { m_alternativeFileDialog = dialog; }
     IAlternativeFileDialog* getAlternativeFileDialog() const { return m_alternativeFileDialog; }
     // True when confirmed; the chosen path is then in `path`. Remembers no
