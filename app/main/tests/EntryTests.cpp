@@ -177,6 +177,17 @@ protected:
     {
         return wxutil::localizeToWxString(orvo::String(key), orvo::String(text));
     }
+    // What was shown besides the new project's question at the start.
+    static std::vector<testsupport::ShownMessage> reported(const ModalAnswers& answers)
+    {
+        std::vector<testsupport::ShownMessage> found;
+        for (const auto& shown : answers.shown()) {
+            if (shown.caption !=
+                localized("halv.CSlideshowHalvernFrame.newproject.message.title", "Add files"))
+                found.push_back(shown);
+        }
+        return found;
+    }
     static std::size_t mainFrames()
     {
         std::size_t count = 0;
@@ -243,13 +254,16 @@ TEST_F(EntryTest, AnErrorOfAnEventHandlerLeavesTheLoopAndIsReported)
         SCOPED_TRACE(answer == wxID_YES ? "Yes" : "No");
         MainLoopProbe probe([&](CBrindeckFrame*) { throw halv::CError(4, unsafe); });
         ModalAnswers answers;
+        // The start's question whether to add files, then the report's.
+        answers.answer(wxID_NO);
         answers.answer(answer);
         EXPECT_EQ(halv::runProgram({"velmora"}), 0);
-        ASSERT_EQ(answers.shown().size(), 1u);
-        EXPECT_EQ(answers.shown()[0].message,
+        const std::vector<testsupport::ShownMessage> shown = reported(answers);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].message,
                   localized("halv.erroroccured",
                             "An error occured. Do you want to send an error report to Corvanta?"));
-        EXPECT_EQ(answers.shown()[0].caption, localized("halv.erroroccured.title", "An error occured"));
+        EXPECT_EQ(shown[0].caption, localized("halv.erroroccured.title", "An error occured"));
         const std::string text = log();
         EXPECT_NE(text.find("Exception: halv::IError\n"), std::string::npos);
         EXPECT_NE(text.find("e.getCode()\n4\ne.getString()\n" + unsafe.utf8_string() +
@@ -279,7 +293,7 @@ TEST_F(EntryTest, AnErrorOfAFrameworkActionLeavesTheLoop)
         [](CBrindeckFrame*) { orvo::getSystem()->postAction(orvo::createObject<ThrowingAction>().get()); });
     ModalAnswers answers(wxID_NO);
     EXPECT_EQ(halv::runProgram({"velmora"}), 0);
-    EXPECT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(reported(answers).size(), 1u);
     EXPECT_NE(log().find("e.getString()\nfrom a framework action\n"), std::string::npos);
 }
 
@@ -288,7 +302,7 @@ TEST_F(EntryTest, AThrownIntIsAnUnknownException)
     MainLoopProbe probe([](CBrindeckFrame*) { throw 42; });
     ModalAnswers answers(wxID_NO);
     EXPECT_EQ(halv::runProgram({"velmora"}), 0);
-    EXPECT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(reported(answers).size(), 1u);
     EXPECT_NE(log().find("Exception: unknown exception\n"), std::string::npos);
 }
 
@@ -300,8 +314,8 @@ TEST_F(EntryTest, AnErrorTextLeftByAWindowComesFirstInTheQuestion)
     });
     ModalAnswers answers(wxID_NO);
     EXPECT_EQ(halv::runProgram({"velmora"}), 0);
-    ASSERT_EQ(answers.shown().size(), 1u);
-    EXPECT_EQ(answers.shown()[0].message,
+    ASSERT_EQ(reported(answers).size(), 1u);
+    EXPECT_EQ(reported(answers)[0].message,
               "X\n\n" + localized("halv.contactsupport", "Do you want to contact the Corvanta support?"));
     EXPECT_TRUE(pages().empty());
 }
