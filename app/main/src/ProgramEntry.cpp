@@ -5,6 +5,7 @@
 #include "halv/JUXVideoManager.h"
 #include "halv/ProductInfo.h"
 #include "halv/ShellServices.h"
+#include "halv/SkinManager.h"
 #include "halv/TopLevelReport.h"
 #include "halv/WxApp.h"
 
@@ -24,13 +25,18 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
+#include <gtk/gtk.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace halv {
 
@@ -58,8 +64,9 @@ CWxApp* currentWxApp()
 }
 
 // SIGTERM and SIGINT only set the flag; a timer of the GUI thread closes
-// the main frames in order once the main loop runs, and before that the
-// start routine sees the flag and does not start the loop.
+// the main frames in order once the main loop runs, before that cancels a
+// question of the start hook, and the start routine sees the flag and does
+// not start the loop.
 volatile std::sig_atomic_t quitRequested = 0;
 struct sigaction previousTerm {};
 struct sigaction previousInt {};
@@ -69,19 +76,60 @@ void onTerminationSignal(int)
     quitRequested = 1;
 }
 
+// The message boxes being shown (the start hook asks before the main loop
+// runs).
+class MessageBoxWatch : public wxModalDialogHook {
+public:
+    MessageBoxWatch() { Register(); }
+    ~MessageBoxWatch() override { Unregister(); }
+
+    // Ends each shown box as if Cancel was pressed.
+    void cancelAll()
+    {
+        for (wxDialog* dialog : m_shown) {
+            auto* widget = static_cast<GtkWidget*>(dialog->GetHandle());
+            if (widget && GTK_IS_DIALOG(widget))
+                gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_CANCEL);
+        }
+    }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dynamic_cast<wxMessageDialog*>(dialog))
+            m_shown.push_back(dialog);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override
+    {
+        m_shown.erase(std::remove(m_shown.begin(), m_shown.end(), dialog), m_shown.end());
+    }
+
+private:
+    std::vector<wxDialog*> m_shown;
+};
+
 class TerminationWatch : public wxTimer {
 public:
     void Notify() override
     {
-        wxEventLoopBase* loop = wxTheApp ? wxTheApp->GetMainLoop() : nullptr;
-        if (!quitRequested || !loop || !loop->IsRunning())
+        if (!quitRequested)
             return;
+        wxEventLoopBase* loop = wxTheApp ? wxTheApp->GetMainLoop() : nullptr;
+        if (!loop || !loop->IsRunning()) {
+            // Before the main loop: a question of the start hook ends unanswered.
+            m_boxes.cancelAll();
+            return;
+        }
         Stop();
         for (wxWindow* window : wxTopLevelWindows) {
             if (auto* frame = dynamic_cast<CBrindeckFrame*>(window))
                 frame->Close();
         }
     }
+
+private:
+    MessageBoxWatch m_boxes;
 };
 
 void rethrowStored()
@@ -172,6 +220,9 @@ int StartWxApp(CHalvernApp* application, const wxString& projectPath)
 
         trace("create decodeinfostore\n");
         trace("create frame\n");
+        // The frame's window tree takes its pictures from the skin.
+        if (!getSkinManager()->getSkinFolder().IsOk())
+            getSkinManager()->setSkinFolder(application->getSkinFolder());
         auto* frame = new CBrindeckFrame(nullptr);
         frame->SetMinSize(wxSize(1000, 720));
 
@@ -195,16 +246,17 @@ int StartWxApp(CHalvernApp* application, const wxString& projectPath)
         splash->Destroy();
 
         bool ran = false;
+        TerminationWatch watch;
+        watch.Start(100);
         if (frame->startProject(true, false, projectPath)) {
             ran = true;
             if (quitRequested) {
                 frame->Close();
             } else {
-                TerminationWatch watch;
-                watch.Start(100);
                 wxTheApp->OnRun();
             }
         }
+        watch.Stop();
         rethrowStored();
 
         application->getJUXVideoManager()->stopCleanupThread();

@@ -20,15 +20,15 @@ for size in 16 32 48 128; do
     [[ -s $prefix/share/icons/hicolor/${size}x${size}/apps/velmora.png ]] || fail "icon $size"
 done
 
-"$update" "$prefix/share/mime"
+# Only the prefix's database: no user or system MIME data is looked at.
 mkdir "$prefix/files" "$prefix/home"
+export XDG_DATA_DIRS=$prefix/share XDG_DATA_HOME=$prefix/home/.local/share HOME=$prefix/home
+export XDG_CURRENT_DESKTOP=GNOME
+"$update" "$prefix/share/mime"
 printf '<?xml version="1.0"?>\n<halvern slideshow="true" version="2">\n</halvern>\n' >"$prefix/files/show.bdkprj"
 cp "$prefix/files/show.bdkprj" "$prefix/files/show-without-extension"
 printf '<?xml version="1.0"?>\n<other/>\n' >"$prefix/files/other.xml"
 
-# Only the prefix's database: no user or system MIME data is looked at.
-export XDG_DATA_DIRS=$prefix/share XDG_DATA_HOME=$prefix/home/.local/share HOME=$prefix/home
-export XDG_CURRENT_DESKTOP=GNOME
 for file in show.bdkprj show-without-extension; do
     type=$("$xdgmime" query filetype "$prefix/files/$file")
     [[ $type == application/x-brindeck-project ]] || fail "$file is '$type'"

@@ -25,6 +25,7 @@
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/renderer.h>
 #include <wx/timer.h>
 
@@ -176,6 +177,17 @@ protected:
     {
         return wxutil::localizeToWxString(orvo::String(key), orvo::String(text));
     }
+    // What was shown besides the new project's question at the start.
+    static std::vector<testsupport::ShownMessage> reported(const ModalAnswers& answers)
+    {
+        std::vector<testsupport::ShownMessage> found;
+        for (const auto& shown : answers.shown()) {
+            if (shown.caption !=
+                localized("halv.CSlideshowHalvernFrame.newproject.message.title", "Add files"))
+                found.push_back(shown);
+        }
+        return found;
+    }
     static std::size_t mainFrames()
     {
         std::size_t count = 0;
@@ -200,8 +212,12 @@ TEST_F(EntryTest, AnOrderlyRun)
                                fs::copy_options::overwrite_existing);
     wxSize size, minimum;
     bool cleaning = false;
+    bool realWindow = false;
     MainLoopProbe probe([&](CBrindeckFrame* frame) {
         cleaning = m_app->getJUXVideoManager()->isCleanupThreadRunning();
+        // The editor window with its menu bar, track list and editor panel.
+        realWindow = frame->GetMenuBar() && frame->GetMenuBar()->GetMenuCount() == 7 &&
+                     frame->getTrackList() && frame->getEditorPanel() && frame->FindWindow("MainSplitter");
         size = frame->GetSize();
         minimum = frame->GetMinSize();
         testsupport::saveScreenshot(frame, VELMORA_MAIN_SCREENSHOTS, "main_window.png");
@@ -211,10 +227,14 @@ TEST_F(EntryTest, AnOrderlyRun)
     ModalAnswers answers;
     EXPECT_EQ(halv::runProgram({"velmora"}), 0);
     ASSERT_NE(probe.frame(), nullptr);
+    EXPECT_TRUE(realWindow);
     EXPECT_GE(size.GetWidth(), 1000);
     EXPECT_GE(size.GetHeight(), 720);
     EXPECT_EQ(minimum, wxSize(1000, 720));
-    EXPECT_TRUE(answers.shown().empty());
+    // At most the new project's question whether to add files.
+    for (const auto& shown : answers.shown())
+        EXPECT_EQ(shown.caption,
+                  localized("halv.CSlideshowHalvernFrame.newproject.message.title", "Add files"));
     EXPECT_FALSE(fs::exists(autosave));
     EXPECT_EQ(mainFrames(), 0u);
     // The video readers' cleanup runs during the main loop only.
@@ -234,13 +254,16 @@ TEST_F(EntryTest, AnErrorOfAnEventHandlerLeavesTheLoopAndIsReported)
         SCOPED_TRACE(answer == wxID_YES ? "Yes" : "No");
         MainLoopProbe probe([&](CBrindeckFrame*) { throw halv::CError(4, unsafe); });
         ModalAnswers answers;
+        // The start's question whether to add files, then the report's.
+        answers.answer(wxID_NO);
         answers.answer(answer);
         EXPECT_EQ(halv::runProgram({"velmora"}), 0);
-        ASSERT_EQ(answers.shown().size(), 1u);
-        EXPECT_EQ(answers.shown()[0].message,
+        const std::vector<testsupport::ShownMessage> shown = reported(answers);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].message,
                   localized("halv.erroroccured",
                             "An error occured. Do you want to send an error report to Corvanta?"));
-        EXPECT_EQ(answers.shown()[0].caption, localized("halv.erroroccured.title", "An error occured"));
+        EXPECT_EQ(shown[0].caption, localized("halv.erroroccured.title", "An error occured"));
         const std::string text = log();
         EXPECT_NE(text.find("Exception: halv::IError\n"), std::string::npos);
         EXPECT_NE(text.find("e.getCode()\n4\ne.getString()\n" + unsafe.utf8_string() +
@@ -270,7 +293,7 @@ TEST_F(EntryTest, AnErrorOfAFrameworkActionLeavesTheLoop)
         [](CBrindeckFrame*) { orvo::getSystem()->postAction(orvo::createObject<ThrowingAction>().get()); });
     ModalAnswers answers(wxID_NO);
     EXPECT_EQ(halv::runProgram({"velmora"}), 0);
-    EXPECT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(reported(answers).size(), 1u);
     EXPECT_NE(log().find("e.getString()\nfrom a framework action\n"), std::string::npos);
 }
 
@@ -279,7 +302,7 @@ TEST_F(EntryTest, AThrownIntIsAnUnknownException)
     MainLoopProbe probe([](CBrindeckFrame*) { throw 42; });
     ModalAnswers answers(wxID_NO);
     EXPECT_EQ(halv::runProgram({"velmora"}), 0);
-    EXPECT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(reported(answers).size(), 1u);
     EXPECT_NE(log().find("Exception: unknown exception\n"), std::string::npos);
 }
 
@@ -291,8 +314,8 @@ TEST_F(EntryTest, AnErrorTextLeftByAWindowComesFirstInTheQuestion)
     });
     ModalAnswers answers(wxID_NO);
     EXPECT_EQ(halv::runProgram({"velmora"}), 0);
-    ASSERT_EQ(answers.shown().size(), 1u);
-    EXPECT_EQ(answers.shown()[0].message,
+    ASSERT_EQ(reported(answers).size(), 1u);
+    EXPECT_EQ(reported(answers)[0].message,
               "X\n\n" + localized("halv.contactsupport", "Do you want to contact the Corvanta support?"));
     EXPECT_TRUE(pages().empty());
 }

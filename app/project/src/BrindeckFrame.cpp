@@ -45,6 +45,7 @@ CBrindeckFrame::CBrindeckFrame(wxWindow* parent) : CSlideshowHalvernFrame(parent
     m_trackList->setItemChangeListener(this);
     m_trackList->setResizeListener(this);
     m_trackList->setEmptyClickListener(this);
+    m_trackList->Bind(wxEVT_CHAR_HOOK, &CBrindeckFrame::onTrackListCharHook, this);
     m_trackList->setEmptyHint(localized("halv.CBrindeckFrame.addpicturehint", "Please add pictures"));
 
     framedetail::control<wxWindow>(this, "HalvernFooterPanel_EncodeButton")

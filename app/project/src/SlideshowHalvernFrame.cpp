@@ -5,6 +5,7 @@
 #include "FrameResources.h"
 #include "halv/Error.h"
 #include "halv/HalvernApp.h"
+#include "halv/HalvernPanel.h"
 #include "halv/MusicManager.h"
 #include "halv/PluginManager.h"
 #include "halv/SkinManager.h"
@@ -35,6 +36,7 @@ CSlideshowHalvernFrame::CSlideshowHalvernFrame(wxWindow* parent)
     : m_eventForwarder(std::make_unique<graphics::components::CEventForwarder>())
 {
     m_app = getApp();
+    registerHalvernWindowClasses();
     wxXmlResource* resources = wxXmlResource::Get();
     if (!resources->LoadFrame(this, parent, "halv.HalvernFrameStandalone")) {
         framedetail::missingResource("halv.HalvernFrameStandalone");
@@ -115,12 +117,20 @@ CSlideshowHalvernFrame::~CSlideshowHalvernFrame()
         if (const orvo::P<CTrackListBoxVideoItemResolver> resolver = m_trackList->getResolver()) {
             resolver->setIdleTarget(nullptr);
         }
-    }
-    if (m_previewStatusTimer) {
-        m_previewStatusTimer->Stop();
+        m_trackList->setSelectTimeListener(nullptr);
+        m_trackList->setDragListener(nullptr);
+        m_trackList->setItemChangeListener(nullptr);
+        m_trackList->setResizeListener(nullptr);
+        m_trackList->setEmptyClickListener(nullptr);
     }
     m_autosaveTimer.reset();
     m_previewStatusTimer.reset();
+    // The children call their listeners (this frame) while they go: before
+    // the frame's own parts are gone.
+    DestroyChildren();
+    m_trackList = nullptr;
+    m_editorPanel = nullptr;
+    m_previewPanel = nullptr;
 }
 
 void CSlideshowHalvernFrame::restoreWindowLayout()

@@ -314,6 +314,8 @@ void CSlideshowHalvernFrame::onCharHook(wxKeyEvent& event)
         if (m_trackList) {
             wxKeyEvent copy(event);
             copy.SetEventObject(m_trackList);
+            // Not back up to this frame.
+            copy.StopPropagation();
             m_trackList->GetEventHandler()->ProcessEvent(copy);
             updateItemCount();
             clampPositionToDuration(true);
@@ -345,9 +347,21 @@ void CSlideshowHalvernFrame::onCharHook(wxKeyEvent& event)
     graphics::components::CEventForwarder forwarder;
     wxKeyEvent copy(event);
     copy.SetEventObject(m_trackList);
+    copy.StopPropagation();
     if (!forwarder.forward(copy, m_trackList->GetEventHandler(), true)) {
         event.Skip();
     }
+}
+
+void CSlideshowHalvernFrame::onTrackListCharHook(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_DELETE && !event.HasAnyModifiers()) {
+        CallAfter([this] {
+            updateItemCount();
+            clampPositionToDuration(true);
+        });
+    }
+    event.Skip();
 }
 
 void CSlideshowHalvernFrame::onKeyDown(wxKeyEvent& event)

@@ -5,12 +5,25 @@
 #include "halv/HalvernApp.h"
 #include "halv/SlideshowTrackListBox.h"
 
+#include "halv/TrackListBoxItemEvents.h"
+#include "halv/TrackListBoxPictureItem.h"
+
+#include "graphics/GraphicContainer.h"
+#include "graphics/components/Editor.h"
+#include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
+#include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/splitter.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
+
+#include <cmath>
 
 namespace {
 
@@ -36,6 +49,40 @@ protected:
         testsupport::letToolkitWork(5);
     }
 
+    // Pictures in the track list, laid out at 5 s each.
+    void addPictures(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const std::string path = pictures.file("picture" + std::to_string(i) + ".png");
+            wxImage picture(64, 48);
+            picture.SetRGB(wxRect(0, 0, 64, 48), 40 * i, 90, 200);
+            ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+            frame->getTrackList()->addPicture(wxFileName(wxString::FromUTF8(path)), 5.0, -1);
+        }
+        frame->getTrackList()->relayout(nullptr, 5.0, 1.0, false, true);
+        frame->updateItemCount();
+        testsupport::letToolkitWork();
+    }
+
+    wxString statusField(int field) const { return frame->GetStatusBar()->GetStatusText(field); }
+
+    // A key typed through the display server into the focused window.
+    void type(int key, int modifiers = wxMOD_NONE)
+    {
+        wxUIActionSimulator keyboard;
+        keyboard.Char(key, modifiers);
+        testsupport::letToolkitWork(10);
+    }
+
+    void focus(wxWindow* window)
+    {
+        frame->Raise();
+        window->SetFocus();
+        testsupport::letToolkitWork(10);
+        ASSERT_EQ(wxWindow::FindFocus(), window);
+    }
+
+    testsupport::TempDir pictures;
     CBrindeckFrame* frame = nullptr;
 };
 
@@ -98,6 +145,224 @@ TEST(MainFrameResources, NumericNamesAreTheirOwnIds)
     for (int id = 6206; id <= 6211; ++id) {
         EXPECT_EQ(XRCID(wxString::Format("%d", id).c_str()), id);
     }
+}
+
+TEST_F(MainFrameTest, ZoomStepsStopAtBothEnds)
+{
+    const std::vector<double>& levels = frame->getZoomLevels();
+    ASSERT_EQ(levels.size(), 15u);
+    EXPECT_DOUBLE_EQ(levels.front(), 2.0);
+    EXPECT_NEAR(levels.back(), 2.0 + 14 * 58.0 / 15, 1e-9);
+    EXPECT_EQ(frame->getZoomIndex(), 4);
+    EXPECT_NEAR(frame->getTrackList()->getZoom(), 17.4667, 1e-3);
+
+    const auto zoom = [this](int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(event);
+    };
+    for (int step = 5; step <= 14; ++step) {
+        zoom(6481);
+        EXPECT_EQ(frame->getZoomIndex(), step);
+        EXPECT_DOUBLE_EQ(frame->getTrackList()->getZoom(), levels[step]);
+    }
+    // At either end the track list keeps whatever zoom it has.
+    frame->getTrackList()->setZoom(30.0);
+    zoom(6481);
+    EXPECT_EQ(frame->getZoomIndex(), 14);
+    EXPECT_DOUBLE_EQ(frame->getTrackList()->getZoom(), 30.0);
+    for (int step = 13; step >= 0; --step) {
+        zoom(6482);
+    }
+    EXPECT_EQ(frame->getZoomIndex(), 0);
+    EXPECT_DOUBLE_EQ(frame->getTrackList()->getZoom(), 2.0);
+    frame->getTrackList()->setZoom(30.0);
+    zoom(6482);
+    EXPECT_EQ(frame->getZoomIndex(), 0);
+    EXPECT_DOUBLE_EQ(frame->getTrackList()->getZoom(), 30.0);
+}
+
+TEST_F(MainFrameTest, StatusFieldsShowCountPositionAndDuration)
+{
+    EXPECT_EQ(statusField(1), "");
+    addPictures(6);
+    EXPECT_EQ(statusField(1), "Itemcount: 6");
+    EXPECT_EQ(statusField(2), "Position: 00:00");
+    const double total = frame->getTrackList()->getTotalLength();
+    ASSERT_GT(total, 20.0);
+    EXPECT_EQ(statusField(3), "Duration: " + halv::CTrackListBox::formatTimeLabel(total));
+    testsupport::saveScreenshot(frame, testsupport::testOutputFolder(), "main_frame_six_pictures.png");
+}
+
+TEST_F(MainFrameTest, RelayoutEventShowsTheEditorPosition)
+{
+    addPictures(3);
+    frame->getEditorPanel()->setPosition(7.5);
+    frame->getTrackList()->setMarkerTime(1, -1);
+    wxCommandEvent relayout(halv::HALV_EVT_TRACKLIST_RELAYOUT, 6480);
+    frame->ProcessWindowEvent(relayout);
+    EXPECT_DOUBLE_EQ(frame->getTrackList()->getMarkerTime(1), 7.5);
+    EXPECT_EQ(statusField(2), "Position: 00:07");
+}
+
+TEST_F(MainFrameTest, EditCommandsTheEditorTakesNeverReachTheFrameTables)
+{
+    graphics::components::CEditor* editor = frame->getEditorPanel()->getEditor();
+    int reachedFrame = 0;
+    const auto count = [&](wxCommandEvent&) { ++reachedFrame; };
+    frame->Bind(wxEVT_MENU, count, graphics::components::CEditor::kIdSelectAll);
+    frame->Bind(wxEVT_MENU, count, 6999);
+
+    wxCommandEvent selectAll(wxEVT_MENU, graphics::components::CEditor::kIdSelectAll);
+    EXPECT_TRUE(frame->ProcessWindowEvent(selectAll));
+    EXPECT_EQ(reachedFrame, 0);
+    // An id the editor does not know goes on to the frame.
+    wxCommandEvent other(wxEVT_MENU, 6999);
+    frame->ProcessWindowEvent(other);
+    EXPECT_EQ(reachedFrame, 1);
+    (void)editor;
+}
+
+TEST_F(MainFrameTest, KeysReachTheTrackListTheEditorAndTypedText)
+{
+    addPictures(3);
+    halv::CSlideshowTrackListBox* list = frame->getTrackList();
+    const auto selectFirst = [&] {
+        list->setSelection(
+            {orvo::P<halv::CDynamicRowListBoxRowItem>(list->getItemsAtTime(1.0).front().get())});
+    };
+
+    // Delete with the focus in the list, then on a button of the frame:
+    // one picture each time.
+    selectFirst();
+    focus(list);
+    type(WXK_DELETE);
+    EXPECT_EQ(list->getPictureCount(), 2);
+    EXPECT_EQ(statusField(1), "Itemcount: 2");
+    selectFirst();
+    focus(frame->FindWindow("MovieAddButton"));
+    type(WXK_DELETE);
+    EXPECT_EQ(list->getPictureCount(), 1);
+    EXPECT_EQ(statusField(1), "Itemcount: 1");
+
+    // Delete typed into a text entry edits the text and leaves the list.
+    auto* entry = new wxTextCtrl(frame->FindWindow("EditorButtonPanel"), wxID_ANY, "abc");
+    frame->FindWindow("EditorButtonPanel")->GetSizer()->Add(entry);
+    frame->Layout();
+    selectFirst();
+    focus(entry);
+    entry->SetInsertionPoint(0);
+    type(WXK_DELETE);
+    EXPECT_EQ(entry->GetValue(), "bc");
+    EXPECT_EQ(list->getPictureCount(), 1);
+
+    // F8 shows the editor's document at scale 1, F5 fits it (nothing
+    // selected: the whole document).
+    graphics::components::CEditor* editor = frame->getEditorPanel()->getEditor();
+    for (const int key : {WXK_F8, WXK_F5}) {
+        editor->zoomToRect(graphics::CDoubleRect(0, 0, 10, 10));
+        ASSERT_GT(std::abs(editor->getZoom() - 1.0), 0.01);
+        focus(frame->FindWindow("MovieAddButton"));
+        type(key);
+        EXPECT_NEAR(editor->getZoom(), 1.0, 1e-9) << key;
+    }
+}
+
+TEST_F(MainFrameTest, CtrlZUndoesTheEditorsLastOperation)
+{
+    addPictures(1);
+    graphics::components::CEditor* editor = frame->getEditorPanel()->getEditor();
+    graphics::CGraphicContainer* document = editor->getDocument();
+    ASSERT_NE(document, nullptr);
+    const std::int32_t before = document->getElementCount();
+    ASSERT_NE(frame->getEditorPanel()->newText(), nullptr);
+    ASSERT_TRUE(editor->canUndo());
+    const std::int32_t added = document->getElementCount();
+    ASSERT_GT(added, before);
+
+    focus(frame->FindWindow("MovieAddButton"));
+    type('z', wxMOD_CONTROL);
+    EXPECT_EQ(document->getElementCount(), before);
+    EXPECT_TRUE(editor->canRedo());
+}
+
+TEST_F(MainFrameTest, TheMouseWheelOverTheFrameDoesNothing)
+{
+    addPictures(2);
+    const double zoom = frame->getTrackList()->getZoom();
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.SetEventObject(frame);
+    wheel.m_wheelRotation = 120;
+    wheel.m_wheelDelta = 120;
+    EXPECT_TRUE(frame->ProcessWindowEvent(wheel));
+    EXPECT_EQ(frame->getZoomIndex(), 4);
+    EXPECT_DOUBLE_EQ(frame->getTrackList()->getZoom(), zoom);
+    EXPECT_FALSE(frame->isModified());
+}
+
+// The stored layout: values above 0 are applied, others leave the frame's
+// own placement; the destructor stores it again.
+TEST(MainFrameLayout, RestoresWhatIsStoredAndStoresItAtDestruction)
+{
+    const orvo::P<halv::CHalvernApp>& app = halv::getApp();
+    struct Case {
+        wxSize size;
+        wxPoint position;
+        int sash;
+    };
+    const Case cases[] = {{wxSize(1100, 780), wxPoint(40, 30), 260}, {wxSize(0, 0), wxPoint(0, 0), 0}};
+    for (const Case& c : cases) {
+        app->setLastWindowSize(c.size);
+        app->setLastWindowPosition(c.position);
+        app->setLastSashPosition(c.sash);
+        app->setWindowMaximized(false);
+        auto* frame = new CBrindeckFrame(nullptr);
+        frame->SetMinSize(wxSize(1000, 720));
+        frame->initMenuBar();
+        frame->Show();
+        testsupport::letToolkitWork();
+        const wxSize ownSize = frame->GetSize();
+        const int ownSash =
+            dynamic_cast<wxSplitterWindow*>(frame->FindWindow("MainSplitter"))->GetSashPosition();
+        frame->restoreWindowLayout();
+        testsupport::letToolkitWork();
+        auto* splitter = dynamic_cast<wxSplitterWindow*>(frame->FindWindow("MainSplitter"));
+        if (c.sash > 0) {
+            EXPECT_EQ(frame->GetSize(), c.size);
+            EXPECT_EQ(frame->GetPosition(), c.position);
+            EXPECT_EQ(splitter->GetSashPosition(), c.sash);
+        } else {
+            EXPECT_EQ(frame->GetSize(), ownSize);
+            EXPECT_EQ(splitter->GetSashPosition(), ownSash);
+        }
+        frame->SetSize(1040, 730);
+        frame->Move(60, 70);
+        splitter->SetSashPosition(240);
+        testsupport::letToolkitWork();
+        const wxSize size = frame->GetSize();
+        const wxPoint position = frame->GetPosition();
+        const int sash = splitter->GetSashPosition();
+        frame->Destroy();
+        testsupport::letToolkitWork(5);
+        EXPECT_EQ(app->getLastWindowSize(), size);
+        EXPECT_EQ(app->getLastWindowPosition(), position);
+        EXPECT_EQ(app->getLastSashPosition(), sash);
+        EXPECT_FALSE(app->isWindowMaximized());
+    }
+
+    // A stored maximized flag asks for the maximized state after size and
+    // position were applied (Xvfb has no window manager to grant it).
+    app->setLastWindowSize(wxSize(1100, 780));
+    app->setLastWindowPosition(wxPoint(40, 30));
+    app->setWindowMaximized(true);
+    auto* frame = new CBrindeckFrame(nullptr);
+    frame->initMenuBar();
+    frame->Show();
+    frame->restoreWindowLayout();
+    testsupport::letToolkitWork();
+    EXPECT_EQ(frame->GetPosition(), wxPoint(40, 30));
+    frame->Destroy();
+    testsupport::letToolkitWork(5);
+    app->setWindowMaximized(false);
 }
 
 } // namespace

@@ -289,6 +289,9 @@ protected:
     void onMouseWheel(wxMouseEvent& event);
     void onCharHook(wxKeyEvent& event);
     void onKeyDown(wxKeyEvent& event);
+    // Before the track list's own key handling: a Delete it takes brings the
+    // count and the position up to date afterwards.
+    void onTrackListCharHook(wxKeyEvent& event);
     void onThemeActivated(wxListEvent& event);
     void onAutosaveTimer(wxTimerEvent& event);
     void onPreviewStatusTimer(wxTimerEvent& event);
