@@ -3,7 +3,7 @@
 
 #include "halv/BrindeckFrame.h"
 
-#include "FrameResources.h"
+#include "DialogResources.h"
 #include "halv/HalvernApp.h"
 #include "halv/SlideDuration.h"
 #include "halv/SlideshowTrackListBox.h"
@@ -16,7 +16,7 @@
 
 namespace halv {
 
-using framedetail::localized;
+using projectdialogs::localized;
 
 namespace {
 
@@ -28,12 +28,12 @@ constexpr double kZoomRangeEnd = 60.0;
 
 CBrindeckFrame::CBrindeckFrame(wxWindow* parent) : CSlideshowHalvernFrame(parent)
 {
-    framedetail::control<wxWindow>(this, "SplitvideoButton")->Hide();
-    framedetail::control<wxWindow>(this, "CutAreasButton")->Hide();
+    projectdialogs::control<wxWindow>(this, "SplitvideoButton")->Hide();
+    projectdialogs::control<wxWindow>(this, "CutAreasButton")->Hide();
     m_slideDuration = createSlideDuration();
     Layout();
 
-    auto* tracklistPanel = framedetail::control<wxWindow>(this, "TracklistPanel");
+    auto* tracklistPanel = projectdialogs::control<wxWindow>(this, "TracklistPanel");
     m_trackList =
         new CSlideshowTrackListBox(tracklistPanel, this, m_slideDuration.get(), m_musicManager.get());
     auto* tracklistSizer = new wxBoxSizer(wxHORIZONTAL);
@@ -48,15 +48,15 @@ CBrindeckFrame::CBrindeckFrame(wxWindow* parent) : CSlideshowHalvernFrame(parent
     m_trackList->Bind(wxEVT_CHAR_HOOK, &CBrindeckFrame::onTrackListCharHook, this);
     m_trackList->setEmptyHint(localized("halv.CBrindeckFrame.addpicturehint", "Please add pictures"));
 
-    framedetail::control<wxWindow>(this, "HalvernFooterPanel_EncodeButton")
+    projectdialogs::control<wxWindow>(this, "HalvernFooterPanel_EncodeButton")
         ->SetLabel(localized("halv.CBrindeckFrame.encodebutton", "&Produce slideshow"));
-    auto* footer = framedetail::control<wxWindow>(this, "halv.HalvernFooterPanel");
+    auto* footer = projectdialogs::control<wxWindow>(this, "halv.HalvernFooterPanel");
     footer->SetBackgroundColour(getSkinManager()->getColour(17));
     footer->Layout();
 
     m_trackList->getResolver()->setIdleTarget(this);
 
-    auto* videoPanel = framedetail::control<wxWindow>(this, "VideoPanel");
+    auto* videoPanel = projectdialogs::control<wxWindow>(this, "VideoPanel");
     m_editorPanel = new CSlideshowVideoEditorPanelEditor(videoPanel, this);
     videoPanel->GetSizer()->Add(m_editorPanel, 1, wxEXPAND | wxALL, 0);
     m_editorPanel->showDocument(nullptr);

@@ -25,7 +25,7 @@ inline wxString localized(const char* key, const char* english)
     throw CError(CError::kMissingResource, "missing resource \"" + name + "\"");
 }
 
-template <class T> T* control(wxWindow* parent, const char* name)
+template <class T> T* control(const wxWindow* parent, const char* name)
 {
     T* found = dynamic_cast<T*>(parent->FindWindow(name));
     if (!found) {

@@ -7,6 +7,7 @@
 #include "halv/PluginItem.h"
 #include "halv/PluginManager.h"
 #include "halv/ProjectModel.h"
+#include "halv/ProjectShowSettings.h"
 #include "halv/SlideshowTrackListBox.h"
 #include "halv/TrackListBoxPictureItem.h"
 #include "halv/TrackListBoxSubtitleItem.h"
@@ -21,18 +22,6 @@
 namespace halv {
 
 namespace {
-
-orvo::P<CAnimationItem> findTransition(const CPluginManager& plugins, const wxString& textId)
-{
-    for (int i = 0; i < plugins.getAnimationCount(); ++i) {
-        const orvo::P<CPluginItem> item = plugins.getAnimation(i);
-        auto* animation = orvo::dynamicCast<CAnimationItem>(item.get());
-        if (animation && animation->getTextId() == textId) {
-            return orvo::P<CAnimationItem>(animation);
-        }
-    }
-    return nullptr;
-}
 
 void addPicture(const ProjectPicture& picture, CSlideshowTrackListBox& trackList)
 {

@@ -23,19 +23,6 @@ wxString boolText(bool on)
     return on ? "true" : "false";
 }
 
-// The first installed transition with exactly this text id.
-orvo::P<CAnimationItem> findTransition(const CPluginManager& plugins, const wxString& textId)
-{
-    for (int i = 0; i < plugins.getAnimationCount(); ++i) {
-        const orvo::P<CPluginItem> item = plugins.getAnimation(i);
-        auto* animation = orvo::dynamicCast<CAnimationItem>(item.get());
-        if (animation && animation->getTextId() == textId) {
-            return orvo::P<CAnimationItem>(animation);
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 void writeShowSettings(const CSlideDuration& settings, double pictureDuration, double transitionDuration,
@@ -127,6 +114,18 @@ void applyShowSettings(const ProjectModel& model, const CPluginManager& plugins,
     if (!type.empty()) {
         settings.setKenBurnsEffectType(kenBurnsEffectTypeFromString(type));
     }
+}
+
+orvo::P<CAnimationItem> findTransition(const CPluginManager& plugins, const wxString& textId)
+{
+    for (int i = 0; i < plugins.getAnimationCount(); ++i) {
+        const orvo::P<CPluginItem> item = plugins.getAnimation(i);
+        auto* animation = orvo::dynamicCast<CAnimationItem>(item.get());
+        if (animation && animation->getTextId() == textId) {
+            return orvo::P<CAnimationItem>(animation);
+        }
+    }
+    return nullptr;
 }
 
 } // namespace halv

@@ -2,7 +2,7 @@
 
 #include "halv/SlideshowHalvernFrame.h"
 
-#include "FrameResources.h"
+#include "DialogResources.h"
 #include "halv/Error.h"
 #include "halv/HalvernApp.h"
 #include "halv/HalvernPanel.h"
@@ -30,7 +30,7 @@
 
 namespace halv {
 
-using framedetail::localized;
+using projectdialogs::localized;
 
 CSlideshowHalvernFrame::CSlideshowHalvernFrame(wxWindow* parent)
     : m_eventForwarder(std::make_unique<graphics::components::CEventForwarder>())
@@ -39,14 +39,15 @@ CSlideshowHalvernFrame::CSlideshowHalvernFrame(wxWindow* parent)
     registerHalvernWindowClasses();
     wxXmlResource* resources = wxXmlResource::Get();
     if (!resources->LoadFrame(this, parent, "halv.HalvernFrameStandalone")) {
-        framedetail::missingResource("halv.HalvernFrameStandalone");
+        projectdialogs::missingResource("halv.HalvernFrameStandalone");
     }
     if (const std::unique_ptr<wxIcon> icon = getSkinManager()->getApplicationIcon()) {
         SetIcon(*icon);
     }
 
-    auto* header = new graphics::components::CHeaderWindow(
-        this, wxID_ANY, framedetail::skinBitmap("title.png"), framedetail::skinBitmap("title_fixed.png"));
+    auto* header =
+        new graphics::components::CHeaderWindow(this, wxID_ANY, projectdialogs::skinBitmap("title.png"),
+                                                projectdialogs::skinBitmap("title_fixed.png"));
     m_toolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                               wxTB_HORIZONTAL | wxTB_NODIVIDER | wxTB_FLAT);
     m_toolBar->SetBackgroundColour(getSkinManager()->getColour(13));
@@ -54,7 +55,7 @@ CSlideshowHalvernFrame::CSlideshowHalvernFrame(wxWindow* parent)
     wxPanel* mainPanel = resources->LoadPanel(this, "halv.HalvernPanel");
     wxPanel* footer = resources->LoadPanel(this, "halv.HalvernFooterPanel");
     if (!mainPanel || !footer) {
-        framedetail::missingResource(!mainPanel ? "halv.HalvernPanel" : "halv.HalvernFooterPanel");
+        projectdialogs::missingResource(!mainPanel ? "halv.HalvernPanel" : "halv.HalvernFooterPanel");
     }
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(header, 0, wxEXPAND | wxALL, 0);
@@ -63,15 +64,15 @@ CSlideshowHalvernFrame::CSlideshowHalvernFrame(wxWindow* parent)
     sizer->Add(footer, 0, wxEXPAND | wxALL, 0);
     SetSizer(sizer);
 
-    framedetail::control<wxWindow>(this, "CreditsButton")->Hide();
+    projectdialogs::control<wxWindow>(this, "CreditsButton")->Hide();
     m_statusBar = GetStatusBar();
     if (!m_statusBar) {
-        framedetail::missingResource("StatusBar");
+        projectdialogs::missingResource("StatusBar");
     }
     const int widths[4] = {270, 170, 170, 170};
     m_statusBar->SetFieldsCount(4, widths);
     m_interactiveClose = true;
-    framedetail::control<wxWindow>(this, "TracklistPanel")->SetMinSize(wxSize(-1, 200));
+    projectdialogs::control<wxWindow>(this, "TracklistPanel")->SetMinSize(wxSize(-1, 200));
 
     m_autosaveTimer = std::make_unique<wxTimer>(this, kAutosaveTimerId);
     m_previewStatusTimer = std::make_unique<wxTimer>(this, kPreviewStatusTimerId);
@@ -94,9 +95,9 @@ CSlideshowHalvernFrame::CSlideshowHalvernFrame(wxWindow* parent)
     Centre(wxBOTH);
 
     SetBackgroundColour(getSkinManager()->getColour(12));
-    framedetail::control<wxWindow>(this, "EditorButtonPanel")
+    projectdialogs::control<wxWindow>(this, "EditorButtonPanel")
         ->SetBackgroundColour(getSkinManager()->getColour(17));
-    auto* splitter = framedetail::control<wxSplitterWindow>(this, "MainSplitter");
+    auto* splitter = projectdialogs::control<wxSplitterWindow>(this, "MainSplitter");
     splitter->SetMinimumPaneSize(150);
     splitter->SetSashGravity(0.6);
     splitter->SetBackgroundColour(getSkinManager()->getColour(17));
@@ -201,7 +202,7 @@ void CSlideshowHalvernFrame::createPreviewPanel()
     }
     m_app->logInfo(vantel->getGraphicsInfo());
 
-    auto* previewParent = framedetail::control<wxWindow>(this, "PreviewPanel");
+    auto* previewParent = projectdialogs::control<wxWindow>(this, "PreviewPanel");
     m_previewPanel = new vantel::wx::preview::CVideoPlayerPreviewPanel(previewParent, -1, -10);
     m_previewPanel->createControls(true);
     m_previewPanel->setFrameDropEnabled(false);
@@ -219,7 +220,7 @@ void CSlideshowHalvernFrame::createPreviewPanel()
 
 void CSlideshowHalvernFrame::createThemePanel()
 {
-    auto* themePanel = framedetail::control<wxWindow>(this, "ThemePanel");
+    auto* themePanel = projectdialogs::control<wxWindow>(this, "ThemePanel");
     m_themeNotebook = new wxNotebook(themePanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNB_BOTTOM);
     themePanel->GetSizer()->Add(m_themeNotebook, 1, wxEXPAND | wxBOTTOM, 0);
     m_themeNotebook->SetBackgroundColour(getSkinManager()->getColour(12));

@@ -2,7 +2,7 @@
 
 #include "halv/BrindeckFrame.h"
 
-#include "FrameResources.h"
+#include "DialogResources.h"
 #include "halv/AppHelpers.h"
 #include "halv/HalvernApp.h"
 #include "halv/ProductInfo.h"
@@ -37,7 +37,7 @@
 
 namespace halv {
 
-using framedetail::localized;
+using projectdialogs::localized;
 
 namespace {
 
@@ -178,11 +178,11 @@ void CSlideshowHalvernFrame::createMenuBar()
                    artBitmap("16x16_Save.png"));
     file->AppendSeparator();
     appendItem(file, kQuitId, localized("halv.menu.quit", "Quit") + "\tCtrl+Q",
-               framedetail::skinBitmap("16x16_close.png"));
+               projectdialogs::skinBitmap("16x16_close.png"));
 
     auto* settings = new wxMenu;
     appendItem(settings, kSettingsId, localized("halv.menu.commonsettings", "Common"),
-               framedetail::skinBitmap("16x16_halvern_settings.png"));
+               projectdialogs::skinBitmap("16x16_halvern_settings.png"));
 
     auto* edit = new wxMenu;
     auto* insert = new wxMenu;
@@ -205,7 +205,7 @@ void CSlideshowHalvernFrame::createMenuBar()
     bar->Append(settings, localized("halv.menu.settings", "Settings"));
     settings->AppendSeparator();
     appendItem(settings, kLanguageId, localized("halv.menu.SelectLanguage", "Language"),
-               framedetail::skinBitmap("16x16_language_id_tool.png"));
+               projectdialogs::skinBitmap("16x16_language_id_tool.png"));
 
     auto* help = new wxMenu;
     help->Append(kHelpContentsId, localized("halv.menu.HelpMenu", "Contents"));
@@ -213,7 +213,7 @@ void CSlideshowHalvernFrame::createMenuBar()
     help->Append(kProblemReportId,
                  localized("halv.menu.SendErrorReport", "Send a Problem Report to Corvanta"));
     appendItem(help, kAboutId, localized("halv.menu.About", "About.."),
-               framedetail::skinBitmap("16x16_about.png"));
+               projectdialogs::skinBitmap("16x16_about.png"));
     bar->Append(help, localized("halv.menu.Help", "&?"));
     SetMenuBar(bar);
 }
@@ -416,7 +416,7 @@ void CSlideshowHalvernFrame::onHelpContents(wxCommandEvent&)
 void CSlideshowHalvernFrame::onLanguage(wxCommandEvent&)
 {
     auto* dialog =
-        new common::dialog::wx::CLanguageDialog(this, framedetail::skinBitmap("SelectLanguageTitle.png"));
+        new common::dialog::wx::CLanguageDialog(this, projectdialogs::skinBitmap("SelectLanguageTitle.png"));
     wxString code = m_app->getLanguage();
     if (dialog->run(nullptr, "halvern", code)) {
         m_app->setLanguage(code);
@@ -426,7 +426,7 @@ void CSlideshowHalvernFrame::onLanguage(wxCommandEvent&)
 
 void CSlideshowHalvernFrame::onAbout(wxCommandEvent&)
 {
-    auto* dialog = new common::dialog::wx::CAboutDialog(this, framedetail::skinBitmap("aboutdialog.png"),
+    auto* dialog = new common::dialog::wx::CAboutDialog(this, projectdialogs::skinBitmap("aboutdialog.png"),
                                                         localized("halv.about.notice", "Copyright Corvanta"),
                                                         kProductName, kVersionText);
     dialog->setCreditsText(kProductName);

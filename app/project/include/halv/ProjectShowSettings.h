@@ -4,10 +4,15 @@
 // writer before a save, and taken from a read project into the one settings
 // object of the main frame after a load. GUI thread.
 
+#include "orvo/SmartPointers.h"
+
+#include <wx/string.h>
+
 #include <cstdint>
 
 namespace halv {
 
+class CAnimationItem;
 class CPluginManager;
 class CSlideDuration;
 class CXmlWriter;
@@ -30,5 +35,9 @@ void writeShowSettings(const CSlideDuration& settings, double pictureDuration, d
 // title makes the file's provisional title the default title. An unknown Ken
 // Burns type name is type 0; a missing one keeps the type.
 void applyShowSettings(const ProjectModel& model, const CPluginManager& plugins, CSlideDuration& settings);
+
+// The first installed transition with exactly this text id; none when there
+// is none.
+orvo::P<CAnimationItem> findTransition(const CPluginManager& plugins, const wxString& textId);
 
 } // namespace halv
