@@ -55,6 +55,7 @@
 #include <functional>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 namespace halv {
 
@@ -665,30 +666,33 @@ void lengthInputs(CSlideshowTrackListBox& trackList, CMusicManager& music, const
 
 } // namespace
 
-double CBrindeckFrame::computePictureDuration()
+namespace {
+
+// The picture and transition lengths the settings give the current show.
+std::pair<double, double> showLengths(CSlideshowTrackListBox& trackList, CMusicManager& music,
+                                      CSlideDuration& settings)
 {
     std::int32_t pictures = 0;
     std::int32_t transitions = 0;
-    double music = 0;
-    lengthInputs(*m_trackList, *m_musicManager, *m_slideDuration, pictures, transitions, music);
+    double musicLength = 0;
+    lengthInputs(trackList, music, settings, pictures, transitions, musicLength);
     double picture = 0;
     double transition = 0;
     double total = 0;
-    m_slideDuration->computeDurations(pictures, transitions, music, picture, transition, total);
-    return picture;
+    settings.computeDurations(pictures, transitions, musicLength, picture, transition, total);
+    return {picture, transition};
+}
+
+} // namespace
+
+double CBrindeckFrame::computePictureDuration()
+{
+    return showLengths(*m_trackList, *m_musicManager, *m_slideDuration).first;
 }
 
 double CBrindeckFrame::computeTransitionDuration()
 {
-    std::int32_t pictures = 0;
-    std::int32_t transitions = 0;
-    double music = 0;
-    lengthInputs(*m_trackList, *m_musicManager, *m_slideDuration, pictures, transitions, music);
-    double picture = 0;
-    double transition = 0;
-    double total = 0;
-    m_slideDuration->computeDurations(pictures, transitions, music, picture, transition, total);
-    return transition;
+    return showLengths(*m_trackList, *m_musicManager, *m_slideDuration).second;
 }
 
 bool CBrindeckFrame::isGlobalFadeInOut() const
