@@ -4,6 +4,7 @@
 
 #include "PictureFixtures.h"
 #include "SoundFiles.h"
+#include "TestClips.h"
 
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicText.h"
@@ -19,6 +20,7 @@
 #include "halv/TrackListBoxPictureItem.h"
 #include "halv/TrackListBoxRows.h"
 #include "halv/TrackListBoxSubtitleItem.h"
+#include "halv/TrackListBoxVideoClipItem.h"
 #include "halv/TrackListBoxVideoTransitionItem.h"
 #include "halv/XmlWriter.h"
 #include "testsupport/TempDir.h"
@@ -28,6 +30,7 @@
 #include <wx/frame.h>
 
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -197,6 +200,65 @@ TEST_F(ProjectApply, TheAppliedProjectIsSavedAsItWasRead)
     ASSERT_EQ(saved.music.size(), 1u);
     EXPECT_EQ(saved.music[0].path, model.music[0].path);
     EXPECT_EQ(saved.subtitles.size(), 2u);
+}
+
+// A clip with its cuts goes through load and save without growing: its
+// start in the file, length and cuts stay, and a second round writes the
+// same text. The relayout gives clips the picture length, as it does
+// pictures; here both are the clip's stored length.
+TEST_F(ProjectApply, AClipKeepsItsLengthAndCutsThroughSaveAndLoad)
+{
+    testsupport::TempDir dir;
+    fixtures::writeJpeg(dir.file("a.jpg"), 64, 48, [](int, int) { return fixtures::Bgra{40, 90, 200, 255}; });
+    const wxString clipPath = wx(vantel::test::clipFolder() + "/h264-aac.mp4");
+    halv::CXmlWriter writer(true, 2);
+    writer.addPicture(wx(dir.file("a.jpg")), 4, 0, true, nullptr);
+    writer.addTransition("gandrik.transition.crossfade", 1, false, true);
+    writer.addVideo(clipPath, 0.25, 1.5, {{0.5, 0.75}});
+
+    wxString text = writer.getDocumentText();
+    wxString texts[2];
+    for (wxString& saved : texts) {
+        auto reader = orvo::createObject<halv::CSettingsReader>();
+        reader->setTransitionNames(installedTransitions());
+        reader->setProjectXml(text);
+        bool read = false;
+        std::thread([&] { read = reader->read(); }).join();
+        ASSERT_TRUE(read) << reader->getErrorText();
+        ASSERT_TRUE(reader->readDocuments()) << reader->getErrorText();
+        m_list->removeAllItems();
+        const halv::ProjectApplyFailures failures = halv::applyProjectModel(
+            reader->getModel(), *halv::getApp()->getPluginManager(), *m_list, *m_music, nullptr);
+        EXPECT_TRUE(failures.clips.empty());
+        m_list->relayout(nullptr, 1.5, 1, false, true);
+
+        halv::CDynamicRowListBoxRowImpl* row = m_list->getItemRow();
+        ASSERT_EQ(row->getItemCount(), 3);
+        auto* clip = orvo::dynamicCast<halv::CTrackListBoxVideoClipItem>(row->getItem(2).get());
+        ASSERT_TRUE(clip);
+        EXPECT_DOUBLE_EQ(clip->getStartTime(), 0.25);
+        EXPECT_DOUBLE_EQ(clip->getDuration(), 1.5);
+
+        const orvo::P<halv::CRecordedShow> show = orvo::createObject<halv::CRecordedShow>();
+        m_list->writeTo(show.get());
+        const orvo::P<halv::CXmlWriter> project = orvo::createObject<halv::CXmlWriter>(true, 2);
+        halv::CXmlTracklistWriter projectWriter(*project);
+        show->replay(projectWriter);
+        saved = projectWriter.getDocumentText();
+        text = saved;
+
+        halv::CSettingsReader again;
+        again.setTransitionNames(installedTransitions());
+        again.setProjectXml(saved);
+        ASSERT_TRUE(again.read()) << again.getErrorText();
+        ASSERT_EQ(again.getModel().tracks.size(), 3u);
+        const auto& video = std::get<halv::ProjectVideo>(again.getModel().tracks[2]);
+        EXPECT_EQ(video.path, clipPath);
+        EXPECT_DOUBLE_EQ(video.startTime, 0.25);
+        EXPECT_DOUBLE_EQ(video.duration, 1.5);
+        EXPECT_EQ(video.cuts, (halv::CutRanges{{0.5, 0.75}}));
+    }
+    EXPECT_EQ(texts[0], texts[1]);
 }
 
 } // namespace
