@@ -5,7 +5,7 @@ menu's art pictures, and the hicolor program icons of the desktop entry.
 
     frame_pictures.py <data folder>
         (re)draws skins/default/title_fixed.png, title.png, the 16 x 16 menu
-        and button icons, rotate_left.png and rotate_right.png,
+        and button icons (16x16_edit_graphical_element.png among them), rotate_left.png and rotate_right.png,
         skins/graphics/16x16_New.png, 16x16_Open.png, 16x16_Save.png,
         "16x16_Save As.png" and desktop/icons/velmora-<n>.png; the results
         are committed.
@@ -160,6 +160,17 @@ def icon_edit():
     return c
 
 
+def icon_edit_element():
+    c = Canvas(16, 16)
+    c.rect(1, 3, 11, 12, BLUE_LIGHT)
+    for y in (5, 8):
+        c.rect(3, y, 9, y + 1, DARK)
+    c.line(7, 14, 14, 7, 2.6, ORANGE)
+    c.line(13, 6, 14.5, 7.5, 2.6, RED)
+    c.polygon([(5.5, 15.5), (6.3, 12.6), (8.4, 14.7)], DARK)
+    return c
+
+
 def icon_music():
     c = Canvas(16, 16)
     c.line(6, 3, 6, 12, 1.4, DARK)
@@ -278,6 +289,7 @@ SKIN = {
     "16x16_frame_add.png": icon_add,
     "16x16_frame_delete.png": icon_delete,
     "16x16_frame_edit.png": icon_edit,
+    "16x16_edit_graphical_element.png": icon_edit_element,
     "16x16_frame_music.png": icon_music,
     "16x16_frame_duration.png": icon_duration,
     "16x16_frame_properties.png": icon_properties,

@@ -83,11 +83,6 @@ std::map<wxString, wxString> CBrindeckFrame::getProduceMenuText() const
     return {{"halv.menu.produce", localized("halv.menu.produce.slideshow", "Produce slideshow")}};
 }
 
-void CBrindeckFrame::showTime(double time, bool select)
-{
-    CSlideshowHalvernFrame::showTime(time, select);
-}
-
 void CBrindeckFrame::getAllowedFileKinds(bool& videos, bool& pictures) const
 {
     videos = false;
@@ -130,7 +125,5 @@ void CBrindeckFrame::onEdit()
 {
     CSlideshowHalvernFrame::onEdit();
 }
-
-void CBrindeckFrame::onResizeUpdate(CDynamicRowListBox*, int, int, double&, double&) {}
 
 } // namespace halv

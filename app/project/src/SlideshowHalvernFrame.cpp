@@ -254,57 +254,6 @@ bool CSlideshowHalvernFrame::startProject(bool, bool, const wxString& path)
 // --- Editing bridge: what this window needs of it; the show follows the
 // position through showTime.
 
-void CSlideshowHalvernFrame::showTime(double time, bool)
-{
-    if (m_editorPanel) {
-        m_editorPanel->setPosition(time);
-    }
-    if (m_trackList) {
-        m_trackList->setMarkerTime(1, time);
-    }
-    updatePositionStatus();
-}
-
-void CSlideshowHalvernFrame::paintEditorOverlay(graphics::components::CView*,
-                                                graphics::CPaintContext& context)
-{
-    if (m_overlayText.empty()) {
-        return;
-    }
-    wxDC& dc = *context.dc;
-    const graphics::CDoubleRect& area = context.visibleRect;
-    dc.SetTextForeground(*wxWHITE);
-    const wxSize extent = dc.GetMultiLineTextExtent(m_overlayText);
-    dc.DrawText(m_overlayText, int(area.x + (area.width - extent.x) / 2),
-                int(area.y + (area.height - extent.y) / 2));
-}
-
-bool CSlideshowHalvernFrame::onEditorOperation(graphics::components::COperation*, bool, bool)
-{
-    return true;
-}
-
-void CSlideshowHalvernFrame::addElementMenuItems(wxMenu*) {}
-
-void CSlideshowHalvernFrame::onEditorSelectionChanged() {}
-
-void CSlideshowHalvernFrame::onCutDetectionFinished(double time)
-{
-    showTime(time, true);
-}
-
-void CSlideshowHalvernFrame::onPosition(vantel::wx::preview::CwxPreviewPanel*, double position, double)
-{
-    if (m_trackList) {
-        m_trackList->setMarkerTime(0, position);
-    }
-}
-
-bool CSlideshowHalvernFrame::needsMovie(vantel::wx::preview::CwxPreviewPanel*)
-{
-    return false;
-}
-
 void CSlideshowHalvernFrame::addCredits() {}
 
 void CSlideshowHalvernFrame::addFiles(double) {}
@@ -315,30 +264,7 @@ bool CSlideshowHalvernFrame::addFile(const wxFileName&, const wxArrayString&, co
     return false;
 }
 
-void CSlideshowHalvernFrame::onSelectTime(CDynamicRowListBox*, double time, int)
-{
-    showTime(time, true);
-}
-
-void CSlideshowHalvernFrame::onDragBegin(CDynamicRowListBox*, int, int) {}
-
-void CSlideshowHalvernFrame::onDragMove(CDynamicRowListBox*, int, int) {}
-
-void CSlideshowHalvernFrame::onDragEnd(CDynamicRowListBox*, int, int, int) {}
-
 void CSlideshowHalvernFrame::onEdit() {}
-
-void CSlideshowHalvernFrame::onSelectionChanged(CDynamicRowListBox*, CDynamicRowListBoxRowItem*) {}
-
-void CSlideshowHalvernFrame::onItemsChanged(CDynamicRowListBox*, CDynamicRowListBoxRowItem*)
-{
-    setModified();
-    updateItemCount();
-}
-
-void CSlideshowHalvernFrame::onResizeBegin(CDynamicRowListBox*, int, int) {}
-
-void CSlideshowHalvernFrame::onResizeEnd(CDynamicRowListBox*, int, int, int) {}
 
 void CSlideshowHalvernFrame::onEmptyClick(CTrackListBox*)
 {

@@ -552,11 +552,7 @@ void CSlideshowHalvernFrame::onThemesLink(wxHyperlinkEvent&)
     m_app->openThemesLink(wxString());
 }
 
-void CSlideshowHalvernFrame::onPlayControl(wxCommandEvent&) {}
-
 void CSlideshowHalvernFrame::onProduce(wxCommandEvent&) {}
-
-void CSlideshowHalvernFrame::onSubtitleDuration(wxCommandEvent&) {}
 
 void CSlideshowHalvernFrame::onThemeActivated(wxListEvent&) {}
 

@@ -69,6 +69,9 @@ class CSlideshowTrackListBox;
 class CSlideshowVideoEditorPanelEditor;
 class CThemeList;
 class ITracklistWriter;
+namespace theme {
+class CTheme;
+}
 
 class CSlideshowHalvernFrame : public graphics::components::CModalFrame,
                                public IDynamicRowListBoxSelectTimeListener,
@@ -244,6 +247,17 @@ public:
     void onResizeBegin(CDynamicRowListBox* box, int rowIndex, int itemIndex) override;
     void onResizeEnd(CDynamicRowListBox* box, int rowIndex, int itemIndex, int x) override;
     void onEmptyClick(CTrackListBox* listBox) override;
+
+    // --- Editing bridge
+
+    // Mirrors an editor operation (about to run, be undone or redone) in the
+    // subtitle row; composite operations part by part, a theme stack with
+    // its theme. Owners that are no subtitle and composites of another class
+    // throw orvo::CCastError.
+    void applyEditorOperation(graphics::components::COperation* operation, bool undoing, bool redoing,
+                              theme::CTheme* theme);
+    // The autosave interval's timer started again; stopped below 1 minute.
+    void restartAutosaveTimer();
 
 protected:
     // Parts of construction.
