@@ -206,6 +206,7 @@ TEST_F(FrameBridgeTest, NewTextNearTheEndIsCutToTheShowAndUndoRedoGiveBackTheSam
     EXPECT_EQ(element->getUserObject(), static_cast<orvo::IBase*>(subtitle.get()));
     EXPECT_TRUE(inEditorDocument(element.get()));
     EXPECT_TRUE(frame->isModified());
+    EXPECT_FALSE(frame->getPreviewPanel()->isPlaying()) << "the panel's 6203 is its own";
     // The editor's selection selects the subtitle in the track list.
     ASSERT_EQ(list()->getSelection().size(), 1u);
     EXPECT_EQ(list()->getSelection().front().get(), subtitle.get());
@@ -460,6 +461,30 @@ TEST_F(FrameBridgeTest, ElementMenuEntryAndChangeDurationSelectTheOwners)
     EXPECT_EQ(list()->getSelection()[1].get(), first.get());
 }
 
+TEST_F(FrameBridgeTest, DragAndResizeEndsMarkTheEditAndShowThePosition)
+{
+    addPictures(3);
+    double shortest = 0;
+    double longest = 0;
+    frame->onResizeUpdate(list(), 2, 0, shortest, longest);
+    EXPECT_DOUBLE_EQ(shortest, 1.0);
+    EXPECT_DOUBLE_EQ(longest, -1.0);
+
+    for (const bool resize : {false, true}) {
+        panel()->setPosition(2.0);
+        list()->setMarkerTime(1, -1);
+        list()->setSelection({});
+        if (resize) {
+            frame->onResizeEnd(list(), 2, 0, 0);
+        } else {
+            frame->onDragEnd(list(), 2, 0, 0);
+        }
+        EXPECT_TRUE(frame->isModified());
+        EXPECT_DOUBLE_EQ(list()->getMarkerTime(1), 2.0) << resize;
+        EXPECT_EQ(list()->getSelection().size(), resize ? 1u : 0u) << "only a resize selects";
+    }
+}
+
 TEST_F(FrameBridgeTest, AnEmptyShowAnswersThePreviewWithFalse)
 {
     autosave()->Stop();
@@ -485,8 +510,11 @@ TEST_F(FrameBridgeTest, PlayHandsThePanelTheShowsTwoTexts)
         preview->close(true);
         frame->showTime(3.5, false);
         autosave()->Stop();
-        preview->play();
+        // The frame's play command (6203) reaches the preview.
+        wxCommandEvent play(wxEVT_BUTTON, halv::CSlideshowHalvernFrame::kPlayId);
+        frame->ProcessWindowEvent(play);
         ASSERT_TRUE(preview->hasMovie()) << preview->getLastError();
+        EXPECT_TRUE(preview->isPlaying());
         wxString video;
         wxString audio;
         frame->getInfileTexts(video, audio);
@@ -502,7 +530,9 @@ TEST_F(FrameBridgeTest, PlayHandsThePanelTheShowsTwoTexts)
         // The player's position shows as marker 0 while it plays.
         preview->step();
         EXPECT_NEAR(list()->getMarkerTime(0), preview->getPosition(), 1e-9);
-        preview->stop();
+        wxCommandEvent stop(wxEVT_BUTTON, halv::CSlideshowHalvernFrame::kStopId);
+        frame->ProcessWindowEvent(stop);
+        EXPECT_TRUE(preview->isStopped());
         frame->onPosition(preview, 1.0, 10.0);
         EXPECT_DOUBLE_EQ(list()->getMarkerTime(0), -1.0);
     }
