@@ -22,6 +22,7 @@
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/scrolbar.h>
 #include <wx/settings.h>
@@ -35,6 +36,8 @@ namespace halv {
 namespace {
 
 constexpr unsigned char kBarOpacity = 150;
+// A worker reading a large picture gives up at its next step.
+constexpr int kWorkerEndMillis = 10000;
 
 class CItemRow : public CDynamicRowListBoxRowImpl {
 public:
@@ -126,6 +129,11 @@ CTrackListBox::~CTrackListBox()
     // window to post to once this one is gone.
     m_resolver->setOwnerWindow(nullptr);
     m_resolver->cancelAll();
+    // Nor may it outlive the program: a worker still starting when the
+    // process ends runs into torn-down statics.
+    if (!m_resolver->waitForWorkers(kWorkerEndMillis)) {
+        wxLogDebug("CTrackListBox: the thumbnail worker did not end in time");
+    }
     m_subtitlePositions.clear();
 }
 

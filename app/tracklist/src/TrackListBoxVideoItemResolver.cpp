@@ -267,6 +267,20 @@ std::vector<CTrackListBoxVideoItemResolver::QueueEntry> CTrackListBoxVideoItemRe
     return entries;
 }
 
+bool CTrackListBoxVideoItemResolver::waitForWorkers(int timeoutMillis)
+{
+    std::unique_lock<std::mutex> lock(m_aliveMutex);
+    return m_aliveChanged.wait_for(lock, std::chrono::milliseconds(timeoutMillis),
+                                   [this] { return m_aliveWorkers == 0; });
+}
+
+void CTrackListBoxVideoItemResolver::setWorkerAlive(bool alive)
+{
+    std::lock_guard<std::mutex> lock(m_aliveMutex);
+    m_aliveWorkers += alive ? 1 : -1;
+    m_aliveChanged.notify_all();
+}
+
 void CTrackListBoxVideoItemResolver::stopWorkerLocked()
 {
     setCurrentFile(wxString());
@@ -379,12 +393,14 @@ CTrackListBoxVideoItemListenerThread::CTrackListBoxVideoItemListenerThread(
     : wxThread(wxTHREAD_DETACHED), m_cancel(resolver->getCancelSignal()), m_resolver(resolver),
       m_reader(resolver->getReader()), m_aspect(m_reader->getDisplayAspect())
 {
+    resolver->setWorkerAlive(true);
     std::lock_guard<std::mutex> lock(runningMutex);
     ++runningWorkers;
 }
 
 CTrackListBoxVideoItemListenerThread::~CTrackListBoxVideoItemListenerThread()
 {
+    m_resolver->setWorkerAlive(false);
     m_resolver.release();
     std::lock_guard<std::mutex> lock(runningMutex);
     --runningWorkers;

@@ -22,9 +22,11 @@
 #include <wx/image.h>
 #include <wx/thread.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -131,6 +133,11 @@ public:
     void setOwnerWindow(wxEvtHandler* owner);
     bool isWorkerRunning() const;
     bool isSuspended() const;
+    // Waits until no worker of this resolver is alive any more (one that
+    // gave up still has to leave its thread); false after the timeout. The
+    // owner's destructor calls it after cancelAll, so that no worker outlives
+    // the window or the program.
+    bool waitForWorkers(int timeoutMillis);
 
     // The queue from first to last, for diagnostics and tests.
     struct QueueEntry {
@@ -163,7 +170,11 @@ public:
     const orvo::P<orvo::ISignal>& getCancelSignal() const { return m_cancel; }
 
 private:
+    friend class CTrackListBoxVideoItemListenerThread;
     using Queue = std::list<orvo::P<CCachedItem>>;
+
+    // Counted from the worker's construction to its destructor.
+    void setWorkerAlive(bool alive);
 
     // Under the queue lock.
     void enqueueLocked(CTrackListBoxVideoItem* item, const std::vector<double>& times);
@@ -185,6 +196,9 @@ private:
     wxArrayString m_failedFiles;
     orvo::P<orvo::ISignal> m_cancel;
     std::shared_ptr<IReader> m_reader;
+    std::mutex m_aliveMutex;
+    std::condition_variable m_aliveChanged;
+    int m_aliveWorkers = 0;
 };
 
 // The worker: reads one request after the other until the queue is empty or
