@@ -94,15 +94,6 @@ void CBrindeckFrame::getAllowedFileKinds(bool& videos, bool& pictures) const
     pictures = true;
 }
 
-void CBrindeckFrame::onArrowKey(int) {}
-
-bool CBrindeckFrame::editTitle()
-{
-    return true;
-}
-
-void CBrindeckFrame::addCredits() {}
-
 void CBrindeckFrame::addFiles(double time)
 {
     CSlideshowHalvernFrame::addFiles(time);
@@ -124,11 +115,6 @@ void CBrindeckFrame::getNoThemeTexts(wxString& caption, wxString& text) const
 void CBrindeckFrame::onAdd(double time)
 {
     addFiles(time);
-}
-
-void CBrindeckFrame::onEdit()
-{
-    CSlideshowHalvernFrame::onEdit();
 }
 
 void CBrindeckFrame::onResizeUpdate(CDynamicRowListBox*, int, int, double&, double&) {}

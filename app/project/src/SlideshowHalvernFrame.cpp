@@ -233,6 +233,7 @@ void CSlideshowHalvernFrame::createThemePanel()
         page->SetSizer(new wxBoxSizer(wxHORIZONTAL));
         m_themeNotebook->AddPage(page, localized(name[0], name[1]), false);
     }
+    createThemeLists();
     themePanel->Layout();
 }
 
@@ -305,8 +306,6 @@ bool CSlideshowHalvernFrame::needsMovie(vantel::wx::preview::CwxPreviewPanel*)
     return false;
 }
 
-void CSlideshowHalvernFrame::addCredits() {}
-
 void CSlideshowHalvernFrame::addFiles(double) {}
 
 bool CSlideshowHalvernFrame::addFile(const wxFileName&, const wxArrayString&, const wxArrayString&, double,
@@ -325,8 +324,6 @@ void CSlideshowHalvernFrame::onDragBegin(CDynamicRowListBox*, int, int) {}
 void CSlideshowHalvernFrame::onDragMove(CDynamicRowListBox*, int, int) {}
 
 void CSlideshowHalvernFrame::onDragEnd(CDynamicRowListBox*, int, int, int) {}
-
-void CSlideshowHalvernFrame::onEdit() {}
 
 void CSlideshowHalvernFrame::onSelectionChanged(CDynamicRowListBox*, CDynamicRowListBoxRowItem*) {}
 
