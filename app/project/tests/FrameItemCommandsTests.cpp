@@ -21,16 +21,21 @@
 #include "halv/SlideDuration.h"
 #include "halv/SlideshowTrackListBox.h"
 #include "halv/TrackListBoxPictureItem.h"
+#include "halv/TrackListBoxSubtitleItem.h"
 #include "halv/TrackListBoxVideoClipItem.h"
 #include "halv/TrackListBoxVideoItemResolver.h"
 #include "halv/TrackListBoxVideoTransitionItem.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
 
+#include "graphics/GraphicText.h"
+
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/slider.h>
 #include <wx/spinctrl.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
@@ -455,6 +460,54 @@ TEST_F(FrameItemCommands, TheSlideDurationDialogsFollowUpOnTheTransitionAndMotio
     }
     EXPECT_EQ(list()->getItemRow()->items().size(), items);
     EXPECT_EQ(settings->getTransition().get(), animation(0).get());
+}
+
+TEST_F(FrameItemCommands, EditingASubtitleSetsItsLengthAndFadeOnlyOnOk)
+{
+    addPictures(3);
+    const orvo::P<halv::CTrackListBoxSubtitleItem> subtitle =
+        list()->addSubtitleFromDocument(graphics::CGraphicText::create().get(), 2, 4);
+    ASSERT_TRUE(subtitle);
+    subtitle->setFadeDuration(1);
+    list()->selectItem(subtitle.get(), false);
+    const double total = list()->getTotalLength();
+
+    {
+        projecttest::DriveWhenModal<halv::CEditGraphicElementDialog> cancel(
+            [](halv::CEditGraphicElementDialog* dialog) {
+                dialog->getDurationSlider()->SetValue(7);
+                dialog->EndModal(wxID_CANCEL);
+            });
+        button("EditMovieButton");
+    }
+    EXPECT_DOUBLE_EQ(subtitle->getEnd() - subtitle->getStart(), 4);
+    EXPECT_DOUBLE_EQ(subtitle->getFadeDuration(), 1);
+
+    int maximum = 0;
+    {
+        projecttest::DriveWhenModal<halv::CEditGraphicElementDialog> ok(
+            [&](halv::CEditGraphicElementDialog* dialog) {
+                maximum = dialog->getDurationSlider()->GetMax();
+                dialog->getDurationSlider()->SetValue(7);
+                dialog->getFadeSlider()->SetValue(2);
+                dialog->EndModal(wxID_OK);
+            });
+        button("EditMovieButton");
+    }
+    EXPECT_EQ(maximum, int(total - 2));
+    EXPECT_DOUBLE_EQ(subtitle->getStart(), 2);
+    EXPECT_DOUBLE_EQ(subtitle->getEnd(), 9);
+    EXPECT_DOUBLE_EQ(subtitle->getFadeDuration(), 2);
+    EXPECT_TRUE(m_frame->isModified());
+}
+
+TEST_F(FrameItemCommands, DeleteRemovesTheSelectionAndUpdatesTheCount)
+{
+    const auto pictures = addPictures(3);
+    list()->selectItem(pictures[1].get(), false);
+    button("MovieDeleteButton");
+    EXPECT_EQ(list()->getPictureCount(), 2);
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(1), "Itemcount: 2");
 }
 
 TEST_F(FrameItemCommands, CutSearchShowsItsTextAndStopsTheBackupTimer)
