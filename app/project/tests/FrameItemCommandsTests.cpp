@@ -17,6 +17,7 @@
 #include "halv/KenBurnsParams.h"
 #include "halv/PluginItem.h"
 #include "halv/PluginManager.h"
+#include "halv/SelectMusicDialog.h"
 #include "halv/SelectTransitionsDialog.h"
 #include "halv/SlideDuration.h"
 #include "halv/SlideshowTrackListBox.h"
@@ -508,6 +509,34 @@ TEST_F(FrameItemCommands, DeleteRemovesTheSelectionAndUpdatesTheCount)
     button("MovieDeleteButton");
     EXPECT_EQ(list()->getPictureCount(), 2);
     EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(1), "Itemcount: 2");
+}
+
+TEST_F(FrameItemCommands, TheMusicDialogsOkWithoutMusicSwitchesAutomaticLengthsOff)
+{
+    addPictures(3);
+    halv::CSlideDuration* settings = m_frame->getSlideDuration();
+    settings->setAutoLengthEnabled(true);
+    {
+        projecttest::DriveWhenModal<halv::CSlideshowSelectMusicDialog> cancel(
+            [](halv::CSlideshowSelectMusicDialog* dialog) { dialog->EndModal(wxID_CANCEL); });
+        button("MovieMusicButton");
+    }
+    EXPECT_TRUE(settings->isAutoLengthEnabled());
+    EXPECT_FALSE(m_frame->isModified());
+
+    bool shown = false;
+    {
+        projecttest::DriveWhenModal<halv::CSlideshowSelectMusicDialog> ok(
+            [&](halv::CSlideshowSelectMusicDialog* dialog) {
+                shown = true;
+                dialog->EndModal(wxID_OK);
+            });
+        button("MovieMusicButton");
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(settings->isAutoLengthEnabled());
+    EXPECT_TRUE(m_frame->isModified());
+    EXPECT_EQ(list()->getPictureCount(), 3);
 }
 
 TEST_F(FrameItemCommands, CutSearchShowsItsTextAndStopsTheBackupTimer)
