@@ -89,15 +89,6 @@ void CBrindeckFrame::getAllowedFileKinds(bool& videos, bool& pictures) const
     pictures = true;
 }
 
-void CBrindeckFrame::onArrowKey(int) {}
-
-bool CBrindeckFrame::editTitle()
-{
-    return true;
-}
-
-void CBrindeckFrame::addCredits() {}
-
 void CBrindeckFrame::addFiles(double time)
 {
     CSlideshowHalvernFrame::addFiles(time);
@@ -121,9 +112,5 @@ void CBrindeckFrame::onAdd(double time)
     addFiles(time);
 }
 
-void CBrindeckFrame::onEdit()
-{
-    CSlideshowHalvernFrame::onEdit();
-}
 
 } // namespace halv

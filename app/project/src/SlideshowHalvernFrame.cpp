@@ -233,6 +233,7 @@ void CSlideshowHalvernFrame::createThemePanel()
         page->SetSizer(new wxBoxSizer(wxHORIZONTAL));
         m_themeNotebook->AddPage(page, localized(name[0], name[1]), false);
     }
+    createThemeLists();
     themePanel->Layout();
 }
 
@@ -254,7 +255,6 @@ bool CSlideshowHalvernFrame::startProject(bool, bool, const wxString& path)
 // --- Editing bridge: what this window needs of it; the show follows the
 // position through showTime.
 
-void CSlideshowHalvernFrame::addCredits() {}
 
 void CSlideshowHalvernFrame::addFiles(double) {}
 
@@ -264,7 +264,6 @@ bool CSlideshowHalvernFrame::addFile(const wxFileName&, const wxArrayString&, co
     return false;
 }
 
-void CSlideshowHalvernFrame::onEdit() {}
 
 void CSlideshowHalvernFrame::onEmptyClick(CTrackListBox*)
 {

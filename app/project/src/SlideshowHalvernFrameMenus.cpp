@@ -517,44 +517,7 @@ void CSlideshowHalvernFrame::onMovieAdd(wxCommandEvent&)
     addFiles(-1);
 }
 
-void CSlideshowHalvernFrame::onMovieDelete(wxCommandEvent&)
-{
-    if (m_trackList) {
-        m_trackList->deleteSelection();
-        updateItemCount();
-        clampPositionToDuration(true);
-    }
-}
-
-void CSlideshowHalvernFrame::onClipStep(wxCommandEvent&) {}
-
-void CSlideshowHalvernFrame::onCutSearch(wxCommandEvent& event)
-{
-    if (!m_editorPanel) {
-        return;
-    }
-    if (event.GetId() == kPreviousCutId) {
-        m_editorPanel->findPreviousCut();
-    } else {
-        m_editorPanel->findNextCut();
-    }
-}
-
-void CSlideshowHalvernFrame::onRotate(wxCommandEvent&) {}
-
-void CSlideshowHalvernFrame::onCredits(wxCommandEvent&)
-{
-    addCredits();
-}
-
-void CSlideshowHalvernFrame::onThemesLink(wxHyperlinkEvent&)
-{
-    m_app->openThemesLink(wxString());
-}
-
 void CSlideshowHalvernFrame::onProduce(wxCommandEvent&) {}
-
-void CSlideshowHalvernFrame::onThemeActivated(wxListEvent&) {}
 
 void CSlideshowHalvernFrame::onAutosaveTimer(wxTimerEvent&) {}
 
@@ -616,24 +579,5 @@ void CBrindeckFrame::onSize(wxSizeEvent& event)
     Layout();
     event.Skip();
 }
-
-void CBrindeckFrame::onMusic(wxCommandEvent&) {}
-
-void CBrindeckFrame::onChangePictureDuration(wxCommandEvent&) {}
-
-void CBrindeckFrame::onProperties(wxCommandEvent&) {}
-
-void CBrindeckFrame::onEditMovie(wxCommandEvent&)
-{
-    onEdit();
-}
-
-void CBrindeckFrame::onKenBurns(wxCommandEvent&) {}
-
-void CBrindeckFrame::onTransitionButton(wxCommandEvent&) {}
-
-void CBrindeckFrame::onSetTransition(wxCommandEvent&) {}
-
-void CBrindeckFrame::onChooseTransition(wxCommandEvent&) {}
 
 } // namespace halv

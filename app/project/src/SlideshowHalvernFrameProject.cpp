@@ -169,6 +169,7 @@ void CSlideshowHalvernFrame::newProject()
         m_editorPanel->setCurrentItems({});
         m_editorPanel->showDocument(nullptr);
     }
+    refillThemeLists();
     m_trackList->removeAllItems();
     showTime(0, true);
     m_musicManager->clear();

@@ -5,6 +5,7 @@
 #include "DialogTestEnvironment.h"
 #include "halv/AppHelpers.h"
 #include "halv/BrindeckFrame.h"
+#include "halv/EditGraphicElementDialog.h"
 #include "halv/HalvernApp.h"
 #include "halv/SlideshowTrackListBox.h"
 #include "halv/Theme.h"
@@ -454,8 +455,18 @@ TEST_F(FrameBridgeTest, ElementMenuEntryAndChangeDurationSelectTheOwners)
     editor()->select(firstElement(second.get()).get());
     editor()->select(firstElement(first.get()).get());
     list()->setSelection({});
-    wxCommandEvent command(wxEVT_MENU, 6479);
-    frame->ProcessWindowEvent(command);
+    bool asked = false;
+    {
+        // The owners selected, the command goes on to the duration dialog.
+        projecttest::DriveWhenModal<halv::CEditGraphicElementDialog> cancel(
+            [&](halv::CEditGraphicElementDialog* dialog) {
+                asked = true;
+                dialog->EndModal(wxID_CANCEL);
+            });
+        wxCommandEvent command(wxEVT_MENU, 6479);
+        frame->ProcessWindowEvent(command);
+    }
+    EXPECT_TRUE(asked);
     ASSERT_EQ(list()->getSelection().size(), 2u);
     EXPECT_EQ(list()->getSelection()[0].get(), second.get()) << "in selection order";
     EXPECT_EQ(list()->getSelection()[1].get(), first.get());

@@ -39,7 +39,7 @@ public:
     void showAddPictureHint() override;
     bool editTitle() override;
     wxString getNewProjectQuestion() const override;
-    void addCredits() override;
+    bool addCredits() override;
     void addFiles(double time) override;
     bool addFile(const wxFileName& file, const wxArrayString& pictureExtensions,
                  const wxArrayString& videoExtensions, double pictureDuration, double start,
@@ -75,6 +75,30 @@ private:
     void onMaximize(wxMaximizeEvent& event);
     void onSettings(wxCommandEvent& event);
     void onSize(wxSizeEvent& event);
+
+    // --- Item commands and themes
+public:
+    // The transition dialog for the transition at marker 1.
+    void onEditTransition();
+    // Transition menu entry (6365 + the plug-in's index) for the
+    // transition at marker 1.
+    void onTransitionMenu(int id);
+    // One entry per transition plug-in (at most 100), a separator and
+    // "Extended..."; the caller owns it.
+    wxMenu* createTransitionMenu() const;
+    void onTransitionPopup();
+    void onChangePictureDurationButton();
+    void onPropertiesButton();
+    void onMusicButton();
+    void onKenBurnsButton();
+
+private:
+    // The slide duration dialog of both buttons; `properties` for the
+    // properties button.
+    void runSlideDurationDialog(bool properties);
+    // The show's length after a dialog fell below `before`: the item row
+    // ends at the new length.
+    void truncateAfterShortening(double before);
 
     wxDECLARE_EVENT_TABLE();
 };

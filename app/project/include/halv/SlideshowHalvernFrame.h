@@ -68,6 +68,7 @@ class CSlideDuration;
 class CSlideshowTrackListBox;
 class CSlideshowVideoEditorPanelEditor;
 class CThemeList;
+class CTrackListBoxVideoTransitionItem;
 class ITracklistWriter;
 namespace theme {
 class CTheme;
@@ -164,7 +165,7 @@ public:
     // True when the footer's OK may end editing.
     virtual bool editTitle() = 0;
     virtual wxString getNewProjectQuestion() const = 0;
-    virtual void addCredits();
+    virtual bool addCredits();
     // Adds files at the time; -1 at the end.
     virtual void addFiles(double time);
     // One file from the file-add worker; true when it was taken.
@@ -323,6 +324,36 @@ protected:
     // Routing steps of ProcessEvent.
     void reportFailedFiles();
     void onGraphicsAdapterFailed();
+
+    // --- Item commands and themes
+public:
+    // The first selected item: a subtitle's duration and fade, or a
+    // transition's effect. Nothing without a selection.
+    void editSelectedItem();
+    // The transition dialog for the item; only OK marks the choice as the
+    // user's. True on OK.
+    bool chooseTransitionForItem(CTrackListBoxVideoTransitionItem* item);
+    // Turns the one picture at the editor position by the angle (radians),
+    // keeps the rotation in (-pi, pi], snaps near 0, pi/2 and pi and asks
+    // for a fresh thumbnail.
+    void rotateSelectedItem(double angle);
+    // Moves over a clip by whole frames (negative back), never before 0.
+    void onEditorToolButton(int frames);
+    void onPreviousCut();
+    void onNextCut();
+    void onDeleteButton();
+    // A theme list's first selected row into the editor's document as one
+    // undoable change; without items only the no-theme message.
+    void applyTheme(CThemeList* list);
+    // Every theme list filled again for the current aspect ratio.
+    void refillThemeLists();
+    // The new rotation for a picture at `rotation` turned by `angle`.
+    static double rotatedAngle(double rotation, double angle);
+
+protected:
+    // The three theme pages' lists and the download link.
+    void createThemeLists();
+    void startCutSearch(bool forward);
 
     // --- Members
 

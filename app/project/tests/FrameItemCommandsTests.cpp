@@ -1,0 +1,595 @@
+// The frame's item commands in the real frame under Xvfb: rotation, frame
+// steps, transitions (menu, popup entries and the dialog), Ken Burns, the
+// slide duration dialog's follow-up, cut search, title and credits.
+
+#include "DialogTestEnvironment.h"
+#include "JuxTestSupport.h"
+#include "PictureFixtures.h"
+
+#include "halv/AdjustSlideDurationDialog.h"
+#include "halv/BrindeckFrame.h"
+#include "halv/DynamicRowListBoxRow.h"
+#include "halv/EditGraphicElementDialog.h"
+#include "halv/HalvernApp.h"
+#include "halv/HalvernPanel.h"
+#include "halv/JUXVideo.h"
+#include "halv/KenBurnsDialog.h"
+#include "halv/KenBurnsParams.h"
+#include "halv/PluginItem.h"
+#include "halv/PluginManager.h"
+#include "halv/SelectMusicDialog.h"
+#include "halv/SelectTransitionsDialog.h"
+#include "halv/SlideDuration.h"
+#include "halv/SlideshowTrackListBox.h"
+#include "halv/TrackListBoxPictureItem.h"
+#include "halv/TrackListBoxSubtitleItem.h"
+#include "halv/TrackListBoxVideoClipItem.h"
+#include "halv/TrackListBoxVideoItemResolver.h"
+#include "halv/TrackListBoxVideoTransitionItem.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/WxTesting.h"
+
+#include "graphics/GraphicText.h"
+
+#include <gtest/gtest.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using halv::CBrindeckFrame;
+using halv::CSlideshowHalvernFrame;
+using halv::CTrackListBoxPictureItem;
+using halv::CTrackListBoxVideoTransitionItem;
+
+const double kPi = std::acos(-1.0);
+
+// Keeps what the frame shows while a cut search runs.
+class WatchingFrame : public CBrindeckFrame {
+public:
+    using CBrindeckFrame::CBrindeckFrame;
+    void onCutDetectionFinished(double time) override
+    {
+        overlayDuringSearch = m_overlayText;
+        timerDuringSearch = m_autosaveTimer->IsRunning();
+        ++finished;
+        CBrindeckFrame::onCutDetectionFinished(time);
+    }
+    wxString overlayDuringSearch;
+    bool timerDuringSearch = true;
+    int finished = 0;
+};
+
+class FrameItemCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        halv::getApp()->setAspectRatio(1);
+        halv::registerHalvernWindowClasses();
+        m_frame = new WatchingFrame(nullptr);
+        m_frame->SetMinSize(wxSize(1100, 760));
+        m_frame->initMenuBar();
+        m_frame->Show();
+        m_frame->restoreWindowLayout();
+        testsupport::letToolkitWork(5);
+    }
+    void TearDown() override
+    {
+        m_frame->Destroy();
+        testsupport::letToolkitWork(5);
+    }
+
+    halv::CSlideshowTrackListBox* list() const { return m_frame->getTrackList(); }
+
+    // Wide JPEGs in a row, laid out with the show's lengths.
+    std::vector<orvo::P<CTrackListBoxPictureItem>> addPictures(int count)
+    {
+        std::vector<orvo::P<CTrackListBoxPictureItem>> pictures;
+        for (int i = 0; i < count; ++i) {
+            const std::string path = m_dir.file("p" + std::to_string(i) + ".jpg");
+            fixtures::writeJpeg(path, 96, 48, [i](int x, int y) {
+                return fixtures::Bgra{std::uint8_t(40 * i), std::uint8_t(x * 2), std::uint8_t(y * 4), 255};
+            });
+            pictures.push_back(list()->addPicture(wxFileName(wxString::FromUTF8(path)), 5, -1));
+        }
+        m_frame->retimeTrackList();
+        // The relayout's notice reaches the frame before the test goes on.
+        testsupport::letToolkitWork(5);
+        return pictures;
+    }
+
+    void waitForThumbnails()
+    {
+        for (int round = 0; round < 400 && list()->getResolver()->getPendingCount() > 0; ++round) {
+            testsupport::letToolkitWork(2);
+        }
+        testsupport::letToolkitWork(5);
+    }
+
+    void send(wxEventType type, int id)
+    {
+        wxCommandEvent event(type, id);
+        event.SetEventObject(m_frame);
+        m_frame->ProcessWindowEvent(event);
+    }
+    void button(const char* name) { send(wxEVT_BUTTON, m_frame->FindWindow(name)->GetId()); }
+
+    bool updateEnabled(int id)
+    {
+        wxUpdateUIEvent event(id);
+        event.Enable(true);
+        m_frame->ProcessWindowEvent(event);
+        return event.GetEnabled();
+    }
+
+    // Puts the editor on the one picture (as the show's position does).
+    void standOn(const orvo::P<CTrackListBoxPictureItem>& picture)
+    {
+        m_frame->showTime((picture->getStart() + picture->getEnd()) / 2, true);
+        m_frame->getEditorPanel()->setCurrentItems({picture});
+    }
+
+    orvo::P<halv::CAnimationItem> animation(int index) const
+    {
+        return orvo::P<halv::CAnimationItem>(orvo::dynamicCast<halv::CAnimationItem>(
+            halv::getApp()->getPluginManager()->getAnimation(index).get()));
+    }
+
+    testsupport::TempDir m_dir;
+    WatchingFrame* m_frame = nullptr;
+};
+
+TEST(RotatedAngle, StaysInTheHalfOpenRangeAndSnaps)
+{
+    struct Case {
+        double rotation, angle, expected;
+    };
+    const double half = kPi / 2;
+    const Case cases[] = {
+        {kPi, half, -half},  // past pi wraps around
+        {-half, -half, kPi}, // -pi itself is not in the range
+        {0.05, half, half},  // within 0.1 of pi/2
+        {0, half, half},
+        {half, -half, 0},
+        {-half + 0.05, -half, -kPi + 0.05}, // near -pi: no snap there
+        {-0.05, -half, -half - 0.05},       // no snap at -pi/2
+        {INFINITY, half, 0},
+        {NAN, half, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rotation << " + " << c.angle);
+        const double r = CSlideshowHalvernFrame::rotatedAngle(c.rotation, c.angle);
+        EXPECT_NEAR(r, c.expected, 1e-12);
+        EXPECT_GT(r, -kPi);
+        EXPECT_LE(r, kPi);
+    }
+    // A huge stored value ends in the range at once.
+    const double huge = CSlideshowHalvernFrame::rotatedAngle(1e300, half);
+    EXPECT_GT(huge, -kPi);
+    EXPECT_LE(huge, kPi);
+}
+
+TEST_F(FrameItemCommands, RotateTurnsTheOnePictureAndAsksForAFreshThumbnail)
+{
+    const auto pictures = addPictures(3);
+    waitForThumbnails();
+    const orvo::P<CTrackListBoxPictureItem>& picture = pictures[1];
+    ASSERT_FALSE(picture->getThumbnails().empty());
+    const wxSize wide = picture->getThumbnails().front().bitmap.GetSize();
+    ASSERT_GT(wide.x, wide.y);
+
+    standOn(picture);
+    picture->setRotation(kPi);
+    EXPECT_TRUE(updateEnabled(CBrindeckFrame::kRotateLeftId));
+    send(wxEVT_BUTTON, CBrindeckFrame::kRotateLeftId);
+    EXPECT_NEAR(picture->getRotation(), -kPi / 2, 1e-12);
+    EXPECT_TRUE(m_frame->isModified());
+    // The old thumbnail went; the new one comes upright.
+    EXPECT_TRUE(picture->getThumbnails().empty());
+    waitForThumbnails();
+    ASSERT_FALSE(picture->getThumbnails().empty());
+    const wxSize upright = picture->getThumbnails().front().bitmap.GetSize();
+    EXPECT_LT(upright.x, upright.y);
+
+    send(wxEVT_BUTTON, CBrindeckFrame::kRotateRightId);
+    EXPECT_NEAR(picture->getRotation(), kPi, 1e-12);
+    // The arrow keys are the same commands.
+    m_frame->onArrowKey(WXK_RIGHT);
+    EXPECT_NEAR(picture->getRotation(), kPi / 2, 1e-12);
+    m_frame->onArrowKey(WXK_LEFT);
+    EXPECT_NEAR(picture->getRotation(), kPi, 1e-12);
+    waitForThumbnails();
+
+    // Two items at the position: nothing turns and the buttons are off.
+    m_frame->getEditorPanel()->setCurrentItems({pictures[0], pictures[1]});
+    EXPECT_FALSE(updateEnabled(CBrindeckFrame::kRotateLeftId));
+    EXPECT_FALSE(updateEnabled(CBrindeckFrame::kRotateRightId));
+    send(wxEVT_BUTTON, CBrindeckFrame::kRotateLeftId);
+    EXPECT_NEAR(pictures[0]->getRotation(), 0, 1e-12);
+    EXPECT_NEAR(pictures[1]->getRotation(), kPi, 1e-12);
+}
+
+TEST_F(FrameItemCommands, FrameStepsMoveOverAClipAndStopAtZero)
+{
+    if (!juxtest::haveTool("ffmpeg")) {
+        GTEST_SKIP() << "no ffmpeg to make the clip";
+    }
+    const std::string clipPath = m_dir.file("clip.avi");
+    const juxtest::ToolResult made =
+        juxtest::runTool({"ffmpeg", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                          "testsrc=size=160x120:rate=25", "-t", "3", "-c:v", "mpeg4", "-q:v", "2", clipPath});
+    ASSERT_EQ(made.rc, 0) << made.err;
+    const orvo::P<halv::CTrackListBoxVideoClipItem> clip =
+        list()->addVideoClip(wxFileName(wxString::FromUTF8(clipPath)), 0, 3, nullptr);
+    ASSERT_TRUE(clip);
+    ASSERT_DOUBLE_EQ(clip->getVideo()->getFrameRate(), 25);
+
+    struct Case {
+        int id;
+        double from, to;
+    };
+    const Case cases[] = {{CBrindeckFrame::kStepBackFastId, 0.2, 0.0},
+                          {CBrindeckFrame::kStepBackId, 0.2, 0.16},
+                          {CBrindeckFrame::kStepForwardId, 0.2, 0.24},
+                          {CBrindeckFrame::kStepForwardFastId, 0.2, 0.8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        m_frame->showTime(c.from, true);
+        send(wxEVT_BUTTON, c.id);
+        EXPECT_NEAR(m_frame->getEditorPanel()->getPosition(), c.to, 1e-9);
+        EXPECT_NEAR(list()->getMarkerTime(1), c.to, 1e-9);
+    }
+
+    // On a picture the step buttons do nothing.
+    const auto pictures = addPictures(1);
+    const double onPicture = (pictures[0]->getStart() + pictures[0]->getEnd()) / 2;
+    m_frame->showTime(onPicture, true);
+    send(wxEVT_BUTTON, CBrindeckFrame::kStepForwardFastId);
+    EXPECT_NEAR(m_frame->getEditorPanel()->getPosition(), onPicture, 1e-9);
+}
+
+TEST_F(FrameItemCommands, TheTransitionMenuSetsTheTransitionAtTheMarker)
+{
+    addPictures(3);
+    orvo::P<CTrackListBoxVideoTransitionItem> item;
+    for (const auto& entry : list()->getItemRow()->items()) {
+        if (auto* t = orvo::dynamicCast<CTrackListBoxVideoTransitionItem>(entry.get())) {
+            item = t;
+            break;
+        }
+    }
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(item->isManualTransition());
+
+    // The popup: one entry per transition with its id, a separator and
+    // the dialog entry.
+    const orvo::P<halv::CPluginManager> plugins = halv::getApp()->getPluginManager();
+    std::unique_ptr<wxMenu> menu(m_frame->createTransitionMenu());
+    const int count = plugins->getAnimationCount();
+    ASSERT_GT(count, 1);
+    ASSERT_EQ(int(menu->GetMenuItemCount()), count + 2);
+    for (int i = 0; i < count; ++i) {
+        const wxMenuItem* entry = menu->FindItemByPosition(std::size_t(i));
+        EXPECT_EQ(entry->GetId(), CBrindeckFrame::kFirstTransitionMenuId + i);
+        EXPECT_EQ(entry->GetItemLabelText(), plugins->getAnimation(i)->getName());
+    }
+    EXPECT_TRUE(menu->FindItemByPosition(std::size_t(count))->IsSeparator());
+    const wxMenuItem* extended = menu->FindItemByPosition(std::size_t(count + 1));
+    EXPECT_EQ(extended->GetId(), CBrindeckFrame::kChooseTransitionId);
+    EXPECT_EQ(extended->GetItemLabelText(), "Extended...");
+
+    // A menu entry: the transition at marker 1 takes the plug-in, chosen.
+    const int index = count - 1;
+    list()->setMarkerTime(1, (item->getStart() + item->getEnd()) / 2);
+    send(wxEVT_MENU, CBrindeckFrame::kFirstTransitionMenuId + index);
+    EXPECT_EQ(item->getTransition().get(), animation(index).get());
+    EXPECT_TRUE(item->isManualTransition());
+    EXPECT_TRUE(m_frame->isModified());
+
+    // Away from any transition, or past the catalogue, nothing changes.
+    item->setManualTransition(false);
+    list()->setMarkerTime(1, item->getStart() - 1.5);
+    ASSERT_FALSE(list()->getTransitionItemAt(list()->getMarkerTime(1)));
+    send(wxEVT_MENU, CBrindeckFrame::kFirstTransitionMenuId);
+    m_frame->onTransitionMenu(CBrindeckFrame::kFirstTransitionMenuId + count);
+    m_frame->onTransitionMenu(CBrindeckFrame::kLastTransitionMenuId + 1);
+    EXPECT_EQ(item->getTransition().get(), animation(index).get());
+    EXPECT_FALSE(item->isManualTransition());
+}
+
+TEST_F(FrameItemCommands, OnlyOkInTheTransitionDialogMarksTheTransitionAsChosen)
+{
+    addPictures(2);
+    orvo::P<CTrackListBoxVideoTransitionItem> item;
+    for (const auto& entry : list()->getItemRow()->items()) {
+        if (auto* t = orvo::dynamicCast<CTrackListBoxVideoTransitionItem>(entry.get())) {
+            item = t;
+        }
+    }
+    ASSERT_TRUE(item);
+    const orvo::P<halv::CAnimationItem> before = item->getTransition();
+    list()->setMarkerTime(1, (item->getStart() + item->getEnd()) / 2);
+    bool cancelShown = false;
+
+    {
+        projecttest::DriveWhenModal<halv::CSelectSingleTransitionsDialog> cancel(
+            [&](halv::CSelectSingleTransitionsDialog* dialog) {
+                cancelShown = true;
+                dialog->EndModal(wxID_CANCEL);
+            });
+        send(wxEVT_MENU, CBrindeckFrame::kChooseTransitionId);
+    }
+    EXPECT_TRUE(cancelShown);
+    EXPECT_EQ(item->getTransition().get(), before.get());
+    EXPECT_FALSE(item->isManualTransition());
+    EXPECT_FALSE(m_frame->isModified());
+
+    // OK with another row: the item takes it and keeps it as the user's.
+    long chosenRow = -1;
+    orvo::P<halv::CPluginItem> chosen;
+    {
+        projecttest::DriveWhenModal<halv::CSelectSingleTransitionsDialog> ok(
+            [&](halv::CSelectSingleTransitionsDialog* dialog) {
+                wxListCtrl* rows = dialog->getList();
+                for (long row = 0; row < rows->GetItemCount(); ++row) {
+                    const orvo::P<halv::CPluginItem> candidate = dialog->getRowTransition(row);
+                    if (candidate && candidate.get() != static_cast<halv::CPluginItem*>(before.get())) {
+                        chosenRow = row;
+                        chosen = candidate;
+                        break;
+                    }
+                }
+                rows->SetItemState(chosenRow, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                dialog->EndModal(wxID_OK);
+            });
+        send(wxEVT_MENU, CBrindeckFrame::kChooseTransitionId);
+    }
+    ASSERT_GE(chosenRow, 0);
+    EXPECT_EQ(static_cast<halv::CPluginItem*>(item->getTransition().get()), chosen.get());
+    EXPECT_TRUE(item->isManualTransition());
+    EXPECT_TRUE(m_frame->isModified());
+}
+
+TEST_F(FrameItemCommands, KenBurnsOkMakesTheMotionCustomAndTheProjectKeepsIt)
+{
+    const auto pictures = addPictures(2);
+    waitForThumbnails();
+    m_frame->getSlideDuration()->setKenBurnsEffectType(halv::kKenBurnsZoomNoBorder);
+    m_frame->showTime((pictures[0]->getStart() + pictures[0]->getEnd()) / 2, true);
+    const orvo::P<halv::CKenBurnsParams> before = pictures[0]->getKenBurnsParams();
+
+    // Cancel leaves the picture's motion as it was.
+    {
+        projecttest::DriveWhenModal<halv::CKenBurnsDialog> cancel(
+            [](halv::CKenBurnsDialog* dialog) { dialog->EndModal(wxID_CANCEL); });
+        send(wxEVT_BUTTON, CBrindeckFrame::kKenBurnsId);
+    }
+    EXPECT_EQ(pictures[0]->getKenBurnsParams().get(), before.get());
+    EXPECT_FALSE(m_frame->isModified());
+
+    double length = 0;
+    {
+        projecttest::DriveWhenModal<halv::CKenBurnsDialog> ok([&](halv::CKenBurnsDialog* dialog) {
+            length = dialog->getDuration();
+            dialog->getField(2)->SetValue(1.25);
+            dialog->EndModal(wxID_OK);
+        });
+        send(wxEVT_MENU, CBrindeckFrame::kKenBurnsId);
+    }
+    const orvo::P<halv::CKenBurnsParams> params = pictures[0]->getKenBurnsParams();
+    ASSERT_TRUE(params);
+    EXPECT_EQ(params->getEffectType(), halv::kKenBurnsCustom);
+    EXPECT_DOUBLE_EQ(params->getStartZ(), 1.25);
+    EXPECT_NEAR(length,
+                pictures[0]->getEnd() - pictures[0]->getStart() +
+                    m_frame->getSlideDuration()->getEffectiveTransitionDuration(),
+                1e-9);
+    EXPECT_TRUE(m_frame->isModified());
+
+    const std::string path = m_dir.file("motion.bdkprj");
+    m_frame->writeProjectFile(wxString::FromUTF8(path));
+    const std::string text = testsupport::readFile(path);
+    EXPECT_NE(text.find("<kenburns"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"1.25"), std::string::npos) << text;
+}
+
+TEST_F(FrameItemCommands, TheSlideDurationDialogsFollowUpOnTheTransitionAndMotionSettings)
+{
+    const auto pictures = addPictures(4);
+    waitForThumbnails();
+    halv::CSlideDuration* settings = m_frame->getSlideDuration();
+    settings->setTransition(animation(0));
+    settings->setKenBurnsEffectType(halv::kKenBurnsRandom);
+    m_frame->retimeTrackList();
+    std::vector<orvo::P<CTrackListBoxVideoTransitionItem>> old;
+    for (const auto& entry : list()->getItemRow()->items()) {
+        if (auto* t = orvo::dynamicCast<CTrackListBoxVideoTransitionItem>(entry.get())) {
+            t->setManualTransition(true);
+            old.emplace_back(t);
+        }
+    }
+    ASSERT_EQ(old.size(), 3u);
+    // One picture with motion of the user's, the others with random ones.
+    const orvo::P<halv::CKenBurnsParams> custom = halv::CKenBurnsParams::create(halv::kKenBurnsCustom);
+    pictures[0]->setKenBurnsParams(custom.get());
+    for (std::size_t i = 1; i < pictures.size(); ++i) {
+        pictures[i]->setKenBurnsParams(halv::CKenBurnsParams::create(halv::kKenBurnsRandom).get());
+    }
+
+    {
+        projecttest::DriveWhenModal<halv::CAdjustSlideDurationDialog> ok(
+            [settings](halv::CAdjustSlideDurationDialog* dialog) {
+                settings->setTransition(nullptr);
+                settings->setKenBurnsEffectType(halv::kKenBurnsZoomNoBorder);
+                dialog->EndModal(wxID_OK);
+            });
+        button("ChangePictureDurationButton");
+    }
+    // Every earlier transition item went, the user's choices with them.
+    for (const auto& entry : list()->getItemRow()->items()) {
+        if (auto* t = orvo::dynamicCast<CTrackListBoxVideoTransitionItem>(entry.get())) {
+            for (const auto& gone : old) {
+                EXPECT_NE(t, gone.get());
+            }
+            EXPECT_FALSE(t->isManualTransition());
+        }
+    }
+    // The user's motion stays; the others are made again for the new type.
+    EXPECT_EQ(pictures[0]->getKenBurnsParams().get(), custom.get());
+    for (std::size_t i = 1; i < pictures.size(); ++i) {
+        const orvo::P<halv::CKenBurnsParams> motion = pictures[i]->getKenBurnsParams();
+        EXPECT_TRUE(!motion || motion->getEffectType() == halv::kKenBurnsZoomNoBorder) << i;
+    }
+    EXPECT_TRUE(m_frame->isModified());
+
+    // Cancel in the properties dialog changes nothing.
+    m_frame->getSlideDuration()->setTransition(animation(0));
+    m_frame->retimeTrackList();
+    const std::size_t items = list()->getItemRow()->items().size();
+    {
+        projecttest::DriveWhenModal<halv::CAdjustSlideDurationDialog> cancel(
+            [settings](halv::CAdjustSlideDurationDialog* dialog) { dialog->EndModal(wxID_CANCEL); });
+        button("PropertiesButton");
+    }
+    EXPECT_EQ(list()->getItemRow()->items().size(), items);
+    EXPECT_EQ(settings->getTransition().get(), animation(0).get());
+}
+
+TEST_F(FrameItemCommands, EditingASubtitleSetsItsLengthAndFadeOnlyOnOk)
+{
+    addPictures(3);
+    const orvo::P<halv::CTrackListBoxSubtitleItem> subtitle =
+        list()->addSubtitleFromDocument(graphics::CGraphicText::create().get(), 2, 4);
+    ASSERT_TRUE(subtitle);
+    subtitle->setFadeDuration(1);
+    list()->selectItem(subtitle.get(), false);
+    const double total = list()->getTotalLength();
+
+    {
+        projecttest::DriveWhenModal<halv::CEditGraphicElementDialog> cancel(
+            [](halv::CEditGraphicElementDialog* dialog) {
+                dialog->getDurationSlider()->SetValue(7);
+                dialog->EndModal(wxID_CANCEL);
+            });
+        button("EditMovieButton");
+    }
+    EXPECT_DOUBLE_EQ(subtitle->getEnd() - subtitle->getStart(), 4);
+    EXPECT_DOUBLE_EQ(subtitle->getFadeDuration(), 1);
+
+    int maximum = 0;
+    {
+        projecttest::DriveWhenModal<halv::CEditGraphicElementDialog> ok(
+            [&](halv::CEditGraphicElementDialog* dialog) {
+                maximum = dialog->getDurationSlider()->GetMax();
+                dialog->getDurationSlider()->SetValue(7);
+                dialog->getFadeSlider()->SetValue(2);
+                dialog->EndModal(wxID_OK);
+            });
+        button("EditMovieButton");
+    }
+    EXPECT_EQ(maximum, int(total - 2));
+    EXPECT_DOUBLE_EQ(subtitle->getStart(), 2);
+    EXPECT_DOUBLE_EQ(subtitle->getEnd(), 9);
+    EXPECT_DOUBLE_EQ(subtitle->getFadeDuration(), 2);
+    EXPECT_TRUE(m_frame->isModified());
+}
+
+TEST_F(FrameItemCommands, DeleteRemovesTheSelectionAndUpdatesTheCount)
+{
+    const auto pictures = addPictures(3);
+    list()->selectItem(pictures[1].get(), false);
+    button("MovieDeleteButton");
+    EXPECT_EQ(list()->getPictureCount(), 2);
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(1), "Itemcount: 2");
+}
+
+TEST_F(FrameItemCommands, TheMusicDialogsOkWithoutMusicSwitchesAutomaticLengthsOff)
+{
+    addPictures(3);
+    halv::CSlideDuration* settings = m_frame->getSlideDuration();
+    settings->setAutoLengthEnabled(true);
+    {
+        projecttest::DriveWhenModal<halv::CSlideshowSelectMusicDialog> cancel(
+            [](halv::CSlideshowSelectMusicDialog* dialog) { dialog->EndModal(wxID_CANCEL); });
+        button("MovieMusicButton");
+    }
+    EXPECT_TRUE(settings->isAutoLengthEnabled());
+    EXPECT_FALSE(m_frame->isModified());
+
+    bool shown = false;
+    {
+        projecttest::DriveWhenModal<halv::CSlideshowSelectMusicDialog> ok(
+            [&](halv::CSlideshowSelectMusicDialog* dialog) {
+                shown = true;
+                dialog->EndModal(wxID_OK);
+            });
+        button("MovieMusicButton");
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(settings->isAutoLengthEnabled());
+    EXPECT_TRUE(m_frame->isModified());
+    EXPECT_EQ(list()->getPictureCount(), 3);
+}
+
+TEST_F(FrameItemCommands, CutSearchShowsItsTextAndStopsTheBackupTimer)
+{
+    addPictures(1);
+    m_frame->getAutosaveTimer()->Start(60000);
+    send(wxEVT_BUTTON, CBrindeckFrame::kNextCutId);
+    EXPECT_EQ(m_frame->finished, 1);
+    EXPECT_EQ(m_frame->overlayDuringSearch, "searching for next cut");
+    EXPECT_FALSE(m_frame->timerDuringSearch);
+    send(wxEVT_BUTTON, CBrindeckFrame::kPreviousCutId);
+    EXPECT_EQ(m_frame->finished, 2);
+    EXPECT_EQ(m_frame->overlayDuringSearch, "searching for previous cut");
+}
+
+TEST_F(FrameItemCommands, TheTitleIsAskedOnlyForTheDefaultTitle)
+{
+    halv::CSlideDuration* settings = m_frame->getSlideDuration();
+    settings->setDefaultTitle(false);
+    settings->setTitle("Kept");
+    EXPECT_TRUE(m_frame->editTitle());
+    EXPECT_EQ(settings->getTitle(), "Kept");
+
+    settings->setDefaultTitle(true);
+    {
+        wxString caption;
+        projecttest::DriveWhenModal<halv::CEditTitleDialog> ok([&](halv::CEditTitleDialog* dialog) {
+            caption = dialog->GetTitle();
+            dialog->getTitleEdit()->SetValue("Summer");
+            dialog->EndModal(wxID_OK);
+        });
+        EXPECT_TRUE(m_frame->editTitle());
+        EXPECT_EQ(caption, "Edit slideshow title");
+    }
+    EXPECT_EQ(settings->getTitle(), "Summer");
+    EXPECT_TRUE(m_frame->isModified());
+    {
+        projecttest::DriveWhenModal<halv::CEditTitleDialog> cancel(
+            [](halv::CEditTitleDialog* dialog) { dialog->EndModal(wxID_CANCEL); });
+        EXPECT_FALSE(m_frame->editTitle());
+    }
+    EXPECT_EQ(settings->getTitle(), "Summer");
+}
+
+TEST_F(FrameItemCommands, CreditsStayUnreachable)
+{
+    addPictures(2);
+    const double length = list()->getTotalLength();
+    EXPECT_FALSE(m_frame->FindWindow("CreditsButton")->IsShown());
+    EXPECT_FALSE(m_frame->addCredits());
+    button("CreditsButton");
+    EXPECT_DOUBLE_EQ(list()->getTotalLength(), length);
+    EXPECT_FALSE(m_frame->isModified());
+}
+
+} // namespace
