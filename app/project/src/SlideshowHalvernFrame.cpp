@@ -241,16 +241,6 @@ wxWindow* CSlideshowHalvernFrame::findNamed(const wxString& name) const
     return FindWindow(name);
 }
 
-bool CSlideshowHalvernFrame::startProject(bool, bool, const wxString& path)
-{
-    if (!path.empty() && wxFileName::FileExists(path)) {
-        loadProjectFile(path, true);
-    } else {
-        newProject();
-    }
-    return true;
-}
-
 // --- Editing bridge: what this window needs of it; the show follows the
 // position through showTime.
 
@@ -307,14 +297,6 @@ bool CSlideshowHalvernFrame::needsMovie(vantel::wx::preview::CwxPreviewPanel*)
 
 void CSlideshowHalvernFrame::addCredits() {}
 
-void CSlideshowHalvernFrame::addFiles(double) {}
-
-bool CSlideshowHalvernFrame::addFile(const wxFileName&, const wxArrayString&, const wxArrayString&, double,
-                                     double, vantel::IDecoderProgress*)
-{
-    return false;
-}
-
 void CSlideshowHalvernFrame::onSelectTime(CDynamicRowListBox*, double time, int)
 {
     showTime(time, true);
@@ -339,10 +321,5 @@ void CSlideshowHalvernFrame::onItemsChanged(CDynamicRowListBox*, CDynamicRowList
 void CSlideshowHalvernFrame::onResizeBegin(CDynamicRowListBox*, int, int) {}
 
 void CSlideshowHalvernFrame::onResizeEnd(CDynamicRowListBox*, int, int, int) {}
-
-void CSlideshowHalvernFrame::onEmptyClick(CTrackListBox*)
-{
-    addFiles(-1);
-}
 
 } // namespace halv

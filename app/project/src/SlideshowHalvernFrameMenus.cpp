@@ -512,11 +512,6 @@ void CSlideshowHalvernFrame::onUpdateMovieDelete(wxUpdateUIEvent& event)
 
 // --- Commands of later work: the frame keeps their table entries.
 
-void CSlideshowHalvernFrame::onMovieAdd(wxCommandEvent&)
-{
-    addFiles(-1);
-}
-
 void CSlideshowHalvernFrame::onMovieDelete(wxCommandEvent&)
 {
     if (m_trackList) {
@@ -560,8 +555,6 @@ void CSlideshowHalvernFrame::onSubtitleDuration(wxCommandEvent&) {}
 
 void CSlideshowHalvernFrame::onThemeActivated(wxListEvent&) {}
 
-void CSlideshowHalvernFrame::onAutosaveTimer(wxTimerEvent&) {}
-
 void CSlideshowHalvernFrame::onPreviewStatusTimer(wxTimerEvent&)
 {
     if (!m_trackList) {
@@ -578,8 +571,6 @@ void CSlideshowHalvernFrame::onPreviewStatusTimer(wxTimerEvent&)
         m_statusBar->SetStatusText(text, 0);
     }
 }
-
-void CSlideshowHalvernFrame::onDropFiles(wxDropFilesEvent&) {}
 
 // --- CBrindeckFrame
 
