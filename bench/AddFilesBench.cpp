@@ -11,10 +11,12 @@
 #include "halv/BrindeckFrame.h"
 #include "halv/HalvernApp.h"
 #include "halv/HalvernPanel.h"
+#include "halv/PluginItem.h"
 #include "halv/SelectFileOrderDialog.h"
 #include "halv/SkinManager.h"
 #include "halv/SlideDuration.h"
 #include "halv/SlideshowTrackListBox.h"
+#include "halv/TrackListBoxPictureItem.h"
 #include "halv/TrackListBoxVideoItemResolver.h"
 #include "testsupport/TempDir.h"
 

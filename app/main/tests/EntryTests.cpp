@@ -98,7 +98,7 @@ public:
 protected:
     int Enter(wxDialog* dialog) override
     {
-        if (auto* wizard = dynamic_cast<wxWizard*>(dialog)) {
+        if (auto* wizard = dynamic_cast<wxWizardBase*>(dialog)) {
             wizard->CallAfter([wizard] {
                 for (const int id : {6244, int(wxID_FORWARD)}) {
                     if (wxWindow* button = wizard->FindWindow(id)) {
