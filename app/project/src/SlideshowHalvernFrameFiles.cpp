@@ -371,7 +371,6 @@ void CSlideshowHalvernFrame::insertFiles(const wxArrayString& files, const wxArr
             m_trackList->setEmptyHint(wxString());
             m_overlayText.clear();
         }
-        resolver->startWorker();
         if (added > 0) {
             retimeTrackList();
             wxSizeEvent resized(m_trackList->GetSize(), m_trackList->GetId());
@@ -380,6 +379,8 @@ void CSlideshowHalvernFrame::insertFiles(const wxArrayString& files, const wxArr
             Refresh();
             clampPositionToDuration(true);
         }
+        // Thumbnails once the list has its layout.
+        resolver->startWorker();
         wxEndBusyCursor();
         status->Destroy();
         setBusy(false);
