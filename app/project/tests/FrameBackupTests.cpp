@@ -15,6 +15,7 @@
 #include "halv/SlideshowTrackListBox.h"
 #include "halv/StatusFrame.h"
 #include "halv/TrackListBoxPictureItem.h"
+#include "halv/TrackListBoxVideoItemResolver.h"
 #include "halv/VantelHandler.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TempDir.h"
@@ -77,6 +78,17 @@ int readPictures(const std::string& text)
     return pictures;
 }
 
+// Stops the thumbnail worker of the frame's track list and waits until it
+// has ended, so no worker outlives the frame.
+void stopThumbnails(halv::CSlideshowHalvernFrame* frame)
+{
+    const auto resolver = frame->getTrackList()->getResolver();
+    resolver->cancelAll();
+    for (int i = 0; i < 300 && resolver->isWorkerRunning(); ++i) {
+        testsupport::letToolkitWork(1);
+    }
+}
+
 // Counts status frames that were shown.
 class StatusFrameWatch : public wxEventFilter {
 public:
@@ -105,6 +117,13 @@ bool enabled(wxButton* button)
     return button->IsEnabled();
 }
 
+// The frame with its busy state reachable (a worker runs while it is set).
+class BusyFrame : public CBrindeckFrame {
+public:
+    using CBrindeckFrame::CBrindeckFrame;
+    using CBrindeckFrame::setBusy;
+};
+
 class FrameBackup : public ::testing::Test {
 protected:
     void SetUp() override
@@ -114,7 +133,7 @@ protected:
         halv::getApp()->setAspectRatio(CNewProjectWizard::kAspect16x9);
         fs::remove_all(backupPath());
         fs::remove_all(backupPath() + ".broken");
-        m_frame = new CBrindeckFrame(nullptr);
+        m_frame = new BusyFrame(nullptr);
         m_frame->SetMinSize(wxSize(1000, 720));
         m_frame->initMenuBar();
         m_frame->Show();
@@ -123,6 +142,7 @@ protected:
     }
     void TearDown() override
     {
+        stopThumbnails(m_frame);
         m_frame->Destroy();
         testsupport::letToolkitWork(5);
         fs::remove_all(backupPath());
@@ -156,9 +176,10 @@ protected:
     // A second start: a fresh frame as the start routine makes it.
     void restartFrame()
     {
+        stopThumbnails(m_frame);
         m_frame->Destroy();
         testsupport::letToolkitWork(3);
-        m_frame = new CBrindeckFrame(nullptr);
+        m_frame = new BusyFrame(nullptr);
         m_frame->SetMinSize(wxSize(1000, 720));
         m_frame->initMenuBar();
         m_frame->Show();
@@ -211,9 +232,15 @@ TEST_F(FrameBackup, ATickAfterAnEditWritesTheBackupButTheProjectStaysUnsaved)
     EXPECT_FALSE(m_frame->getAutosaveTimer()->IsRunning());
 }
 
-TEST_F(FrameBackup, AFailedBackupStaysPendingForTheNextTick)
+TEST_F(FrameBackup, ABusyOrFailedBackupStaysPendingForTheNextTick)
 {
     addPictures(1);
+    // No backup while a worker runs; the edit waits for a later tick.
+    static_cast<BusyFrame*>(m_frame)->setBusy(true);
+    tick();
+    static_cast<BusyFrame*>(m_frame)->setBusy(false);
+    EXPECT_FALSE(fs::exists(backupPath()));
+    EXPECT_TRUE(m_frame->isAutosavePending());
     // A folder in the backup's place: the file cannot replace it.
     fs::create_directory(backupPath());
     EXPECT_FALSE(m_frame->writeAutosave());

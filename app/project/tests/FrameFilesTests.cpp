@@ -13,6 +13,7 @@
 #include "halv/SelectFileOrderDialog.h"
 #include "halv/SlideshowTrackListBox.h"
 #include "halv/TrackListBoxPictureItem.h"
+#include "halv/TrackListBoxVideoItemResolver.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
 
@@ -36,6 +37,17 @@ using projecttest::DriveWhenModal;
 wxString wx(const std::string& text)
 {
     return wxString::FromUTF8(text);
+}
+
+// Stops the thumbnail worker of the frame's track list and waits until it
+// has ended, so no worker outlives the frame.
+void stopThumbnails(halv::CSlideshowHalvernFrame* frame)
+{
+    const auto resolver = frame->getTrackList()->getResolver();
+    resolver->cancelAll();
+    for (int i = 0; i < 300 && resolver->isWorkerRunning(); ++i) {
+        testsupport::letToolkitWork(1);
+    }
 }
 
 // Answers the open-file dialog with the queued paths.
@@ -118,6 +130,7 @@ protected:
     }
     void TearDown() override
     {
+        stopThumbnails(m_frame);
         m_frame->Destroy();
         testsupport::letToolkitWork(5);
     }
