@@ -152,9 +152,10 @@ bool CSlideshowHalvernFrame::readAutosave(const wxFileName& backup, wxString& pr
     }
     const wxString kept = path + ".broken";
     m_app->logError("the automatic backup \"" + path + "\" cannot be read: " + reason);
-    // rename replaces an older one in one step.
+    // rename replaces an older one in one step; when it fails the file stays
+    // where it is (nothing of the user's is deleted) and is not loaded.
     if (std::rename(path.utf8_str(), kept.utf8_str()) != 0) {
-        wxRemoveFile(path);
+        m_app->logError("the automatic backup could not be kept as \"" + kept + "\"");
     }
     wxString message = localized("halv.CSlideshowHalvernFrame.autosavebroken.message",
                                  "The automatic backup could not be read and was not loaded.\n"
