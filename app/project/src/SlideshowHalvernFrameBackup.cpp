@@ -154,13 +154,14 @@ bool CSlideshowHalvernFrame::readAutosave(const wxFileName& backup, wxString& pr
     m_app->logError("the automatic backup \"" + path + "\" cannot be read: " + reason);
     // rename replaces an older one in one step; when it fails the file stays
     // where it is (nothing of the user's is deleted) and is not loaded.
-    if (std::rename(path.utf8_str(), kept.utf8_str()) != 0) {
+    const bool renamed = std::rename(path.utf8_str(), kept.utf8_str()) == 0;
+    if (!renamed) {
         m_app->logError("the automatic backup could not be kept as \"" + kept + "\"");
     }
     wxString message = localized("halv.CSlideshowHalvernFrame.autosavebroken.message",
                                  "The automatic backup could not be read and was not loaded.\n"
                                  "It was kept as \"%FILENAME%\".");
-    message.Replace("%FILENAME%", kept);
+    message.Replace("%FILENAME%", renamed ? kept : path);
     wxMessageBox(message + "\n\n" + reason,
                  localized("halv.CSlideshowHalvernFrame.autosavebroken.caption", "Unreadable autosave file"),
                  wxOK | wxICON_WARNING | wxCENTRE, this);
