@@ -76,28 +76,30 @@ void onTerminationSignal(int)
     quitRequested = 1;
 }
 
-// The message boxes being shown (the start hook asks before the main loop
-// runs).
+// The modal dialogs being shown (the start hook asks and runs the
+// new-project wizard before the main loop runs).
 class MessageBoxWatch : public wxModalDialogHook {
 public:
     MessageBoxWatch() { Register(); }
     ~MessageBoxWatch() override { Unregister(); }
 
-    // Ends each shown box as if Cancel was pressed.
+    // Ends each shown dialog, the innermost first, as if Cancel was pressed.
     void cancelAll()
     {
-        for (wxDialog* dialog : m_shown) {
+        for (auto it = m_shown.rbegin(); it != m_shown.rend(); ++it) {
+            wxDialog* dialog = *it;
             auto* widget = static_cast<GtkWidget*>(dialog->GetHandle());
             if (widget && GTK_IS_DIALOG(widget))
                 gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_CANCEL);
+            else if (dialog->IsModal())
+                dialog->EndModal(wxID_CANCEL);
         }
     }
 
 protected:
     int Enter(wxDialog* dialog) override
     {
-        if (dynamic_cast<wxMessageDialog*>(dialog))
-            m_shown.push_back(dialog);
+        m_shown.push_back(dialog);
         return wxID_NONE;
     }
     void Exit(wxDialog* dialog) override

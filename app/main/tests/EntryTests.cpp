@@ -28,7 +28,9 @@
 #include <wx/menu.h>
 #include <wx/renderer.h>
 #include <wx/timer.h>
+#include <wx/wizard.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -85,6 +87,33 @@ TEST(Renderer, TheSashIsAFourPixelBarInSkinColour28)
     }
     window->Destroy();
 }
+
+// Answers the start's new-project wizard: "Create new project", then
+// "New project".
+class NewProjectAnswer : public wxModalDialogHook {
+public:
+    NewProjectAnswer() { Register(); }
+    ~NewProjectAnswer() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* wizard = dynamic_cast<wxWizardBase*>(dialog)) {
+            wizard->CallAfter([wizard] {
+                for (const int id : {6244, int(wxID_FORWARD)}) {
+                    if (wxWindow* button = wizard->FindWindow(id)) {
+                        wxCommandEvent click(wxEVT_BUTTON, id);
+                        click.SetEventObject(button);
+                        button->ProcessWindowEvent(click);
+                    }
+                    testsupport::letToolkitWork(3);
+                }
+            });
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
 
 // Acts once on the main frame when the main loop runs it; from a timer, so
 // an exception thrown here is one of an event handler.
@@ -202,6 +231,7 @@ protected:
     fs::path m_temp;
     std::vector<wxString> m_opened;
     common::components::wx::CProblemReport::Opener m_opener;
+    NewProjectAnswer m_wizardAnswer;
 };
 
 TEST_F(EntryTest, AnOrderlyRun)
@@ -210,6 +240,9 @@ TEST_F(EntryTest, AnOrderlyRun)
     testsupport::TempDir scratch;
     std::filesystem::copy_file(scratch.write("backup", "project"), autosave,
                                fs::copy_options::overwrite_existing);
+    // Too old to be offered: it stays until the program ends.
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(7);
+    fs::last_write_time(autosave, old);
     wxSize size, minimum;
     bool cleaning = false;
     bool realWindow = false;

@@ -45,6 +45,7 @@ CBrindeckFrame::CBrindeckFrame(wxWindow* parent) : CSlideshowHalvernFrame(parent
     m_trackList->setItemChangeListener(this);
     m_trackList->setResizeListener(this);
     m_trackList->setEmptyClickListener(this);
+    installTrackListDropTarget();
     m_trackList->Bind(wxEVT_CHAR_HOOK, &CBrindeckFrame::onTrackListCharHook, this);
     m_trackList->setEmptyHint(localized("halv.CBrindeckFrame.addpicturehint", "Please add pictures"));
 
@@ -89,16 +90,6 @@ void CBrindeckFrame::getAllowedFileKinds(bool& videos, bool& pictures) const
     pictures = true;
 }
 
-void CBrindeckFrame::addFiles(double time)
-{
-    CSlideshowHalvernFrame::addFiles(time);
-}
-
-bool CBrindeckFrame::addFile(const wxFileName&, const wxArrayString&, const wxArrayString&, double, double,
-                             vantel::IDecoderProgress*)
-{
-    return false;
-}
 
 void CBrindeckFrame::getNoThemeTexts(wxString& caption, wxString& text) const
 {

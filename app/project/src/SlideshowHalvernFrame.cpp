@@ -242,32 +242,9 @@ wxWindow* CSlideshowHalvernFrame::findNamed(const wxString& name) const
     return FindWindow(name);
 }
 
-bool CSlideshowHalvernFrame::startProject(bool, bool, const wxString& path)
-{
-    if (!path.empty() && wxFileName::FileExists(path)) {
-        loadProjectFile(path, true);
-    } else {
-        newProject();
-    }
-    return true;
-}
-
 // --- Editing bridge: what this window needs of it; the show follows the
 // position through showTime.
 
 
-void CSlideshowHalvernFrame::addFiles(double) {}
-
-bool CSlideshowHalvernFrame::addFile(const wxFileName&, const wxArrayString&, const wxArrayString&, double,
-                                     double, vantel::IDecoderProgress*)
-{
-    return false;
-}
-
-
-void CSlideshowHalvernFrame::onEmptyClick(CTrackListBox*)
-{
-    addFiles(-1);
-}
 
 } // namespace halv

@@ -575,16 +575,4 @@ void CSlideshowHalvernFrame::onCutDetectionFinished(double)
     restartAutosaveTimer();
 }
 
-void CSlideshowHalvernFrame::restartAutosaveTimer()
-{
-    if (!m_autosaveTimer) {
-        return;
-    }
-    m_autosaveTimer->Stop();
-    const std::int32_t minutes = m_app->getAutosaveInterval();
-    if (minutes >= 1) {
-        m_autosaveTimer->Start(minutes * 60 * 1000);
-    }
-}
-
 } // namespace halv

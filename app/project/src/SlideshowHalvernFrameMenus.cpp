@@ -512,14 +512,7 @@ void CSlideshowHalvernFrame::onUpdateMovieDelete(wxUpdateUIEvent& event)
 
 // --- Commands of later work: the frame keeps their table entries.
 
-void CSlideshowHalvernFrame::onMovieAdd(wxCommandEvent&)
-{
-    addFiles(-1);
-}
-
 void CSlideshowHalvernFrame::onProduce(wxCommandEvent&) {}
-
-void CSlideshowHalvernFrame::onAutosaveTimer(wxTimerEvent&) {}
 
 void CSlideshowHalvernFrame::onPreviewStatusTimer(wxTimerEvent&)
 {
@@ -537,8 +530,6 @@ void CSlideshowHalvernFrame::onPreviewStatusTimer(wxTimerEvent&)
         m_statusBar->SetStatusText(text, 0);
     }
 }
-
-void CSlideshowHalvernFrame::onDropFiles(wxDropFilesEvent&) {}
 
 // --- CBrindeckFrame
 

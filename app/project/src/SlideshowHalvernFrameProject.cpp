@@ -727,32 +727,6 @@ void CBrindeckFrame::updateWindowTitle()
     SetTitle(formatProjectWindowTitle(getProjectTypeText(), path, m_modified));
 }
 
-void CBrindeckFrame::onNew(wxCommandEvent&)
-{
-    if (isBusy() || !askToDiscardChanges()) {
-        return;
-    }
-    // The wizard belongs to wx like every window: it goes with Destroy.
-    CNewProjectWizardSlideshow* wizard = createNewProjectWizard(getProjectFileFilter(), buildFileFilter());
-    int choice = CNewProjectWizard::kNothing;
-    try {
-        wizard->createPages();
-        choice = wizard->run(false, true);
-    } catch (...) {
-        wizard->Destroy();
-        throw;
-    }
-    const int aspect = wizard->getAspectRatio();
-    const wxString path = wizard->getProjectPath();
-    wizard->Destroy();
-    if (choice == CNewProjectWizard::kCreateProject) {
-        m_app->setAspectRatio(aspect);
-        newProject();
-    } else if (choice == CNewProjectWizard::kOpenProject && !path.empty()) {
-        loadProjectFile(path, true);
-    }
-}
-
 void CBrindeckFrame::onUpdateRotate(wxUpdateUIEvent& event)
 {
     bool enable = false;

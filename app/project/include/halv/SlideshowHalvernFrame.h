@@ -60,6 +60,7 @@ class IDecoderProgress;
 namespace halv {
 
 class CCreditsWizard;
+class CFileCollector;
 class CHalvernApp;
 class CMusicManager;
 class CNewProjectWizardSlideshow;
@@ -257,7 +258,8 @@ public:
     // throw orvo::CCastError.
     void applyEditorOperation(graphics::components::COperation* operation, bool undoing, bool redoing,
                               theme::CTheme* theme);
-    // The autosave interval's timer started again; stopped below 1 minute.
+    // GUI thread only: the autosave timer started again with the
+    // application's interval in minutes, repeating; below 1 it stays stopped.
     void restartAutosaveTimer();
 
 protected:
@@ -320,6 +322,42 @@ protected:
     void onUpdateEditMovie(wxUpdateUIEvent& event);
     void onUpdateMovieDelete(wxUpdateUIEvent& event);
     void onUpdateVideoPanel(wxUpdateUIEvent& event);
+
+    // --- Adding files and backup
+public:
+    // Orders two or more files in the file-order dialog, then adds them on
+    // the file-add worker behind a status frame from `time` on (-1: after the
+    // last item), reports the files not taken, retimes and marks the project
+    // modified. Adding nothing (cancelled or empty) changes nothing.
+    void insertFiles(const wxArrayString& files, const wxArrayString& pictureExtensions,
+                     const wxArrayString& videoExtensions, double pictureDuration, double time);
+    // Dropped paths through the file collector, then insertFiles at `time`.
+    void dropFiles(const wxArrayString& paths, double time);
+    // The file name in lower case ends with one of the (lower-case)
+    // extensions.
+    static bool hasExtension(const wxArrayString& extensions, const wxString& fileName);
+    static bool anyHasExtension(const wxArrayString& files, const wxArrayString& extensions);
+    // The allowed kinds' extensions (lower case), the video ones first.
+    void getAddExtensions(wxArrayString& pictureExtensions, wxArrayString& videoExtensions) const;
+    void stopAutosaveTimer();
+    // One backup when an edit is pending and no worker runs; false when it
+    // failed (logged, and pending again for the next tick).
+    bool writeAutosave();
+    // A backup younger than this many hours is offered at start.
+    static constexpr int kAutosaveMaxAgeHours = 6;
+
+protected:
+    // The collector of dropped paths (tests answer its search).
+    virtual std::unique_ptr<CFileCollector> createFileCollector();
+    // Installs the track list's drop target (drops there go to the time
+    // under the pointer).
+    void installTrackListDropTarget();
+    // Reads the backup into a fresh project model; true with its text when
+    // it is a project that loads. Otherwise it is kept beside itself as
+    // "autosave.tmp.broken" and one message says where.
+    bool readAutosave(const wxFileName& backup, wxString& projectXml);
+    // Applies a read backup: no file name, modified.
+    void restoreAutosave(const wxString& projectXml);
 
     // Routing steps of ProcessEvent.
     void reportFailedFiles();
