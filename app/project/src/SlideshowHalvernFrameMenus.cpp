@@ -554,8 +554,6 @@ void CSlideshowHalvernFrame::onThemesLink(wxHyperlinkEvent&)
 
 void CSlideshowHalvernFrame::onPlayControl(wxCommandEvent&) {}
 
-void CSlideshowHalvernFrame::onProduce(wxCommandEvent&) {}
-
 void CSlideshowHalvernFrame::onSubtitleDuration(wxCommandEvent&) {}
 
 void CSlideshowHalvernFrame::onThemeActivated(wxListEvent&) {}
