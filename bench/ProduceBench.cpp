@@ -149,7 +149,8 @@ int main(int argc, char** argv)
         writer.addMusic(wx(music), 90);
         const std::string project = dir.file("show.bdkprj");
         {
-            const wxScopedCharBuffer text = writer.getDocumentText().utf8_str();
+            const wxString document = writer.getDocumentText();
+            const wxScopedCharBuffer text = document.utf8_str();
             std::ofstream(project, std::ios::binary) << std::string(text.data(), text.length());
         }
 

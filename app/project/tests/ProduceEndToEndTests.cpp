@@ -189,21 +189,21 @@ struct ShowFiles {
         writer.addMusic(wx(music), 20);
         if (withTitle) {
             const orvo::P<graphics::CGraphicDocument> document = graphics::CGraphicDocument::create();
-            document->setContentBox(graphics::CDoubleRect(0, 0, 1000, 1000));
             const orvo::P<graphics::CGraphicElement> element = graphics::CGraphicText::create();
             static_cast<graphics::CGraphicText*>(element.get())->setText("TITLE TITLE", true);
-            element->setSize(graphics::CDoubleSize(800, 400));
-            element->setCenter(graphics::CDoublePoint(500, 500));
+            element->setSize(graphics::CDoubleSize(300, 120));
+            element->setCenter(graphics::CDoublePoint(192, 108));
             document->addElement(element);
             writer.addSubtitle(kTitleStart, 1.6, 0, 0, *document);
         }
         const std::string path = folder.file(name);
-        const wxScopedCharBuffer text = writer.getDocumentText().utf8_str();
+        const wxString document = writer.getDocumentText();
+        const wxScopedCharBuffer text = document.utf8_str();
         std::ofstream(path, std::ios::binary) << std::string(text.data(), text.length());
         return path;
     }
 
-    static constexpr double kTitleStart = 4.6;
+    static constexpr double kTitleStart = 5.6;
     const testsupport::TempDir& folder;
     std::vector<std::string> pictures;
     std::string music;
@@ -252,6 +252,7 @@ protected:
     void produceThroughTheWindow(const std::string& project, const std::string& target,
                                  const char* screenshot)
     {
+        testsupport::ModalAnswers answers;
         FileDialogs dialogs;
         dialogs.answer = wx(project);
         wxCommandEvent load(wxEVT_MENU, CBrindeckFrame::kLoadProjectId);
@@ -260,6 +261,9 @@ protected:
         for (int round = 0; round < 300 && m_frame->getTrackList()->getResolver()->getPendingCount() > 0;
              ++round) {
             testsupport::letToolkitWork(2);
+        }
+        for (const auto& shown : answers.shown()) {
+            ADD_FAILURE() << shown.caption << ": " << shown.message;
         }
         ASSERT_EQ(m_frame->getTrackList()->getPictureCount(), 4);
 
@@ -294,7 +298,6 @@ protected:
                 }
                 pressButton(d, 6248);
             });
-        testsupport::ModalAnswers answers;
         wxWindow* button = m_frame->FindWindow("HalvernFooterPanel_EncodeButton");
         ASSERT_NE(button, nullptr);
         button->Enable();
@@ -337,9 +340,12 @@ TEST_F(ProduceEndToEnd, AShowWithMusicTransitionsMotionAndATitleBecomesAWmvFile)
     EXPECT_NE(probe.find("format_name=asf"), std::string::npos) << probe;
     EXPECT_NE(probe.find("codec_name=wmv2"), std::string::npos) << probe;
     EXPECT_NE(probe.find("codec_name=wmav2"), std::string::npos) << probe;
-    const std::size_t at = probe.find("duration=");
-    ASSERT_NE(at, std::string::npos) << probe;
-    EXPECT_NEAR(std::atof(probe.c_str() + at + 9), total, 1.0 / 25) << probe;
+    // As many frames as the track list is long.
+    const int frames = std::atoi(run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                     "stream=nb_read_frames -of csv=p=0 " +
+                                     shellQuoted(withTitle))
+                                     .c_str());
+    EXPECT_NEAR(frames / 25.0, total, 1.0 / 25) << frames;
 
     // The music is heard.
     const std::string sound =
@@ -352,14 +358,15 @@ TEST_F(ProduceEndToEnd, AShowWithMusicTransitionsMotionAndATitleBecomesAWmvFile)
     ASSERT_GT(sound.size(), 2u);
     EXPECT_GT(std::sqrt(sum / double(sound.size() / 2)), 300.0);
 
-    // Pictures at 0, 3, 6 and 9 s, the transitions 1 s long at 3, 6 and 9.
-    const Picture first = frameAt(withTitle, 1.5);
-    const Picture transition = frameAt(withTitle, 3.5);
-    const Picture second = frameAt(withTitle, 4.3);
+    // Pictures of 4 s at 0, 5, 10 and 15 s, the transitions between them.
+    ASSERT_NEAR(total, 19.0, 1e-6);
+    const Picture first = frameAt(withTitle, 2.0);
+    const Picture transition = frameAt(withTitle, 4.5);
+    const Picture second = frameAt(withTitle, 8.5);
     ASSERT_GT(first.width, 0);
     EXPECT_GT(differingShare(transition, first), 0.05);
     EXPECT_GT(differingShare(transition, second), 0.05);
-    EXPECT_GT(differingShare(frameAt(withTitle, 7.2), frameAt(withTitle, 8.2)), 0.01);
+    EXPECT_GT(differingShare(frameAt(withTitle, 11.0), frameAt(withTitle, 12.0)), 0.01);
 
     // The log: the profile's lines in order, no key.
     const orvo::P<halv::profile::IMediaFormats> formats = halv::getApp()->getMediaFormats();
@@ -390,8 +397,11 @@ TEST_F(ProduceEndToEnd, AShowWithMusicTransitionsMotionAndATitleBecomesAWmvFile)
     m_launches.clear();
     produceThroughTheWindow(show.writeProject("plain.bdkprj", false), plain, nullptr);
     const double titleTime = ShowFiles::kTitleStart + 0.8;
-    EXPECT_GT(differingShare(frameAt(withTitle, titleTime), frameAt(plain, titleTime)), 0.005);
-    EXPECT_LT(differingShare(frameAt(withTitle, 1.5), frameAt(plain, 1.5)), 0.002);
+    const double titled = differingShare(frameAt(withTitle, titleTime), frameAt(plain, titleTime));
+    const double untitled = differingShare(frameAt(withTitle, 2.0), frameAt(plain, 2.0));
+    std::printf("differing at the title's time %.5f, before it %.5f\n", titled, untitled);
+    EXPECT_GT(titled, 0.001);
+    EXPECT_LT(untitled, 0.0005);
 }
 
 } // namespace
