@@ -30,6 +30,7 @@
 
 #include <wx/app.h>
 #include <wx/modalhook.h>
+#include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
@@ -60,6 +61,18 @@ public:
 
 void setUpWizard(halv::CEncodeWizard& wizard, const std::string& target)
 {
+    if (const orvo::P<halv::profile::IMediaFormat> format = wizard.getSelectedFormat()) {
+        for (auto* panel : wizard.getProfilePanels(format.get())) {
+            if (panel->getProfile() && panel->getProfile()->getTextId() == "halv.profile.wmv.hd720") {
+                wxRadioButton* radio = panel->getRadioButton();
+                radio->SetValue(true);
+                wxCommandEvent event(wxEVT_RADIOBUTTON, radio->GetId());
+                event.SetEventObject(radio);
+                radio->ProcessWindowEvent(event);
+                wxTheApp->ProcessPendingEvents();
+            }
+        }
+    }
     auto* slider = dynamic_cast<wxSlider*>(wizard.getQualityPage()->FindWindow("QualitySlider"));
     slider->SetValue(100);
     dynamic_cast<wxTextCtrl*>(wizard.getFilePage()->FindWindow("FileEdit"))->SetValue(wx(target));
