@@ -512,7 +512,6 @@ void CSlideshowHalvernFrame::onUpdateMovieDelete(wxUpdateUIEvent& event)
 
 // --- Commands of later work: the frame keeps their table entries.
 
-void CSlideshowHalvernFrame::onProduce(wxCommandEvent&) {}
 
 void CSlideshowHalvernFrame::onPreviewStatusTimer(wxTimerEvent&)
 {

@@ -27,6 +27,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -49,6 +50,7 @@ class wxTimer;
 class wxTimerEvent;
 class wxToolBar;
 class wxUpdateUIEvent;
+struct JUXContext;
 
 namespace graphics::components {
 class CEventForwarder;
@@ -61,6 +63,7 @@ namespace halv {
 
 class CCreditsWizard;
 class CFileCollector;
+class CEncodeWizard;
 class CHalvernApp;
 class CMusicManager;
 class CNewProjectWizardSlideshow;
@@ -315,6 +318,59 @@ protected:
     void onCloseWindow(wxCloseEvent& event);
     void onDropFiles(wxDropFilesEvent& event);
     void onZoom(wxCommandEvent& event);
+
+    // --- Produce
+public:
+    // What the produce command reaches outside the program: the wizard's
+    // modal run, the media-graph context, the desktop's opener, programs
+    // started with an argument vector, the web browser and the media
+    // player's path. Tests replace single members; none may be empty.
+    struct ProduceServices {
+        std::function<bool(CEncodeWizard& wizard)> runWizard;
+        // Throws halv::CError (kind kJuxError) when no context can be made.
+        std::function<JUXContext*()> createContext;
+        std::function<bool(JUXContext* context, const char* moduleName)> loadModule;
+        std::function<void(JUXContext* context)> destroyContext;
+        // The shell-execute stand-in; its result is above 32 on success.
+        std::function<std::intptr_t(const wxString& verb, const wxString& file, const wxString& folder)>
+            shellExecute;
+        // Never through a shell.
+        std::function<bool(const wxArrayString& arguments, const wxString& folder)> runProgram;
+        std::function<bool(const wxString& address)> openBrowser;
+        // Empty when no player is installed.
+        std::function<wxFileName()> playerPath;
+    };
+    // The program's own services.
+    static ProduceServices defaultProduceServices();
+    void setProduceServices(ProduceServices services) { m_produceServices = std::move(services); }
+    const ProduceServices& getProduceServices() const { return m_produceServices; }
+
+    // The produce command for a preset (0 to 3, the wizard's meaning). The
+    // autosave timer is stopped while it runs and started again on every
+    // way out, also when an exception leaves the command.
+    void produce(int preset);
+    // Owned by the caller; parent is the frame.
+    virtual CEncodeWizard* createEncodeWizard(int preset);
+    // The disc path after a finished wizard: builds the disc description,
+    // writes nothing and removes the job's folder.
+    void produceDisc(CEncodeWizard& wizard);
+    // The file path after a finished wizard: the encode, then the finished
+    // dialog. An exception is passed on after the cleanup.
+    void produceFile(CEncodeWizard& wizard);
+    // A choice of the finished-encoding dialog for the encoded file and the
+    // address a service gave.
+    void runFinishedChoice(int choice, const wxFileName& target, const wxString& address);
+    // One pass only for a video at least 1280 wide with a quality above 0.5.
+    static bool isTwoPassEncode(int videoWidth, double quality);
+    // The ffmpeg muxer of a format type (1, 2 or 3) with the log line that
+    // names it; null for other types.
+    static const char* ffmpegMuxerName(int formatType, int audioCodecType, wxString& logLine);
+    // True for an http or https address without blanks or control
+    // characters.
+    static bool isWebAddress(const wxString& address);
+
+protected:
+    ProduceServices m_produceServices = defaultProduceServices();
 
     // Command states.
     void onUpdateHasItems(wxUpdateUIEvent& event);

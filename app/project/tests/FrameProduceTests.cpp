@@ -1,0 +1,286 @@
+// The produce command's steps in the real frame under Xvfb: the pass count,
+// the muxers, the disc path, the cleanup after an exception in the file path
+// and the finished dialog's follow-ups with recording launchers.
+
+#include "halv/BrindeckFrame.h"
+#include "halv/Error.h"
+#include "halv/FinishedEncodingDialog.h"
+#include "halv/HalvernApp.h"
+#include "halv/HalvernPanel.h"
+#include "halv/SlideshowEncodeWizard.h"
+#include "jux/jux.h"
+#include "wxutil/LogManager.h"
+
+#include "testsupport/TempDir.h"
+#include "testsupport/WxTesting.h"
+
+#include <gtest/gtest.h>
+#include <wx/dir.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+
+#include <fstream>
+#include <set>
+
+namespace {
+
+using halv::CBrindeckFrame;
+using halv::CFinishedEncodingDialog;
+using halv::CSlideshowHalvernFrame;
+
+class RecordingLog : public orvo::CObject, public virtual wxutil::ILogManager {
+public:
+    void logInfo(const wxString&, const wxString& text) override { lines.push_back(text); }
+    void logError(const wxString&, const wxString& text) override { lines.push_back("Exception: " + text); }
+    void log(const wxString&, const wxString& text) override { lines.push_back(text); }
+    void logFile(const wxString&, const wxFileName&) override {}
+    wxString getLogFilePath() override { return wxString(); }
+    bool mentions(const wxString& part) const
+    {
+        for (const wxString& line : lines) {
+            if (line.Contains(part)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<wxString> lines;
+};
+
+std::set<wxString> folderEntries(const wxString& folder)
+{
+    std::set<wxString> names;
+    wxDir dir(folder);
+    wxString name;
+    for (bool more = dir.IsOpened() && dir.GetFirst(&name); more; more = dir.GetNext(&name)) {
+        names.insert(name);
+    }
+    return names;
+}
+
+bool finishedDialogExists()
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (dynamic_cast<CFinishedEncodingDialog*>(window) && !window->IsBeingDeleted()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the launchers were asked.
+struct Launches {
+    std::vector<wxArrayString> shell;
+    std::vector<wxArrayString> programs;
+    std::vector<wxString> browser;
+    std::intptr_t shellResult = 42;
+    wxFileName player;
+
+    void install(CSlideshowHalvernFrame* frame)
+    {
+        CSlideshowHalvernFrame::ProduceServices services = frame->getProduceServices();
+        services.shellExecute = [this](const wxString& verb, const wxString& file, const wxString& folder) {
+            wxArrayString call;
+            call.Add(verb);
+            call.Add(file);
+            call.Add(folder);
+            shell.push_back(call);
+            return shellResult;
+        };
+        services.runProgram = [this](const wxArrayString& arguments, const wxString&) {
+            programs.push_back(arguments);
+            return true;
+        };
+        services.openBrowser = [this](const wxString& address) {
+            browser.push_back(address);
+            return true;
+        };
+        services.playerPath = [this] { return player; };
+        frame->setProduceServices(services);
+    }
+};
+
+class FrameProduce : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const orvo::P<halv::CHalvernApp>& app = halv::getApp();
+        if (!app->getMediaFormats()) {
+            app->loadOutputProfiles();
+        }
+        app->setAutosaveInterval(5);
+        m_log = orvo::createObject<RecordingLog>();
+        app->setLogManager(m_log);
+        halv::registerHalvernWindowClasses();
+        m_frame = new CBrindeckFrame(nullptr);
+        m_frame->SetMinSize(wxSize(1000, 720));
+        m_frame->initMenuBar();
+        m_frame->Show();
+        testsupport::letToolkitWork(5);
+    }
+    void TearDown() override
+    {
+        m_frame->Destroy();
+        testsupport::letToolkitWork(5);
+        halv::getApp()->setLogManager(nullptr);
+    }
+
+    orvo::P<RecordingLog> m_log;
+    CBrindeckFrame* m_frame = nullptr;
+};
+
+TEST(ProduceChoices, PassCountFollowsWidthAndQuality)
+{
+    struct Case {
+        int width;
+        double quality;
+        bool twoPass;
+    };
+    for (const Case& c : {Case{1280, 0.8, false}, Case{1280, 0.5, true}, Case{1920, 0.51, false},
+                          Case{1279, 1.0, true}, Case{720, 0.8, true}}) {
+        EXPECT_EQ(CSlideshowHalvernFrame::isTwoPassEncode(c.width, c.quality), c.twoPass)
+            << c.width << " " << c.quality;
+    }
+}
+
+TEST(ProduceChoices, MuxersAndTheirLogLines)
+{
+    struct Case {
+        int type;
+        int audio;
+        const char* muxer;
+        const char* line;
+    };
+    for (const Case& c :
+         {Case{1, 2, "mux.avi", "IMediaFormat::mf_avi"}, Case{2, 1, "mux.mpeg1", "IMediaFormat::mf_mpeg"},
+          Case{3, 1, "mux.mpeg2", "IMediaFormat::mf_mpeg2"},
+          Case{3, 3, "mux.mpeg2.ac3", "IMediaFormat::mf_mpeg2_ac3"}, Case{5, 3, nullptr, ""},
+          Case{6, 3, nullptr, ""}, Case{9, 0, nullptr, ""}}) {
+        wxString line = "left over";
+        const char* muxer = CSlideshowHalvernFrame::ffmpegMuxerName(c.type, c.audio, line);
+        EXPECT_STREQ(muxer, c.muxer) << c.type;
+        EXPECT_EQ(line, c.line) << c.type;
+    }
+}
+
+TEST_F(FrameProduce, TheDiscPathWritesNothingAndLeavesNoJobFolder)
+{
+    const wxString temp = halv::getApp()->getTempFolder().GetFullPath();
+    const std::set<wxString> before = folderEntries(temp);
+    auto* wizard = new halv::CSlideshowEncodeWizard(m_frame, 10.0, 0);
+    wizard->buildPages();
+    testsupport::ModalAnswers answers;
+
+    m_frame->produceDisc(*wizard);
+    wizard->Destroy();
+    testsupport::letToolkitWork(3);
+
+    EXPECT_TRUE(m_frame->IsEnabled());
+    EXPECT_EQ(folderEntries(temp), before);
+    EXPECT_TRUE(answers.shown().empty());
+    EXPECT_FALSE(finishedDialogExists());
+    EXPECT_FALSE(m_log->mentions("Exception:"));
+}
+
+TEST_F(FrameProduce, AnExceptionInTheFilePathCleansUpAndIsPassedOn)
+{
+    CSlideshowHalvernFrame::ProduceServices services = m_frame->getProduceServices();
+    JUXContext* created = nullptr;
+    int destroyed = 0;
+    bool frameWasDisabled = false;
+    services.runWizard = [](halv::CEncodeWizard&) { return true; };
+    services.createContext = [&] {
+        EXPECT_EQ(jux_create(&created), 0);
+        return created;
+    };
+    services.loadModule = [&](JUXContext* context, const char*) -> bool {
+        EXPECT_EQ(context, created);
+        frameWasDisabled = !m_frame->IsEnabled();
+        throw halv::CError(halv::CError::kJuxError, "module refused");
+    };
+    services.destroyContext = [&](JUXContext* context) {
+        EXPECT_EQ(context, created);
+        ++destroyed;
+        jux_destroy(context);
+    };
+    m_frame->setProduceServices(services);
+    testsupport::ModalAnswers answers;
+
+    EXPECT_THROW(m_frame->produce(0), halv::CError);
+    testsupport::letToolkitWork(3);
+
+    EXPECT_TRUE(frameWasDisabled);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(m_frame->IsEnabled());
+    EXPECT_TRUE(m_frame->getAutosaveTimer()->IsRunning());
+    EXPECT_TRUE(m_log->mentions("module refused"));
+    EXPECT_FALSE(finishedDialogExists());
+    for (wxWindow* window : wxTopLevelWindows) {
+        EXPECT_TRUE(window == m_frame || window->IsBeingDeleted() || !window->IsShown())
+            << window->GetClassInfo()->GetClassName();
+    }
+}
+
+TEST_F(FrameProduce, TheServicesAddressReachesOnlyTheBrowserAndOnlyOverTheWeb)
+{
+    Launches launches;
+    launches.install(m_frame);
+    const wxFileName target("/tmp/show.wmv");
+    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "HTTP://", "/usr/bin/xterm",
+                                "https://example.org/a b", ""}) {
+        m_frame->runFinishedChoice(CFinishedEncodingDialog::kOpenBrowser, target, refused);
+    }
+    EXPECT_TRUE(launches.browser.empty());
+    EXPECT_TRUE(launches.shell.empty());
+    EXPECT_TRUE(launches.programs.empty());
+    EXPECT_TRUE(m_log->mentions("not an http or https address"));
+
+    m_frame->runFinishedChoice(CFinishedEncodingDialog::kOpenBrowser, target,
+                               "https://example.org/watch?v=1");
+    ASSERT_EQ(launches.browser.size(), 1u);
+    EXPECT_EQ(launches.browser[0], "https://example.org/watch?v=1");
+    EXPECT_TRUE(launches.shell.empty());
+}
+
+TEST_F(FrameProduce, PlayingFallsBackToThePlayerWithAnArgumentVectorOnly)
+{
+    testsupport::TempDir dir;
+    const std::string playerPath = dir.file("player");
+    std::ofstream(playerPath) << "#!/bin/sh\n";
+    Launches launches;
+    launches.install(m_frame);
+    const wxFileName target(wxString::FromUTF8(dir.file("a \"b\"; $(c).wmv")));
+
+    // The desktop opens it: nothing else is started.
+    m_frame->runFinishedChoice(CFinishedEncodingDialog::kPlayFile, target, wxString());
+    ASSERT_EQ(launches.shell.size(), 1u);
+    EXPECT_EQ(launches.shell[0][0], "open");
+    EXPECT_EQ(launches.shell[0][1], target.GetFullPath());
+    EXPECT_EQ(launches.shell[0][2], target.GetPath());
+    EXPECT_TRUE(launches.programs.empty());
+
+    // No opener and no player: nothing is started.
+    launches.shellResult = 31;
+    m_frame->runFinishedChoice(CFinishedEncodingDialog::kPlayFile, target, wxString());
+    EXPECT_TRUE(launches.programs.empty());
+
+    // A player: the path is one argument, unquoted.
+    launches.player = wxFileName(wxString::FromUTF8(playerPath));
+    m_frame->runFinishedChoice(CFinishedEncodingDialog::kPlayFile, target, wxString());
+    ASSERT_EQ(launches.programs.size(), 1u);
+    ASSERT_EQ(launches.programs[0].size(), 3u);
+    EXPECT_EQ(launches.programs[0][0], wxString::FromUTF8(playerPath));
+    EXPECT_EQ(launches.programs[0][1], "/play");
+    EXPECT_EQ(launches.programs[0][2], target.GetFullPath());
+
+    // The folder is opened as itself.
+    launches.shell.clear();
+    launches.shellResult = 42;
+    m_frame->runFinishedChoice(CFinishedEncodingDialog::kOpenFolder, target, wxString());
+    ASSERT_EQ(launches.shell.size(), 1u);
+    EXPECT_EQ(launches.shell[0][1], target.GetPath());
+    EXPECT_EQ(launches.shell[0][2], target.GetPath());
+}
+
+} // namespace
