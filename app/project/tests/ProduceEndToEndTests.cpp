@@ -1,8 +1,9 @@
 // The produce command end to end in the real window under Xvfb: a project of
 // four large JPEGs with music, random transitions, a slow zoom, the global
-// fade and a title is loaded with the Load command, produced through the
-// footer's button, the encode wizard and the finished dialog into a WMV
-// file, and the file is checked with the ffmpeg tools.
+// fade is loaded with the Load command, gets a title through the editor
+// panel's "New text", is produced through the footer's button, the encode
+// wizard and the finished dialog into a WMV file, and the file is checked
+// with the ffmpeg tools.
 
 #include "DialogTestEnvironment.h"
 #include "PictureFixtures.h"
@@ -17,7 +18,10 @@
 #include "halv/PluginItem.h"
 #include "halv/PluginManager.h"
 #include "halv/SlideshowTrackListBox.h"
+#include "halv/TrackListBoxRows.h"
+#include "halv/TrackListBoxSubtitleItem.h"
 #include "halv/TrackListBoxVideoItemResolver.h"
+#include "halv/VideoEditorPanel.h"
 #include "halv/XmlWriter.h"
 #include "halv/profile/MediaFormats.h"
 #include "wxutil/LogManager.h"
@@ -165,7 +169,7 @@ struct ShowFiles {
         }
     }
 
-    std::string writeProject(const std::string& name, bool withTitle) const
+    std::string writeProject(const std::string& name) const
     {
         halv::CXmlWriter writer(true, 2);
         writer.writeSetting("pictureduration", "4.000000");
@@ -187,15 +191,6 @@ struct ShowFiles {
             }
         }
         writer.addMusic(wx(music), 20);
-        if (withTitle) {
-            const orvo::P<graphics::CGraphicDocument> document = graphics::CGraphicDocument::create();
-            const orvo::P<graphics::CGraphicElement> element = graphics::CGraphicText::create();
-            static_cast<graphics::CGraphicText*>(element.get())->setText("TITLE TITLE", true);
-            element->setSize(graphics::CDoubleSize(300, 120));
-            element->setCenter(graphics::CDoublePoint(192, 108));
-            document->addElement(element);
-            writer.addSubtitle(kTitleStart, 1.6, 0, 0, *document);
-        }
         const std::string path = folder.file(name);
         const wxString document = writer.getDocumentText();
         const wxScopedCharBuffer text = document.utf8_str();
@@ -250,7 +245,7 @@ protected:
     // and opens the folder from the finished dialog; the launcher's calls
     // are recorded.
     void produceThroughTheWindow(const std::string& project, const std::string& target,
-                                 const char* screenshot)
+                                 const char* screenshot, bool withTitle)
     {
         testsupport::ModalAnswers answers;
         FileDialogs dialogs;
@@ -266,6 +261,9 @@ protected:
             ADD_FAILURE() << shown.caption << ": " << shown.message;
         }
         ASSERT_EQ(m_frame->getTrackList()->getPictureCount(), 4);
+        if (withTitle) {
+            addTitle();
+        }
 
         CBrindeckFrame::ProduceServices services = m_frame->getProduceServices();
         services.shellExecute = [this](const wxString& verb, const wxString& file, const wxString& folder) {
@@ -311,6 +309,26 @@ protected:
         EXPECT_TRUE(m_frame->IsEnabled());
     }
 
+    // A title through the editor panel's "New text" at the title's time,
+    // its text made large enough to show in the frame.
+    void addTitle()
+    {
+        m_frame->showTime(ShowFiles::kTitleStart, true);
+        halv::CTrackListBoxSubtitleRow* row = m_frame->getTrackList()->getSubtitleRow();
+        const int before = row->getItemCount();
+        pressButton(m_frame->getEditorPanel(), halv::CSlideshowVideoEditorPanelEditor::kIdNewText);
+        ASSERT_EQ(row->getItemCount(), before + 1);
+        const orvo::P<halv::CTrackListBoxSubtitleItem> title = row->getSubtitleAt(row->getItemCount() - 1);
+        EXPECT_NEAR(title->getStart(), ShowFiles::kTitleStart, 0.01);
+        const orvo::P<graphics::CGraphicElement> element = title->peekDocument()->getElement(0);
+        auto* text = dynamic_cast<graphics::CGraphicText*>(element.get());
+        ASSERT_NE(text, nullptr);
+        text->setText("TITLE TITLE", true);
+        element->setSize(graphics::CDoubleSize(300, 120));
+        element->setCenter(graphics::CDoublePoint(192, 108));
+        title->invalidateCache();
+    }
+
     orvo::P<RecordingLog> m_log;
     CBrindeckFrame* m_frame = nullptr;
     std::vector<wxArrayString> m_launches;
@@ -321,9 +339,16 @@ TEST_F(ProduceEndToEnd, AShowWithMusicTransitionsMotionAndATitleBecomesAWmvFile)
     testsupport::TempDir dir;
     const ShowFiles show(dir);
     ASSERT_EQ(show.transitions.size(), 3u);
+    // First the show without its title, to compare with: the loads then
+    // find nothing modified to ask about.
+    const std::string plain = dir.file("plain.wmv");
+    produceThroughTheWindow(show.writeProject("plain.bdkprj"), plain, nullptr, false);
+    m_launches.clear();
+    m_log->lines.clear();
+
     const std::string withTitle = dir.file("with title.wmv");
-    produceThroughTheWindow(show.writeProject("titled.bdkprj", true), withTitle,
-                            "produce_finished_dialog.png");
+    produceThroughTheWindow(show.writeProject("titled.bdkprj"), withTitle, "produce_finished_dialog.png",
+                            true);
     const double total = m_frame->getTrackList()->getTotalLength();
 
     // "Open the folder": the folder as file and as working folder.
@@ -393,9 +418,6 @@ TEST_F(ProduceEndToEnd, AShowWithMusicTransitionsMotionAndATitleBecomesAWmvFile)
     }
 
     // The same show without its title differs at the title's time only.
-    const std::string plain = dir.file("plain.wmv");
-    m_launches.clear();
-    produceThroughTheWindow(show.writeProject("plain.bdkprj", false), plain, nullptr);
     const double titleTime = ShowFiles::kTitleStart + 0.8;
     const double titled = differingShare(frameAt(withTitle, titleTime), frameAt(plain, titleTime));
     const double untitled = differingShare(frameAt(withTitle, 2.0), frameAt(plain, 2.0));
