@@ -269,15 +269,7 @@ void CSlideshowHalvernFrame::onDragMove(CDynamicRowListBox*, int, int) {}
 
 void CSlideshowHalvernFrame::onDragEnd(CDynamicRowListBox*, int, int, int)
 {
-    if (m_previewPanel) {
-        m_previewPanel->stop();
-    }
-    setModified();
-    if (m_editorPanel) {
-        m_editorPanel->Refresh();
-    }
-    Refresh();
-    showTime(m_editorPanel ? m_editorPanel->getPosition() : 0, false);
+    afterTimelineEdit(false);
 }
 
 void CSlideshowHalvernFrame::onResizeBegin(CDynamicRowListBox*, int, int) {}
@@ -290,6 +282,11 @@ void CBrindeckFrame::onResizeUpdate(CDynamicRowListBox*, int, int, double& minim
 
 void CSlideshowHalvernFrame::onResizeEnd(CDynamicRowListBox*, int, int, int)
 {
+    afterTimelineEdit(true);
+}
+
+void CSlideshowHalvernFrame::afterTimelineEdit(bool select)
+{
     if (m_previewPanel) {
         m_previewPanel->stop();
     }
@@ -298,7 +295,7 @@ void CSlideshowHalvernFrame::onResizeEnd(CDynamicRowListBox*, int, int, int)
         m_editorPanel->Refresh();
     }
     Refresh();
-    showTime(m_editorPanel ? m_editorPanel->getPosition() : 0, true);
+    showTime(m_editorPanel ? m_editorPanel->getPosition() : 0, select);
 }
 
 // --- Editor panel bridge

@@ -3,7 +3,11 @@
 // windows.
 #pragma once
 
+#include "halv/HalvernPanel.h"
+#include "testsupport/WxTesting.h"
+
 #include <wx/dialog.h>
+#include <wx/gdicmn.h>
 #include <wx/modalhook.h>
 
 #include <functional>
@@ -52,6 +56,21 @@ private:
     int m_fallback;
     bool m_used = false;
 };
+
+// A main frame of the class as the start routine makes it: the footer's
+// window classes registered, its menu bar, shown with the stored layout,
+// the toolkit let work.
+template <class Frame> Frame* showMainFrame(const wxSize& minimum = wxSize(1000, 720))
+{
+    halv::registerHalvernWindowClasses();
+    auto* frame = new Frame(nullptr);
+    frame->SetMinSize(minimum);
+    frame->initMenuBar();
+    frame->Show();
+    frame->restoreWindowLayout();
+    testsupport::letToolkitWork(5);
+    return frame;
+}
 
 // Sends a click of the button (or any control with that id) under the window.
 void click(wxWindow* parent, const char* name);

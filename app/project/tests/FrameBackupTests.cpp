@@ -78,17 +78,6 @@ int readPictures(const std::string& text)
     return pictures;
 }
 
-// Stops the thumbnail worker of the frame's track list and waits until it
-// has ended, so no worker outlives the frame.
-void stopThumbnails(halv::CSlideshowHalvernFrame* frame)
-{
-    const auto resolver = frame->getTrackList()->getResolver();
-    resolver->cancelAll();
-    for (int i = 0; i < 300 && resolver->isWorkerRunning(); ++i) {
-        testsupport::letToolkitWork(1);
-    }
-}
-
 // Counts status frames that were shown.
 class StatusFrameWatch : public wxEventFilter {
 public:
@@ -128,21 +117,14 @@ class FrameBackup : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        halv::registerHalvernWindowClasses();
         halv::getApp()->setAutosaveInterval(1);
         halv::getApp()->setAspectRatio(CNewProjectWizard::kAspect16x9);
         fs::remove_all(backupPath());
         fs::remove_all(backupPath() + ".broken");
-        m_frame = new BusyFrame(nullptr);
-        m_frame->SetMinSize(wxSize(1000, 720));
-        m_frame->initMenuBar();
-        m_frame->Show();
-        m_frame->restoreWindowLayout();
-        testsupport::letToolkitWork(5);
+        m_frame = projecttest::showMainFrame<BusyFrame>();
     }
     void TearDown() override
     {
-        stopThumbnails(m_frame);
         m_frame->Destroy();
         testsupport::letToolkitWork(5);
         fs::remove_all(backupPath());
@@ -176,14 +158,9 @@ protected:
     // A second start: a fresh frame as the start routine makes it.
     void restartFrame()
     {
-        stopThumbnails(m_frame);
         m_frame->Destroy();
         testsupport::letToolkitWork(3);
-        m_frame = new BusyFrame(nullptr);
-        m_frame->SetMinSize(wxSize(1000, 720));
-        m_frame->initMenuBar();
-        m_frame->Show();
-        testsupport::letToolkitWork(3);
+        m_frame = projecttest::showMainFrame<BusyFrame>();
     }
     void tick() { m_frame->getAutosaveTimer()->Notify(); }
     int pictures() const { return m_frame->getTrackList()->getPictureCount(); }

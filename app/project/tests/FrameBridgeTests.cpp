@@ -76,11 +76,7 @@ protected:
         app()->setGlobalFadeInOutDuration(0.5);
         app()->setDisplaySafeZone(false);
         app()->setAutosaveInterval(5);
-        frame = new TestFrame(nullptr);
-        frame->SetMinSize(wxSize(1000, 720));
-        frame->initMenuBar();
-        frame->Show();
-        testsupport::letToolkitWork();
+        frame = projecttest::showMainFrame<TestFrame>();
     }
 
     void TearDown() override

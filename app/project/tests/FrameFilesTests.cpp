@@ -39,17 +39,6 @@ wxString wx(const std::string& text)
     return wxString::FromUTF8(text);
 }
 
-// Stops the thumbnail worker of the frame's track list and waits until it
-// has ended, so no worker outlives the frame.
-void stopThumbnails(halv::CSlideshowHalvernFrame* frame)
-{
-    const auto resolver = frame->getTrackList()->getResolver();
-    resolver->cancelAll();
-    for (int i = 0; i < 300 && resolver->isWorkerRunning(); ++i) {
-        testsupport::letToolkitWork(1);
-    }
-}
-
 // Answers the open-file dialog with the queued paths.
 class FileDialogs : public halv::IAlternativeFileDialog {
 public:
@@ -119,18 +108,11 @@ class FrameFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        halv::registerHalvernWindowClasses();
         halv::getApp()->setAutosaveInterval(5);
-        m_frame = new TestFrame(nullptr);
-        m_frame->SetMinSize(wxSize(1000, 720));
-        m_frame->initMenuBar();
-        m_frame->Show();
-        m_frame->restoreWindowLayout();
-        testsupport::letToolkitWork(5);
+        m_frame = projecttest::showMainFrame<TestFrame>();
     }
     void TearDown() override
     {
-        stopThumbnails(m_frame);
         m_frame->Destroy();
         testsupport::letToolkitWork(5);
     }

@@ -73,13 +73,7 @@ protected:
     void SetUp() override
     {
         halv::getApp()->setAspectRatio(1);
-        halv::registerHalvernWindowClasses();
-        m_frame = new WatchingFrame(nullptr);
-        m_frame->SetMinSize(wxSize(1100, 760));
-        m_frame->initMenuBar();
-        m_frame->Show();
-        m_frame->restoreWindowLayout();
-        testsupport::letToolkitWork(5);
+        m_frame = projecttest::showMainFrame<WatchingFrame>(wxSize(1100, 760));
     }
     void TearDown() override
     {

@@ -2,6 +2,7 @@
 // the muxers, the disc path, the cleanup after an exception in the file path
 // and the finished dialog's follow-ups with recording launchers.
 
+#include "DialogTestEnvironment.h"
 #include "halv/BrindeckFrame.h"
 #include "halv/Error.h"
 #include "halv/FinishedEncodingDialog.h"
@@ -112,12 +113,7 @@ protected:
         app->setAutosaveInterval(5);
         m_log = orvo::createObject<RecordingLog>();
         app->setLogManager(m_log);
-        halv::registerHalvernWindowClasses();
-        m_frame = new CBrindeckFrame(nullptr);
-        m_frame->SetMinSize(wxSize(1000, 720));
-        m_frame->initMenuBar();
-        m_frame->Show();
-        testsupport::letToolkitWork(5);
+        m_frame = projecttest::showMainFrame<CBrindeckFrame>();
     }
     void TearDown() override
     {

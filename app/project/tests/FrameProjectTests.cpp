@@ -2,6 +2,7 @@
 // save, save as, the close question, refused loads, failed saves, the title
 // and the settings a load applies.
 
+#include "DialogTestEnvironment.h"
 #include "PictureFixtures.h"
 #include "SoundFiles.h"
 
@@ -147,18 +148,7 @@ halv::ProjectModel readModel(const std::string& path)
 
 class FrameProject : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        // The footer panel's class for the resources' subclass.
-        halv::registerHalvernWindowClasses();
-        // As the start routine makes it.
-        m_frame = new CBrindeckFrame(nullptr);
-        m_frame->SetMinSize(wxSize(1000, 720));
-        m_frame->initMenuBar();
-        m_frame->Show();
-        m_frame->restoreWindowLayout();
-        testsupport::letToolkitWork(5);
-    }
+    void SetUp() override { m_frame = projecttest::showMainFrame<CBrindeckFrame>(); }
     void TearDown() override
     {
         if (m_frame) {

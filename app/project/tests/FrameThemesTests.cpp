@@ -78,13 +78,7 @@ protected:
     void SetUp() override
     {
         halv::getApp()->setAspectRatio(1);
-        halv::registerHalvernWindowClasses();
-        m_frame = new RecordingFrame(nullptr);
-        m_frame->SetMinSize(wxSize(1100, 760));
-        m_frame->initMenuBar();
-        m_frame->Show();
-        m_frame->restoreWindowLayout();
-        testsupport::letToolkitWork(5);
+        m_frame = projecttest::showMainFrame<RecordingFrame>(wxSize(1100, 760));
     }
     void TearDown() override
     {

@@ -226,12 +226,7 @@ protected:
         app->setLastSelectedProfile(wxString());
         m_log = orvo::createObject<RecordingLog>();
         app->setLogManager(m_log);
-        halv::registerHalvernWindowClasses();
-        m_frame = new CBrindeckFrame(nullptr);
-        m_frame->SetMinSize(wxSize(1000, 720));
-        m_frame->initMenuBar();
-        m_frame->Show();
-        testsupport::letToolkitWork(5);
+        m_frame = projecttest::showMainFrame<CBrindeckFrame>();
     }
     void TearDown() override
     {

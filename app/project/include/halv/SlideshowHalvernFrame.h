@@ -266,6 +266,10 @@ public:
     void restartAutosaveTimer();
 
 protected:
+    // After a drag or an edge pulled on the timeline: the player stopped,
+    // modified, the views repainted and the editor's position shown again.
+    void afterTimelineEdit(bool select);
+
     // Parts of construction.
     void createPreviewPanel();
     void createThemePanel();
