@@ -90,7 +90,6 @@ void CBrindeckFrame::getAllowedFileKinds(bool& videos, bool& pictures) const
     pictures = true;
 }
 
-
 void CBrindeckFrame::getNoThemeTexts(wxString& caption, wxString& text) const
 {
     caption = localized("halv.CBrindeckFrame.addtheme.noitems.title", "Adding not possible");
@@ -102,6 +101,5 @@ void CBrindeckFrame::onAdd(double time)
 {
     addFiles(time);
 }
-
 
 } // namespace halv

@@ -245,6 +245,4 @@ wxWindow* CSlideshowHalvernFrame::findNamed(const wxString& name) const
 // --- Editing bridge: what this window needs of it; the show follows the
 // position through showTime.
 
-
-
 } // namespace halv

@@ -512,7 +512,6 @@ void CSlideshowHalvernFrame::onUpdateMovieDelete(wxUpdateUIEvent& event)
 
 // --- Commands of later work: the frame keeps their table entries.
 
-
 void CSlideshowHalvernFrame::onPreviewStatusTimer(wxTimerEvent&)
 {
     if (!m_trackList) {
