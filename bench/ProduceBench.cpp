@@ -3,10 +3,11 @@
 // music) is produced into a 1280 x 720 WMV file through
 // CSlideshowHalvernFrame::produce (the wizard answered without a window),
 // and the same two infile texts are encoded by the engine directly with the
-// same records. Both run once in this process; printed as a ratio with both
-// times (the frame should add close to nothing: 1.05 or less).
+// same records. The two run in turn for a few rounds in this process; the
+// best of each is printed with their ratio (the frame should add close to
+// nothing: 1.05 or less).
 //
-//   produce_bench [--pictures N]
+//   produce_bench [--pictures N] [--rounds R]
 #include "PictureFixtures.h"
 
 #include "halv/AppHelpers.h"
@@ -97,9 +98,12 @@ std::string latin1(const wxString& text)
 int main(int argc, char** argv)
 {
     int pictureCount = 20;
+    int rounds = 3;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--pictures") == 0) {
             pictureCount = std::max(2, std::atoi(argv[i + 1]));
+        } else if (std::strcmp(argv[i], "--rounds") == 0) {
+            rounds = std::max(1, std::atoi(argv[i + 1]));
         }
     }
     testsupport::TempDir dir;
@@ -179,89 +183,100 @@ int main(int argc, char** argv)
         wxString videoText;
         wxString audioText;
         frame->getInfileTexts(videoText, audioText);
-        const std::string directTarget = dir.file("direct.wmv");
-        double directSeconds = 0;
-        {
-            auto* wizard = frame->createEncodeWizard(0);
-            wizard->buildPages();
-            setUpWizard(*wizard, directTarget);
-            const orvo::P<halv::CBitrateCalculatorResult> bitrates = wizard->getBitrateResult();
-            const double quality = wizard->getQuality();
-            wizard->Destroy();
-            if (!bitrates) {
-                std::fprintf(stderr, "no bitrate result\n");
-                return 1;
-            }
-            const orvo::P<halv::profile::IVideoQuality> video = bitrates->getVideoQuality();
-            const orvo::P<halv::profile::IAudioQuality> audio = bitrates->getAudioQuality();
-            const bool twoPass = halv::CSlideshowHalvernFrame::isTwoPassEncode(video->getWidth(), quality);
-            std::printf("profile: %dx%d, %d kbit/s, %s\n", video->getWidth(), video->getHeight(),
-                        int(bitrates->getVideoBitrate()), twoPass ? "two passes" : "one pass");
-
-            const Clock::time_point start = Clock::now();
-            JUXContext* context = nullptr;
-            jux_create(&context);
-            jux_loadPluginModule(context, "kvo_ffmpeg05.dll");
-            jux_loadPluginModule(context, "kvo_wmf.dll");
+        // Alternating rounds, the best of each side: one encode varies by a
+        // few per cent from run to run.
+        double directSeconds = 1e30;
+        double frameSeconds = 1e30;
+        std::string directTarget;
+        std::string frameTarget;
+        for (int round = 0; round < rounds && result == 0; ++round) {
+            directTarget = dir.file("direct" + std::to_string(round) + ".wmv");
             {
-                const std::string videoInfile = latin1(videoText);
-                const std::string audioInfile = latin1(audioText);
-                const std::string filters =
-                    halv::filePathToStoredText(app->getFilterFolder().GetFullPath()).utf8_string();
-                const std::string animations =
-                    halv::filePathToStoredText(app->getAnimationsFolder().GetFullPath()).utf8_string();
-                const orvo::P<orvo::IURI> target = orvo::pathToURI(wxutil::fromWxString(wx(directTarget)));
-                const orvo::P<wem::IGraphBuilderFactory> factory = wem::createGraphBuilderFactory(context, 0);
-                orvo::P<wem::IGraphBuilder> builder;
-                factory->createWmfGraphBuilder(builder, false, target.get(), twoPass);
-                wem::VideoEncoderInfo videoRecord;
-                videoRecord.width = video->getWidth();
-                videoRecord.height = video->getHeight();
-                videoRecord.bitrate = bitrates->getVideoBitrate() * 1024;
-                videoRecord.minBitrate = int(videoRecord.bitrate * 0.7);
-                videoRecord.maxBitrate = bitrates->getVideoBitrate() * 2048;
-                videoRecord.vbvBufferSize = video->getParameters()->getInt("vbvsize", 0);
-                videoRecord.bFrameCount = video->getParameters()->getInt("bframes", 0);
-                videoRecord.gopSize = video->getParameters()->getInt("gop", 0);
-                videoRecord.frameRateNum = 25;
-                videoRecord.frameRateDen = 1;
-                videoRecord.infile = videoInfile.c_str();
-                videoRecord.baseUri = "file:///";
-                videoRecord.filterBaseUri = filters.c_str();
-                videoRecord.animationBaseUri = animations.c_str();
-                wem::AudioEncoderInfo audioRecord;
-                audioRecord.bitrate = bitrates->getAudioBitrate();
-                audioRecord.sampleRate = audio->getSampleRate();
-                audioRecord.channelCount = audio->getChannels();
-                audioRecord.pcmFramesPerPacket = 240;
-                audioRecord.infile = audioInfile.c_str();
-                audioRecord.baseUri = "file:///";
-                orvo::P<wem::IEncoder> encoder;
-                builder->build(encoder, {videoRecord}, {audioRecord}, 0);
-                NoListener listener;
-                if (!encoder->run(&listener)) {
-                    std::fprintf(stderr, "the direct encode failed\n");
-                    result = 1;
+                auto* wizard = frame->createEncodeWizard(0);
+                wizard->buildPages();
+                setUpWizard(*wizard, directTarget);
+                const orvo::P<halv::CBitrateCalculatorResult> bitrates = wizard->getBitrateResult();
+                const double quality = wizard->getQuality();
+                wizard->Destroy();
+                if (!bitrates) {
+                    std::fprintf(stderr, "no bitrate result\n");
+                    return 1;
                 }
-            }
-            jux_destroy(context);
-            directSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-        }
+                const orvo::P<halv::profile::IVideoQuality> video = bitrates->getVideoQuality();
+                const orvo::P<halv::profile::IAudioQuality> audio = bitrates->getAudioQuality();
+                const bool twoPass =
+                    halv::CSlideshowHalvernFrame::isTwoPassEncode(video->getWidth(), quality);
+                std::printf("profile: %dx%d, %d kbit/s, %s\n", video->getWidth(), video->getHeight(),
+                            int(bitrates->getVideoBitrate()), twoPass ? "two passes" : "one pass");
 
-        // The frame's command.
-        const std::string frameTarget = dir.file("frame.wmv");
-        halv::CSlideshowHalvernFrame::ProduceServices services = frame->getProduceServices();
-        services.runWizard = [&](halv::CEncodeWizard& wizard) {
-            setUpWizard(wizard, frameTarget);
-            return true;
-        };
-        frame->setProduceServices(services);
-        double frameSeconds = 0;
-        {
-            CloseModals close;
-            const Clock::time_point start = Clock::now();
-            frame->produce(0);
-            frameSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+                const Clock::time_point start = Clock::now();
+                JUXContext* context = nullptr;
+                jux_create(&context);
+                jux_loadPluginModule(context, "kvo_ffmpeg05.dll");
+                jux_loadPluginModule(context, "kvo_wmf.dll");
+                {
+                    const std::string videoInfile = latin1(videoText);
+                    const std::string audioInfile = latin1(audioText);
+                    const std::string filters =
+                        halv::filePathToStoredText(app->getFilterFolder().GetFullPath()).utf8_string();
+                    const std::string animations =
+                        halv::filePathToStoredText(app->getAnimationsFolder().GetFullPath()).utf8_string();
+                    const orvo::P<orvo::IURI> target =
+                        orvo::pathToURI(wxutil::fromWxString(wx(directTarget)));
+                    const orvo::P<wem::IGraphBuilderFactory> factory =
+                        wem::createGraphBuilderFactory(context, 0);
+                    orvo::P<wem::IGraphBuilder> builder;
+                    factory->createWmfGraphBuilder(builder, false, target.get(), twoPass);
+                    wem::VideoEncoderInfo videoRecord;
+                    videoRecord.width = video->getWidth();
+                    videoRecord.height = video->getHeight();
+                    videoRecord.bitrate = bitrates->getVideoBitrate() * 1024;
+                    videoRecord.minBitrate = int(videoRecord.bitrate * 0.7);
+                    videoRecord.maxBitrate = bitrates->getVideoBitrate() * 2048;
+                    videoRecord.vbvBufferSize = video->getParameters()->getInt("vbvsize", 0);
+                    videoRecord.bFrameCount = video->getParameters()->getInt("bframes", 0);
+                    videoRecord.gopSize = video->getParameters()->getInt("gop", 0);
+                    videoRecord.frameRateNum = 25;
+                    videoRecord.frameRateDen = 1;
+                    videoRecord.infile = videoInfile.c_str();
+                    videoRecord.baseUri = "file:///";
+                    videoRecord.filterBaseUri = filters.c_str();
+                    videoRecord.animationBaseUri = animations.c_str();
+                    wem::AudioEncoderInfo audioRecord;
+                    audioRecord.bitrate = bitrates->getAudioBitrate();
+                    audioRecord.sampleRate = audio->getSampleRate();
+                    audioRecord.channelCount = audio->getChannels();
+                    audioRecord.pcmFramesPerPacket = 240;
+                    audioRecord.infile = audioInfile.c_str();
+                    audioRecord.baseUri = "file:///";
+                    orvo::P<wem::IEncoder> encoder;
+                    builder->build(encoder, {videoRecord}, {audioRecord}, 0);
+                    NoListener listener;
+                    if (!encoder->run(&listener)) {
+                        std::fprintf(stderr, "the direct encode failed\n");
+                        result = 1;
+                    }
+                }
+                jux_destroy(context);
+                directSeconds =
+                    std::min(directSeconds, std::chrono::duration<double>(Clock::now() - start).count());
+            }
+
+            frameTarget = dir.file("frame" + std::to_string(round) + ".wmv");
+            // The frame's command.
+            halv::CSlideshowHalvernFrame::ProduceServices services = frame->getProduceServices();
+            services.runWizard = [&](halv::CEncodeWizard& wizard) {
+                setUpWizard(wizard, frameTarget);
+                return true;
+            };
+            frame->setProduceServices(services);
+            {
+                CloseModals close;
+                const Clock::time_point start = Clock::now();
+                frame->produce(0);
+                frameSeconds =
+                    std::min(frameSeconds, std::chrono::duration<double>(Clock::now() - start).count());
+            }
         }
         const bool written =
             wxFileName::FileExists(wx(frameTarget)) && wxFileName::FileExists(wx(directTarget));
