@@ -2,7 +2,7 @@
 // the muxers, the disc path, the cleanup after an exception in the file path
 // and the finished dialog's follow-ups with recording launchers.
 
-#include "DialogTestEnvironment.h"
+#include "ProduceTestSupport.h"
 #include "halv/BrindeckFrame.h"
 #include "halv/Error.h"
 #include "halv/FinishedEncodingDialog.h"
@@ -29,25 +29,7 @@ using halv::CBrindeckFrame;
 using halv::CFinishedEncodingDialog;
 using halv::CSlideshowHalvernFrame;
 
-class RecordingLog : public orvo::CObject, public virtual wxutil::ILogManager {
-public:
-    void logInfo(const wxString&, const wxString& text) override { lines.push_back(text); }
-    void logError(const wxString&, const wxString& text) override { lines.push_back("Exception: " + text); }
-    void log(const wxString&, const wxString& text) override { lines.push_back(text); }
-    void logFile(const wxString&, const wxFileName&) override {}
-    wxString getLogFilePath() override { return wxString(); }
-    bool mentions(const wxString& part) const
-    {
-        for (const wxString& line : lines) {
-            if (line.Contains(part)) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    std::vector<wxString> lines;
-};
+using producetest::Launches;
 
 std::set<wxString> folderEntries(const wxString& folder)
 {
@@ -70,60 +52,13 @@ bool finishedDialogExists()
     return false;
 }
 
-// What the launchers were asked.
-struct Launches {
-    std::vector<wxArrayString> shell;
-    std::vector<wxArrayString> programs;
-    std::vector<wxString> browser;
-    std::intptr_t shellResult = 42;
-    wxFileName player;
-
-    void install(CSlideshowHalvernFrame* frame)
-    {
-        CSlideshowHalvernFrame::ProduceServices services = frame->getProduceServices();
-        services.shellExecute = [this](const wxString& verb, const wxString& file, const wxString& folder) {
-            wxArrayString call;
-            call.Add(verb);
-            call.Add(file);
-            call.Add(folder);
-            shell.push_back(call);
-            return shellResult;
-        };
-        services.runProgram = [this](const wxArrayString& arguments, const wxString&) {
-            programs.push_back(arguments);
-            return true;
-        };
-        services.openBrowser = [this](const wxString& address) {
-            browser.push_back(address);
-            return true;
-        };
-        services.playerPath = [this] { return player; };
-        frame->setProduceServices(services);
-    }
-};
-
-class FrameProduce : public ::testing::Test {
+class FrameProduce : public producetest::ProduceFrameTest {
 protected:
     void SetUp() override
     {
-        const orvo::P<halv::CHalvernApp>& app = halv::getApp();
-        if (!app->getMediaFormats()) {
-            app->loadOutputProfiles();
-        }
-        app->setAutosaveInterval(5);
-        m_log = orvo::createObject<RecordingLog>();
-        app->setLogManager(m_log);
-        m_frame = projecttest::showMainFrame<CBrindeckFrame>();
+        halv::getApp()->setAutosaveInterval(5);
+        ProduceFrameTest::SetUp();
     }
-    void TearDown() override
-    {
-        m_frame->Destroy();
-        testsupport::letToolkitWork(5);
-        halv::getApp()->setLogManager(nullptr);
-    }
-
-    orvo::P<RecordingLog> m_log;
-    CBrindeckFrame* m_frame = nullptr;
 };
 
 TEST(ProduceChoices, PassCountFollowsWidthAndQuality)

@@ -5,8 +5,8 @@
 // wizard and the finished dialog into a WMV file, and the file is checked
 // with the ffmpeg tools.
 
-#include "DialogTestEnvironment.h"
 #include "PictureFixtures.h"
+#include "ProduceTestSupport.h"
 
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicText.h"
@@ -50,17 +50,6 @@ wxString wx(const std::string& text)
 {
     return wxString::FromUTF8(text);
 }
-
-class RecordingLog : public orvo::CObject, public virtual wxutil::ILogManager {
-public:
-    void logInfo(const wxString&, const wxString& text) override { lines.push_back(text); }
-    void logError(const wxString&, const wxString& text) override { lines.push_back("Exception: " + text); }
-    void log(const wxString&, const wxString& text) override { lines.push_back(text); }
-    void logFile(const wxString&, const wxFileName&) override {}
-    wxString getLogFilePath() override { return wxString(); }
-
-    std::vector<wxString> lines;
-};
 
 class FileDialogs : public halv::IAlternativeFileDialog {
 public:
@@ -215,24 +204,12 @@ void pressButton(wxWindow* window, int id)
     testsupport::letToolkitWork(3);
 }
 
-class ProduceEndToEnd : public ::testing::Test {
+class ProduceEndToEnd : public producetest::ProduceFrameTest {
 protected:
     void SetUp() override
     {
-        const orvo::P<halv::CHalvernApp>& app = halv::getApp();
-        if (!app->getMediaFormats()) {
-            app->loadOutputProfiles();
-        }
-        app->setLastSelectedProfile(wxString());
-        m_log = orvo::createObject<RecordingLog>();
-        app->setLogManager(m_log);
-        m_frame = projecttest::showMainFrame<CBrindeckFrame>();
-    }
-    void TearDown() override
-    {
-        m_frame->Destroy();
-        testsupport::letToolkitWork(5);
-        halv::getApp()->setLogManager(nullptr);
+        halv::getApp()->setLastSelectedProfile(wxString());
+        ProduceFrameTest::SetUp();
     }
 
     // Loads the project with the Load command, clicks the produce button,
@@ -260,16 +237,7 @@ protected:
             addTitle();
         }
 
-        CBrindeckFrame::ProduceServices services = m_frame->getProduceServices();
-        services.shellExecute = [this](const wxString& verb, const wxString& file, const wxString& folder) {
-            wxArrayString call;
-            call.Add(verb);
-            call.Add(file);
-            call.Add(folder);
-            m_launches.push_back(call);
-            return std::intptr_t(42);
-        };
-        m_frame->setProduceServices(services);
+        m_launches.install(m_frame);
 
         bool wizardDriven = false;
         projecttest::DriveWhenModal<halv::CEncodeWizard> wizard([&](halv::CEncodeWizard* w) {
@@ -324,9 +292,7 @@ protected:
         title->invalidateCache();
     }
 
-    orvo::P<RecordingLog> m_log;
-    CBrindeckFrame* m_frame = nullptr;
-    std::vector<wxArrayString> m_launches;
+    producetest::Launches m_launches;
 };
 
 TEST_F(ProduceEndToEnd, AShowWithMusicTransitionsMotionAndATitleBecomesAWmvFile)
@@ -338,7 +304,7 @@ TEST_F(ProduceEndToEnd, AShowWithMusicTransitionsMotionAndATitleBecomesAWmvFile)
     // find nothing modified to ask about.
     const std::string plain = dir.file("plain.wmv");
     produceThroughTheWindow(show.writeProject("plain.bdkprj"), plain, nullptr, false);
-    m_launches.clear();
+    m_launches.shell.clear();
     m_log->lines.clear();
 
     const std::string withTitle = dir.file("with title.wmv");
@@ -347,10 +313,10 @@ TEST_F(ProduceEndToEnd, AShowWithMusicTransitionsMotionAndATitleBecomesAWmvFile)
     const double total = m_frame->getTrackList()->getTotalLength();
 
     // "Open the folder": the folder as file and as working folder.
-    ASSERT_EQ(m_launches.size(), 1u);
-    EXPECT_EQ(m_launches[0][0], "open");
-    EXPECT_EQ(m_launches[0][1], wxFileName(wx(withTitle)).GetPath());
-    EXPECT_EQ(m_launches[0][2], wxFileName(wx(withTitle)).GetPath());
+    ASSERT_EQ(m_launches.shell.size(), 1u);
+    EXPECT_EQ(m_launches.shell[0][0], "open");
+    EXPECT_EQ(m_launches.shell[0][1], wxFileName(wx(withTitle)).GetPath());
+    EXPECT_EQ(m_launches.shell[0][2], wxFileName(wx(withTitle)).GetPath());
 
     // The container and the catalogue's codecs.
     const std::string probe =
