@@ -203,7 +203,6 @@ int main(int argc, char** argv)
                     return 1;
                 }
                 const orvo::P<halv::profile::IVideoQuality> video = bitrates->getVideoQuality();
-                const orvo::P<halv::profile::IAudioQuality> audio = bitrates->getAudioQuality();
                 const bool twoPass =
                     halv::CSlideshowHalvernFrame::isTwoPassEncode(video->getWidth(), quality);
                 std::printf("profile: %dx%d, %d kbit/s, %s\n", video->getWidth(), video->getHeight(),
@@ -228,27 +227,9 @@ int main(int argc, char** argv)
                     orvo::P<wem::IGraphBuilder> builder;
                     factory->createWmfGraphBuilder(builder, false, target.get(), twoPass);
                     wem::VideoEncoderInfo videoRecord;
-                    videoRecord.width = video->getWidth();
-                    videoRecord.height = video->getHeight();
-                    videoRecord.bitrate = bitrates->getVideoBitrate() * 1024;
-                    videoRecord.minBitrate = int(videoRecord.bitrate * 0.7);
-                    videoRecord.maxBitrate = bitrates->getVideoBitrate() * 2048;
-                    videoRecord.vbvBufferSize = video->getParameters()->getInt("vbvsize", 0);
-                    videoRecord.bFrameCount = video->getParameters()->getInt("bframes", 0);
-                    videoRecord.gopSize = video->getParameters()->getInt("gop", 0);
-                    videoRecord.frameRateNum = 25;
-                    videoRecord.frameRateDen = 1;
-                    videoRecord.infile = videoInfile.c_str();
-                    videoRecord.baseUri = "file:///";
-                    videoRecord.filterBaseUri = filters.c_str();
-                    videoRecord.animationBaseUri = animations.c_str();
                     wem::AudioEncoderInfo audioRecord;
-                    audioRecord.bitrate = bitrates->getAudioBitrate();
-                    audioRecord.sampleRate = audio->getSampleRate();
-                    audioRecord.channelCount = audio->getChannels();
-                    audioRecord.pcmFramesPerPacket = 240;
-                    audioRecord.infile = audioInfile.c_str();
-                    audioRecord.baseUri = "file:///";
+                    halv::CSlideshowHalvernFrame::fillEncoderRecords(
+                        *bitrates, videoInfile, audioInfile, filters, animations, videoRecord, audioRecord);
                     orvo::P<wem::IEncoder> encoder;
                     builder->build(encoder, {videoRecord}, {audioRecord}, 0);
                     NoListener listener;

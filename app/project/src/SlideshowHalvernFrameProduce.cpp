@@ -195,6 +195,41 @@ bool CSlideshowHalvernFrame::isWebAddress(const wxString& address)
     return uri.HasServer() && !uri.GetServer().empty();
 }
 
+void CSlideshowHalvernFrame::fillEncoderRecords(const CBitrateCalculatorResult& bitrates,
+                                                const std::string& videoInfile,
+                                                const std::string& audioInfile, const std::string& filterBase,
+                                                const std::string& animationBase,
+                                                wem::VideoEncoderInfo& video, wem::AudioEncoderInfo& audio)
+{
+    const orvo::P<profile::IVideoQuality> videoQuality = bitrates.getVideoQuality();
+    const orvo::P<profile::IAudioQuality> audioQuality = bitrates.getAudioQuality();
+    const orvo::P<profile::IMediaParameter> videoParameters = videoQuality->getParameters();
+    const std::int32_t kbit = bitrates.getVideoBitrate();
+    video.width = videoQuality->getWidth();
+    video.height = videoQuality->getHeight();
+    video.bitrate = kbit * 1024;
+    // The two fields after the bitrate: the lower bound first.
+    video.minBitrate = std::int32_t(video.bitrate * 0.7);
+    video.maxBitrate = kbit * 2048;
+    video.vbvBufferSize = videoParameters ? videoParameters->getInt("vbvsize", 0) : 0;
+    video.bFrameCount = videoParameters ? videoParameters->getInt("bframes", 0) : 0;
+    video.gopSize = videoParameters ? videoParameters->getInt("gop", 0) : 0;
+    video.frameRateNum = 25;
+    video.frameRateDen = 1;
+    video.pixelAspectNum = 1;
+    video.pixelAspectDen = 1;
+    video.infile = videoInfile.c_str();
+    video.baseUri = "file:///";
+    video.filterBaseUri = filterBase.c_str();
+    video.animationBaseUri = animationBase.c_str();
+    audio.bitrate = bitrates.getAudioBitrate();
+    audio.sampleRate = audioQuality->getSampleRate();
+    audio.channelCount = audioQuality->getChannels();
+    audio.pcmFramesPerPacket = 240;
+    audio.baseUri = "file:///";
+    audio.infile = audioInfile.c_str();
+}
+
 CEncodeWizard* CSlideshowHalvernFrame::createEncodeWizard(int preset)
 {
     return new CSlideshowEncodeWizard(this, m_trackList ? m_trackList->getTotalLength() : 0.0, preset);
@@ -395,34 +430,11 @@ void CSlideshowHalvernFrame::produceFile(CEncodeWizard& wizard)
                 const double showLength = m_trackList ? m_trackList->getTotalLength() : 0.0;
                 process = createVantelEncodeProcess(status.get(), twoPass, showLength);
 
-                const orvo::P<profile::IMediaParameter> videoParameters = videoQuality->getParameters();
-                const std::int32_t kbit = bitrates->getVideoBitrate();
                 wem::VideoEncoderInfo video;
-                video.width = videoQuality->getWidth();
-                video.height = videoQuality->getHeight();
-                video.bitrate = kbit * 1024;
-                // The two fields after the bitrate: the lower bound first.
-                video.minBitrate = std::int32_t(video.bitrate * 0.7);
-                video.maxBitrate = kbit * 2048;
-                video.vbvBufferSize = videoParameters ? videoParameters->getInt("vbvsize", 0) : 0;
-                video.bFrameCount = videoParameters ? videoParameters->getInt("bframes", 0) : 0;
-                video.gopSize = videoParameters ? videoParameters->getInt("gop", 0) : 0;
-                video.frameRateNum = 25;
-                video.frameRateDen = 1;
-                video.pixelAspectNum = 1;
-                video.pixelAspectDen = 1;
-                video.infile = videoInfile.c_str();
-                video.baseUri = "file:///";
-                video.listener = process;
-                video.filterBaseUri = filterBase.c_str();
-                video.animationBaseUri = animationBase.c_str();
                 wem::AudioEncoderInfo audio;
-                audio.bitrate = bitrates->getAudioBitrate();
-                audio.sampleRate = audioQuality->getSampleRate();
-                audio.channelCount = audioQuality->getChannels();
-                audio.pcmFramesPerPacket = 240;
-                audio.baseUri = "file:///";
-                audio.infile = audioInfile.c_str();
+                fillEncoderRecords(*bitrates, videoInfile, audioInfile, filterBase, animationBase, video,
+                                   audio);
+                video.listener = process;
 
                 lines.push_back("Videoprofile:");
                 lines.push_back(

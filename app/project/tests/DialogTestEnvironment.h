@@ -3,6 +3,7 @@
 // windows.
 #pragma once
 
+#include "halv/HalvernApp.h"
 #include "halv/HalvernPanel.h"
 #include "testsupport/WxTesting.h"
 
@@ -71,6 +72,16 @@ template <class Frame> Frame* showMainFrame(const wxSize& minimum = wxSize(1000,
     testsupport::letToolkitWork(5);
     return frame;
 }
+
+// Answers the application's file dialogs while it lives; the derived class
+// gives the answers.
+class FileDialogAnswers : public halv::IAlternativeFileDialog {
+public:
+    FileDialogAnswers() { halv::getApp()->setAlternativeFileDialog(this); }
+    ~FileDialogAnswers() override { halv::getApp()->setAlternativeFileDialog(nullptr); }
+    FileDialogAnswers(const FileDialogAnswers&) = delete;
+    FileDialogAnswers& operator=(const FileDialogAnswers&) = delete;
+};
 
 // Sends a click of the button (or any control with that id) under the window.
 void click(wxWindow* parent, const char* name);

@@ -40,11 +40,8 @@ wxString wx(const std::string& text)
 }
 
 // Answers the open-file dialog with the queued paths.
-class FileDialogs : public halv::IAlternativeFileDialog {
+class FileDialogs : public projecttest::FileDialogAnswers {
 public:
-    FileDialogs() { halv::getApp()->setAlternativeFileDialog(this); }
-    ~FileDialogs() override { halv::getApp()->setAlternativeFileDialog(nullptr); }
-
     wxArrayString showOpenFileDialog(wxWindow*, const wxString&, const wxString&, const wxString& wildcard,
                                      bool multiple, int, const wxString& kind) override
     {

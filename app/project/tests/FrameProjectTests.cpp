@@ -42,11 +42,8 @@ wxString wx(const std::string& text)
 }
 
 // Answers the application's file dialogs and keeps what they were asked.
-class FileDialogs : public halv::IAlternativeFileDialog {
+class FileDialogs : public projecttest::FileDialogAnswers {
 public:
-    FileDialogs() { halv::getApp()->setAlternativeFileDialog(this); }
-    ~FileDialogs() override { halv::getApp()->setAlternativeFileDialog(nullptr); }
-
     wxArrayString showOpenFileDialog(wxWindow*, const wxString& title, const wxString&,
                                      const wxString& wildcard, bool, int, const wxString& kind) override
     {

@@ -51,10 +51,8 @@ wxString wx(const std::string& text)
     return wxString::FromUTF8(text);
 }
 
-class FileDialogs : public halv::IAlternativeFileDialog {
+class FileDialogs : public projecttest::FileDialogAnswers {
 public:
-    FileDialogs() { halv::getApp()->setAlternativeFileDialog(this); }
-    ~FileDialogs() override { halv::getApp()->setAlternativeFileDialog(nullptr); }
     wxArrayString showOpenFileDialog(wxWindow*, const wxString&, const wxString&, const wxString&, bool, int,
                                      const wxString&) override
     {

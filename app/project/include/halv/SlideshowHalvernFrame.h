@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class wxCloseEvent;
@@ -58,9 +59,14 @@ class CEventForwarder;
 namespace vantel {
 class IDecoderProgress;
 }
+namespace wem {
+struct AudioEncoderInfo;
+struct VideoEncoderInfo;
+} // namespace wem
 
 namespace halv {
 
+class CBitrateCalculatorResult;
 class CCreditsWizard;
 class CFileCollector;
 class CEncodeWizard;
@@ -372,6 +378,15 @@ public:
     // True for an http or https address without blanks or control
     // characters.
     static bool isWebAddress(const wxString& address);
+    // The encoder records of a bitrate result over the show's infile texts
+    // and folder URIs, which the caller keeps alive while the records are
+    // used: 25/1 frames, base "file:///", the bitrate fields by position
+    // (minimum 0.7 of the bitrate, maximum twice the kbit rate). The
+    // listener is left to the caller.
+    static void fillEncoderRecords(const CBitrateCalculatorResult& bitrates, const std::string& videoInfile,
+                                   const std::string& audioInfile, const std::string& filterBase,
+                                   const std::string& animationBase, wem::VideoEncoderInfo& video,
+                                   wem::AudioEncoderInfo& audio);
 
 protected:
     ProduceServices m_produceServices = defaultProduceServices();
