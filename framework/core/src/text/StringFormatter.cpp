@@ -10,9 +10,10 @@ namespace orvo {
 
 namespace {
 
-// Thrown for an argument of the wrong kind and for pushes past the last field.
-constexpr const char* kArgumentMismatch =
-    "CStringFormat: argument does not match the field's format specification.";
+// Thrown for an argument of the wrong kind and for pushes past the last field;
+// the message is kept byte for byte (callers and logs compare it).
+constexpr const char* kArgumentMismatch = "CStringFormat: argument does not match the field's format "
+                                          "specification.";
 
 constexpr int kMaxFlags = 5;
 
