@@ -13,6 +13,8 @@
 
 #include "halv/BrindeckFrame.h"
 
+#include "DialogResources.h"
+
 #include "halv/Error.h"
 #include "halv/HalvernApp.h"
 #include "halv/NewProjectWizard.h"
@@ -36,31 +38,17 @@
 
 namespace halv {
 
-namespace {
+using projectdialogs::localized;
 
-wxString localized(const char* key, const char* english)
-{
-    return wxutil::localizeToWxString(orvo::String(key), orvo::String(english));
-}
+namespace {
 
 // The file's bytes as UTF-8 text; false (with the reason) for a file that
 // cannot be read, is too long for a project or is no UTF-8 text.
 bool readProjectText(const wxString& path, wxString& text, wxString& reason)
 {
-    wxLogNull quiet;
-    wxFFile in(path, "rb");
-    const wxFileOffset length = in.IsOpened() ? in.Length() : -1;
-    if (length < 0) {
-        reason = "the file cannot be read";
-        return false;
-    }
-    if (std::uint64_t(length) > CSettingsReader::kMaxProjectCharacters * 4) {
-        reason = "the file is too long for a project";
-        return false;
-    }
-    std::string bytes(std::size_t(length), '\0');
-    if (length > 0 && in.Read(bytes.data(), bytes.size()) != bytes.size()) {
-        reason = "the file cannot be read";
+    std::string bytes;
+    reason = CSlideshowHalvernFrame::readProjectBytes(path, bytes);
+    if (!reason.empty()) {
         return false;
     }
     text = wxString::FromUTF8(bytes.data(), bytes.size());

@@ -9,6 +9,8 @@
 
 #include "halv/BrindeckFrame.h"
 
+#include "DialogResources.h"
+
 #include "halv/FileCollector.h"
 #include "halv/HalvernApp.h"
 #include "halv/PluginItem.h"
@@ -35,12 +37,9 @@
 
 namespace halv {
 
-namespace {
+using projectdialogs::localized;
 
-wxString localized(const char* key, const char* english)
-{
-    return wxutil::localizeToWxString(orvo::String(key), orvo::String(english));
-}
+namespace {
 
 wxArrayString lowerCase(const wxArrayString& extensions)
 {

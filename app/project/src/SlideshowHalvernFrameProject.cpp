@@ -11,6 +11,8 @@
 
 #include "halv/BrindeckFrame.h"
 
+#include "DialogResources.h"
+
 #include "graphics/components/Editor.h"
 #include "halv/AppHelpers.h"
 #include "halv/Error.h"
@@ -59,12 +61,9 @@
 
 namespace halv {
 
-namespace {
+using projectdialogs::localized;
 
-wxString localized(const char* key, const char* english)
-{
-    return wxutil::localizeToWxString(orvo::String(key), orvo::String(english));
-}
+namespace {
 
 wxString errorText(const CError& error)
 {
@@ -219,6 +218,24 @@ wxString CSlideshowHalvernFrame::buildFileFilter() const
     return formatProjectFileFilter(getProjectTypeText(), getProjectExtension());
 }
 
+wxString CSlideshowHalvernFrame::readProjectBytes(const wxString& path, std::string& bytes)
+{
+    wxLogNull quiet;
+    wxFFile in(path, "rb");
+    const wxFileOffset length = in.IsOpened() ? in.Length() : -1;
+    if (length < 0) {
+        return "the file cannot be read";
+    }
+    if (std::uint64_t(length) > CSettingsReader::kMaxProjectCharacters * 4) {
+        return "the file is too long for a project";
+    }
+    bytes.assign(std::size_t(length), '\0');
+    if (length > 0 && in.Read(bytes.data(), bytes.size()) != bytes.size()) {
+        return "the file cannot be read";
+    }
+    return wxString();
+}
+
 void CSlideshowHalvernFrame::loadProjectFile(const wxString& fileName, bool showStatus)
 {
     if (isBusy()) {
@@ -226,29 +243,15 @@ void CSlideshowHalvernFrame::loadProjectFile(const wxString& fileName, bool show
     }
     const wxFileName file(fileName);
     const wxString path = file.GetFullPath();
-    wxString text;
-    {
-        wxLogNull quiet;
-        wxFFile in(path, "rb");
-        // Longer files are no project; they are not read into memory.
-        const wxFileOffset length = in.IsOpened() ? in.Length() : -1;
-        if (length < 0 || std::uint64_t(length) > CSettingsReader::kMaxProjectCharacters * 4) {
-            showError(this, localized("halv.CSlideshowHalvernFrame.projectfileerror",
-                                      "could not read the project xml") +
-                                ": \"" + path + "\"");
-            updateWindowTitle();
-            return;
-        }
-        std::string bytes(std::size_t(length), '\0');
-        if (length > 0 && in.Read(bytes.data(), bytes.size()) != bytes.size()) {
-            showError(this, localized("halv.CSlideshowHalvernFrame.projectfileerror",
-                                      "could not read the project xml") +
-                                ": \"" + path + "\"");
-            updateWindowTitle();
-            return;
-        }
-        text = wxString::FromUTF8(bytes.data(), bytes.size());
+    std::string bytes;
+    if (!readProjectBytes(path, bytes).empty()) {
+        showError(this, localized("halv.CSlideshowHalvernFrame.projectfileerror",
+                                  "could not read the project xml") +
+                            ": \"" + path + "\"");
+        updateWindowTitle();
+        return;
     }
+    const wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
     m_lastLoadApplied = false;
     loadProject(text, showStatus);
     if (m_lastLoadApplied) {

@@ -201,6 +201,10 @@ public:
     wxString buildFileFilter() const;
     // Reads the whole file and loads it.
     void loadProjectFile(const wxString& fileName, bool showStatus);
+    // The bytes of a project file; the reason when it cannot be read or is
+    // too long for a project (longer files are not read into memory), else
+    // empty.
+    static wxString readProjectBytes(const wxString& path, std::string& bytes);
     // Saves the project into the file.
     void writeProjectFile(const wxString& fileName);
     // Brings the editor and the track list back into the show after the
