@@ -3,6 +3,7 @@
 #include "halv/SlideshowHalvernFrame.h"
 
 #include "DialogResources.h"
+#include "FrameStatusBar.h"
 #include "halv/Error.h"
 #include "halv/HalvernApp.h"
 #include "halv/HalvernPanel.h"
@@ -20,6 +21,7 @@
 #include "graphics/components/View.h"
 
 #include <wx/dc.h>
+#include <wx/log.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
@@ -68,6 +70,10 @@ CSlideshowHalvernFrame::CSlideshowHalvernFrame(wxWindow* parent)
     m_statusBar = GetStatusBar();
     if (!m_statusBar) {
         projectdialogs::missingResource("StatusBar");
+    }
+    // XRC makes the bar by its class name; this use also links the class in.
+    if (!wxDynamicCast(m_statusBar, CFrameStatusBar)) {
+        wxLogDebug("the skin's status bar repaints the window on every change");
     }
     const int widths[4] = {270, 170, 170, 170};
     m_statusBar->SetFieldsCount(4, widths);

@@ -108,6 +108,8 @@ TEST_F(MainFrameTest, IsBuiltFromTheResourcesWithItsWindowTree)
     wxStatusBar* status = frame->GetStatusBar();
     ASSERT_NE(status, nullptr);
     ASSERT_EQ(status->GetFieldsCount(), 4);
+    // The bar that repaints a changed field lazily, not the whole window at once.
+    EXPECT_STREQ(status->GetClassInfo()->GetClassName(), L"CFrameStatusBar");
     for (int field = 0; field < 4; ++field) {
         EXPECT_EQ(status->GetStatusWidth(field), field == 0 ? 270 : 170) << field;
     }
