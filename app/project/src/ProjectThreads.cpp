@@ -21,35 +21,27 @@ wxString localized(const char* key, const char* english)
     return wxutil::localizeToWxString(orvo::String(key), orvo::String(english));
 }
 
-void post(CStatusFrame* frame, CStatusReporter::Report report, const wxString& text,
-          std::pair<int, int> values = {})
-{
-    if (!frame) {
-        return;
-    }
-    wxThreadEvent event(EVT_STATUS_REPORT);
-    event.SetInt(int(report));
-    event.SetString(text);
-    event.SetPayload(values);
-    // Queued (a deep copy of the text); the frame applies it on its thread.
-    wxQueueEvent(frame, event.Clone());
-}
-
 } // namespace
 
 void CStatusReporter::setProgress(int current, int total)
 {
-    post(m_frame, Report::progress, wxString(), {current, total});
+    if (m_frame) {
+        m_frame->queueReport(Report::progress, wxString(), {current, total});
+    }
 }
 
 void CStatusReporter::setStatusTitle(const wxString& text) const
 {
-    post(m_frame, Report::title, text);
+    if (m_frame) {
+        m_frame->queueReport(Report::title, text, {});
+    }
 }
 
 void CStatusReporter::setStatusText2(const wxString& text) const
 {
-    post(m_frame, Report::text2, text);
+    if (m_frame) {
+        m_frame->queueReport(Report::text2, text, {});
+    }
 }
 
 bool CStatusReporter::isAborted() const

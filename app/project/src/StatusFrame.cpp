@@ -100,21 +100,47 @@ void CStatusFrame::checkGuiThread() const
     }
 }
 
-void CStatusFrame::onReport(wxThreadEvent& event)
+void CStatusFrame::queueReport(CStatusReporter::Report kind, const wxString& text, std::pair<int, int> values)
 {
-    switch (CStatusReporter::Report(event.GetInt())) {
-    case CStatusReporter::Report::progress: {
-        const auto [current, total] = event.GetPayload<std::pair<int, int>>();
-        setProgress(current, total);
-        break;
+    {
+        std::lock_guard<std::mutex> lock(m_reportLock);
+        switch (kind) {
+        case CStatusReporter::Report::progress:
+            m_pendingReports.progress = values;
+            break;
+        // Deep copies: the worker's strings stay its own.
+        case CStatusReporter::Report::title:
+            m_pendingReports.title = text.Clone();
+            break;
+        case CStatusReporter::Report::text2:
+            m_pendingReports.text2 = text.Clone();
+            break;
+        }
+        if (m_reportPosted) {
+            return;
+        }
+        m_reportPosted = true;
+    }
+    wxQueueEvent(this, new wxThreadEvent(EVT_STATUS_REPORT));
+}
+
+void CStatusFrame::onReport(wxThreadEvent&)
+{
+    PendingReports reports;
+    {
+        std::lock_guard<std::mutex> lock(m_reportLock);
+        std::swap(reports, m_pendingReports);
+        m_reportPosted = false;
+    }
+    if (reports.progress) {
+        setProgress(reports.progress->first, reports.progress->second);
     }
     // Without the dispatch of the setters: this runs inside it already.
-    case CStatusReporter::Report::title:
-        SetTitle(event.GetString());
-        break;
-    case CStatusReporter::Report::text2:
-        m_statusText2->SetLabel(event.GetString());
-        break;
+    if (reports.title && *reports.title != GetTitle()) {
+        SetTitle(*reports.title);
+    }
+    if (reports.text2 && *reports.text2 != m_statusText2->GetLabel()) {
+        m_statusText2->SetLabel(*reports.text2);
     }
 }
 

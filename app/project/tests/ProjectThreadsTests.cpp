@@ -1,5 +1,6 @@
-// The status frame and the workers behind it: reports posted in order, no
-// window call off the GUI thread, the result hand-over, Abort.
+// The status frame and the workers behind it: reports applied before later
+// posted work (a burst as its newest), no window call off the GUI thread,
+// the result hand-over, Abort.
 
 #include "halv/ProjectThreads.h"
 #include "halv/SettingsReader.h"
@@ -16,6 +17,7 @@
 #include <wx/stattext.h>
 
 #include <atomic>
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
@@ -102,7 +104,7 @@ public:
         for (int step = 1; step <= 7; ++step) {
             m_status.setProgress(step, 7);
             if (step == 3) {
-                // Runs on the GUI thread after the report before it.
+                // Runs on the GUI thread after the reports before it.
                 m_status.getFrame()->CallAfter(
                     [this] { seenAtThree = label(m_status.getFrame(), "ProgressLabel")->GetLabel(); });
             }
@@ -129,6 +131,34 @@ private:
     halv::CStatusReporter m_status;
     Outcome m_outcome;
 };
+
+TEST(StatusFrame, ABurstOfReportsIsOneEventShowingTheNewest)
+{
+    auto* frame = new CStatusFrame(nullptr, "fileopenanimation.anm");
+    frame->Show();
+    testsupport::letToolkitWork(2);
+    halv::CStatusReporter reporter(frame);
+    std::thread worker([&reporter] {
+        for (int i = 0; i < 500; ++i) {
+            reporter.setProgress(i, 500);
+            reporter.setStatusTitle("Opening files...");
+            reporter.setStatusText2(wxString::Format("picture%d.jpg", i));
+        }
+    });
+    worker.join();
+    // One pass applies all of it: the newest of each kind.
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(label(frame, "ProgressLabel")->GetLabel(), "499 of 500 (99%)");
+    EXPECT_EQ(frame->GetTitle(), "Opening files...");
+    EXPECT_EQ(label(frame, "StatusText2")->GetLabel(), "picture499.jpg");
+
+    // The next report posts again.
+    reporter.setStatusText2("last.jpg");
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(label(frame, "StatusText2")->GetLabel(), "last.jpg");
+    frame->Destroy();
+    testsupport::letToolkitWork(2);
+}
 
 TEST(ProjectThreads, TheLoadThreadEndsEveryFailureAsOneTextAndReportsInOrder)
 {
@@ -157,7 +187,10 @@ TEST(ProjectThreads, TheLoadThreadEndsEveryFailureAsOneTextAndReportsInOrder)
         EXPECT_FALSE(result->hasError());
         EXPECT_EQ(result->getText(), row.text);
         EXPECT_TRUE(reader->offGuiThread);
-        EXPECT_EQ(reader->seenAtThree, "3 of 7 (42%)");
+        // Report 3 or a newer one of the same burst, never an older one.
+        int seen = 0;
+        EXPECT_EQ(std::sscanf(reader->seenAtThree.utf8_str(), "%d of 7", &seen), 1) << reader->seenAtThree;
+        EXPECT_GE(seen, 3) << reader->seenAtThree;
         EXPECT_EQ(label(frame, "ProgressLabel")->GetLabel(), "7 of 7 (100%)");
         frame->Destroy();
     }

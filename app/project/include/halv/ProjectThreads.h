@@ -4,9 +4,8 @@
 // and the worker side of the status frame. Each worker is a detached
 // wxThread made with new and started with startWorker; it deletes itself at
 // the end of Entry, and no exception leaves Entry. Workers reach the status
-// frame only through posted events, which the GUI thread applies in order
-// while it waits (waitDispatchingEvents); no window is touched off the GUI
-// thread.
+// frame only through its report slots, which the GUI thread applies while it
+// waits (waitDispatchingEvents); no window is touched off the GUI thread.
 
 #include "halv/SettingsReader.h"
 #include "halv/StateResultSignal.h"
@@ -30,11 +29,11 @@ namespace halv {
 
 class CStatusFrame;
 
-// The worker's handle on a status frame (or on none): every report is
-// posted to the frame's GUI thread; the abort flag is read directly.
+// The worker's handle on a status frame (or on none): every report goes to
+// the frame's slot of its kind, which the GUI thread applies (a burst of
+// reports shows as its newest); the abort flag is read directly.
 class CStatusReporter : public IProjectProgress {
 public:
-    // The int of a posted EVT_STATUS_REPORT.
     enum class Report { progress, title, text2 };
 
     explicit CStatusReporter(CStatusFrame* frame = nullptr) : m_frame(frame) {}

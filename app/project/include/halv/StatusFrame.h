@@ -6,12 +6,16 @@
 // itself and sets a flag that a worker may read. GUI thread, except
 // isAborted.
 
+#include "halv/ProjectThreads.h"
 #include "orvo/SmartPointers.h"
 
 #include <wx/frame.h>
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 class wxButton;
 class wxGauge;
@@ -52,11 +56,23 @@ protected:
 
 private:
     friend class CStatusReporter;
-    // A worker's report, posted by CStatusReporter.
+    // Any thread: keeps the report as the newest of its kind and posts one
+    // event for all that wait; the GUI thread applies them in onReport
+    // (progress, then title, then the second line).
+    void queueReport(CStatusReporter::Report kind, const wxString& text, std::pair<int, int> values);
     void onReport(wxThreadEvent& event);
     void checkGuiThread() const;
     void onAbort(wxCommandEvent& event);
     void onClose(wxCloseEvent& event);
+
+    struct PendingReports {
+        std::optional<std::pair<int, int>> progress;
+        std::optional<wxString> title;
+        std::optional<wxString> text2;
+    };
+    std::mutex m_reportLock;
+    PendingReports m_pendingReports;
+    bool m_reportPosted = false;
 
     std::atomic<bool> m_abortRequested{false};
     bool m_progressLabelHidden = false;
