@@ -48,6 +48,32 @@ template <class Compare> void sortPaths(wxArrayString& files, Compare compare)
     files = std::move(sorted);
 }
 
+// The preview of "SortPreviewList" (XRC subclass): a virtual list that asks
+// for the row texts it draws, so a long list fills at once.
+class CFileOrderPreviewList : public wxListCtrl {
+public:
+    CFileOrderPreviewList() = default;
+
+    void setNames(wxArrayString names)
+    {
+        m_names = std::move(names);
+        SetItemCount(long(m_names.size()));
+        Refresh();
+    }
+
+protected:
+    wxString OnGetItemText(long item, long) const override
+    {
+        return item >= 0 && std::size_t(item) < m_names.size() ? m_names[std::size_t(item)] : wxString();
+    }
+
+private:
+    wxArrayString m_names;
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(CFileOrderPreviewList);
+};
+
+wxIMPLEMENT_DYNAMIC_CLASS(CFileOrderPreviewList, wxListCtrl);
+
 } // namespace
 
 wxDateTime getFileCreationTime(const wxString& path)
@@ -77,7 +103,8 @@ CSelectFileOrderDialog::CSelectFileOrderDialog(wxWindow* parent)
         localized("halv.CSelectFileOrderDialog.secondlabel",
                   "In this window you can select the order of the files to be added to your slideshow."));
     second->Wrap(GetSize().x - 16);
-    control<wxListCtrl>(this, "SortPreviewList");
+    auto* list = control<CFileOrderPreviewList>(this, "SortPreviewList");
+    list->InsertColumn(0, wxString(), wxLIST_FORMAT_RIGHT);
 
     control<wxButton>(this, "OkButton")->Bind(wxEVT_BUTTON, &CSelectFileOrderDialog::onOkButton, this);
     control<wxButton>(this, "CancelButton")
@@ -109,15 +136,14 @@ bool CSelectFileOrderDialog::run(wxArrayString& paths)
 
 void CSelectFileOrderDialog::fillPreviewList()
 {
-    auto* list = control<wxListCtrl>(this, "SortPreviewList");
-    list->Freeze();
-    list->ClearAll();
-    list->InsertColumn(0, wxString(), wxLIST_FORMAT_RIGHT);
+    wxArrayString names;
+    names.reserve(m_files.size());
     for (const wxString& path : m_files) {
-        list->InsertItem(list->GetItemCount(), wxFileName(path).GetFullName());
+        names.push_back(wxFileName(path).GetFullName());
     }
+    auto* list = control<CFileOrderPreviewList>(this, "SortPreviewList");
+    list->setNames(std::move(names));
     list->SetColumnWidth(0, std::max(list->GetClientSize().x, 50));
-    list->Thaw();
 }
 
 void CSelectFileOrderDialog::sortFiles()
