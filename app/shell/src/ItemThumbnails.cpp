@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -238,19 +239,43 @@ void drawImageOver(wxImage& target, const wxImage& image, int x, int y)
     if (!target.IsOk() || !image.IsOk())
         return;
     const int targetWidth = target.GetWidth();
+    const int sourceWidth = image.GetWidth();
     const int left = std::max(0, x);
     const int top = std::max(0, y);
-    const int right = std::min(targetWidth, x + image.GetWidth());
+    const int right = std::min(targetWidth, x + sourceWidth);
     const int bottom = std::min(target.GetHeight(), y + image.GetHeight());
+    if (left >= right)
+        return;
+    const unsigned char* sourceData = image.GetData();
+    unsigned char* targetData = target.GetData();
     const unsigned char* sourceAlpha = image.HasAlpha() ? image.GetAlpha() : nullptr;
     unsigned char* targetAlpha = target.HasAlpha() ? target.GetAlpha() : nullptr;
     for (int ty = top; ty < bottom; ++ty) {
+        const long sourceRow = static_cast<long>(ty - y) * sourceWidth - x;
+        const long targetRow = static_cast<long>(ty) * targetWidth;
+        if (!sourceAlpha) {
+            // Opaque: a plain copy of the row, the target's alpha made full.
+            std::memcpy(targetData + 3 * (targetRow + left), sourceData + 3 * (sourceRow + left),
+                        std::size_t(3) * std::size_t(right - left));
+            if (targetAlpha)
+                std::memset(targetAlpha + targetRow + left, 255, std::size_t(right - left));
+            continue;
+        }
         for (int tx = left; tx < right; ++tx) {
-            const long s = static_cast<long>(ty - y) * image.GetWidth() + (tx - x);
-            const long t = static_cast<long>(ty) * targetWidth + tx;
-            const unsigned char* src = image.GetData() + 3 * s;
-            unsigned char* dst = target.GetData() + 3 * t;
-            const int sa = sourceAlpha ? sourceAlpha[s] : 255;
+            const long s = sourceRow + tx;
+            const long t = targetRow + tx;
+            const unsigned char* src = sourceData + 3 * s;
+            unsigned char* dst = targetData + 3 * t;
+            const int sa = sourceAlpha[s];
+            // Both blends below give the source exactly at full alpha.
+            if (sa == 255) {
+                dst[0] = src[0];
+                dst[1] = src[1];
+                dst[2] = src[2];
+                if (targetAlpha)
+                    targetAlpha[t] = 255;
+                continue;
+            }
             if (!targetAlpha) {
                 for (int c = 0; c < 3; ++c)
                     dst[c] = blend(src[c], dst[c], sa);

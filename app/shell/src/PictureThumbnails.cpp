@@ -88,12 +88,14 @@ ImageWithDate readPicture(const wxFileName& file, int rotationDegrees, int boxWi
         if (width < 1 || height < 1 || fittedWidth < 1 || fittedHeight < 1) {
             return result;
         }
-        std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
+        // renderTo writes every pixel: no need to clear the buffer first.
+        const std::unique_ptr<std::uint8_t[]> pixels(
+            new std::uint8_t[std::size_t(width) * std::size_t(height) * 4]);
         const std::ptrdiff_t stride = std::ptrdiff_t(width) * 4;
-        reader->renderTo(pixels.data(), stride);
+        reader->renderTo(pixels.get(), stride);
         const int left = std::clamp(reader->getLeftOffset(), 0, width - fittedWidth);
         const int top = std::clamp(reader->getTopOffset(), 0, height - fittedHeight);
-        wxImage image = imageFromBGRA(pixels.data() + std::ptrdiff_t(top) * stride + std::ptrdiff_t(left) * 4,
+        wxImage image = imageFromBGRA(pixels.get() + std::ptrdiff_t(top) * stride + std::ptrdiff_t(left) * 4,
                                       fittedWidth, fittedHeight, stride);
         reader->unload();
         if (!image.IsOk()) {

@@ -377,12 +377,17 @@ void CFreeImageReader::renderTo(void* topRow, std::ptrdiff_t rowBytes) const
     const int width = m_targetWidth;
     const int height = m_targetHeight;
     auto* buffer = static_cast<std::uint8_t*>(topRow);
-    const std::uint8_t border[4] = {0, 0, 0, std::uint8_t(m_borderAlpha & 0xFF)};
+    // One row of border pixels, copied into place.
+    std::vector<std::uint8_t> borderRow(std::size_t(width) * 4, 0);
+    for (std::size_t i = 3; i < borderRow.size(); i += 4) {
+        borderRow[i] = std::uint8_t(m_borderAlpha & 0xFF);
+    }
     auto fill = [&](int row, int fromColumn, int toColumn) {
-        std::uint8_t* pixel = buffer + std::ptrdiff_t(row) * rowBytes + std::ptrdiff_t(fromColumn) * 4;
-        for (int x = fromColumn; x < toColumn; ++x, pixel += 4) {
-            std::memcpy(pixel, border, 4);
+        if (fromColumn >= toColumn) {
+            return;
         }
+        std::memcpy(buffer + std::ptrdiff_t(row) * rowBytes + std::ptrdiff_t(fromColumn) * 4,
+                    borderRow.data(), std::size_t(toColumn - fromColumn) * 4);
     };
     const int pictureEnd = std::min(height, m_top + m_fittedHeight);
     for (int y = 0; y < std::min(m_top, height); ++y) {
