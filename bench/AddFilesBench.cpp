@@ -2,7 +2,10 @@
 // worker, hand-off to the GUI thread, status frame, retime) against a plain
 // GUI-thread loop of addPicture and one relayout over the same files, in one
 // run. The order dialog is answered at once. Prints the best time of each
-// side and their ratio (aim: 1.5 or less). Needs a display.
+// side and their ratio (aim: 1.5 or less), and beside them the steps that
+// insertFiles takes once whatever the number of files (the order dialog,
+// the status frame, the preview frame at the new position), timed alone in
+// the same run, with the ratio of what remains. Needs a display.
 //
 //   add_files_bench [--count N] [--rounds R]
 
@@ -18,6 +21,7 @@
 #include "halv/SlideshowTrackListBox.h"
 #include "halv/TrackListBoxPictureItem.h"
 #include "halv/TrackListBoxVideoItemResolver.h"
+#include "halv/VantelStatusFrame.h"
 #include "testsupport/TempDir.h"
 
 #include <wx/app.h>
@@ -99,6 +103,42 @@ double viaPlainLoop(halv::CBrindeckFrame* frame, const wxArrayString& files)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The steps of insertFiles that do not grow with the number of files.
+struct FixedSteps {
+    double orderDialog = 1e30;
+    double statusFrame = 1e30;
+    double previewFrame = 1e30;
+
+    double total() const { return orderDialog + statusFrame + previewFrame; }
+};
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// With the list full, as insertFiles meets them at its end.
+void timeFixedSteps(halv::CBrindeckFrame* frame, const wxArrayString& files, FixedSteps& best)
+{
+    auto start = Clock::now();
+    auto* dialog = new halv::CSelectFileOrderDialog(frame);
+    wxArrayString ordered = files;
+    dialog->run(ordered);
+    dialog->Destroy();
+    best.orderDialog = std::min(best.orderDialog, secondsSince(start));
+
+    start = Clock::now();
+    auto* status = new halv::CVantelStatusFrame(frame);
+    status->Show();
+    status->Destroy();
+    best.statusFrame = std::min(best.statusFrame, secondsSince(start));
+
+    start = Clock::now();
+    frame->showTime(0, true);
+    best.previewFrame = std::min(best.previewFrame, secondsSince(start));
+    settle();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -155,8 +195,11 @@ int main(int argc, char** argv)
 
         double bestInsert = 1e30;
         double bestPlain = 1e30;
+        FixedSteps fixed;
         for (int r = 0; r < rounds; ++r) {
             bestInsert = std::min(bestInsert, viaInsertFiles(frame, files, pictures, videos));
+            settle();
+            timeFixedSteps(frame, files, fixed);
             empty(frame);
             bestPlain = std::min(bestPlain, viaPlainLoop(frame, files));
             empty(frame);
@@ -165,6 +208,12 @@ int main(int argc, char** argv)
         std::printf("insertFiles (worker):       %.1f ms\n", bestInsert * 1000);
         std::printf("addPicture loop + relayout: %.1f ms\n", bestPlain * 1000);
         std::printf("ratio insertFiles/loop:     %.2f (aim 1.5 or less)\n", bestInsert / bestPlain);
+        std::printf("fixed steps, alone:         %.1f ms (order dialog %.1f, status frame %.1f, preview "
+                    "frame %.1f)\n",
+                    fixed.total() * 1000, fixed.orderDialog * 1000, fixed.statusFrame * 1000,
+                    fixed.previewFrame * 1000);
+        std::printf("ratio without them/loop:    %.2f\n",
+                    std::max(0.0, bestInsert - fixed.total()) / bestPlain);
         frame->Destroy();
         settle();
     }

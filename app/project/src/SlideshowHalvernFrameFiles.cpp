@@ -82,9 +82,14 @@ public:
         bool post = false;
         {
             std::lock_guard<std::mutex> lock(m_lock);
+            // One worker feeds a hand-off: its lists are the same for every file.
+            if (!m_haveExtensions) {
+                m_pictureExtensions = pictureExtensions;
+                m_videoExtensions = videoExtensions;
+                m_haveExtensions = true;
+            }
             // Appending files keep appending, however many there are.
-            m_queue.push_back(
-                {file, pictureExtensions, videoExtensions, pictureDuration, m_append ? -1.0 : startTime});
+            m_queue.push_back({file, pictureDuration, m_append ? -1.0 : startTime});
             post = !m_posted;
             m_posted = true;
         }
@@ -103,17 +108,21 @@ public:
     void apply()
     {
         std::deque<Request> requests;
+        wxArrayString pictureExtensions;
+        wxArrayString videoExtensions;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             requests.swap(m_queue);
             m_posted = false;
+            pictureExtensions = m_pictureExtensions;
+            videoExtensions = m_videoExtensions;
         }
         for (const Request& request : requests) {
             const wxFileName file(request.file);
             bool added = false;
             try {
-                added = m_frame.addFile(file, request.pictureExtensions, request.videoExtensions,
-                                        request.pictureDuration, request.start, m_progress);
+                added = m_frame.addFile(file, pictureExtensions, videoExtensions, request.pictureDuration,
+                                        request.start, m_progress);
             } catch (...) {
                 added = false;
             }
@@ -131,8 +140,6 @@ public:
 private:
     struct Request {
         wxString file;
-        wxArrayString pictureExtensions;
-        wxArrayString videoExtensions;
         double pictureDuration;
         double start;
     };
@@ -142,6 +149,9 @@ private:
     vantel::IDecoderProgress* m_progress;
     std::mutex m_lock;
     std::deque<Request> m_queue;
+    wxArrayString m_pictureExtensions;
+    wxArrayString m_videoExtensions;
+    bool m_haveExtensions = false;
     bool m_posted = false;
     // GUI thread only.
     int m_added = 0;

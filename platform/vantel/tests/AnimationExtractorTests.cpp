@@ -44,6 +44,22 @@ public:
             return false;
         });
     }
+    // Waits for an empty level reported after report number `after` and
+    // gives its number; reports.size() after a minute (a hang).
+    std::size_t waitEmptied(std::size_t after)
+    {
+        std::unique_lock lock(mutex);
+        std::size_t found = 0;
+        const bool seen = changed.wait_for(lock, std::chrono::minutes(1), [&] {
+            for (std::size_t i = after; i < reports.size(); ++i)
+                if (reports[i].first == 0) {
+                    found = i;
+                    return true;
+                }
+            return false;
+        });
+        return seen ? found : reports.size();
+    }
     std::size_t count()
     {
         std::lock_guard lock(mutex);
@@ -238,9 +254,10 @@ TEST_F(AnimationExtractorTest, AMessageFlushesTheQueue)
     VantelMessage* message = function<VantelCreateMessageFunction>("Vantel_createMessage")(1);
     a->functions->postMessage(a, message);
     message->functions->release(message);
-    ASSERT_TRUE(listener.waitFilled(reported));
-    const std::vector<std::pair<int, int>> reports = listener.all();
-    EXPECT_EQ(reports[reported].first, 0);
+    // Frames still rendering before the flush may report first.
+    const std::size_t emptied = listener.waitEmptied(reported);
+    ASSERT_LT(emptied, listener.count());
+    ASSERT_TRUE(listener.waitFilled(emptied));
     ASSERT_EQ(a->functions->nextFrame(a), 1);
     EXPECT_DOUBLE_EQ(a->functions->getFrameTime(a), 10.0 / 25);
     a->functions->release(a);
