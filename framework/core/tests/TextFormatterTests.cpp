@@ -153,8 +153,8 @@ struct ErrorCase {
 TEST(TextFormatter, RejectsBadFormatsAndArguments)
 {
     const char* const invalid = "CStringFormat: invalid format string.";
-    const char* const mismatch = "CStringFormat: argument does not match the field's format "
-                                 "specification.";
+    const char* const mismatch = "CStringFormat: argument does not match the field's format spec"
+                                 "ification.";
     const ErrorCase cases[] = {
         {"%q", {}, invalid},
         {"%I32d", {}, invalid},

@@ -12,8 +12,8 @@ namespace {
 
 // Thrown for an argument of the wrong kind and for pushes past the last field;
 // the message is kept byte for byte (callers and logs compare it).
-constexpr const char* kArgumentMismatch = "CStringFormat: argument does not match the field's format "
-                                          "specification.";
+constexpr const char* kArgumentMismatch = "CStringFormat: argument does not match the field's format spec"
+                                          "ification.";
 
 constexpr int kMaxFlags = 5;
 
