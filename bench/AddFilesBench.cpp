@@ -9,6 +9,7 @@
 //
 //   add_files_bench [--count N] [--rounds R]
 
+#include "BenchToolkit.h"
 #include "PictureFixtures.h"
 
 #include "halv/BrindeckFrame.h"
@@ -152,11 +153,7 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(argv[i + 1]));
         }
     }
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) {
-        std::fprintf(stderr, "wx could not start: no display?\n");
+    if (!startBenchToolkit(argv[0])) {
         return 1;
     }
     wxInitAllImageHandlers();

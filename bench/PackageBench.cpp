@@ -6,6 +6,7 @@
 //
 // Prints the best time of each side and their ratios (package / plain zip).
 // Needs a display (pictures become bitmaps).
+#include "BenchToolkit.h"
 #include "graphics/DataObjectGraphicDocument.h"
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicImage.h"
@@ -91,11 +92,7 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(argv[i + 1]));
         }
     }
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) {
-        std::fprintf(stderr, "wx could not start: no display?\n");
+    if (!startBenchToolkit(argv[0])) {
         return 1;
     }
     wxTheApp->CallOnInit();

@@ -8,6 +8,7 @@
 // nothing: 1.05 or less).
 //
 //   produce_bench [--pictures N] [--rounds R]
+#include "BenchToolkit.h"
 #include "PictureFixtures.h"
 
 #include "halv/AppHelpers.h"
@@ -108,11 +109,7 @@ int main(int argc, char** argv)
     }
     testsupport::TempDir dir;
     testsupport::usePrivateUserFolders(dir.path() / "user");
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) {
-        std::fprintf(stderr, "wx could not start: no display?\n");
+    if (!startBenchToolkit(argv[0])) {
         return 1;
     }
     int result = 0;

@@ -7,6 +7,7 @@
 //
 //   tracklist_paint_bench [--rounds N]
 
+#include "BenchToolkit.h"
 #include "halv/DynamicRowListBox.h"
 
 #include <wx/app.h>
@@ -76,11 +77,7 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(argv[i + 1]));
         }
     }
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) {
-        std::fprintf(stderr, "wx could not start: no display?\n");
+    if (!startBenchToolkit(argv[0])) {
         return 1;
     }
     {

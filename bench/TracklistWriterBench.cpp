@@ -7,6 +7,7 @@
 //   tracklist_writer_bench
 //
 // Prints the best times of both and their ratio (aim: 2 or less).
+#include "BenchToolkit.h"
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicFigures.h"
 #include "halv/HalvernApp.h"
@@ -179,11 +180,7 @@ template <class F> double seconds(F&& run, int rounds)
 
 int main(int, char** argv)
 {
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) {
-        std::fprintf(stderr, "wx could not start: no display?\n");
+    if (!startBenchToolkit(argv[0])) {
         return 1;
     }
     const std::filesystem::path home = std::filesystem::temp_directory_path() / "tracklist_writer_bench";
