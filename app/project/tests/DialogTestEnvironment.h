@@ -7,6 +7,7 @@
 #include "halv/HalvernPanel.h"
 #include "testsupport/WxTesting.h"
 
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/gdicmn.h>
 #include <wx/modalhook.h>
@@ -82,6 +83,13 @@ public:
     FileDialogAnswers(const FileDialogAnswers&) = delete;
     FileDialogAnswers& operator=(const FileDialogAnswers&) = delete;
 };
+
+// Whether the button may be pressed once the UI update has run.
+inline bool enabled(wxButton* button)
+{
+    button->GetParent()->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    return button->IsEnabled();
+}
 
 // Sends a click of the button (or any control with that id) under the window.
 void click(wxWindow* parent, const char* name);

@@ -43,6 +43,7 @@ namespace {
 using halv::CBrindeckFrame;
 using halv::CNewProjectWizard;
 using projecttest::DriveWhenModal;
+using projecttest::enabled;
 namespace fs = std::filesystem;
 
 wxString wx(const std::string& text)
@@ -98,12 +99,6 @@ wxString pageName(CNewProjectWizard* wizard)
 {
     auto* page = dynamic_cast<halv::CXrcHelpWizardPage*>(wizard->GetCurrentPage());
     return page ? page->getPageText() : wxString();
-}
-
-bool enabled(wxButton* button)
-{
-    button->GetParent()->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    return button->IsEnabled();
 }
 
 // The frame with its busy state reachable (a worker runs while it is set).

@@ -5,6 +5,7 @@
 
 #include "DialogTestEnvironment.h"
 #include "PictureFixtures.h"
+#include "ThemeTestPackages.h"
 
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicElement.h"
@@ -32,6 +33,7 @@ namespace {
 
 using halv::CBrindeckFrame;
 using halv::CThemeList;
+using themetest::rowNames;
 
 constexpr const char* kLogoTag = "halv.CThemeCategory.logo";
 constexpr const char* kSubtitleTag = "halv.CThemeCategory.tc_subtitle";
@@ -61,16 +63,6 @@ long rowOf(const CThemeList& list, const wxString& name)
         }
     }
     return -1;
-}
-
-std::vector<wxString> rowNames(const CThemeList& list)
-{
-    std::vector<wxString> names;
-    for (long row = 0; row < long(list.getListedCount()); ++row) {
-        names.push_back(list.OnGetItemText(row, 0));
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class FrameThemes : public ::testing::Test {

@@ -23,6 +23,7 @@ namespace {
 using halv::CNewProjectWizard;
 using halv::CNewProjectWizardSlideshow;
 using projecttest::DriveWhenModal;
+using projecttest::enabled;
 
 // Answers the application's open-file dialog with queued paths (empty:
 // cancelled) and keeps what it was asked.
@@ -61,13 +62,6 @@ wxString pageName(CNewProjectWizard* wizard)
 {
     auto* page = dynamic_cast<halv::CXrcHelpWizardPage*>(wizard->GetCurrentPage());
     return page ? page->getPageText() : wxString();
-}
-
-// Whether the button may be pressed once the UI update has run.
-bool enabled(wxButton* button)
-{
-    button->GetParent()->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    return button->IsEnabled();
 }
 
 void choose(CNewProjectWizard* wizard, const char* radio)

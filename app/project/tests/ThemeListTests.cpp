@@ -24,20 +24,11 @@
 namespace {
 
 using halv::CThemeList;
+using themetest::rowNames;
 
 wxColour pixel(const wxImage& image, int x, int y)
 {
     return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-}
-
-std::vector<wxString> rowNames(const CThemeList& list)
-{
-    std::vector<wxString> names;
-    for (long row = 0; row < long(list.getListedCount()); ++row) {
-        names.push_back(list.OnGetItemText(row, 0));
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 wxImage preview(const CThemeList& list, long row)

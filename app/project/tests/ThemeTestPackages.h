@@ -4,11 +4,13 @@
 // documents keep their pictures as entries of the same archive.
 
 #include "graphics/Geometry.h"
+#include "halv/ThemeList.h"
 #include "testsupport/TempDir.h"
 
 #include <wx/colour.h>
 #include <wx/string.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -21,6 +23,17 @@ class CZipResources;
 }
 
 namespace themetest {
+
+// The names a theme list shows, sorted.
+inline std::vector<wxString> rowNames(const halv::CThemeList& list)
+{
+    std::vector<wxString> names;
+    for (long row = 0; row < long(list.getListedCount()); ++row) {
+        names.push_back(list.OnGetItemText(row, 0));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 struct Package {
     // Fills the root of "theme.xml"; the store writes into the archive.
