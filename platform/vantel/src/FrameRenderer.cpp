@@ -144,10 +144,22 @@ struct FrameRenderer::Impl {
 
     void fill(std::uint8_t* pixels, Colour c, std::uint8_t alpha = 255)
     {
+        fillRows(pixels, c, alpha, 0, height, 0, width);
+    }
+
+    // Columns [x0, x1) of rows [y0, y1): one row made, the others copied.
+    void fillRows(std::uint8_t* pixels, Colour c, std::uint8_t alpha, int y0, int y1, int x0, int x1)
+    {
+        if (y1 <= y0 || x1 <= x0)
+            return;
         const std::uint32_t value = std::uint32_t(c.b) | std::uint32_t(c.g) << 8 | std::uint32_t(c.r) << 16 |
                                     std::uint32_t(alpha) << 24;
-        std::uint32_t* p = reinterpret_cast<std::uint32_t*>(pixels);
-        std::fill(p, p + std::size_t(width) * height, value);
+        const std::size_t stride = std::size_t(width) * 4, bytes = std::size_t(x1 - x0) * 4;
+        std::uint8_t* first = pixels + std::size_t(y0) * stride + std::size_t(x0) * 4;
+        for (int x = x0; x < x1; ++x)
+            std::memcpy(first + std::size_t(x - x0) * 4, &value, 4);
+        for (int y = y0 + 1; y < y1; ++y)
+            std::memcpy(first + std::size_t(y - y0) * stride, first, bytes);
     }
 
     void pushBlack()
@@ -224,7 +236,6 @@ struct FrameRenderer::Impl {
     void drawPicture(std::uint8_t* out, const Layer& picture, Colour colour, double rotation, bool shadow,
                      double kx, double ky, double kw, double kh)
     {
-        fill(out, colour);
         const double W = width, H = height;
         // Whole quarter turns are made when the picture is decoded.
         const bool straight = quarterTurns(rotation) >= 0;
@@ -239,6 +250,18 @@ struct FrameRenderer::Impl {
         // The turned picture's bounds in output coordinates.
         const double ox0 = (W / 2 - bw * fit / 2 - kx) * sx, ox1 = (W / 2 + bw * fit / 2 - kx) * sx;
         const double oy0 = (H / 2 - bh * fit / 2 - ky) * sy, oy1 = (H / 2 + bh * fit / 2 - ky) * sy;
+        // A straight picture writes every pixel of its bounds: only the rest
+        // needs the colour first.
+        const int X0 = std::max(0, int(std::floor(ox0))), X1 = std::min(width, int(std::ceil(ox1)));
+        const int Y0 = std::max(0, int(std::floor(oy0))), Y1 = std::min(height, int(std::ceil(oy1)));
+        if (!straight || shadow || X1 <= X0 || Y1 <= Y0) {
+            fill(out, colour);
+        } else {
+            fillRows(out, colour, 255, 0, Y0, 0, width);
+            fillRows(out, colour, 255, Y1, height, 0, width);
+            fillRows(out, colour, 255, Y0, Y1, 0, X0);
+            fillRows(out, colour, 255, Y0, Y1, X1, width);
+        }
         if (shadow)
             drawShadow(out, ox0, oy0, ox1, oy1, sx);
         if (straight)

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace vantel::engine {
@@ -116,6 +116,8 @@ std::vector<Span> trimmed(const AxisTaps& t)
 } // namespace
 
 #ifndef __SSE2__
+void useBaselineResample(bool) {}
+
 void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHeight,
                        std::ptrdiff_t sourceStride, const AxisTaps& horizontal, const AxisTaps& vertical,
                        std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch)
@@ -241,95 +243,267 @@ inline __m128i pixelPair(const std::uint8_t* row, std::int32_t a, std::int32_t b
                              _mm_setzero_si128());
 }
 
-} // namespace
+// The source rows a band of output rows reads.
+std::pair<int, int> bandRows(const FixedTaps& v, int band, int bandEnd, int sourceHeight)
+{
+    int rowLow = sourceHeight, rowHigh = -1;
+    for (int j = band; j < bandEnd; ++j)
+        for (int p = 0; p < v.spans[std::size_t(j)].count; ++p)
+            for (int e = 0; e < 2; ++e) {
+                const int r = v.index[(std::size_t(j) * v.pairs + p) * 2 + e];
+                rowLow = std::min(rowLow, r);
+                rowHigh = std::max(rowHigh, r);
+            }
+    if (rowHigh < rowLow)
+        return {0, 0};
+    return {rowLow, rowHigh};
+}
+
+// The horizontal pass's rows of a band in the float scratch: 16-bit values,
+// 32-byte aligned.
+std::int16_t* bandLines(std::vector<float>& scratch, int rows, std::size_t rowValues)
+{
+    scratch.resize((std::size_t(rows) * rowValues * 2 + 32) / 4 + 8);
+    return reinterpret_cast<std::int16_t*>((reinterpret_cast<std::uintptr_t>(scratch.data()) + 31) &
+                                           ~std::uintptr_t(31));
+}
+
+// One output pixel of the horizontal pass, with 6 fractional bits.
+inline __m128i horizontalPixel(const std::uint8_t* row, const FixedTaps& h, int i)
+{
+    const std::size_t at = std::size_t(i) * h.pairs;
+    __m128i sum = _mm_setzero_si128();
+    for (int p = 0; p < h.spans[std::size_t(i)].count; ++p) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h.weight[at + p].data()));
+        sum = _mm_add_epi32(
+            sum, _mm_madd_epi16(pixelPair(row, h.index[(at + p) * 2], h.index[(at + p) * 2 + 1]), w));
+    }
+    return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(128)), 8);
+}
+
+// Two output pixels of the vertical pass (one when x is the last), as bytes.
+inline void verticalPair(const std::int16_t* const* r0, const std::int16_t* const* r1,
+                         const std::array<std::int16_t, 8>* w, int pairs, int x, int width, std::uint8_t* out)
+{
+    __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
+    for (int p = 0; p < pairs; ++p) {
+        const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(r0[p] + std::size_t(x) * 4));
+        const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(r1[p] + std::size_t(x) * 4));
+        const __m128i wp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w[p].data()));
+        lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), wp));
+        hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), wp));
+    }
+    const __m128i round20 = _mm_set1_epi32(1 << 19);
+    lo = _mm_srai_epi32(_mm_add_epi32(lo, round20), 20);
+    hi = _mm_srai_epi32(_mm_add_epi32(hi, round20), 20);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lo, hi), _mm_setzero_si128());
+    const std::int64_t both = _mm_cvtsi128_si64(bytes);
+    std::memcpy(out + std::size_t(x) * 4, &both, x + 1 < width ? 8 : 4);
+}
+
+// The row pointers and weights of output row j's vertical taps.
+struct VerticalRow {
+    std::vector<const std::int16_t*> r0, r1;
+    std::vector<std::array<std::int16_t, 8>> w;
+    int pairs = 0;
+
+    void set(const FixedTaps& v, int j, const std::int16_t* lines, int rowLow, std::size_t rowValues)
+    {
+        const std::size_t at = std::size_t(j) * v.pairs;
+        pairs = v.spans[std::size_t(j)].count;
+        r0.resize(std::size_t(pairs));
+        r1.resize(std::size_t(pairs));
+        w.resize(std::size_t(pairs));
+        for (int p = 0; p < pairs; ++p) {
+            r0[std::size_t(p)] = lines + std::size_t(v.index[(at + p) * 2] - rowLow) * rowValues;
+            r1[std::size_t(p)] = lines + std::size_t(v.index[(at + p) * 2 + 1] - rowLow) * rowValues;
+            w[std::size_t(p)] = v.weight[at + p];
+        }
+    }
+};
 
 // Fixed point on SSE2 (every x86-64): 14-bit weights, the horizontal pass
 // kept with 6 fractional bits in 16-bit lanes, two taps per pmaddwd.
+void resampleBaseline(const std::uint8_t* source, int sourceHeight, std::ptrdiff_t sourceStride,
+                      const FixedTaps& h, const FixedTaps& v, int width, int height, std::uint8_t* target,
+                      std::ptrdiff_t targetStride, std::vector<float>& scratch)
+{
+    // A row of the horizontal pass: four 16-bit values a pixel, padded to
+    // whole pairs of pixels.
+    const std::size_t rowValues = std::size_t(width + 1) / 2 * 8;
+    constexpr int kBand = 64;
+    VerticalRow taps;
+    for (int band = 0; band < height; band += kBand) {
+        const int bandEnd = std::min(height, band + kBand);
+        const auto [rowLow, rowHigh] = bandRows(v, band, bandEnd, sourceHeight);
+        const int rows = rowHigh - rowLow + 1;
+        std::int16_t* lines = bandLines(scratch, rows, rowValues);
+        for (int r = 0; r < rows; ++r) {
+            const std::uint8_t* row = source + std::ptrdiff_t(rowLow + r) * sourceStride;
+            std::int16_t* out = lines + std::size_t(r) * rowValues;
+            int i = 0;
+            for (; i + 1 < width; i += 2)
+                _mm_store_si128(reinterpret_cast<__m128i*>(out + std::size_t(i) * 4),
+                                _mm_packs_epi32(horizontalPixel(row, h, i), horizontalPixel(row, h, i + 1)));
+            if (i < width)
+                _mm_store_si128(reinterpret_cast<__m128i*>(out + std::size_t(i) * 4),
+                                _mm_packs_epi32(horizontalPixel(row, h, i), _mm_setzero_si128()));
+        }
+        for (int j = band; j < bandEnd; ++j) {
+            taps.set(v, j, lines, rowLow, rowValues);
+            std::uint8_t* out = target + std::ptrdiff_t(j) * targetStride;
+            for (int x = 0; x < width; x += 2)
+                verticalPair(taps.r0.data(), taps.r1.data(), taps.w.data(), taps.pairs, x, width, out);
+        }
+    }
+}
+
+// Pixels i and i + 1 of the horizontal pass (i even, both of them runs),
+// one a lane.
+__attribute__((target("avx2"))) inline __m256i twoPixels(const std::uint8_t* row, int i,
+                                                         const std::int32_t* start,
+                                                         const std::array<std::int16_t, 16>* wide, int groups)
+{
+    const __m256i order = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5,
+                                           2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const std::uint8_t* a = row + std::size_t(start[i]) * 4;
+    const std::uint8_t* b = row + std::size_t(start[i + 1]) * 4;
+    const std::array<std::int16_t, 16>* w = wide + std::size_t(i / 2) * 2 * groups;
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i sum = zero;
+    for (int g = 0; g < groups; ++g) {
+        const __m256i pixels = _mm256_shuffle_epi8(
+            _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * g))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * g)), 1),
+            order);
+        const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w[2 * g].data()));
+        const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w[2 * g + 1].data()));
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpacklo_epi8(pixels, zero), w0));
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpackhi_epi8(pixels, zero), w1));
+    }
+    return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(128)), 8);
+}
+
+// The same sums on AVX2, four output pixels at a time. A pixel whose taps
+// are whole source pixels in a row (all but a few at the edges) reads them
+// in loads of four; the results are those of the baseline to the bit.
+__attribute__((target("avx2"))) void
+resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight, std::ptrdiff_t sourceStride,
+             const AxisTaps& horizontal, const FixedTaps& h, const FixedTaps& v, int width, int height,
+             std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch)
+{
+    const std::vector<Span> spans = trimmed(horizontal);
+    const int groups = (h.pairs + 1) / 2; // four taps each
+    // Where each pixel's taps start, or -1 when they are not one run inside
+    // the row; and the weights of pixel pairs (i, i + 1) side by side.
+    std::vector<std::int32_t> start(std::size_t(width), -1);
+    for (int i = 0; i < width; ++i) {
+        const Span s = spans[std::size_t(i)];
+        const std::int32_t* index = horizontal.index.data() + std::size_t(i) * horizontal.taps + s.first;
+        bool run = s.count > 0 && index[0] >= 0 && index[0] + 4 * groups <= sourceWidth;
+        for (int k = 1; run && k < s.count; ++k)
+            run = index[k] == index[0] + k;
+        if (run)
+            start[std::size_t(i)] = index[0];
+    }
+    const int slots = 2 * groups;
+    std::vector<std::array<std::int16_t, 16>> wide(std::size_t((width + 1) / 2) * slots);
+    for (int i = 0; i < width; ++i)
+        for (int p = 0; p < std::min(slots, h.pairs); ++p) {
+            std::array<std::int16_t, 16>& w = wide[std::size_t(i / 2) * slots + p];
+            std::copy_n(h.weight[std::size_t(i) * h.pairs + p].data(), 8, w.data() + (i & 1) * 8);
+        }
+    const __m256i round20 = _mm256_set1_epi32(1 << 19);
+    const __m256i zero = _mm256_setzero_si256();
+    const std::size_t rowValues = std::size_t(width + 1) / 2 * 8;
+    constexpr int kBand = 64;
+    VerticalRow taps;
+    for (int band = 0; band < height; band += kBand) {
+        const int bandEnd = std::min(height, band + kBand);
+        const auto [rowLow, rowHigh] = bandRows(v, band, bandEnd, sourceHeight);
+        const int rows = rowHigh - rowLow + 1;
+        std::int16_t* lines = bandLines(scratch, rows, rowValues);
+        for (int r = 0; r < rows; ++r) {
+            const std::uint8_t* row = source + std::ptrdiff_t(rowLow + r) * sourceStride;
+            std::int16_t* out = lines + std::size_t(r) * rowValues;
+            int i = 0;
+            for (; i + 3 < width; i += 4) {
+                if (start[std::size_t(i)] >= 0 && start[std::size_t(i) + 1] >= 0 &&
+                    start[std::size_t(i) + 2] >= 0 && start[std::size_t(i) + 3] >= 0) {
+                    // packs works lane by lane: (i, i + 2 | i + 1, i + 3).
+                    const __m256i packed =
+                        _mm256_packs_epi32(twoPixels(row, i, start.data(), wide.data(), groups),
+                                           twoPixels(row, i + 2, start.data(), wide.data(), groups));
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + std::size_t(i) * 4),
+                                        _mm256_permute4x64_epi64(packed, 0xd8));
+                } else {
+                    for (int k = i; k < i + 4; k += 2)
+                        _mm_store_si128(
+                            reinterpret_cast<__m128i*>(out + std::size_t(k) * 4),
+                            _mm_packs_epi32(horizontalPixel(row, h, k), horizontalPixel(row, h, k + 1)));
+                }
+            }
+            for (; i + 1 < width; i += 2)
+                _mm_store_si128(reinterpret_cast<__m128i*>(out + std::size_t(i) * 4),
+                                _mm_packs_epi32(horizontalPixel(row, h, i), horizontalPixel(row, h, i + 1)));
+            if (i < width)
+                _mm_store_si128(reinterpret_cast<__m128i*>(out + std::size_t(i) * 4),
+                                _mm_packs_epi32(horizontalPixel(row, h, i), _mm_setzero_si128()));
+        }
+        for (int j = band; j < bandEnd; ++j) {
+            taps.set(v, j, lines, rowLow, rowValues);
+            std::uint8_t* out = target + std::ptrdiff_t(j) * targetStride;
+            const int pairs = taps.pairs;
+            int x = 0;
+            for (; x + 3 < width; x += 4) {
+                __m256i lo = zero, hi = zero;
+                for (int p = 0; p < pairs; ++p) {
+                    const __m256i w = _mm256_broadcastsi128_si256(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.w[std::size_t(p)].data())));
+                    const __m256i a =
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps.r0[std::size_t(p)] + x * 4));
+                    const __m256i b =
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps.r1[std::size_t(p)] + x * 4));
+                    lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w));
+                    hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w));
+                }
+                lo = _mm256_srai_epi32(_mm256_add_epi32(lo, round20), 20);
+                hi = _mm256_srai_epi32(_mm256_add_epi32(hi, round20), 20);
+                // (x, x + 1 | x + 2, x + 3) in the low half of each lane.
+                const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(lo, hi), zero);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + std::size_t(x) * 4),
+                                 _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08)));
+            }
+            for (; x < width; x += 2)
+                verticalPair(taps.r0.data(), taps.r1.data(), taps.w.data(), pairs, x, width, out);
+        }
+    }
+}
+
+bool g_baselineOnly = false;
+
+} // namespace
+
+void useBaselineResample(bool on)
+{
+    g_baselineOnly = on;
+}
+
 void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHeight,
                        std::ptrdiff_t sourceStride, const AxisTaps& horizontal, const AxisTaps& vertical,
                        std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch)
 {
     if (horizontal.count <= 0 || vertical.count <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
         return;
-    const int width = horizontal.count;
     const FixedTaps h = fixedTaps(horizontal), v = fixedTaps(vertical);
-    // A row of the horizontal pass: four 16-bit values a pixel, padded to
-    // whole pairs of pixels.
-    const std::size_t rowValues = std::size_t(width + 1) / 2 * 8;
-    constexpr int kBand = 64;
-    for (int band = 0; band < vertical.count; band += kBand) {
-        const int bandEnd = std::min(vertical.count, band + kBand);
-        int rowLow = sourceHeight, rowHigh = -1;
-        for (int j = band; j < bandEnd; ++j)
-            for (int p = 0; p < v.spans[std::size_t(j)].count; ++p)
-                for (int e = 0; e < 2; ++e) {
-                    const int r = v.index[(std::size_t(j) * v.pairs + p) * 2 + e];
-                    rowLow = std::min(rowLow, r);
-                    rowHigh = std::max(rowHigh, r);
-                }
-        if (rowHigh < rowLow) {
-            rowLow = 0;
-            rowHigh = 0;
-        }
-        const int rows = rowHigh - rowLow + 1;
-        // The float scratch holds 16-bit values here, 16-byte aligned.
-        scratch.resize((std::size_t(rows) * rowValues * 2 + 16) / 4 + 4);
-        auto* lines = reinterpret_cast<std::int16_t*>(
-            (reinterpret_cast<std::uintptr_t>(scratch.data()) + 15) & ~std::uintptr_t(15));
-        const __m128i round6 = _mm_set1_epi32(128);
-        for (int r = 0; r < rows; ++r) {
-            const std::uint8_t* row = source + std::ptrdiff_t(rowLow + r) * sourceStride;
-            std::int16_t* out = lines + std::size_t(r) * rowValues;
-            __m128i even = _mm_setzero_si128();
-            for (int i = 0; i < width; ++i) {
-                const std::size_t at = std::size_t(i) * h.pairs;
-                __m128i sum = _mm_setzero_si128();
-                for (int p = 0; p < h.spans[std::size_t(i)].count; ++p) {
-                    const __m128i w =
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(h.weight[at + p].data()));
-                    sum = _mm_add_epi32(
-                        sum,
-                        _mm_madd_epi16(pixelPair(row, h.index[(at + p) * 2], h.index[(at + p) * 2 + 1]), w));
-                }
-                sum = _mm_srai_epi32(_mm_add_epi32(sum, round6), 8);
-                if ((i & 1) == 0) {
-                    even = sum;
-                    if (i + 1 == width)
-                        _mm_store_si128(reinterpret_cast<__m128i*>(out + std::size_t(i) * 4),
-                                        _mm_packs_epi32(even, _mm_setzero_si128()));
-                } else {
-                    _mm_store_si128(reinterpret_cast<__m128i*>(out + std::size_t(i - 1) * 4),
-                                    _mm_packs_epi32(even, sum));
-                }
-            }
-        }
-        const __m128i round20 = _mm_set1_epi32(1 << 19);
-        for (int j = band; j < bandEnd; ++j) {
-            const std::size_t at = std::size_t(j) * v.pairs;
-            const int pairs = v.spans[std::size_t(j)].count;
-            std::uint8_t* out = target + std::ptrdiff_t(j) * targetStride;
-            for (int x = 0; x < width; x += 2) {
-                __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
-                for (int p = 0; p < pairs; ++p) {
-                    const __m128i w =
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.weight[at + p].data()));
-                    const __m128i r0 = _mm_load_si128(reinterpret_cast<const __m128i*>(
-                        lines + std::size_t(v.index[(at + p) * 2] - rowLow) * rowValues +
-                        std::size_t(x) * 4));
-                    const __m128i r1 = _mm_load_si128(reinterpret_cast<const __m128i*>(
-                        lines + std::size_t(v.index[(at + p) * 2 + 1] - rowLow) * rowValues +
-                        std::size_t(x) * 4));
-                    lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(r0, r1), w));
-                    hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(r0, r1), w));
-                }
-                lo = _mm_srai_epi32(_mm_add_epi32(lo, round20), 20);
-                hi = _mm_srai_epi32(_mm_add_epi32(hi, round20), 20);
-                const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lo, hi), _mm_setzero_si128());
-                const std::int64_t both = _mm_cvtsi128_si64(bytes);
-                std::memcpy(out + std::size_t(x) * 4, &both, x + 1 < width ? 8 : 4);
-            }
-        }
-    }
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && !g_baselineOnly)
+        resampleAvx2(source, sourceWidth, sourceHeight, sourceStride, horizontal, h, v, horizontal.count,
+                     vertical.count, target, targetStride, scratch);
+    else
+        resampleBaseline(source, sourceHeight, sourceStride, h, v, horizontal.count, vertical.count, target,
+                         targetStride, scratch);
 }
 #endif
 

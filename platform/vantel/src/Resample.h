@@ -31,6 +31,10 @@ void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHe
                        std::ptrdiff_t sourceStride, const AxisTaps& horizontal, const AxisTaps& vertical,
                        std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch);
 
+// Tests: `on` keeps to the baseline instruction set even where a wider one
+// is there (both give the same bytes).
+void useBaselineResample(bool on);
+
 // A whole picture resized to width x height with Lanczos-3.
 std::vector<std::uint8_t> resizePicture(const std::uint8_t* source, int sourceWidth, int sourceHeight,
                                         std::ptrdiff_t sourceStride, int width, int height);

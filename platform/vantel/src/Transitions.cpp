@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vantel::engine {
 
 namespace {
@@ -40,6 +44,31 @@ template <class Mask> void blendByMask(const TransitionFrames& f, Mask mask)
             }
         }
     }
+}
+
+// out = from + (to - from) * m / 256 for every byte: the same sums as
+// blendByMask, (from * (256 - m) + to * m + 128) >> 8, which fit 16 bits.
+void blendUniform(const TransitionFrames& f, int m)
+{
+    const std::size_t bytes = std::size_t(f.width) * f.height * 4;
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i keep = _mm_set1_epi16(std::int16_t(256 - m)), take = _mm_set1_epi16(std::int16_t(m));
+    const __m128i half = _mm_set1_epi16(128), zero = _mm_setzero_si128();
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.from + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.to + i));
+        auto half8 = [&](__m128i x, __m128i y) {
+            return _mm_srli_epi16(
+                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(x, keep), _mm_mullo_epi16(y, take)), half), 8);
+        };
+        const __m128i lo = half8(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+        const __m128i hi = half8(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(f.out + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < bytes; ++i)
+        f.out[i] = std::uint8_t((f.from[i] * (256 - m) + f.to[i] * m + 128) >> 8);
 }
 
 // Pixel (x, y) of a frame with bilinear weights, black outside; x, y are
@@ -129,7 +158,7 @@ void renderTransition(const std::string& requested, const Params& params, const 
         dx = 1;
 
     if (id == "crossfade") {
-        blendByMask(f, [p](int, int) { return p; });
+        blendUniform(f, int(p * 256 + 0.5));
     } else if (id == "fadeblack") {
         const double a = p < 0.5 ? 1 - 2 * p : 0, b = p < 0.5 ? 0 : 2 * p - 1;
         for (std::size_t i = 0; i < std::size_t(f.width) * f.height * 4; i += 4) {
@@ -216,7 +245,7 @@ void renderTransition(const std::string& requested, const Params& params, const 
             return u < p ? 1.0 : 0.0;
         });
     } else {
-        blendByMask(f, [p](int, int) { return p; });
+        blendUniform(f, int(p * 256 + 0.5));
     }
 }
 

@@ -544,26 +544,29 @@ TEST_F(EngineTest, SourcesAreUtf8InLatin1AndUtf8Texts)
 TEST(Resample, SeparableFilterMatchesItsTapsInDoublePrecision)
 {
     // Odd sizes (a last pixel without a partner), shrinking, enlarging and
-    // sub-pixel offsets; a flat picture stays exactly flat.
-    const int sw = 37, sh = 23;
+    // sub-pixel offsets; a flat picture stays exactly flat. The wide and the
+    // baseline instruction paths give the same bytes.
+    const int sw = 97, sh = 61;
     std::vector<std::uint8_t> noise(std::size_t(sw) * sh * 4), flat(noise.size(), 200);
     std::uint32_t state = 12345;
     for (std::uint8_t& v : noise) {
         state = state * 1664525u + 1013904223u;
         v = std::uint8_t(state >> 24);
     }
-    const std::tuple<int, int, double, double, int> cases[] = {{21, 13, 1.7, 0.2, 2},
-                                                               {37, 23, 1.0, 0.3, 2},
-                                                               {61, 40, 0.55, -0.4, 2},
-                                                               {9, 5, 3.9, 0.0, 3},
-                                                               {1, 1, 1.0, 5.0, 2}};
+    const std::tuple<int, int, double, double, int> cases[] = {
+        {21, 13, 1.7, 0.2, 2}, {37, 23, 1.0, 0.3, 2}, {83, 51, 1.13, 0.37, 2}, {61, 40, 0.55, -0.4, 2},
+        {9, 5, 3.9, 0.0, 3},   {23, 14, 3.9, 1.0, 3}, {1, 1, 1.0, 5.0, 2}};
     for (const auto& [ow, oh, scale, offset, lobes] : cases) {
         const AxisTaps h = makeAxisTaps(ow, scale, offset, sw, lobes);
         const AxisTaps v = makeAxisTaps(oh, scale * sh / sw, offset, sh, lobes);
         for (const std::vector<std::uint8_t>* source : {&noise, &flat}) {
-            std::vector<std::uint8_t> out(std::size_t(ow) * oh * 4);
+            std::vector<std::uint8_t> out(std::size_t(ow) * oh * 4), baseline(out.size());
             std::vector<float> scratch;
             resampleSeparable(source->data(), sw, sh, sw * 4, h, v, out.data(), ow * 4, scratch);
+            useBaselineResample(true);
+            resampleSeparable(source->data(), sw, sh, sw * 4, h, v, baseline.data(), ow * 4, scratch);
+            useBaselineResample(false);
+            EXPECT_EQ(out, baseline) << ow << " x " << oh << " at scale " << scale;
             int worst = 0;
             for (int y = 0; y < oh; ++y)
                 for (int x = 0; x < ow; ++x)
