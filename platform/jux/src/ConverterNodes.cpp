@@ -2,6 +2,7 @@
 // Each takes its target from the description of the downstream port it is
 // connected to, and passes the rest of that description upstream.
 #include "NodeFactories.h"
+#include "RgbToYuv.h"
 
 #include <cmath>
 
@@ -47,7 +48,8 @@ SwsContext* newSwsContext(int srcW, int srcH, AVPixelFormat srcFmt, int dstW, in
     return c.release();
 }
 
-// One swscale context, rebuilt when the picture geometry or formats change.
+// One swscale context, rebuilt when the picture geometry or formats change
+// (none for the conversions of our own).
 class Scaler {
 public:
     FramePtr run(const AVFrame* src, int dstW, int dstH, AVPixelFormat dstFmt, Matrix srcM, bool srcFull,
@@ -55,15 +57,22 @@ public:
     {
         Key key{src->width, src->height, AVPixelFormat(src->format), dstW, dstH, dstFmt, srcM, srcFull,
                 dstM,       dstFull};
-        if (!m_ctx || !(key == m_key)) {
-            m_ctx.reset(
-                newSwsContext(src->width, src->height, AVPixelFormat(src->format), dstW, dstH, dstFmt));
-            if (!m_ctx)
-                throw NodeError("cannot convert pictures from " +
-                                std::string(av_get_pix_fmt_name(AVPixelFormat(src->format))) + " to " +
-                                av_get_pix_fmt_name(dstFmt));
-            sws_setColorspaceDetails(m_ctx.get(), swsCoefficients(srcM), srcFull ? 1 : 0,
-                                     swsCoefficients(dstM), dstFull ? 1 : 0, 0, 1 << 16, 1 << 16);
+        // Full-range 32-bit RGB to 4:2:0 at the same size, the case before
+        // every encoder, has a conversion of its own.
+        const bool own = srcFull && dstW == src->width && dstH == src->height &&
+                         convertsRgb32ToYuv420(AVPixelFormat(src->format), dstFmt);
+        if (!m_pool || !(key == m_key)) {
+            m_ctx.reset();
+            if (!own) {
+                m_ctx.reset(
+                    newSwsContext(src->width, src->height, AVPixelFormat(src->format), dstW, dstH, dstFmt));
+                if (!m_ctx)
+                    throw NodeError("cannot convert pictures from " +
+                                    std::string(av_get_pix_fmt_name(AVPixelFormat(src->format))) + " to " +
+                                    av_get_pix_fmt_name(dstFmt));
+                sws_setColorspaceDetails(m_ctx.get(), swsCoefficients(srcM), srcFull ? 1 : 0,
+                                         swsCoefficients(dstM), dstFull ? 1 : 0, 0, 1 << 16, 1 << 16);
+            }
             m_key = key;
             int size = av_image_get_buffer_size(dstFmt, dstW, dstH, bufferAlign);
             m_pool.reset(size > 0 ? av_buffer_pool_init(size_t(size), av_buffer_alloc) : nullptr);
@@ -80,9 +89,14 @@ public:
         if (!dst->buf[0] || av_image_fill_arrays(dst->data, dst->linesize, dst->buf[0]->data, dstFmt, dstW,
                                                  dstH, bufferAlign) < 0)
             throw std::bad_alloc();
-        int err = sws_scale_frame(m_ctx.get(), dst.get(), src);
-        if (err < 0)
-            throw NodeError("cannot convert a picture: " + avError(err));
+        if (own) {
+            if (!convertRgb32ToYuv420(src, dst.get(), dstM, dstFull))
+                throw NodeError("cannot convert a picture");
+        } else {
+            int err = sws_scale_frame(m_ctx.get(), dst.get(), src);
+            if (err < 0)
+                throw NodeError("cannot convert a picture: " + avError(err));
+        }
         if (dstFmt == AV_PIX_FMT_BGRA || dstFmt == AV_PIX_FMT_RGBA || dstFmt == AV_PIX_FMT_ARGB ||
             dstFmt == AV_PIX_FMT_ABGR) {
             if (!isRgb(AVPixelFormat(src->format)) ||

@@ -1,0 +1,26 @@
+// Full-range 32-bit RGB pictures to 4:2:0 YUV at the same size, without
+// swscale: the converter's common case before an encoder.
+#pragma once
+
+#include "Media.h"
+
+namespace jux {
+
+// Whether convertRgb32ToYuv420 takes pictures of these formats: B,G,R,A,
+// B,G,R,x, R,G,B,A or R,G,B,x to YUV 4:2:0 planar.
+bool convertsRgb32ToYuv420(AVPixelFormat src, AVPixelFormat dst);
+
+// The code that does the work: Best is the widest the processor runs; the
+// others are there to be compared.
+enum class RgbToYuvCode { Best, Plain, Sse2, Avx2 };
+bool haveRgbToYuvCode(RgbToYuvCode code);
+
+// Converts src into the planes of dst (allocated, of the same size). Luma is
+// per pixel; chroma is the centred average of each 2x2 block, of the pixels
+// there are at an odd last column or row. The fourth byte is ignored. False,
+// with nothing written, for formats or sizes it does not take (or code the
+// processor lacks).
+bool convertRgb32ToYuv420(const AVFrame* src, AVFrame* dst, Matrix m, bool fullRange,
+                          RgbToYuvCode code = RgbToYuvCode::Best);
+
+} // namespace jux
