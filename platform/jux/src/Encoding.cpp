@@ -158,10 +158,8 @@ void VideoEncoder::open(const VideoSettings& s)
         c->bit_rate_tolerance = int(std::min<int64_t>(s.tolerance, INT32_MAX));
     c->gop_size = s.gopSize > 0 ? s.gopSize : 12;
     c->max_b_frames = s.codec == "wmv2.video" ? 0 : std::clamp(s.bFrames, 0, 4);
-    // x264 on its own takes 1.5 frame threads a core, each with its pictures
-    // in flight; beside the show's render workers one a core keeps the
-    // cores as busy with a smaller peak. The others pick their own count.
-    c->thread_count = s.codec == "h264.video" ? av_cpu_count() : 0;
+    // Each codec picks its own thread count (x264: 1.5 frame threads a core).
+    c->thread_count = 0;
     routeCodecLog(c);
     if (s.mpeg2Profile >= 0 && s.codec == "mpeg2.video")
         c->profile = s.mpeg2Profile;

@@ -138,9 +138,10 @@ RenderAhead::RenderAhead(std::shared_ptr<const Show> show, std::int32_t threads)
 {
     m_impl->show = show;
     m_impl->pictures = std::make_shared<PictureCache>(show);
-    // Half the cores: the encoder's threads take the rest, and every worker
-    // keeps a few frames of scratch layers.
-    m_impl->workerCount = threads > 0 ? threads : std::max(2, (vantel::plugin::renderThreadCount() + 1) / 2);
+    // A quarter of the cores: a frame costs the renderer a small part of
+    // what it costs the encoder, whose threads take the rest, and every
+    // worker keeps a few frames of scratch layers.
+    m_impl->workerCount = threads > 0 ? threads : std::max(2, (vantel::plugin::renderThreadCount() + 2) / 4);
     m_impl->limit = m_impl->defaultLimit = std::size_t(m_impl->workerCount + 2);
 }
 
