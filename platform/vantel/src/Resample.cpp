@@ -281,6 +281,20 @@ inline __m128i horizontalPixel(const std::uint8_t* row, const FixedTaps& h, int 
     return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(128)), 8);
 }
 
+// Output pixels [first, end) of the horizontal pass, in pairs (an odd last
+// one beside zeros).
+inline void horizontalPixels(const std::uint8_t* row, const FixedTaps& h, std::int16_t* out, int first,
+                             int end)
+{
+    int i = first;
+    for (; i + 1 < end; i += 2)
+        _mm_store_si128(reinterpret_cast<__m128i*>(out + std::size_t(i) * 4),
+                        _mm_packs_epi32(horizontalPixel(row, h, i), horizontalPixel(row, h, i + 1)));
+    if (i < end)
+        _mm_store_si128(reinterpret_cast<__m128i*>(out + std::size_t(i) * 4),
+                        _mm_packs_epi32(horizontalPixel(row, h, i), _mm_setzero_si128()));
+}
+
 // Two output pixels of the vertical pass (one when x is the last), as bytes.
 inline void verticalPair(const std::int16_t* const* r0, const std::int16_t* const* r1,
                          const std::array<std::int16_t, 8>* w, int pairs, int x, int width, std::uint8_t* out)
@@ -341,13 +355,7 @@ void resampleBaseline(const std::uint8_t* source, int sourceHeight, std::ptrdiff
         for (int r = 0; r < rows; ++r) {
             const std::uint8_t* row = source + std::ptrdiff_t(rowLow + r) * sourceStride;
             std::int16_t* out = lines + std::size_t(r) * rowValues;
-            int i = 0;
-            for (; i + 1 < width; i += 2)
-                _mm_store_si128(reinterpret_cast<__m128i*>(out + std::size_t(i) * 4),
-                                _mm_packs_epi32(horizontalPixel(row, h, i), horizontalPixel(row, h, i + 1)));
-            if (i < width)
-                _mm_store_si128(reinterpret_cast<__m128i*>(out + std::size_t(i) * 4),
-                                _mm_packs_epi32(horizontalPixel(row, h, i), _mm_setzero_si128()));
+            horizontalPixels(row, h, out, 0, width);
         }
         for (int j = band; j < bandEnd; ++j) {
             taps.set(v, j, lines, rowLow, rowValues);
@@ -438,18 +446,10 @@ resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight, std:
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + std::size_t(i) * 4),
                                         _mm256_permute4x64_epi64(packed, 0xd8));
                 } else {
-                    for (int k = i; k < i + 4; k += 2)
-                        _mm_store_si128(
-                            reinterpret_cast<__m128i*>(out + std::size_t(k) * 4),
-                            _mm_packs_epi32(horizontalPixel(row, h, k), horizontalPixel(row, h, k + 1)));
+                    horizontalPixels(row, h, out, i, i + 4);
                 }
             }
-            for (; i + 1 < width; i += 2)
-                _mm_store_si128(reinterpret_cast<__m128i*>(out + std::size_t(i) * 4),
-                                _mm_packs_epi32(horizontalPixel(row, h, i), horizontalPixel(row, h, i + 1)));
-            if (i < width)
-                _mm_store_si128(reinterpret_cast<__m128i*>(out + std::size_t(i) * 4),
-                                _mm_packs_epi32(horizontalPixel(row, h, i), _mm_setzero_si128()));
+            horizontalPixels(row, h, out, i, width);
         }
         for (int j = band; j < bandEnd; ++j) {
             taps.set(v, j, lines, rowLow, rowValues);
