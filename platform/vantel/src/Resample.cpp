@@ -336,11 +336,14 @@ struct VerticalRow {
     }
 };
 
-// Fixed point on SSE2 (every x86-64): 14-bit weights, the horizontal pass
-// kept with 6 fractional bits in 16-bit lanes, two taps per pmaddwd.
-void resampleBaseline(const std::uint8_t* source, int sourceHeight, std::ptrdiff_t sourceStride,
-                      const FixedTaps& h, const FixedTaps& v, int width, int height, std::uint8_t* target,
-                      std::ptrdiff_t targetStride, std::vector<float>& scratch)
+// The band loop of both instruction sets: `horizontal(row, out)` makes the
+// 16-bit row of each source row a band of output rows reads, then
+// `vertical(taps, out)` each output row of the band.
+template <class Horizontal, class Vertical>
+void resampleBands(const std::uint8_t* source, int sourceHeight, std::ptrdiff_t sourceStride,
+                   const FixedTaps& v, int width, int height, std::uint8_t* target,
+                   std::ptrdiff_t targetStride, std::vector<float>& scratch, Horizontal horizontal,
+                   Vertical vertical)
 {
     // A row of the horizontal pass: four 16-bit values a pixel, padded to
     // whole pairs of pixels.
@@ -352,18 +355,29 @@ void resampleBaseline(const std::uint8_t* source, int sourceHeight, std::ptrdiff
         const auto [rowLow, rowHigh] = bandRows(v, band, bandEnd, sourceHeight);
         const int rows = rowHigh - rowLow + 1;
         std::int16_t* lines = bandLines(scratch, rows, rowValues);
-        for (int r = 0; r < rows; ++r) {
-            const std::uint8_t* row = source + std::ptrdiff_t(rowLow + r) * sourceStride;
-            std::int16_t* out = lines + std::size_t(r) * rowValues;
-            horizontalPixels(row, h, out, 0, width);
-        }
+        for (int r = 0; r < rows; ++r)
+            horizontal(source + std::ptrdiff_t(rowLow + r) * sourceStride,
+                       lines + std::size_t(r) * rowValues);
         for (int j = band; j < bandEnd; ++j) {
             taps.set(v, j, lines, rowLow, rowValues);
-            std::uint8_t* out = target + std::ptrdiff_t(j) * targetStride;
-            for (int x = 0; x < width; x += 2)
-                verticalPair(taps.r0.data(), taps.r1.data(), taps.w.data(), taps.pairs, x, width, out);
+            vertical(taps, target + std::ptrdiff_t(j) * targetStride);
         }
     }
+}
+
+// Fixed point on SSE2 (every x86-64): 14-bit weights, the horizontal pass
+// kept with 6 fractional bits in 16-bit lanes, two taps per pmaddwd.
+void resampleBaseline(const std::uint8_t* source, int sourceHeight, std::ptrdiff_t sourceStride,
+                      const FixedTaps& h, const FixedTaps& v, int width, int height, std::uint8_t* target,
+                      std::ptrdiff_t targetStride, std::vector<float>& scratch)
+{
+    resampleBands(
+        source, sourceHeight, sourceStride, v, width, height, target, targetStride, scratch,
+        [&](const std::uint8_t* row, std::int16_t* out) { horizontalPixels(row, h, out, 0, width); },
+        [&](const VerticalRow& taps, std::uint8_t* out) {
+            for (int x = 0; x < width; x += 2)
+                verticalPair(taps.r0.data(), taps.r1.data(), taps.w.data(), taps.pairs, x, width, out);
+        });
 }
 
 // Pixels i and i + 1 of the horizontal pass (i even, both of them runs),
@@ -393,13 +407,63 @@ __attribute__((target("avx2"))) inline __m256i twoPixels(const std::uint8_t* row
     return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(128)), 8);
 }
 
-// The same sums on AVX2, four output pixels at a time. A pixel whose taps
-// are whole source pixels in a row (all but a few at the edges) reads them
-// in loads of four; the results are those of the baseline to the bit.
-__attribute__((target("avx2"))) void
-resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight, std::ptrdiff_t sourceStride,
-             const AxisTaps& horizontal, const FixedTaps& h, const FixedTaps& v, int width, int height,
-             std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch)
+// A row of the horizontal pass on AVX2, four output pixels at a time where
+// all four have runs of taps (`start`), the rest as on the baseline.
+__attribute__((target("avx2"))) void horizontalRowAvx2(const std::uint8_t* row, const FixedTaps& h,
+                                                       const std::int32_t* start,
+                                                       const std::array<std::int16_t, 16>* wide, int groups,
+                                                       int width, std::int16_t* out)
+{
+    int i = 0;
+    for (; i + 3 < width; i += 4) {
+        if (start[i] >= 0 && start[i + 1] >= 0 && start[i + 2] >= 0 && start[i + 3] >= 0) {
+            // packs works lane by lane: (i, i + 2 | i + 1, i + 3).
+            const __m256i packed = _mm256_packs_epi32(twoPixels(row, i, start, wide, groups),
+                                                      twoPixels(row, i + 2, start, wide, groups));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + std::size_t(i) * 4),
+                                _mm256_permute4x64_epi64(packed, 0xd8));
+        } else {
+            horizontalPixels(row, h, out, i, i + 4);
+        }
+    }
+    horizontalPixels(row, h, out, i, width);
+}
+
+// An output row of the vertical pass on AVX2, four pixels at a time.
+__attribute__((target("avx2"))) void verticalRowAvx2(const VerticalRow& taps, int width, std::uint8_t* out)
+{
+    const __m256i round20 = _mm256_set1_epi32(1 << 19);
+    const __m256i zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 3 < width; x += 4) {
+        __m256i lo = zero, hi = zero;
+        for (int p = 0; p < taps.pairs; ++p) {
+            const __m256i w = _mm256_broadcastsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.w[std::size_t(p)].data())));
+            const __m256i a =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps.r0[std::size_t(p)] + x * 4));
+            const __m256i b =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps.r1[std::size_t(p)] + x * 4));
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w));
+        }
+        lo = _mm256_srai_epi32(_mm256_add_epi32(lo, round20), 20);
+        hi = _mm256_srai_epi32(_mm256_add_epi32(hi, round20), 20);
+        // (x, x + 1 | x + 2, x + 3) in the low half of each lane.
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(lo, hi), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + std::size_t(x) * 4),
+                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08)));
+    }
+    for (; x < width; x += 2)
+        verticalPair(taps.r0.data(), taps.r1.data(), taps.w.data(), taps.pairs, x, width, out);
+}
+
+// The same sums on AVX2. A pixel whose taps are whole source pixels in a
+// row (all but a few at the edges) reads them in loads of four; the results
+// are those of the baseline to the bit.
+void resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight, std::ptrdiff_t sourceStride,
+                  const AxisTaps& horizontal, const FixedTaps& h, const FixedTaps& v, int width, int height,
+                  std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch)
 {
     const std::vector<Span> spans = trimmed(horizontal);
     const int groups = (h.pairs + 1) / 2; // four taps each
@@ -422,63 +486,12 @@ resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight, std:
             std::array<std::int16_t, 16>& w = wide[std::size_t(i / 2) * slots + p];
             std::copy_n(h.weight[std::size_t(i) * h.pairs + p].data(), 8, w.data() + (i & 1) * 8);
         }
-    const __m256i round20 = _mm256_set1_epi32(1 << 19);
-    const __m256i zero = _mm256_setzero_si256();
-    const std::size_t rowValues = std::size_t(width + 1) / 2 * 8;
-    constexpr int kBand = 64;
-    VerticalRow taps;
-    for (int band = 0; band < height; band += kBand) {
-        const int bandEnd = std::min(height, band + kBand);
-        const auto [rowLow, rowHigh] = bandRows(v, band, bandEnd, sourceHeight);
-        const int rows = rowHigh - rowLow + 1;
-        std::int16_t* lines = bandLines(scratch, rows, rowValues);
-        for (int r = 0; r < rows; ++r) {
-            const std::uint8_t* row = source + std::ptrdiff_t(rowLow + r) * sourceStride;
-            std::int16_t* out = lines + std::size_t(r) * rowValues;
-            int i = 0;
-            for (; i + 3 < width; i += 4) {
-                if (start[std::size_t(i)] >= 0 && start[std::size_t(i) + 1] >= 0 &&
-                    start[std::size_t(i) + 2] >= 0 && start[std::size_t(i) + 3] >= 0) {
-                    // packs works lane by lane: (i, i + 2 | i + 1, i + 3).
-                    const __m256i packed =
-                        _mm256_packs_epi32(twoPixels(row, i, start.data(), wide.data(), groups),
-                                           twoPixels(row, i + 2, start.data(), wide.data(), groups));
-                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + std::size_t(i) * 4),
-                                        _mm256_permute4x64_epi64(packed, 0xd8));
-                } else {
-                    horizontalPixels(row, h, out, i, i + 4);
-                }
-            }
-            horizontalPixels(row, h, out, i, width);
-        }
-        for (int j = band; j < bandEnd; ++j) {
-            taps.set(v, j, lines, rowLow, rowValues);
-            std::uint8_t* out = target + std::ptrdiff_t(j) * targetStride;
-            const int pairs = taps.pairs;
-            int x = 0;
-            for (; x + 3 < width; x += 4) {
-                __m256i lo = zero, hi = zero;
-                for (int p = 0; p < pairs; ++p) {
-                    const __m256i w = _mm256_broadcastsi128_si256(
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.w[std::size_t(p)].data())));
-                    const __m256i a =
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps.r0[std::size_t(p)] + x * 4));
-                    const __m256i b =
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps.r1[std::size_t(p)] + x * 4));
-                    lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w));
-                    hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w));
-                }
-                lo = _mm256_srai_epi32(_mm256_add_epi32(lo, round20), 20);
-                hi = _mm256_srai_epi32(_mm256_add_epi32(hi, round20), 20);
-                // (x, x + 1 | x + 2, x + 3) in the low half of each lane.
-                const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(lo, hi), zero);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + std::size_t(x) * 4),
-                                 _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08)));
-            }
-            for (; x < width; x += 2)
-                verticalPair(taps.r0.data(), taps.r1.data(), taps.w.data(), pairs, x, width, out);
-        }
-    }
+    resampleBands(
+        source, sourceHeight, sourceStride, v, width, height, target, targetStride, scratch,
+        [&](const std::uint8_t* row, std::int16_t* out) {
+            horizontalRowAvx2(row, h, start.data(), wide.data(), groups, width, out);
+        },
+        [&](const VerticalRow& taps, std::uint8_t* out) { verticalRowAvx2(taps, width, out); });
 }
 
 bool g_baselineOnly = false;
