@@ -535,6 +535,47 @@ TESTSUPPORT_CHILD_ROLE(registry_writer)
     return 0;
 }
 
+// Opens the store only once the parent lets it go, so that many processes
+// open the same new file at once; writes one value named after its argument.
+TESTSUPPORT_CHILD_ROLE(registry_opener)
+{
+    testsupport::childReadyAndWait();
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Shared\\Openers", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              Ok);
+    if (key) {
+        EXPECT_EQ(setDword(key, detail::toUtf16(arguments.at(0)), 1), Ok);
+        RegCloseKey(key);
+    }
+    return 0;
+}
+
+TEST_F(RegistryValues, ProcessesOpeningANewStoreAtOnceAllGetIt)
+{
+    // A race: a few rounds, each on a new file, make a miss unlikely.
+    constexpr int Rounds = 4, Children = 16;
+    for (int round = 0; round < Rounds; ++round) {
+        const std::string path = round == 0 ? dbPath() : dbPath() + "-" + std::to_string(round);
+        std::vector<testsupport::ChildProcess> children;
+        for (int i = 0; i < Children; ++i) {
+            children.push_back(
+                registrytest::registryChild("registry_opener", {"opener-" + std::to_string(i)}, path, true));
+        }
+        for (auto& child : children)
+            ASSERT_TRUE(child.waitReady());
+        for (auto& child : children)
+            child.release();
+        for (auto& child : children)
+            EXPECT_EQ(child.wait(), 0) << "round " << round;
+    }
+
+    HKEY key = openKey(u"Software\\Shared\\Openers", KEY_READ);
+    ASSERT_NE(key, nullptr);
+    for (int i = 0; i < Children; ++i)
+        EXPECT_EQ(queryDword(key, detail::toUtf16("opener-" + std::to_string(i)).c_str()), 1u);
+}
+
 TEST_F(RegistryValues, EveryTypeSurvivesIntoANewProcess)
 {
     HKEY key = createKey(u"Software\\Test\\Types");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -19,6 +20,20 @@ namespace {
 
 constexpr int BusyTimeoutMs = 10000;
 constexpr const char* EnvironmentVariable = "VELMORA_REGISTRY_DB";
+
+// Switching a new file to WAL takes an exclusive lock, and while another
+// process opens the same file SQLite can answer busy there without calling the
+// busy handler: the statement is retried until the busy timeout has passed.
+int execRetryingWhileBusy(sqlite3* db, const char* sql)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(BusyTimeoutMs);
+    for (;;) {
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        if ((rc & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline)
+            return rc;
+        sqlite3_sleep(5);
+    }
+}
 
 char16_t upper(char16_t c)
 {
@@ -303,7 +318,7 @@ LONG RegistryStore::open(const std::string& path, std::shared_ptr<RegistryStore>
     std::shared_ptr<RegistryStore> opened(new RegistryStore(db));
     sqlite3_busy_timeout(db, BusyTimeoutMs);
     // journal_mode answers with a row; exec ignores it.
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
+    if (execRetryingWhileBusy(db, "PRAGMA journal_mode=WAL") != SQLITE_OK ||
         sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         return static_cast<LONG>(ERROR_CANTOPEN);
 
