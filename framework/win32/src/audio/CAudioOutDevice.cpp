@@ -178,14 +178,16 @@ void CAudioOutDevice::open(const P<CAudioFormat>& format)
     auto thread = createObject<CPlaybackThread>(m_link);
     gui::MemberCallback callback;
     gui::bindMemberCallback(callback, thread.get(), &CPlaybackThread::run, true);
+    P<IThread> worker;
     try {
-        getThreadManager()->createThread(callback);
+        worker = getThreadManager()->createThread(callback);
     } catch (...) {
         winapi::waveOutClose(handle);
         m_handle = nullptr;
         throw;
     }
     m_playbackThread = thread;
+    m_playbackWorker = worker;
     m_openFormatHolder = format;
     m_openFormat = format.get();
 }
@@ -199,8 +201,14 @@ void CAudioOutDevice::close()
     // does not stop in time never reaches a freed device.
     if (m_playbackThread) {
         m_playbackThread->requestStop();
-        m_playbackThread->waitEnded(kThreadStopLimit);
+        // Once its loop has ended, the thread itself is waited for too: it
+        // still leaves the framework's thread registry, and a program that
+        // ends right after closing must not meet it there.
+        if (m_playbackThread->waitEnded(kThreadStopLimit) && m_playbackWorker) {
+            m_playbackWorker->wait();
+        }
         m_playbackThread = nullptr;
+        m_playbackWorker = nullptr;
     }
     winapi::HWAVEOUT handle = m_handle.load();
     // 2. Return every queued header.

@@ -3,6 +3,7 @@
 // whole 16384-byte blocks to the device in a ring of ten headers, and the
 // device returns them through MM_WOM_DONE to a hidden message window.
 #include "orvo/BufferedStream.h"
+#include "orvo/Thread.h"
 #include "orvo/media/IAudioOutDevice.h"
 #include "orvo/win32/CMessageWindow.h"
 #include "winapi/kernel32/threads.h"
@@ -128,6 +129,7 @@ private:
     P<CBufferedIOStream> m_data;
     std::atomic<winapi::HWAVEOUT> m_handle{nullptr};
     P<CPlaybackThread> m_playbackThread;
+    P<IThread> m_playbackWorker;
     std::shared_ptr<PlaybackLink> m_link;
     P<orvo::win32::CMessageWindow> m_window;
     std::vector<Header> m_headers;
