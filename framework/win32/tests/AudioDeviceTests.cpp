@@ -150,12 +150,15 @@ TEST_F(AudioTest, PositionAdvancesAtTheFormatRateAndPauseHoldsIt)
     P<CAudioFormat> format = device->findFormat(44100, 16, 2);
     auto opened = std::chrono::steady_clock::now();
     device->open(format);
-    addSilence(CAudioOutDevice::kBlockSize * 4); // about 0.37 s
+    // About 0.93 s: still playing when the pause comes, also on a slow machine.
+    addSilence(CAudioOutDevice::kBlockSize * 10);
     device->refill();
     ASSERT_TRUE(pumpUntil([&] { return device->getPosition() > 0.05; }));
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
-    // Played time can lag the clock but never run ahead of it.
-    EXPECT_LE(device->getPosition(), seconds + 0.05);
+    // Played time can lag the clock but never run ahead of it: the position
+    // first, then the clock.
+    const double position = device->getPosition();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+    EXPECT_LE(position, seconds + 0.05);
 
     device->pause();
     EXPECT_TRUE(device->isPaused());

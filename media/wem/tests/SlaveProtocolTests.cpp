@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -219,9 +221,13 @@ TEST(SlavePackets, TheEmptyStringsMessageIsPassedOverOnThePipe)
     server->setAcceptTimeout(10000);
     auto accepted = std::async(std::launch::async, [&] { return server->acceptClient(nullptr); });
     P<orvo::IPipeClient> client = orvo::getPipeManager()->createClient(name);
-    for (int i = 0; i < 500 && !client->open(); ++i) {
+    // The pipe exists once the server's thread has started.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool opened = false;
+    while (!(opened = client->open()) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_TRUE(client->open());
+    ASSERT_TRUE(opened);
     P<orvo::IPipeClient> end = accepted.get();
     ASSERT_TRUE(end);
 

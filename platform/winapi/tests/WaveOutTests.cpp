@@ -227,7 +227,8 @@ TEST_F(WaveOutTest, PositionFollowsTheRateOfTheFormat)
 TEST_F(WaveOutTest, PauseHoldsThePositionAndRestartResumes)
 {
     open(pcm(11025, 8, 1));
-    play(300);
+    // Long enough to be still playing when the pause comes on a slow machine.
+    play(1000);
     const auto start = Clock::now();
     while (position() == 0)
         ASSERT_LT(Clock::now() - start, guard);
@@ -239,7 +240,7 @@ TEST_F(WaveOutTest, PauseHoldsThePositionAndRestartResumes)
 
     ASSERT_EQ(waveOutRestart(m_device), MMSYSERR_NOERROR);
     ASSERT_TRUE(m_recorder.waitForDone(1));
-    EXPECT_EQ(position(), 3307u);
+    EXPECT_EQ(position(), 11025u);
 }
 
 TEST_F(WaveOutTest, HeadersComeBackInQueueOrder)
