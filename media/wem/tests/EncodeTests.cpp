@@ -176,6 +176,7 @@ TEST_P(FileEncode, WritesAFileThatProbesDecodesAndKeepsEveryFrame)
         EXPECT_EQ(p.audio()->codec, c.audioCodec);
     }
     EXPECT_EQ(juxtest::decodeErrors(e.target), "");
+    EXPECT_EQ(juxtest::videoTimestampFaults(e.target, 50), "");
     std::vector<int> numbers = decodedFrameNumbers(e.target, 320, 240);
     ASSERT_EQ(numbers.size(), 50u);
     for (int i = 0; i < 50; ++i) {

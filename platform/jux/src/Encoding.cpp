@@ -4,11 +4,14 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -52,6 +55,19 @@ void writeWholeFile(const std::string& path, const std::string& text)
         done += size_t(n);
     }
     ::close(fd);
+}
+
+// The video encoders' thread count: the codec's own choice (0), or the value
+// of JUX_ENCODER_THREADS (1 to 64), which tests use to try other counts.
+int encoderThreads()
+{
+    static const int threads = [] {
+        const char* v = std::getenv("JUX_ENCODER_THREADS");
+        char* end = nullptr;
+        long n = v ? std::strtol(v, &end, 10) : 0;
+        return v && *v && end && !*end && n >= 1 && n <= 64 ? int(n) : 0;
+    }();
+    return threads;
 }
 
 bool labelsColour(const std::string& codec)
@@ -159,7 +175,7 @@ void VideoEncoder::open(const VideoSettings& s)
     c->gop_size = s.gopSize > 0 ? s.gopSize : 12;
     c->max_b_frames = s.codec == "wmv2.video" ? 0 : std::clamp(s.bFrames, 0, 4);
     // Each codec picks its own thread count (x264: 1.5 frame threads a core).
-    c->thread_count = 0;
+    c->thread_count = encoderThreads();
     routeCodecLog(c);
     if (s.mpeg2Profile >= 0 && s.codec == "mpeg2.video")
         c->profile = s.mpeg2Profile;
@@ -452,6 +468,10 @@ int OutputFile::addStream(const StreamInfo& info)
         throw std::bad_alloc();
     st->codecpar->codec_tag = 0;
     st->time_base = info.timeBase;
+    AVCodecID codec = st->codecpar->codec_id;
+    bool programStream = m_container == "mpeg" || m_container == "vob";
+    if (programStream && (codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO))
+        m_startCodeStream = st->index;
     if (info.video) {
         st->avg_frame_rate = info.frameRate;
         st->r_frame_rate = info.frameRate;
@@ -537,15 +557,64 @@ void OutputFile::write(int stream, AVPacket* packet, AVRational timeBase)
         throw NodeError("internal: write to a file that is not open");
     av_packet_rescale_ts(packet, timeBase, m_oc->streams[stream]->time_base);
     packet->stream_index = stream;
+    if (stream == m_startCodeStream)
+        writePictureFromStartCode(stream, packet);
+    else
+        writeNow(stream, packet);
+}
+
+void OutputFile::writeNow(int stream, AVPacket* packet)
+{
+    packet->stream_index = stream;
     int err = av_interleaved_write_frame(m_oc, packet);
     if (err < 0)
         throw NodeError("cannot write to '" + m_path + "': " + avError(err));
+}
+
+// A PES packet's time stamps belong to the first picture whose picture start
+// code begins in it, but the program-stream muxer counts a picture from the
+// first byte it is handed. An intra picture's sequence and GOP headers come
+// before its picture start code, so a PES boundary among them gave the next
+// picture's stamps to that PES, and readers saw two pictures at one time.
+// Each picture is therefore handed over from its picture start code on, the
+// headers before it closing the previous picture: the bytes written are the same.
+void OutputFile::writePictureFromStartCode(int stream, AVPacket* packet)
+{
+    static const uint8_t pictureStartCode[] = {0, 0, 1, 0};
+    const uint8_t* begin = packet->data;
+    const uint8_t* end = packet->data + packet->size;
+    const uint8_t* picture =
+        std::search(begin, end, std::begin(pictureStartCode), std::end(pictureStartCode));
+    int lead = picture == end ? 0 : int(picture - begin);
+    PacketPtr next = newPacket();
+    av_packet_move_ref(next.get(), packet);
+    if (!m_heldPicture) { // the first picture keeps the stream's headers
+        m_heldPicture = std::move(next);
+        return;
+    }
+    if (lead > 0) { // a new packet: the held one's data may be shared
+        PacketPtr joined = newPacket();
+        if (av_new_packet(joined.get(), m_heldPicture->size + lead) < 0 ||
+            av_packet_copy_props(joined.get(), m_heldPicture.get()) < 0)
+            throw std::bad_alloc();
+        std::memcpy(joined->data, m_heldPicture->data, size_t(m_heldPicture->size));
+        std::memcpy(joined->data + m_heldPicture->size, next->data, size_t(lead));
+        m_heldPicture = std::move(joined);
+        next->data += lead;
+        next->size -= lead;
+    }
+    PacketPtr ready = std::exchange(m_heldPicture, std::move(next));
+    writeNow(stream, ready.get());
 }
 
 void OutputFile::finish()
 {
     if (!m_open || m_finished)
         return;
+    if (m_heldPicture) {
+        PacketPtr last = std::move(m_heldPicture);
+        writeNow(m_startCodeStream, last.get());
+    }
     int err = av_write_trailer(m_oc);
     avio_flush(m_oc->pb);
     if (err >= 0 && m_oc->pb->error < 0)

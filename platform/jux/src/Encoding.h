@@ -117,6 +117,8 @@ public:
 
 private:
     void createTemporary();
+    void writeNow(int stream, AVPacket* packet);
+    void writePictureFromStartCode(int stream, AVPacket* packet);
     static int writePacket(void* opaque, uint8_t* data, int size);
     static int64_t seek(void* opaque, int64_t offset, int whence);
     std::string m_path;
@@ -126,6 +128,10 @@ private:
     int m_fd = -1;
     bool m_open = false;
     bool m_finished = false;
+    // The MPEG video stream of a program stream (else -1) and its picture
+    // held back until the next one shows where it ends.
+    int m_startCodeStream = -1;
+    PacketPtr m_heldPicture;
 };
 
 // A table carrying an encoded packet.

@@ -241,7 +241,7 @@ JUXTable* videoStreamTable(const EncodeJob& job, const char* codec, int pass, co
         jux_tableSetInt(t, "usebframes", 1);
         jux_tableSetInt(t, "bframe.countpernonbframe", 1);
     }
-    jux_tableSetInt(t, "gopsize", 12);
+    jux_tableSetInt(t, "gopsize", job.gopSize);
     if (pass) {
         jux_tableSetString(t, "twopass.loguri", logUri.c_str());
         jux_tableSetInt(t, "twopass.pass", pass);

@@ -12,6 +12,7 @@ struct EncodeJob {
     int height = 240;
     VideoSourceSpec source; // the generated pictures (may differ in size and rate)
     int64_t bitrate = 1000 * 1024;
+    int gopSize = 12;
     bool twoPass = false;
     bool audio = true;
     ToneSourceSpec tone;

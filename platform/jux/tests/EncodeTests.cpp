@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -94,7 +95,7 @@ TEST_P(FormatTest, WritesAFileThatProbesAndDecodes)
     EXPECT_EQ(v->height, c.height);
     EXPECT_EQ(v->frameRate, "25/1");
     int expectedFrames = int(std::lround(c.seconds * 25));
-    EXPECT_NEAR(v->frames, expectedFrames, 1);
+    EXPECT_EQ(v->frames, expectedFrames);
     // ASF counts its preroll into the file's duration (FFmpeg's own files too).
     if (p.duration > 0 && p.formatName != "asf") {
         EXPECT_NEAR(p.duration, c.seconds, 0.04 + 0.03) << "format duration";
@@ -111,6 +112,7 @@ TEST_P(FormatTest, WritesAFileThatProbesAndDecodes)
         EXPECT_EQ(a, nullptr);
     }
     EXPECT_EQ(decodeErrors(job.output), "");
+    EXPECT_EQ(videoTimestampFaults(job.output, expectedFrames), "");
 
     // Only the output remains: the stream file next to it is never written,
     // and a two-pass encode leaves its stream and log in the temp folder.
@@ -124,6 +126,38 @@ TEST_P(FormatTest, WritesAFileThatProbesAndDecodes)
 
 INSTANTIATE_TEST_SUITE_P(Formats, FormatTest, ::testing::ValuesIn(formatCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// A PES packet's time stamps belong to the picture whose picture start code
+// begins in it. Intra pictures are encoded at rising sizes until a PES
+// boundary falls among a picture's sequence and GOP headers (which once gave
+// that PES the next picture's stamps); every encode keeps every time.
+TEST(ProgramStreams, APacketBoundaryAmongAPicturesHeadersKeepsItsTime)
+{
+    if (!toolsPresent())
+        GTEST_SKIP() << "ffprobe/ffmpeg not installed";
+    for (const char* format : {"mux.mpeg1", "mux.mpeg2"}) {
+        SCOPED_TRACE(format);
+        int split = 0, encodes = 0;
+        for (; encodes < 40 && split == 0; ++encodes) {
+            testsupport::TempDir dir;
+            Context ctx;
+            EncodeJob job;
+            job.format = format;
+            job.source.frames = 25;
+            job.width = job.source.width = 320 + 16 * encodes;
+            job.audio = encodes % 2 == 1;
+            job.gopSize = 1;
+            job.bitrate = (600 + 97 * encodes) * 1024;
+            job.output = dir.file("intra.mpg");
+            EncodeResult r = runEncode(ctx, job);
+            ASSERT_TRUE(r.ok) << r.error;
+            split = picturesWithHeadersAcrossPackets(job.output);
+            EXPECT_EQ(videoTimestampFaults(job.output, 25), "") << "at " << job.bitrate << " bit/s";
+        }
+        std::printf("%s: a PES boundary among a picture's headers after %d encodes\n", format, encodes);
+        EXPECT_GT(split, 0) << "no encode had a PES boundary among a picture's headers";
+    }
+}
 
 // The first picture as the FFmpeg tool decodes it (as players do), BGRA.
 std::vector<uint8_t> firstPicture(const std::string& path)

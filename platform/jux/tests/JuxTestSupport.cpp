@@ -1,12 +1,17 @@
 #include "JuxTestSupport.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -597,6 +602,100 @@ std::string decodeErrors(const std::string& path)
 {
     ToolResult r = runTool({"ffmpeg", "-v", "error", "-nostdin", "-i", path, "-f", "null", "-"});
     return r.rc == 0 ? r.err : "ffmpeg failed (" + std::to_string(r.rc) + "): " + r.err;
+}
+
+std::string videoTimestampFaults(const std::string& path, int pictures)
+{
+    ToolResult r = runTool({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                            "packet=dts:frame=best_effort_timestamp", "-of", "csv", path});
+    if (r.rc != 0)
+        return "ffprobe failed: " + r.err;
+    std::string faults;
+    long long lastDts = LLONG_MIN, lastTime = LLONG_MIN;
+    int packets = 0, frames = 0;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        bool packet = line.rfind("packet,", 0) == 0;
+        if (!packet && line.rfind("frame,", 0) != 0)
+            continue;
+        std::string value = line.substr(line.find(',') + 1);
+        value = value.substr(0, value.find(','));
+        long long& last = packet ? lastDts : lastTime;
+        int& count = packet ? packets : frames;
+        if (value == "N/A" || value.empty()) {
+            // A picture may have none (the last one of a program stream,
+            // which comes out of the decoder with no packet).
+            if (packet)
+                faults += "packet " + std::to_string(count) + " has no decode time\n";
+        } else {
+            long long t = std::atoll(value.c_str());
+            if (t <= last)
+                faults += (packet ? "packet " : "picture ") + std::to_string(count) + " at " + value +
+                          " after " + std::to_string(last) + "\n";
+            last = t;
+        }
+        ++count;
+    }
+    if (frames != pictures)
+        faults += std::to_string(frames) + " pictures decoded, not " + std::to_string(pictures) + "\n";
+    return faults;
+}
+
+int picturesWithHeadersAcrossPackets(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto byte = [&](size_t i) { return i < file.size() ? uint8_t(file[i]) : uint8_t(0); };
+    std::string video;          // the video elementary stream
+    std::vector<size_t> starts; // where each video PES payload begins in it
+    size_t i = 0;
+    while (i + 6 <= file.size()) {
+        if (byte(i) != 0 || byte(i + 1) != 0 || byte(i + 2) != 1) {
+            ++i;
+            continue;
+        }
+        uint8_t id = byte(i + 3);
+        if (id == 0xBA) { // pack header: MPEG-2 or MPEG-1 layout
+            i += (byte(i + 4) >> 6) == 1 ? 14 + (byte(i + 13) & 7) : 12;
+            continue;
+        }
+        if (id < 0xBB) {
+            ++i;
+            continue;
+        }
+        size_t end = i + 6 + (size_t(byte(i + 4)) << 8 | byte(i + 5));
+        if (id == 0xE0) {
+            size_t h = i + 6;
+            if ((byte(h) & 0xC0) == 0x80) { // MPEG-2 PES header
+                h += 3 + byte(h + 2);
+            } else { // MPEG-1: stuffing, buffer size, time stamps
+                while (byte(h) == 0xFF)
+                    ++h;
+                if ((byte(h) & 0xC0) == 0x40)
+                    h += 2;
+                h += (byte(h) & 0xF0) == 0x20 ? 5 : (byte(h) & 0xF0) == 0x30 ? 10 : 1;
+            }
+            starts.push_back(video.size());
+            if (h < end && end <= file.size())
+                video.append(file, h, end - h);
+        }
+        i = end;
+    }
+    int split = 0;
+    size_t headers = std::string::npos; // where the current picture's headers began
+    for (size_t at = video.find(std::string("\0\0\1", 3)); at != std::string::npos && at + 3 < video.size();
+         at = video.find(std::string("\0\0\1", 3), at + 3)) {
+        uint8_t code = uint8_t(video[at + 3]);
+        if (code == 0xB3 && headers == std::string::npos) {
+            headers = at;
+        } else if (code == 0x00) {
+            if (headers != std::string::npos &&
+                std::any_of(starts.begin(), starts.end(), [&](size_t s) { return s > headers && s <= at; }))
+                ++split;
+            headers = std::string::npos;
+        }
+    }
+    return split;
 }
 
 std::string fileUri(const std::string& path)

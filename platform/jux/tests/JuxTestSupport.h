@@ -149,6 +149,14 @@ Probe probe(const std::string& path);
 // Decodes the whole file; the errors the decoder printed (empty: clean).
 std::string decodeErrors(const std::string& path);
 
+// What is wrong with the video stream's time stamps (empty: nothing): packets
+// without a decode time or whose decode time does not rise, decoded pictures
+// whose time does not rise, or a picture count other than `pictures`.
+std::string videoTimestampFaults(const std::string& path, int pictures);
+// In an MPEG program stream: the intra pictures whose headers before the
+// picture start code are split over two video PES packets.
+int picturesWithHeadersAcrossPackets(const std::string& path);
+
 // "file://" + path with the characters a URI must escape escaped.
 std::string fileUri(const std::string& path);
 
