@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 using namespace juxtest;
@@ -22,8 +25,8 @@ struct Clip {
     const char* label;
     const char* file;
     std::vector<std::string> codecArgs;
-    double startTime; // source time of the first picture
-    int rate = 25;    // pictures a second
+    double startTime;        // source time of the first picture
+    const char* rate = "25"; // pictures a second
 };
 
 // Six seconds at 25 pictures a second; no key frames beyond the GOP's.
@@ -61,18 +64,13 @@ const std::string& clipPath(const Clip& clip)
     if (it != made.end())
         return it->second;
     std::string& path = made[clip.label];
-    if (haveTool("ffmpeg")) {
+    static const bool haveFfmpeg = haveTool("ffmpeg");
+    if (haveFfmpeg) {
         std::string p = dir.file(clip.file);
-        std::vector<std::string> args = {"ffmpeg",
-                                         "-v",
-                                         "error",
-                                         "-nostdin",
-                                         "-f",
-                                         "lavfi",
-                                         "-i",
-                                         "color=c=black:s=160x120:r=" + std::to_string(clip.rate) +
-                                             ":d=6,format=rgb24,"
-                                             "geq=r='20+9*mod(N\\,20)':g='20+45*mod(floor(N/20)\\,5)':b=128"};
+        const ColourNumberArgs source = colourNumberArgs(160, 120, clip.rate, 6.0);
+        std::vector<std::string> args = {"ffmpeg", "-v", "error", "-nostdin"};
+        args.insert(args.end(), source.input.begin(), source.input.end());
+        args.insert(args.end(), source.output.begin(), source.output.end());
         args.insert(args.end(), clip.codecArgs.begin(), clip.codecArgs.end());
         args.insert(args.end(), {"-pix_fmt", "yuv420p", p});
         if (runTool(args).rc == 0)
@@ -248,8 +246,11 @@ INSTANTIATE_TEST_SUITE_P(Clips, ReaderTest, ::testing::ValuesIn(clips),
 // playing through, also in a graph that starts with the seek.
 TEST(ReaderFrameRate, ASeekKeepsThePicturesOfPlayingThrough)
 {
-    const Clip clip{
-        "mpegps_30fps", "thirty.mpg", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "15", "-f", "vob"}, 0.54, 30};
+    const Clip clip{"mpegps_30fps",
+                    "thirty.mpg",
+                    {"-c:v", "mpeg2video", "-q:v", "2", "-g", "15", "-f", "vob"},
+                    0.54,
+                    "30"};
     if (clipPath(clip).empty())
         GTEST_SKIP() << "the ffmpeg tool is needed to make the clip";
     std::vector<CollectedFrame> through = Reader(fileUri(clipPath(clip)), 0, 0).playThrough();
@@ -280,6 +281,88 @@ TEST(ReaderFrameRate, ASeekKeepsThePicturesOfPlayingThrough)
             EXPECT_EQ(frameNumber(*f), frameNumber(*played));
         }
     }
+}
+
+// Clips at 24, 25, 29.97, 30, 50 and 60 pictures a second read at 25: played
+// through, every output time shows the source picture on screen then; a seek
+// gives the picture and time of playing through at the first output time at
+// or after its target: exact and one second before on one graph, and exact
+// as the first request of a graph. Prints a table of the clips.
+TEST(ReaderFrameRate, EveryOutputTimeShowsThePictureOnScreenInPlayAndAfterSeeks)
+{
+    if (!haveTool("ffmpeg"))
+        GTEST_SKIP() << "the ffmpeg tool is needed to make the clips";
+    std::ostringstream table;
+    table << "frame rate to 25/s; an output time shows the source picture that starts at or before it\n"
+          << "clip          start  pictures  played  off rule  seeks: exact  1 s before  first request\n";
+    testsupport::TempDir dir;
+    const std::vector<std::string> paths = makeRateClips(dir.path().string(), 64, 48);
+    for (size_t c = 0; c < paths.size(); ++c) {
+        const RateClip& rc = rateClips()[c];
+        SCOPED_TRACE(rc.label);
+        ASSERT_FALSE(paths[c].empty());
+        const std::string uri = fileUri(paths[c]);
+        const std::vector<CollectedFrame> played = Reader(uri, 0, 0).playThrough();
+        ASSERT_FALSE(played.empty());
+        const double start = played.front().time;
+        // An output time k / 25 has a picture while the last one is on screen.
+        const double end = rc.pictures() / rc.fps;
+        size_t slots = 0;
+        while (double(slots) / 25 < end - kOnScreenTolerance)
+            ++slots;
+        EXPECT_EQ(played.size(), slots);
+        int offRule = 0;
+        for (size_t i = 0; i < played.size(); ++i) {
+            const double t = played[i].time - start;
+            EXPECT_NEAR(t, double(i) / 25, 1e-9);
+            const int want = pictureOnScreen(t, rc.fps) % 100;
+            if (frameNumber(played[i]) != want) {
+                ++offRule;
+                ADD_FAILURE() << "played at " << t << ": picture " << frameNumber(played[i]) << ", on screen "
+                              << want;
+            }
+        }
+        auto playedAt = [&](double target) -> const CollectedFrame* {
+            for (const auto& f : played)
+                if (f.time - start >= target - kOnScreenTolerance)
+                    return &f;
+            return nullptr;
+        };
+
+        Reader exact(uri, 0, 0), before(uri, 0, 0);
+        int agree[3] = {0, 0, 0};
+        const std::vector<double> targets = rateSeekTargets(rc);
+        for (double t : targets) {
+            const CollectedFrame* want = playedAt(t);
+            Reader first(uri, 0, 0);
+            first.knowStreamStart(start);
+            Reader* readers[] = {&exact, &before, &first};
+            const char* modes[] = {"exact", "one second before", "first request"};
+            for (int m = 0; m < 3; ++m) {
+                const CollectedFrame* got = readers[m]->frameAt(t, m != 1);
+                const bool same = want ? got && std::fabs(got->time - want->time) < 1e-9 &&
+                                             frameNumber(*got) == frameNumber(*want)
+                                       : !got;
+                if (same)
+                    ++agree[m];
+                else
+                    ADD_FAILURE() << modes[m] << " seek to " << t << ": "
+                                  << (got ? std::to_string(got->time - start) + " picture " +
+                                                std::to_string(frameNumber(*got))
+                                          : std::string("none"))
+                                  << ", played "
+                                  << (want ? std::to_string(want->time - start) + " picture " +
+                                                 std::to_string(frameNumber(*want))
+                                           : std::string("none"));
+            }
+        }
+        char row[160];
+        std::snprintf(row, sizeof row, "%-12s %6.3f %9d %7zu %9d %10d/%zu %8d/%zu %11d/%zu\n", rc.label,
+                      start, rc.pictures(), played.size(), offRule, agree[0], targets.size(), agree[1],
+                      targets.size(), agree[2], targets.size());
+        table << row;
+    }
+    std::cout << table.str();
 }
 
 TEST_P(ReaderTest, PastTheEndGivesEndOfStream)
