@@ -334,8 +334,7 @@ public:
     {
         if (!m_last || m_rate.num <= 0)
             return;
-        double period = m_inputPeriod > 0 ? m_inputPeriod : 1.0 / av_q2d(m_rate);
-        emitSlotsBefore(firstSlotFrom(m_last->getDouble("presentationtime", 0.0) + period));
+        emitSlotsBefore(firstSlotFrom(m_last->getDouble("presentationtime", 0.0) + period()));
         m_last.reset();
     }
 
@@ -369,17 +368,25 @@ private:
         return k;
     }
     // Shows the held picture up to an output time. A gap of more than ten
-    // minutes between two pictures is damage (a broken time stamp): it gets
-    // no output times, so memory stays bounded.
+    // minutes between two pictures is damage (a broken time stamp): the held
+    // picture keeps the time of one frame and the rest of the gap gets no
+    // output times, so memory stays bounded.
     void emitSlotsBefore(int64_t end)
     {
-        if (end - m_k > int64_t(600 * av_q2d(m_rate)) + 1) {
-            m_k = end;
+        const int64_t most = int64_t(600 * av_q2d(m_rate)) + 1;
+        if (end - m_k <= most) {
+            while (m_k < end)
+                emitSlot();
             return;
         }
-        while (m_k < end)
+        const int64_t own = firstSlotFrom(m_last->getDouble("presentationtime", 0.0) + period());
+        const int64_t stop = std::min({own, end, m_k + most});
+        while (m_k < stop)
             emitSlot();
+        m_k = end;
     }
+    // The time a source picture stays on screen when no other follows.
+    double period() const { return m_inputPeriod > 0 ? m_inputPeriod : 1.0 / av_q2d(m_rate); }
     void emitSlot()
     {
         Ref<JUXTable> out = m_last->clone();
