@@ -76,8 +76,8 @@ bool isEndFrame(const wxBitmap& frame)
 } // namespace
 
 // Play is one range over the whole clip. Each of twenty targets is asked as a
-// single frame (a backward or short step rebuilds the graph, a longer forward
-// one skips ahead in it) and as a range of a tenth of a second from it.
+// single frame or as a range of a tenth of a second from it (a backward or
+// short step rebuilds the graph, a longer forward one skips ahead in it).
 TEST_F(FrameRateTest, FramesAndRangesShowThePictureOnScreenAsPlayDoes)
 {
     std::ostringstream table;
@@ -108,44 +108,48 @@ TEST_F(FrameRateTest, FramesAndRangesShowThePictureOnScreenAsPlayDoes)
             }
         }
 
+        // Frames and ranges take turns, the other way round in the next clip.
         int frames = 0, ranges = 0, rebuilt = 0, skipped = 0;
         const std::vector<double> targets = juxtest::rateSeekTargets(rc);
-        for (double t : targets) {
-            const Played* want = playedAt(played, t);
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            const double t = targets[i];
             const std::uint32_t graphs = video->getStatistics().graphsBuilt;
-            wxBitmap* frame = video->getFrameAt(t);
+            if ((i + c) % 2 == 0) {
+                const Played* want = playedAt(played, t);
+                wxBitmap* frame = video->getFrameAt(t);
+                ASSERT_NE(frame, nullptr) << t;
+                if (want ? frameNumber(*frame) == want->number : isEndFrame(*frame))
+                    ++frames;
+                else
+                    ADD_FAILURE() << "frame at " << t << ": picture " << frameNumber(*frame) << ", played "
+                                  << (want ? std::to_string(want->number) : std::string("none"));
+            } else {
+                const CJUXVideo::RangeResult& range = video->getBitmapRange(t, t + 0.1, nullptr);
+                std::vector<Played> expected;
+                for (const Played& p : played)
+                    if (p.time >= t - juxtest::kOnScreenTolerance &&
+                        p.time <= t + 0.1 + juxtest::kOnScreenTolerance)
+                        expected.push_back(p);
+                bool same = range.size() == expected.size();
+                for (std::size_t k = 0; same && k < range.size(); ++k)
+                    same = std::fabs(range[k]->getTime() - expected[k].time) < 1e-9 &&
+                           frameNumber(*range[k]->getBitmap()) == expected[k].number;
+                if (same)
+                    ++ranges;
+                else
+                    ADD_FAILURE() << "range from " << t << ": " << range.size() << " pictures from "
+                                  << (range.empty() ? -1.0 : range.front()->getTime()) << ", played "
+                                  << expected.size() << " from "
+                                  << (expected.empty() ? -1.0 : expected.front().time);
+            }
             (video->getStatistics().graphsBuilt != graphs ? rebuilt : skipped) += 1;
-            ASSERT_NE(frame, nullptr) << t;
-            if (want ? frameNumber(*frame) == want->number : isEndFrame(*frame))
-                ++frames;
-            else
-                ADD_FAILURE() << "frame at " << t << ": picture " << frameNumber(*frame) << ", played "
-                              << (want ? std::to_string(want->number) : std::string("none"));
-
-            const CJUXVideo::RangeResult& range = video->getBitmapRange(t, t + 0.1, nullptr);
-            std::vector<Played> expected;
-            for (const Played& p : played)
-                if (p.time >= t - juxtest::kOnScreenTolerance &&
-                    p.time <= t + 0.1 + juxtest::kOnScreenTolerance)
-                    expected.push_back(p);
-            bool same = range.size() == expected.size();
-            for (std::size_t i = 0; same && i < range.size(); ++i)
-                same = std::fabs(range[i]->getTime() - expected[i].time) < 1e-9 &&
-                       frameNumber(*range[i]->getBitmap()) == expected[i].number;
-            if (same)
-                ++ranges;
-            else
-                ADD_FAILURE() << "range from " << t << ": " << range.size() << " pictures from "
-                              << (range.empty() ? -1.0 : range.front()->getTime()) << ", played "
-                              << expected.size() << " from "
-                              << (expected.empty() ? -1.0 : expected.front().time);
         }
         EXPECT_GT(rebuilt, 0);
         EXPECT_GT(skipped, 0);
         char row[160];
         std::snprintf(row, sizeof row, "%-12s %6.3f %7zu %9d %5d/%zu %5d/%zu %8d %8d\n", rc.label,
-                      video->getStreamStart(), played.size(), offRule, frames, targets.size(), ranges,
-                      targets.size(), rebuilt, skipped);
+                      video->getStreamStart(), played.size(), offRule, frames, targets.size() / 2, ranges,
+                      targets.size() / 2, rebuilt, skipped);
         table << row;
     }
     std::cout << table.str();
