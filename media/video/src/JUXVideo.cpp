@@ -17,9 +17,6 @@ namespace halv {
 
 namespace {
 
-// Times of the frame-rate converter's grid differ from the asked ones by
-// rounding only; this much counts as equal.
-constexpr double kTimeTolerance = 1e-6;
 // Pictures beyond this size in either direction are refused as damaged.
 constexpr std::int64_t kMaxPictureSide = 16384;
 // A pixel aspect outside [1/8, 8] is taken as the nearest bound.

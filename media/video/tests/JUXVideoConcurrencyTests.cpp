@@ -3,6 +3,8 @@
 
 #include "VideoTestSupport.h"
 
+#include "JuxTestSupport.h"
+
 #include "testsupport/FakeClock.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +35,11 @@ ClipSpec clipAt(const char* name, const char* rate)
     return s;
 }
 
+// The source frame on screen at the first 25-a-second output time at or after t.
 int expectedFrame(double t, double rate)
 {
     const double slot = std::ceil(t * 25.0 - 1e-6) / 25.0;
-    return int(std::floor((slot + 0.02) * rate + 1e-9)) % 100;
+    return juxtest::pictureOnScreen(slot, rate) % 100;
 }
 
 // Frame requests at times drawn from a fixed seed, each checked.

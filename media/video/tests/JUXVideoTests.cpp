@@ -54,12 +54,12 @@ const ClipCase clipCases[] = {
     {"non_square_pixels", spec("sar.mp4", "25", {}, "setsar=4/3"), 25.0},
 };
 
-// The source frame shown at the first 25-a-second slot at or after t: the
-// last picture that starts no later than half a slot after the slot.
+// The source frame shown at the first 25-a-second output time at or after t:
+// the one on screen then.
 int expectedFrame(double t, double rate)
 {
     const double slot = std::ceil(t * 25.0 - 1e-6) / 25.0;
-    return int(std::floor((slot + 0.02) * rate + 1e-9)) % 100;
+    return juxtest::pictureOnScreen(slot, rate) % 100;
 }
 
 ClipSpec plainClip()

@@ -78,13 +78,12 @@ const std::string& clip(const ClipSpec& spec)
     if (!haveFfmpeg())
         return path;
     const std::string p = folder().file(spec.name);
-    std::string source = "color=c=black:s=" + std::to_string(spec.width) + "x" + std::to_string(spec.height) +
-                         ":r=" + spec.rate + ":d=" + std::to_string(spec.seconds) +
-                         ",format=rgb24,geq=r='20+9*mod(N\\,20)':g='20+45*mod(floor(N/20)\\,5)':b=128";
-    if (!spec.extraFilter.empty())
-        source += "," + spec.extraFilter;
-    std::vector<std::string> args = {"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", source};
+    const juxtest::ColourNumberArgs source =
+        juxtest::colourNumberArgs(spec.width, spec.height, spec.rate, spec.seconds, spec.extraFilter);
+    std::vector<std::string> args = {"ffmpeg", "-v", "error", "-nostdin", "-y"};
+    args.insert(args.end(), source.input.begin(), source.input.end());
     args.insert(args.end(), spec.extraInputs.begin(), spec.extraInputs.end());
+    args.insert(args.end(), source.output.begin(), source.output.end());
     args.insert(args.end(), spec.codecArgs.begin(), spec.codecArgs.end());
     args.insert(args.end(), {"-pix_fmt", "yuv420p", p});
     const juxtest::ToolResult result = juxtest::runTool(args);

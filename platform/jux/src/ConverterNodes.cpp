@@ -4,6 +4,8 @@
 #include "NodeFactories.h"
 #include "RgbToYuv.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 extern "C" {
@@ -244,11 +246,20 @@ private:
     Scaler m_scaler;
 };
 
+// A source picture that starts this little after an output time counts as
+// started at it (times carry the rounding of their sums and products). The
+// decoder's exact seek uses the same.
+constexpr double onScreenTolerance = 1e-6;
+
 // Puts frames on the grid of the target rate, repeating or dropping pictures.
-// Output times are the stream's first picture time + k / rate; a seek keeps
-// the grid, so pictures after it are those of playing through. The first
-// picture time comes with the pictures ("streamstart"), else it is the first
-// input time seen.
+// Output times are the stream's first picture time + k / rate, and each
+// shows the source picture on screen then: the last one that starts at or
+// before it. A seek keeps the grid, so pictures after it are those of playing
+// through: after "skiptotime" T come the output times from T on, the first
+// showing the picture on screen at T (the decoder's exact seek gives it; an
+// earlier one is held back until T). The first picture time comes with the
+// pictures ("streamstart"), else it is the first input time seen. Without a
+// rate (the downstream port names none) pictures pass as they come.
 class FrameRateConverter : public StreamNode {
 public:
     explicit FrameRateConverter(JUXNode* n) : StreamNode(n, "framerateconvert.in", "framerateconvert.out") {}
@@ -260,7 +271,8 @@ public:
         const JUXTable* d = c->peer->descriptionTable();
         Fract f;
         m_rate = {0, 1};
-        if (d && d->getFract("framerate", f) && f.num > 0 && f.den > 0)
+        if (d && d->getFract("framerate", f) && f.num > 0 && f.den > 0 && f.num <= INT_MAX &&
+            f.den <= INT_MAX)
             m_rate = {int(f.num), int(f.den)};
         passDescriptionUpstream(m_in, d, {"framerate"});
         return true;
@@ -271,9 +283,18 @@ public:
         if (t.getString("command") != "skiptotime")
             return false;
         reset();
-        m_skipBefore = t.getDouble("presentationtime", 0.0);
+        m_skipTo = t.getDouble("presentationtime", 0.0);
+        if (!std::isfinite(m_skipTo))
+            m_skipTo = noSkip;
         restart();
         return true;
+    }
+
+    // A seek upstream: its target comes next, if at all.
+    void upstreamReset() override
+    {
+        StreamNode::upstreamReset();
+        m_skipTo = noSkip;
     }
 
     void restart() override
@@ -285,7 +306,7 @@ public:
     void process(Ref<JUXTable> t) override
     {
         double time = t->getDouble("presentationtime", 0.0);
-        if (time < m_skipBefore - 1e-4)
+        if (!std::isfinite(time))
             return;
         if (m_rate.num <= 0) {
             emit(std::move(t));
@@ -294,15 +315,18 @@ public:
         Fract f;
         if (t->getFract("framerate", f) && f.num > 0 && f.den > 0)
             m_inputPeriod = double(f.den) / double(f.num);
-        double half = 0.5 / av_q2d(m_rate);
         if (m_anchor < 0) {
             double start = t->getDouble("streamstart", -1.0);
-            m_anchor = start >= 0 && start <= time + half ? start : time;
+            m_anchor = start >= 0 && start <= time + 0.5 / av_q2d(m_rate) ? start : time;
         }
-        if (m_k < 0) // the first slot that shows this picture when playing through
-            m_k = std::max<int64_t>(0, int64_t(std::ceil((time - half - m_anchor) * av_q2d(m_rate) - 1e-6)));
-        while (m_last && slot() < time - half)
-            emitSlot();
+        // The first output time after a (re)start: none before this picture,
+        // whose predecessor is unknown, nor before the seek's target.
+        const int64_t next = firstSlotFrom(time);
+        if (m_k < 0)
+            m_k = std::max(next, firstSlotFrom(m_skipTo));
+        // The held picture stays on screen until this one starts.
+        if (m_last)
+            emitSlotsBefore(next);
         m_last = std::move(t);
     }
 
@@ -310,11 +334,7 @@ public:
     {
         if (!m_last || m_rate.num <= 0)
             return;
-        double period = m_inputPeriod > 0 ? m_inputPeriod : 1.0 / av_q2d(m_rate);
-        double end = m_last->getDouble("presentationtime", 0.0) + period;
-        double half = 0.5 / av_q2d(m_rate);
-        while (slot() < end - half)
-            emitSlot();
+        emitSlotsBefore(firstSlotFrom(m_last->getDouble("presentationtime", 0.0) + period()));
         m_last.reset();
     }
 
@@ -325,11 +345,52 @@ public:
     }
 
 private:
-    double slot() const { return m_anchor + double(m_k) * m_rate.den / m_rate.num; }
+    static constexpr double noSkip = -1e300;
+    // Beyond any stream (a time stamp of thousands of years).
+    static constexpr int64_t maxSlot = int64_t(1e12);
+
+    double slot(int64_t k) const { return m_anchor + double(k) * m_rate.den / m_rate.num; }
+    // The first output time at or after a time.
+    int64_t firstSlotFrom(double time) const
+    {
+        const double from = time - onScreenTolerance;
+        if (from <= m_anchor)
+            return 0;
+        const double estimate = std::ceil((from - m_anchor) * av_q2d(m_rate));
+        if (!(estimate < double(maxSlot)))
+            return maxSlot;
+        // The product may round across an output time; the sum decides.
+        auto k = int64_t(estimate);
+        while (k > 0 && slot(k - 1) >= from)
+            --k;
+        while (slot(k) < from)
+            ++k;
+        return k;
+    }
+    // Shows the held picture up to an output time. A gap of more than ten
+    // minutes between two pictures is damage (a broken time stamp): the held
+    // picture keeps the time of one frame and the rest of the gap gets no
+    // output times, so memory stays bounded.
+    void emitSlotsBefore(int64_t end)
+    {
+        const int64_t most = int64_t(600 * av_q2d(m_rate)) + 1;
+        if (end - m_k <= most) {
+            while (m_k < end)
+                emitSlot();
+            return;
+        }
+        const int64_t own = firstSlotFrom(m_last->getDouble("presentationtime", 0.0) + period());
+        const int64_t stop = std::min({own, end, m_k + most});
+        while (m_k < stop)
+            emitSlot();
+        m_k = end;
+    }
+    // The time a source picture stays on screen when no other follows.
+    double period() const { return m_inputPeriod > 0 ? m_inputPeriod : 1.0 / av_q2d(m_rate); }
     void emitSlot()
     {
         Ref<JUXTable> out = m_last->clone();
-        out->set("presentationtime", slot());
+        out->set("presentationtime", slot(m_k));
         out->set("framerate", Fract{0, m_rate.num, m_rate.den});
         emit(std::move(out));
         ++m_k;
@@ -338,8 +399,8 @@ private:
     AVRational m_rate{0, 1};
     double m_inputPeriod = 0;
     double m_anchor = -1.0;
-    double m_skipBefore = -1e300;
-    int64_t m_k = -1; // the next slot; -1: from the next picture on
+    double m_skipTo = noSkip;
+    int64_t m_k = -1; // the next output time; -1: fixed by the next picture
     Ref<JUXTable> m_last;
 };
 

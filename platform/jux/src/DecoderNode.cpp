@@ -14,6 +14,9 @@ namespace jux {
 namespace {
 
 constexpr double timeEpsilon = 1e-4;
+// A picture that starts this little after the target of a seek counts as
+// started at it; the frame-rate converter uses the same.
+constexpr double onScreenTolerance = 1e-6;
 
 class DecoderNode : public NodeBehaviour {
 public:
@@ -43,7 +46,12 @@ public:
         if (t.getString("command") != "skiptotime" || !m_input)
             return false;
         m_skipBefore = std::max(0.0, t.getDouble("presentationtime", 0.0));
-        m_seekBack = 0;
+        // In streams without an index (MPEG program and transport streams) the
+        // demuxer guesses the time of a picture that has no time stamp of its
+        // own from where the seek landed, until the next one that has (at
+        // most 0.7 s apart there): such a seek lands a second early, so the
+        // pictures from the target on have their true times.
+        m_seekBack = (m_input->iformat->flags & AVFMT_TS_DISCONT) ? 1.0 : 0.0;
         seek();
         node->finishedForNow = false;
         return true;
@@ -215,6 +223,8 @@ private:
         if (err < 0)
             fail("cannot seek to " + std::to_string(m_skipBefore) + " s: " + avError(err));
         m_findingKey = m_video.listened();
+        m_beforeTarget = true;
+        m_onScreen.reset();
         m_replay.clear();
         ++m_seeks;
         for (Track* tr : {&m_video, &m_audio}) {
@@ -287,6 +297,9 @@ private:
                 }
             if (m_findingKey && seekFurther()) // no key frame after where the seek landed
                 return;
+            if (m_beforeTarget && m_video.codec) // the target is in the last picture or after it
+                giveOnScreen(m_video.lastTime + frameDuration(m_input->streams[m_video.index]));
+            m_beforeTarget = false;
             for (Track* tr : {&m_video, &m_audio})
                 if (tr->codec && tr->listened())
                     tr->pending.push_back(endOfStreamTable(std::max(0.0, tr->lastTime)));
@@ -325,22 +338,53 @@ private:
             else
                 time = 0;
             tr.lastTime = time;
-            if (&tr == &m_video && m_findingKey) {
-                if (!f->key_frame && f->pict_type != AV_PICTURE_TYPE_I) {
-                    av_frame_unref(f.get());
-                    continue; // not decodable from where the seek landed
+            if (&tr == &m_video) {
+                if (m_findingKey) {
+                    if (!f->key_frame && f->pict_type != AV_PICTURE_TYPE_I) {
+                        av_frame_unref(f.get());
+                        continue; // not decodable from where the seek landed
+                    }
+                    // The picture on screen at the target is this one or later.
+                    if (time > m_skipBefore + onScreenTolerance && seekFurther())
+                        return;
+                    m_findingKey = false;
                 }
-                if (time > m_skipBefore + timeEpsilon && seekFurther())
-                    return;
-                m_findingKey = false;
-            }
-            if (time >= m_skipBefore - timeEpsilon && tr.listened()) {
-                tr.pending.push_back(&tr == &m_video ? pictureTable(f.get(), st, time)
-                                                     : audioFrameTable(f.get(), time));
+                if (tr.listened())
+                    givePicture(f.get(), st, time);
+            } else if (time >= m_skipBefore - timeEpsilon && tr.listened()) {
+                tr.pending.push_back(audioFrameTable(f.get(), time));
                 ++tr.frames;
             }
             av_frame_unref(f.get());
         }
+    }
+
+    // After a seek the first picture given is the one on screen at the
+    // target: the last that starts at or before it. It is known when the
+    // next one starts after the target, so until then it is held.
+    void givePicture(AVFrame* f, const AVStream* st, double time)
+    {
+        if (m_beforeTarget) {
+            if (time <= m_skipBefore + onScreenTolerance) {
+                m_onScreen = pictureTable(f, st, time);
+                return;
+            }
+            m_beforeTarget = false;
+            giveOnScreen();
+        }
+        m_video.pending.push_back(pictureTable(f, st, time));
+        ++m_video.frames;
+    }
+
+    // The held picture, at the end of the stream while it is still on screen
+    // at the target.
+    void giveOnScreen(double end = INFINITY)
+    {
+        if (m_onScreen && m_skipBefore < end - onScreenTolerance) {
+            m_video.pending.push_back(std::move(m_onScreen));
+            ++m_video.frames;
+        }
+        m_onScreen.reset();
     }
 
     static double frameDuration(const AVStream* st)
@@ -395,6 +439,10 @@ private:
     double m_seekBack = 0;     // how far before the target the last seek went
     bool m_fromStart = false;  // the last seek went to the start of the file
     bool m_findingKey = false; // after a seek, until the first key frame
+    // After a seek, until a picture starts after the target; the picture on
+    // screen at the target meanwhile.
+    bool m_beforeTarget = false;
+    Ref<JUXTable> m_onScreen;
     double m_firstPictureTime = -1.0;
     std::deque<PacketPtr> m_replay; // read while finding the first picture
     uint64_t m_packetsRead = 0;

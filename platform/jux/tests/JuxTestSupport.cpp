@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -61,6 +63,94 @@ int frameFromColour(uint8_t b, uint8_t g, uint8_t r)
         std::fabs(gg - gi) * 45 > 15 || std::abs(int(b) - 128) > 12)
         return -1;
     return int(gi * 20 + ri);
+}
+
+ColourNumberArgs colourNumberArgs(int width, int height, const std::string& rate, double seconds,
+                                  const std::string& extraFilter)
+{
+    char duration[32];
+    std::snprintf(duration, sizeof duration, "%g", seconds);
+    // The colour is worked out on a tiny picture and scaled up.
+    std::string filter = "format=rgb24,geq=r='20+9*mod(N\\,20)':g='20+45*mod(floor(N/20)\\,5)':b=128,scale=" +
+                         std::to_string(width) + ":" + std::to_string(height) + ":flags=neighbor";
+    if (!extraFilter.empty())
+        filter += "," + extraFilter;
+    return {{"-filter_threads", "1", "-f", "lavfi", "-i", "color=c=black:s=8x8:r=" + rate + ":d=" + duration},
+            {"-vf", filter, "-threads", "1"}};
+}
+
+int pictureOnScreen(double time, double fps)
+{
+    return int(std::floor((time + kOnScreenTolerance) * fps));
+}
+
+const std::vector<RateClip>& rateClips()
+{
+    auto mp4 = [] {
+        return std::vector<std::string>{"-c:v", "mpeg4", "-q:v",          "2",         "-g", "12",
+                                        "-bf",  "2",     "-sc_threshold", "1000000000"};
+    };
+    auto ps = [] {
+        return std::vector<std::string>{"-c:v", "mpeg2video", "-q:v",          "2",          "-g", "12",
+                                        "-bf",  "2",          "-sc_threshold", "1000000000", "-f", "vob"};
+    };
+    static const std::vector<RateClip> clips = {
+        {"24fps.mp4", "24", 24.0, mp4()},
+        {"25fps.mpg", "25", 25.0, ps()},
+        {"2997fps.mpg", "30000/1001", 30000.0 / 1001.0, ps()},
+        {"30fps.mp4", "30", 30.0, mp4()},
+        {"50fps.mp4", "50", 50.0, mp4()},
+        {"60fps.mpg", "60", 60.0, ps()},
+    };
+    return clips;
+}
+
+std::vector<std::string> makeRateClips(const std::string& folder, int width, int height)
+{
+    std::vector<std::future<std::string>> making;
+    for (const RateClip& clip : rateClips()) {
+        const std::string path = folder + "/" + clip.label;
+        const ColourNumberArgs source = colourNumberArgs(width, height, clip.rate, clip.seconds);
+        std::vector<std::string> args = {"ffmpeg", "-v", "error", "-nostdin", "-y"};
+        args.insert(args.end(), source.input.begin(), source.input.end());
+        args.insert(args.end(), source.output.begin(), source.output.end());
+        args.insert(args.end(), clip.codecArgs.begin(), clip.codecArgs.end());
+        args.insert(args.end(), {"-pix_fmt", "yuv420p", path});
+        making.push_back(std::async(std::launch::async,
+                                    [args, path] { return runTool(args).rc == 0 ? path : std::string(); }));
+    }
+    std::vector<std::string> paths;
+    for (auto& m : making)
+        paths.push_back(m.get());
+    return paths;
+}
+
+std::vector<double> rateSeekTargets(const RateClip& clip)
+{
+    const double picture = 1.0 / clip.fps;
+    const double group = clip.gop * picture;
+    const double end = clip.pictures() * picture;
+    const double lastKey = double((clip.pictures() - 1) / clip.gop) * group;
+    return {2.0,
+            0.04,
+            0.5,
+            1.24,
+            3.333,
+            4.04,
+            3 * group,
+            3 * group - picture,
+            group,
+            group - 0.001,
+            0.0,
+            lastKey,
+            lastKey - picture,
+            end - 0.05,
+            1.0,
+            0.08,
+            2.96,
+            0.2,
+            end - 0.001,
+            3.0};
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "jux/jux.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,6 +53,17 @@ private:
 void frameColour(int n, uint8_t& b, uint8_t& g, uint8_t& r);
 // The frame number whose colour is nearest, -1 when none is near.
 int frameFromColour(uint8_t b, uint8_t g, uint8_t r);
+// The FFmpeg tool's arguments for a clip whose frame n has frameColour(n), at
+// a rate ("25", "30000/1001") for so many seconds: the input, then the
+// output options to put before the codec's (the filter, with extraFilter
+// after it, and one thread: for pictures this small threads cost more than
+// they give).
+struct ColourNumberArgs {
+    std::vector<std::string> input;
+    std::vector<std::string> output;
+};
+ColourNumberArgs colourNumberArgs(int width, int height, const std::string& rate, double seconds,
+                                  const std::string& extraFilter = "");
 
 struct VideoSourceSpec {
     int width = 320;
@@ -156,6 +168,39 @@ std::string videoTimestampFaults(const std::string& path, int pictures);
 // In an MPEG program stream: the intra pictures whose headers before the
 // picture start code are split over two video PES packets.
 int picturesWithHeadersAcrossPackets(const std::string& path);
+
+// ---- frame-rate conversion ----
+
+// The frame-rate converter's rule: an output time shows the source picture on
+// screen then, the last one that starts at or before it; a picture that
+// starts within this many seconds after the time counts as started at it.
+constexpr double kOnScreenTolerance = 1e-6;
+// The number of the source picture on screen at a time (seconds from the
+// first picture) of a clip of fps pictures a second that starts with picture 0.
+int pictureOnScreen(double time, double fps);
+
+// Clips at the common rates, short and small, with a key frame every 12
+// pictures and B-frames, in MP4 and in MPEG program streams (no index, a
+// start time above 0).
+struct RateClip {
+    const char* label; // also the file name
+    const char* rate;  // as the source takes it
+    double fps;
+    std::vector<std::string> codecArgs;
+    double seconds = 4.4;
+    int gop = 12;
+    int pictures() const { return int(std::ceil(seconds * fps - 1e-9)); }
+};
+const std::vector<RateClip>& rateClips();
+// Makes the rate clips of width x height in a folder, all at once; their
+// paths in the order of rateClips(), empty for one the tool failed to make.
+std::vector<std::string> makeRateClips(const std::string& folder, int width, int height);
+// Twenty seek targets (seconds from the first picture) in the order to ask
+// them: forwards and backwards, on key frames and just before them, in the
+// last group, on a source picture that starts on an output time, on output
+// times that lie a rounding error below their sum with a start time of
+// 0.54 s, and after the last output time.
+std::vector<double> rateSeekTargets(const RateClip& clip);
 
 // "file://" + path with the characters a URI must escape escaped.
 std::string fileUri(const std::string& path);

@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 using namespace juxtest;
@@ -22,8 +27,8 @@ struct Clip {
     const char* label;
     const char* file;
     std::vector<std::string> codecArgs;
-    double startTime; // source time of the first picture
-    int rate = 25;    // pictures a second
+    double startTime;        // source time of the first picture
+    const char* rate = "25"; // pictures a second
 };
 
 // Six seconds at 25 pictures a second; no key frames beyond the GOP's.
@@ -61,18 +66,13 @@ const std::string& clipPath(const Clip& clip)
     if (it != made.end())
         return it->second;
     std::string& path = made[clip.label];
-    if (haveTool("ffmpeg")) {
+    static const bool haveFfmpeg = haveTool("ffmpeg");
+    if (haveFfmpeg) {
         std::string p = dir.file(clip.file);
-        std::vector<std::string> args = {"ffmpeg",
-                                         "-v",
-                                         "error",
-                                         "-nostdin",
-                                         "-f",
-                                         "lavfi",
-                                         "-i",
-                                         "color=c=black:s=160x120:r=" + std::to_string(clip.rate) +
-                                             ":d=6,format=rgb24,"
-                                             "geq=r='20+9*mod(N\\,20)':g='20+45*mod(floor(N/20)\\,5)':b=128"};
+        const ColourNumberArgs source = colourNumberArgs(160, 120, clip.rate, 6.0);
+        std::vector<std::string> args = {"ffmpeg", "-v", "error", "-nostdin"};
+        args.insert(args.end(), source.input.begin(), source.input.end());
+        args.insert(args.end(), source.output.begin(), source.output.end());
         args.insert(args.end(), clip.codecArgs.begin(), clip.codecArgs.end());
         args.insert(args.end(), {"-pix_fmt", "yuv420p", p});
         if (runTool(args).rc == 0)
@@ -248,8 +248,11 @@ INSTANTIATE_TEST_SUITE_P(Clips, ReaderTest, ::testing::ValuesIn(clips),
 // playing through, also in a graph that starts with the seek.
 TEST(ReaderFrameRate, ASeekKeepsThePicturesOfPlayingThrough)
 {
-    const Clip clip{
-        "mpegps_30fps", "thirty.mpg", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "15", "-f", "vob"}, 0.54, 30};
+    const Clip clip{"mpegps_30fps",
+                    "thirty.mpg",
+                    {"-c:v", "mpeg2video", "-q:v", "2", "-g", "15", "-f", "vob"},
+                    0.54,
+                    "30"};
     if (clipPath(clip).empty())
         GTEST_SKIP() << "the ffmpeg tool is needed to make the clip";
     std::vector<CollectedFrame> through = Reader(fileUri(clipPath(clip)), 0, 0).playThrough();
@@ -280,6 +283,187 @@ TEST(ReaderFrameRate, ASeekKeepsThePicturesOfPlayingThrough)
             EXPECT_EQ(frameNumber(*f), frameNumber(*played));
         }
     }
+}
+
+// Plays a clip at a rate through and seeks it to its targets: exact and one
+// second before on one graph, and exact as the first request of a graph. The
+// row of the table; what went wrong in failures.
+std::string checkRateClip(const RateClip& rc, const std::string& path, std::vector<std::string>& failures)
+{
+    auto fail = [&](const std::string& what) { failures.push_back(std::string(rc.label) + ": " + what); };
+    const std::string uri = fileUri(path);
+    const std::vector<CollectedFrame> played = Reader(uri, 0, 0).playThrough();
+    if (played.empty()) {
+        fail("nothing played");
+        return "";
+    }
+    const double start = played.front().time;
+    // An output time k / 25 has a picture while the last one is on screen.
+    const double end = rc.pictures() / rc.fps;
+    size_t slots = 0;
+    while (double(slots) / 25 < end - kOnScreenTolerance)
+        ++slots;
+    if (played.size() != slots)
+        fail(std::to_string(played.size()) + " pictures played, " + std::to_string(slots) + " output times");
+    int offRule = 0;
+    for (size_t i = 0; i < played.size(); ++i) {
+        const double t = played[i].time - start;
+        const int want = pictureOnScreen(t, rc.fps) % 100;
+        if (std::fabs(t - double(i) / 25) > 1e-9 || frameNumber(played[i]) != want) {
+            ++offRule;
+            fail("played at " + std::to_string(t) + ": picture " + std::to_string(frameNumber(played[i])) +
+                 ", on screen " + std::to_string(want));
+        }
+    }
+    auto playedAt = [&](double target) -> const CollectedFrame* {
+        for (const auto& f : played)
+            if (f.time - start >= target - kOnScreenTolerance)
+                return &f;
+        return nullptr;
+    };
+    auto describe = [&](const CollectedFrame* f) {
+        return f ? std::to_string(f->time - start) + " picture " + std::to_string(frameNumber(*f))
+                 : std::string("none");
+    };
+
+    Reader exact(uri, 0, 0), before(uri, 0, 0);
+    int agree[3] = {0, 0, 0};
+    const std::vector<double> targets = rateSeekTargets(rc);
+    for (double t : targets) {
+        const CollectedFrame* want = playedAt(t);
+        Reader first(uri, 0, 0);
+        first.knowStreamStart(start);
+        Reader* readers[] = {&exact, &before, &first};
+        const char* modes[] = {"exact", "one second before", "first request"};
+        for (int m = 0; m < 3; ++m) {
+            const CollectedFrame* got = readers[m]->frameAt(t, m != 1);
+            const bool same = want ? got && std::fabs(got->time - want->time) < 1e-9 &&
+                                         frameNumber(*got) == frameNumber(*want)
+                                   : !got;
+            if (same)
+                ++agree[m];
+            else
+                fail(std::string(modes[m]) + " seek to " + std::to_string(t) + ": " + describe(got) +
+                     ", played " + describe(want));
+        }
+    }
+    char row[160];
+    std::snprintf(row, sizeof row, "%-12s %6.3f %9d %7zu %9d %10d/%zu %8d/%zu %11d/%zu\n", rc.label, start,
+                  rc.pictures(), played.size(), offRule, agree[0], targets.size(), agree[1], targets.size(),
+                  agree[2], targets.size());
+    return row;
+}
+
+// Clips at 24, 25, 29.97, 30, 50 and 60 pictures a second read at 25 (each on
+// a thread of its own): played through, every output time shows the source
+// picture on screen then; a seek gives the picture and time of playing
+// through at the first output time at or after its target. Prints a table.
+TEST(ReaderFrameRate, EveryOutputTimeShowsThePictureOnScreenInPlayAndAfterSeeks)
+{
+    if (!haveTool("ffmpeg"))
+        GTEST_SKIP() << "the ffmpeg tool is needed to make the clips";
+    testsupport::TempDir dir;
+    const std::vector<std::string> paths = makeRateClips(dir.path().string(), 64, 48);
+    std::vector<std::vector<std::string>> failures(paths.size());
+    std::vector<std::future<std::string>> rows;
+    for (size_t c = 0; c < paths.size(); ++c) {
+        ASSERT_FALSE(paths[c].empty()) << rateClips()[c].label;
+        rows.push_back(std::async(std::launch::async, checkRateClip, std::cref(rateClips()[c]),
+                                  std::cref(paths[c]), std::ref(failures[c])));
+    }
+    std::ostringstream table;
+    table << "frame rate to 25/s; an output time shows the source picture that starts at or before it\n"
+          << "clip          start  pictures  played  off rule  seeks: exact  1 s before  first request\n";
+    for (auto& row : rows)
+        table << row.get();
+    std::cout << table.str();
+    for (const auto& clip : failures)
+        for (const std::string& f : clip)
+            ADD_FAILURE() << f;
+}
+
+// A source that gives tiny pictures at the times it is told, then the end.
+struct TimedPictures {
+    std::vector<double> times;
+    size_t next = 0;
+    JUXList* queue = nullptr;
+};
+
+int timedWork(JUXNode* node)
+{
+    auto* s = static_cast<TimedPictures*>(jux_nodeGetUserData(node));
+    if (!s->queue || jux_listGetEntryCount(s->queue) > 0)
+        return 1;
+    Held<JUXTable> t(jux_newTable(nullptr));
+    const bool end = s->next >= s->times.size();
+    if (end) {
+        jux_tableSetInt(t, "endofstream", 1);
+    } else {
+        const uint8_t pixels[2 * 2 * 4] = {};
+        jux_tableSetDouble(t, "presentationtime", s->times[s->next]);
+        jux_tableSetString(t, "mediatype", "video");
+        jux_tableSetInt(t, "width", 2);
+        jux_tableSetInt(t, "height", 2);
+        jux_tableSetInt(t, "linedelta", 8);
+        jux_tableSetFract(t, "framerate", 0, 25, 1);
+        jux_tableSetData(t, "data", pixels, sizeof pixels);
+    }
+    Held<JUXValue> v(jux_asValue(t));
+    jux_listAdd(s->queue, v);
+    if (end)
+        jux_nodeSetFinishedForNow(node, 1);
+    ++s->next;
+    return 1;
+}
+
+int timedConnect(JUXPort* port, JUXPortConnector* connector)
+{
+    Held<JUXNode> node(jux_portGetNode(port));
+    auto* s = static_cast<TimedPictures*>(jux_nodeGetUserData(node));
+    s->queue = jux_portConnectorGetQueue(connector);
+    return 1;
+}
+
+// The output times a 25-a-second converter gives for pictures at these times.
+std::vector<double> convertedTimes(const std::vector<double>& times)
+{
+    Context ctx;
+    Held<JUXGraph> g(jux_newGraph(ctx, JUX_GRAPH_READER));
+    TimedPictures source{times};
+    Held<JUXNode> node(jux_graphAddNewNode(g, "timed"));
+    jux_nodeSetUserData(node, &source);
+    jux_nodeSetWorkFunc(node, timedWork);
+    Held<JUXPort> out(jux_nodeAddNewPort(node, JUX_PORT_OUT, "timed.out"));
+    jux_portSetOnConnectFunc(out, timedConnect);
+    Sink sink;
+    addSink(g, sink, 0, 0);
+    uint64_t fps = jux_graphDirectCreateNode(g, "framerateconvert", nullptr);
+    EXPECT_TRUE(
+        jux_graphCreateConnection(g, jux_graphFindNodePort(g, fps, "framerateconvert.out"), sink.port));
+    EXPECT_TRUE(jux_graphCreateConnection(g, jux_portGetID(out),
+                                          jux_graphFindNodePort(g, fps, "framerateconvert.in")));
+    for (int i = 0; i < 100000 && !sink.endOfStream; ++i)
+        EXPECT_TRUE(jux_graphWork(g)) << ctx.lastError();
+    jux_release(source.queue);
+    std::vector<double> result;
+    for (const auto& f : sink.frames)
+        result.push_back(f.time);
+    return result;
+}
+
+// A picture is repeated over a gap of minutes; after a broken time stamp
+// hours ahead the picture before it keeps one frame's time and the gap gets
+// no output times (bounded memory); a time that is no number is dropped.
+TEST(ReaderFrameRate, LongGapsAreFilledAndBrokenTimeStampsBounded)
+{
+    const std::vector<double> still = convertedTimes({0.0, 0.04, 300.0, 300.04});
+    ASSERT_EQ(still.size(), 7502u);
+    EXPECT_NEAR(still[7500], 300.0, 1e-6);
+    const std::vector<double> broken = convertedTimes({0.0, 0.04, 36000.0, std::nan(""), 36000.04});
+    ASSERT_EQ(broken.size(), 4u);
+    EXPECT_NEAR(broken[1], 0.04, 1e-9);
+    EXPECT_NEAR(broken[2], 36000.0, 1e-6);
+    EXPECT_NEAR(broken[3], 36000.04, 1e-6);
 }
 
 TEST_P(ReaderTest, PastTheEndGivesEndOfStream)

@@ -7,6 +7,12 @@
 // image converter, the frame-rate converter, the resizer, a second image
 // converter and the reader's own sink "dump".
 //
+// Output times lie k / 25 s after the stream start. Each shows the source
+// picture on screen then: the last one that starts at or before it (one
+// starting up to 1e-6 s after it counts as at it), not the nearest one. A
+// frame or range request gives the pictures and times of reading the clip
+// from its start, whichever way it seeks.
+//
 // Threads: any thread may use a reader; its requests are serialised by its
 // own recursive lock and the graph is worked on the requesting thread. No
 // GTK call is made (pictures go through wxImage into 32-bit bitmaps). The
@@ -99,11 +105,17 @@ public:
     bool tryClose();
     bool isOpen() const;
 
-    // The first picture at or after time (seconds from the start of the
-    // stream), as the frame-rate converter puts pictures at 25 a second.
-    // Past the end: a black picture of the display size. No picture within
-    // 10001 graph steps: a 100 x 100 grey placeholder with a dark cross.
-    // Null when the graph finished without one. The bitmap stays the
+    // A picture counts as at a target time or a range end when its time is
+    // within this many seconds of it. Times from the stream start are
+    // differences of two source times and may come out a rounding error
+    // below the sum they stand for ((0.54 + 0.08) - 0.54 < 0.08), so an
+    // exact comparison would skip a picture asked for by its own time.
+    static constexpr double kTimeTolerance = 1e-6;
+
+    // The picture of the first output time at or after time (seconds from
+    // the start of the stream). Past the end: a black picture of the display
+    // size. No picture within 10001 graph steps: a 100 x 100 grey placeholder
+    // with a dark cross. Null when the graph finished without one. The bitmap stays the
     // reader's until its next request, close() or destruction (the video
     // manager's cleanup leaves it): copy what you keep.
     // Throws like open.
