@@ -594,7 +594,9 @@ void CGraphicTable::paint(CPaintContext& context)
             layout(*dc, f, sx, sy);
         }
 
-        CPaintToDC painter(dc.get(), context.matrix, *this, CDoubleRect::fromCenter(getCenter(), t), grid);
+        CPaintToDC painter(dc.get(), context.matrix, getAttributeFlag(kSwitchMirrorX),
+                           getAttributeFlag(kSwitchMirrorY), getRotation(),
+                           CDoubleRect::fromCenter(getCenter(), t), grid);
         gc.ResetClip();
         if (context.mode != 5) {
             gc.Clip(i.x, i.y, i.width + 1, i.height + 1);

@@ -170,7 +170,8 @@ void CGraphicText::paint(CPaintContext& context)
                 .toIntegralBounds();
         CTransformMatrix identity;
         identity.setIdentity();
-        CPaintToDC painter(&target, identity, *this, r2, r2);
+        CPaintToDC painter(&target, identity, getAttributeFlag(kSwitchMirrorX),
+                           getAttributeFlag(kSwitchMirrorY), getRotation(), r2, r2);
         painter.SetPen(wxPen(*wxRED, 2, wxPENSTYLE_SOLID));
         painter.drawLine(r2.x, r2.y + r2.height, r2.x + r2.width, r2.y + r2.height);
     }

@@ -199,12 +199,6 @@ void fillGradient(const CGradient& gradient, wxDC& dc, const wxRect& rect)
     }
 }
 
-wxColour toGreyscale(const wxColour& c, double rw, double gw, double bw, unsigned char alpha)
-{
-    int grey = int(c.Red() * rw + c.Green() * gw + c.Blue() * bw + 0.5) & 0xff;
-    return wxColour(grey, grey, grey, alpha);
-}
-
 wxColour scaleColour(const wxColour& c, double factor)
 {
     auto scale = [factor](unsigned char v) { return std::clamp(int(v * factor), 0, 255); };

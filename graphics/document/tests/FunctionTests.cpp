@@ -51,10 +51,6 @@ TEST(Functions, Colours)
 {
     EXPECT_EQ(scaleColour(wxColour(200, 100, 10), 1.5), wxColour(255, 150, 15, 255));
     EXPECT_EQ(scaleColour(wxColour(200, 100, 10), -1), wxColour(0, 0, 0, 255));
-    EXPECT_EQ(toGreyscale(wxColour(255, 255, 255), 0.299, 0.587, 0.114, 255), wxColour(255, 255, 255, 255));
-    EXPECT_EQ(toGreyscale(wxColour(0, 0, 0), 0.299, 0.587, 0.114, 255), wxColour(0, 0, 0, 255));
-    EXPECT_EQ(toGreyscale(wxColour(255, 255, 255), 1, 1, 0, 7),
-              wxColour(254, 254, 254, 7)); // low 8 bits of 510
 }
 
 TEST(Functions, NumbersAndUnits)

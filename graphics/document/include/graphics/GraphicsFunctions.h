@@ -49,8 +49,6 @@ void drawStyledCaption(wxDC& dc, const wxString& text, const wxRect& rect, bool 
                        const wxBitmap* bitmap);
 void fillGradient(const CGradient& gradient, wxDC& dc, const wxRect& rect);
 
-wxColour toGreyscale(const wxColour& colour, double redWeight, double greenWeight, double blueWeight,
-                     unsigned char alpha);
 wxColour scaleColour(const wxColour& colour, double factor);
 // A copy whose alpha is min(maximum, the mask's red) at every pixel.
 wxBitmap applyAlphaMask(const wxBitmap& bitmap, const wxBitmap& mask, unsigned char maximum);

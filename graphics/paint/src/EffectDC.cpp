@@ -1,7 +1,6 @@
 #include "graphics/EffectDC.h"
 
 #include "graphics/ForwardingDCImpl.h"
-#include "graphics/GraphicsFunctions.h"
 
 #include <wx/image.h>
 #include <wx/tokenzr.h>

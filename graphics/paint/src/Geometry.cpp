@@ -322,4 +322,10 @@ CScaleMargins CScaleMargins::scaleTo(double w, double h) const
                          bottom + freeH * bottomFactor);
 }
 
+wxColour toGreyscale(const wxColour& c, double rw, double gw, double bw, unsigned char alpha)
+{
+    int grey = int(c.Red() * rw + c.Green() * gw + c.Blue() * bw + 0.5) & 0xff;
+    return wxColour(grey, grey, grey, alpha);
+}
+
 } // namespace graphics

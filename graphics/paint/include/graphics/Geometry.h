@@ -2,7 +2,8 @@
 
 // Small copyable geometry values of graphic documents: doubles in document
 // units, x to the right and y downwards. No operation normalises a rectangle;
-// conversions to window-system integers truncate toward zero.
+// conversions to window-system integers truncate toward zero. Also the
+// gradient and the weighted grey of a colour.
 
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
@@ -227,5 +228,9 @@ public:
     {
     }
 };
+
+// The weighted sum of the channels (its low 8 bits) as grey, with `alpha`.
+wxColour toGreyscale(const wxColour& colour, double redWeight, double greenWeight, double blueWeight,
+                     unsigned char alpha);
 
 } // namespace graphics

@@ -224,3 +224,11 @@ TEST(Geometry, AnglesAndRightAngles)
     EXPECT_FALSE(isRightAngle(89.99));
     EXPECT_TRUE(isRightAngle(-0.5));
 }
+
+TEST(Geometry, Greyscale)
+{
+    EXPECT_EQ(toGreyscale(wxColour(255, 255, 255), 0.299, 0.587, 0.114, 255), wxColour(255, 255, 255, 255));
+    EXPECT_EQ(toGreyscale(wxColour(0, 0, 0), 0.299, 0.587, 0.114, 255), wxColour(0, 0, 0, 255));
+    EXPECT_EQ(toGreyscale(wxColour(255, 255, 255), 1, 1, 0, 7),
+              wxColour(254, 254, 254, 7)); // low 8 bits of 510
+}

@@ -6,7 +6,6 @@
 #include "graphics/EffectDC.h"
 #include "graphics/EffectGraphicsContext.h"
 #include "graphics/ForwardingDCImpl.h"
-#include "graphics/GraphicDummy.h"
 #include "graphics/ImagePainter.h"
 
 #include <gtest/gtest.h>
@@ -305,27 +304,21 @@ TEST(PaintMatrixDC, PaintToDCCentresMirrorsRotatesAndPlaces)
     REQUIRE_DISPLAY();
     wxBitmap bitmap(20, 20, 24);
     wxMemoryDC memory(bitmap);
-    orvo::P<CGraphicElement> element = CGraphicDummy::create();
     struct Case {
-        bool flag0;
-        bool flag1;
+        bool mirrorX;
+        bool mirrorY;
         double rotation;
         CDoublePoint expected;
     };
     // Content (0, 0, 10, 4): its point (7, 3) lies (2, 1) from the centre. The
     // placement centre is (50, 30); the base matrix scales by 2.
     const Case cases[] = {
-        {false, false, 0, {104, 62}},
-        {false, true, 0, {96, 62}},
-        {false, false, 90, {98, 64}},
-        {true, false, 90, {102, 64}},
+        {false, false, 0, {104, 62}}, {false, true, 0, {96, 62}}, {false, false, 90, {98, 64}},
+        {true, false, 90, {102, 64}}, {true, true, 0, {96, 58}},
     };
     for (const Case& c : cases) {
-        element->setAttributeFlag(0, c.flag0);
-        element->setAttributeFlag(1, c.flag1);
-        element->setRotation(c.rotation);
-        CPaintToDC target(&memory, CTransformMatrix::scaling(2, 2), *element, CDoubleRect(40, 20, 20, 20),
-                          CDoubleRect(0, 0, 10, 4));
+        CPaintToDC target(&memory, CTransformMatrix::scaling(2, 2), c.mirrorX, c.mirrorY, c.rotation,
+                          CDoubleRect(40, 20, 20, 20), CDoubleRect(0, 0, 10, 4));
         const CDoublePoint p = CTransformMatrix::transformPoint(target.getMatrix(), CDoublePoint(7, 3));
         EXPECT_NEAR(p.x, c.expected.x, 1e-9) << c.rotation;
         EXPECT_NEAR(p.y, c.expected.y, 1e-9) << c.rotation;

@@ -1,7 +1,6 @@
 #include "graphics/ImagePainter.h"
 
 #include "graphics/EffectGraphicsContext.h"
-#include "graphics/GraphicBase.h"
 
 #include <wx/dc.h>
 #include <wx/image.h>
@@ -218,17 +217,17 @@ void CPaintMatrixDC::SetBrush(const wxBrush& brush)
     m_dc->SetBrush(brush);
 }
 
-CPaintToDC::CPaintToDC(wxDC* dc, const CTransformMatrix& base, const CGraphicBase& element,
+CPaintToDC::CPaintToDC(wxDC* dc, const CTransformMatrix& base, bool mirrorX, bool mirrorY, double rotation,
                        const CDoubleRect& placement, const CDoubleRect& content)
     : CPaintMatrixDC(dc, base)
 {
     const CDoublePoint from = content.getCenter();
     const CDoublePoint to = placement.getCenter();
-    const double sx = element.getAttributeFlag(1) ? -1 : 1;
-    const double sy = element.getAttributeFlag(0) ? -1 : 1;
+    const double sx = mirrorY ? -1 : 1;
+    const double sy = mirrorX ? -1 : 1;
     CTransformMatrix m = CTransformMatrix::translation(-from.x, -from.y);
     m = CTransformMatrix::product(CTransformMatrix::scaling(sx, sy), m);
-    m = CTransformMatrix::product(CTransformMatrix::rotation(degreesToRadians(element.getRotation())), m);
+    m = CTransformMatrix::product(CTransformMatrix::rotation(degreesToRadians(rotation)), m);
     m = CTransformMatrix::product(CTransformMatrix::translation(to.x, to.y), m);
     m_matrix = CTransformMatrix::product(base, m);
 }

@@ -19,7 +19,6 @@ class wxPen;
 
 namespace graphics {
 
-class CGraphicBase;
 class TEffectGraphicsContext;
 
 class CImagePainter : public orvo::CObject {
@@ -97,11 +96,12 @@ protected:
 };
 
 // The matrix that maps content coordinates onto the surface: about the
-// content's centre, mirrored by the element's switches, rotated by its
-// rotation, moved to the placement's centre, then through the base matrix.
+// content's centre, mirrored by an element's switches (mirror x turns y
+// over, mirror y turns x over), rotated by its rotation in degrees, moved to
+// the placement's centre, then through the base matrix.
 class CPaintToDC : public CPaintMatrixDC {
 public:
-    CPaintToDC(wxDC* dc, const CTransformMatrix& base, const CGraphicBase& element,
+    CPaintToDC(wxDC* dc, const CTransformMatrix& base, bool mirrorX, bool mirrorY, double rotation,
                const CDoubleRect& placement, const CDoubleRect& content);
 };
 
