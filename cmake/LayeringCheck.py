@@ -32,8 +32,8 @@ LAYERS = ["platform", "framework", "graphics", "media", "disc", "app"]
 # Plug-ins are built and loaded on their own: above every layer, so the tree
 # reaches them only through the exceptions below.
 PLUGINS = "plugins"
-# Test code: tests/ folders anywhere, the shared test support and the
-# benchmarks. Its includes are not held to the link closure; only test code
+# Test code: tests/ and testsupport/ folders anywhere (the top one is the
+# shared test support) and the benchmarks. Its includes are not held to the link closure; only test code
 # may include the test support, and nothing includes a benchmark.
 TEST_SUPPORT = "testsupport"
 BENCH = "bench"
@@ -60,14 +60,8 @@ EXCEPTIONS = [
 ]
 # Folders on their way to their layer: exceptions that end with the move.
 # Unused ones are only reported.
-TRANSITIONAL = [
-    # velmora_shell_base moves under framework/.
-    ("app/shell/base/", ["graphics/", "media/"], {"layer"}),
-    # velmora_media_dialogs moves under app/.
-    ("app/", ["media/dialogs/"], {"layer"}),
-    # velmora_skin_manager moves under app/shell/.
-    ("app/shell/include/halv/AppHelpers.h", ["graphics/render/src/SkinManager.cpp"], {"layer"}),
-]
+# Exceptions that a pending move will end: none now.
+TRANSITIONAL = []
 
 HEADER_EXTENSIONS = (".h", ".hh", ".hpp", ".hxx", ".inc", ".ipp")
 INCLUDE = re.compile(rb'^[ \t]*#[ \t]*include[ \t]*([<"])([^>"\n]+)[>"]', re.M)
@@ -329,7 +323,7 @@ def layer_of(relative):
 
 def is_test_code(relative):
     parts = relative.split(os.sep)
-    return parts[0] in (TEST_SUPPORT, BENCH) or "tests" in parts[:-1]
+    return parts[0] == BENCH or "tests" in parts[:-1] or TEST_SUPPORT in parts[:-1]
 
 
 def matches(relative, pattern):
