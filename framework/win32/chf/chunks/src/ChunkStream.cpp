@@ -1,7 +1,7 @@
 #include "chf/ChunkStream.h"
 
-#include "LittleEndian.h"
 #include "chf/ChunkError.h"
+#include "chf/detail/LittleEndian.h"
 
 #include <algorithm>
 #include <exception>

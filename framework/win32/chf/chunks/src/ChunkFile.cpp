@@ -1,7 +1,7 @@
 #include "chf/ChunkFile.h"
 
-#include "LittleEndian.h"
 #include "chf/ChunkError.h"
+#include "chf/detail/LittleEndian.h"
 
 #include <cstring>
 #include <string>

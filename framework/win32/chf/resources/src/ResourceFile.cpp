@@ -1,10 +1,10 @@
 #include "chf/ResourceFile.h"
 
-#include "LittleEndian.h"
 #include "chf/ChunkError.h"
 #include "chf/ChunkFile.h"
 #include "chf/ChunkSearch.h"
 #include "chf/OrvoFileStream.h"
+#include "chf/detail/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "chf/WideText.h"
 
-#include "LittleEndian.h"
 #include "chf/ChunkError.h"
+#include "chf/detail/LittleEndian.h"
 
 #include <string>
 #include <vector>
