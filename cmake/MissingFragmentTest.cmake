@@ -1,9 +1,10 @@
 # cmake -DSOURCE_DIR=<checkout> -DWORK_DIR=<scratch> -DFRAGMENT=<path> \
 #       -DC_COMPILER=<cc> -DCXX_COMPILER=<c++> -P MissingFragmentTest.cmake
 #
-# Configures a copy of the tree without one build fragment and passes when
-# that configure fails because of the missing file: a lost fragment must never
-# drop a library and its tests silently.
+# Configures a copy of the tree without one build fragment (an included
+# *.cmake file or a folder's CMakeLists.txt) and passes when that configure
+# fails because of the missing file: a lost fragment must never drop a
+# library and its tests silently.
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -28,7 +29,15 @@ get_filename_component(name "${FRAGMENT}" NAME)
 if(status EQUAL 0)
   message(FATAL_ERROR "the tree configured without ${FRAGMENT}")
 endif()
-if(NOT errors MATCHES "include could not find requested file:[ \n]+${name}")
+# A folder's CMakeLists.txt fails its add_subdirectory, a *.cmake file its include.
+if(name STREQUAL "CMakeLists.txt")
+  get_filename_component(folder "${FRAGMENT}" DIRECTORY)
+  string(REGEX REPLACE "([][+.*()^$?])" "\\\\\\1" folder "${folder}")
+  set(expected "${folder}[ \n]+does not contain a CMakeLists.txt file")
+else()
+  set(expected "include could not find requested file:[ \n]+${name}")
+endif()
+if(NOT errors MATCHES "${expected}")
   message(FATAL_ERROR "the configure failed for another reason:\n${errors}")
 endif()
 message(STATUS "without ${FRAGMENT} the configure fails")
