@@ -365,7 +365,7 @@ void CSlideshowHalvernFrame::applyEditorOperation(graphics::components::COperati
         return;
     }
     switch (operation->getType()) {
-    case 1: {
+    case graphics::components::kOperationStack: {
         if (auto* themed = orvo::dynamicCast<CThemeOperationStack>(operation)) {
             const orvo::P<theme::CTheme> stackTheme = themed->getTheme();
             for (std::int32_t i = 0; i < themed->getOperationCount(); ++i) {
@@ -379,11 +379,11 @@ void CSlideshowHalvernFrame::applyEditorOperation(graphics::components::COperati
         }
         return;
     }
-    case 2:
-    case 3: {
+    case graphics::components::kOperationNewElement:
+    case graphics::components::kOperationDeleteElement: {
         auto* elements = orvo::checkedCast<COperationElement>(operation);
         setModified();
-        const bool added = operation->getType() == 2;
+        const bool added = operation->getType() == graphics::components::kOperationNewElement;
         // Giving the elements back: a redone addition or an undone delete.
         if (added ? redoing : undoing) {
             for (std::int32_t i = 0; i < elements->getElementCount(); ++i) {
@@ -442,7 +442,7 @@ void CSlideshowHalvernFrame::applyEditorOperation(graphics::components::COperati
         }
         break;
     }
-    case 4: {
+    case graphics::components::kOperationFrontBack: {
         auto* order = orvo::checkedCast<COperationElement>(operation);
         setModified();
         bool front = order->getOptionFlag();

@@ -445,8 +445,8 @@ TEST_F(RowListBoxWindow, LeftEdgeOfAnItemEndingAtTenStopsAtNineWithTheFramesLimi
     move(xOf(9), 75);
     const wxImage inside = testsupport::grabWindow(box);
     // The left handle (8 x 8 at the left edge) in colour 15 over the edge, 14 elsewhere.
-    const wxColour active = halv::getSkinManager()->getColour(15);
-    const wxColour idle = halv::getSkinManager()->getColour(14);
+    const wxColour active = halv::getSkinManager()->getColour(halv::kSkinResizeHandleHot);
+    const wxColour idle = halv::getSkinManager()->getColour(halv::kSkinResizeHandle);
     const wxPoint handle(xOf(8) + 4, 75);
     EXPECT_EQ(wxColour(overEdge.GetRed(handle.x, handle.y), overEdge.GetGreen(handle.x, handle.y),
                        overEdge.GetBlue(handle.x, handle.y)),
