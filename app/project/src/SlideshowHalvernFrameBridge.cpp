@@ -30,10 +30,10 @@
 #include "graphics/components/ElementOperations.h"
 #include "graphics/components/View.h"
 #include "orvo/Exceptions.h"
+#include "wxutil/GuiThread.h"
 #include "wxutil/WxUtil.h"
 
 #include <wx/menu.h>
-#include <wx/thread.h>
 #include <wx/timer.h>
 
 #include <algorithm>
@@ -557,9 +557,11 @@ bool CSlideshowHalvernFrame::needsMovie(vantel::wx::preview::CwxPreviewPanel* pa
     return loaded;
 }
 
-void CSlideshowHalvernFrame::onCutDetectionFinished(double)
+void CSlideshowHalvernFrame::onCutDetectionFinished(double time)
 {
-    if (!wxIsMainThread()) {
+    // A search that ends on a worker is taken up on the GUI thread.
+    if (wxutil::handOverToGuiThread(*this,
+                                    [this, time] { CSlideshowHalvernFrame::onCutDetectionFinished(time); })) {
         return;
     }
     if (m_trackList && m_editorPanel) {

@@ -7,6 +7,7 @@
 #include "halv/DynamicRowListBox.h"
 #include "halv/SkinManager.h"
 #include "testsupport/WxTesting.h"
+#include "wxutil/GuiThread.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcbuffer.h>
@@ -51,7 +52,7 @@ public:
 
     void paintContent(wxDC& dc) override
     {
-        if (!wxIsMainThread()) {
+        if (!wxutil::isGuiThread()) {
             ++offThreadPaints;
         }
         ++paints;
