@@ -16,6 +16,7 @@
 #include "wem/PluginNodes.h"
 
 #include "orvo/URI.h"
+#include "posix/Retry.h"
 
 #include <algorithm>
 #include <chrono>
@@ -114,14 +115,9 @@ void feed(const std::string& fifo)
     std::vector<std::uint8_t> picture;
     for (int n = 0; n < spec.frames; ++n) {
         juxtest::makePicture(spec, n, picture);
-        std::size_t done = 0;
-        while (done < picture.size()) {
-            ssize_t w = ::write(fd, picture.data() + done, picture.size() - done);
-            if (w <= 0) {
-                ::close(fd);
-                return;
-            }
-            done += std::size_t(w);
+        if (!posix::writeAll(fd, picture.data(), picture.size())) {
+            ::close(fd);
+            return;
         }
     }
     ::close(fd);

@@ -1,8 +1,9 @@
 #include "testsupport/ChildProcess.h"
 
+#include "posix/Retry.h"
+
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -168,18 +169,10 @@ ChildProcess::~ChildProcess()
 
 bool ChildProcess::write(const std::string& bytes)
 {
-    std::size_t done = 0;
-    while (m_input >= 0 && done < bytes.size()) {
-        ssize_t count = ::write(m_input, bytes.data() + done, bytes.size() - done);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(count);
+    if (m_input < 0) {
+        return bytes.empty();
     }
-    return done == bytes.size();
+    return posix::writeAll(m_input, bytes.data(), bytes.size());
 }
 
 void ChildProcess::closeInput()
@@ -192,10 +185,7 @@ std::string ChildProcess::readLine()
     std::string line;
     char c;
     for (;;) {
-        ssize_t count = m_output >= 0 ? ::read(m_output, &c, 1) : 0;
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
+        ssize_t count = m_output >= 0 ? posix::retryOnSignal(-1, ::read, m_output, &c, 1) : 0;
         if (count != 1 || c == '\n') {
             return line;
         }
@@ -208,10 +198,7 @@ std::string ChildProcess::readAll()
     std::string text;
     char buffer[4096];
     for (;;) {
-        ssize_t count = m_output >= 0 ? ::read(m_output, buffer, sizeof buffer) : 0;
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
+        ssize_t count = m_output >= 0 ? posix::retryOnSignal(-1, ::read, m_output, buffer, sizeof buffer) : 0;
         if (count <= 0) {
             return text;
         }
@@ -222,11 +209,7 @@ std::string ChildProcess::readAll()
 bool ChildProcess::waitReady()
 {
     char byte = 0;
-    ssize_t count;
-    do {
-        count = m_readyRead >= 0 ? ::read(m_readyRead, &byte, 1) : 0;
-    } while (count < 0 && errno == EINTR);
-    return count == 1;
+    return m_readyRead >= 0 && posix::retryOnSignal(-1, ::read, m_readyRead, &byte, 1) == 1;
 }
 
 void ChildProcess::release()
@@ -238,10 +221,7 @@ int ChildProcess::wait()
 {
     if (m_pid > 0) {
         int status = 0;
-        pid_t result;
-        do {
-            result = ::waitpid(m_pid, &status, 0);
-        } while (result < 0 && errno == EINTR);
+        const pid_t result = posix::retryOnSignal(-1, ::waitpid, m_pid, &status, 0);
         m_pid = -1;
         m_exitCode = result > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -254,14 +234,11 @@ void childReadyAndWait()
         return;
     }
     char byte = 1;
-    while (::write(kReadyDescriptor, &byte, 1) < 0 && errno == EINTR) {
-    }
+    // When the parent has gone, nobody waits for the byte.
+    (void)posix::writeAll(kReadyDescriptor, &byte, 1);
     ::close(kReadyDescriptor);
-    for (;;) {
-        ssize_t count = ::read(kGateDescriptor, &byte, 1);
-        if (count == 0 || (count < 0 && errno != EINTR)) {
-            break;
-        }
+    // The gate opens when the parent closes its end.
+    while (posix::retryOnSignal(-1, ::read, kGateDescriptor, &byte, 1) > 0) {
     }
     ::close(kGateDescriptor);
 }

@@ -22,7 +22,7 @@ const wxBitmap& getSplashBitmap(CHalvernApp* application)
 
 wxColour sashColour()
 {
-    return getSkinManager()->getColour(28);
+    return getSkinManager()->getColour(kSkinSplitterSash);
 }
 
 } // namespace halv

@@ -67,7 +67,7 @@ TEST(Renderer, TheSashIsAFourPixelBarInSkinColour28)
     auto* window = new wxFrame(nullptr, wxID_ANY, "sash");
     EXPECT_EQ(renderer->GetSplitterParams(window).widthSash, 4);
     EXPECT_EQ(renderer->GetSplitterParams(window).border, 0);
-    const wxColour sash = halv::getSkinManager()->getColour(28);
+    const wxColour sash = halv::getSkinManager()->getColour(halv::kSkinSplitterSash);
     for (const wxOrientation orientation : {wxVERTICAL, wxHORIZONTAL}) {
         wxBitmap bitmap(40, 30, 24);
         {

@@ -79,7 +79,7 @@ CEncodeStatusDialog::CEncodeStatusDialog(wxWindow* parent)
     auto* previewPanel = control<wxPanel>(this, "PreviewPanel");
 
     m_preview = new graphics::components::CImageDisplay(previewPanel);
-    m_preview->setBackgroundColour(getSkinManager()->getColour(11));
+    m_preview->setBackgroundColour(getSkinManager()->getColour(kSkinEncodePreview));
     if (!previewPanel->GetSizer()) {
         previewPanel->SetSizer(new wxBoxSizer(wxVERTICAL));
     }

@@ -3,12 +3,12 @@
 #include "graphics/TextWrapper.h"
 #include "halv/AppHelpers.h"
 #include "halv/HalvernApp.h"
+#include "wxutil/GuiThread.h"
 #include "wxutil/WxUtil.h"
 
 #include <wx/font.h>
 #include <wx/graphics.h>
 #include <wx/settings.h>
-#include <wx/thread.h>
 #include <wx/tokenzr.h>
 
 #include <algorithm>
@@ -37,7 +37,7 @@ wxString g_fontDescription;
 // the toolkit's default sans font.
 const wxFont& threadNormalFont()
 {
-    if (wxThread::IsMain()) {
+    if (wxutil::isGuiThread()) {
         const std::lock_guard<std::mutex> lock(g_fontMutex);
         if (g_fontDescription.empty())
             g_fontDescription = wxNORMAL_FONT->GetNativeFontInfoDesc();

@@ -3,6 +3,7 @@
 #include "orvo/ISystem.h"
 #include "orvo/StringFormatter.h"
 #include "orvo/SystemInformation.h"
+#include "posix/Retry.h"
 #include "wxutil/WxString.h"
 
 #include <wx/datetime.h>
@@ -48,21 +49,6 @@ wxString folderPath(const orvo::P<orvo::IURI>& uri)
     return toWxString(orvo::getSystem()->uriToPath(uri.get(), false));
 }
 
-bool writeAll(int descriptor, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 } // namespace
 
 LogClock setLogClock(LogClock clock)
@@ -91,7 +77,7 @@ void CLogManager::writeEntry(const wxString& category, const wxString& text, boo
     bool written = false;
     int error = errno;
     if (descriptor >= 0) {
-        written = writeAll(descriptor, bytes);
+        written = posix::writeAll(descriptor, bytes.data(), bytes.size());
         error = errno;
         if (::close(descriptor) != 0 && written) {
             written = false;

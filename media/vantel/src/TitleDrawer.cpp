@@ -9,12 +9,12 @@
 #include "graphics/skin/SkinButton.h"
 #include "halv/SkinElementFactory.h"
 #include "orvo/Exceptions.h"
+#include "wxutil/GuiThread.h"
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/filefn.h>
 #include <wx/mstream.h>
-#include <wx/thread.h>
 #include <wx/xml/xml.h>
 
 namespace vantel::wx::handler {
@@ -83,7 +83,7 @@ std::int32_t drawTitleDocument(void* /*user*/, const char* base64, std::size_t l
 {
     // Called by the plug-in through a C pointer: nothing may leave it.
     try {
-        if (!base64 || !pixels || width < 1 || height < 1 || !wxTheApp || !wxThread::IsMain())
+        if (!base64 || !pixels || width < 1 || height < 1 || !wxTheApp || !wxutil::isGuiThread())
             return 0;
         const auto bytes = graphics::base64Decode(wxString::FromUTF8(base64, length));
         if (!bytes || bytes->empty())

@@ -3,6 +3,8 @@
 #include "Media.h"
 #include "NodeFactories.h"
 
+#include "ffmpeg/Checked.h"
+
 #include <cmath>
 
 extern "C" {
@@ -155,14 +157,20 @@ private:
             PacketPtr p = newPacket();
             if (!atEnd && av_read_frame(m_input.get(), p.get()) >= 0) {
                 bool video = p->stream_index == m_video.index;
-                if (video)
-                    avcodec_send_packet(c, p.get());
+                // A packet refused here comes again through readPacket,
+                // which acts on it; EAGAIN only defers it.
+                if (video) {
+                    const int sent = avcodec_send_packet(c, p.get());
+                    if (sent != AVERROR(EAGAIN))
+                        (void)ffmpeg::checked(sent, c, "decoding a packet before the first picture");
+                }
                 m_replay.push_back(std::move(p));
                 if (!video)
                     continue;
             } else if (!atEnd) {
                 atEnd = true;
-                avcodec_send_packet(c, nullptr);
+                // Drains the decoder; a failure shows as no frame.
+                (void)avcodec_send_packet(c, nullptr);
             }
             int err = avcodec_receive_frame(c, f.get());
             if (err >= 0)
@@ -290,7 +298,8 @@ private:
             const uint64_t seeks = m_seeks;
             for (Track* tr : {&m_video, &m_audio})
                 if (tr->codec) {
-                    avcodec_send_packet(tr->codec.get(), nullptr);
+                    // Drains the decoder; a failure shows as no frame.
+                    (void)avcodec_send_packet(tr->codec.get(), nullptr);
                     receive(*tr);
                     if (m_seeks != seeks)
                         return; // the last key frame was too late: decoding goes on from further back

@@ -1,5 +1,7 @@
 #include "Encoding.h"
 
+#include "posix/Retry.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -32,7 +34,7 @@ std::string readWholeFile(const std::string& path)
     std::string out;
     char buf[65536];
     ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0)
+    while ((n = posix::retryOnSignal(-1, ::read, fd, buf, sizeof buf)) > 0)
         out.append(buf, size_t(n));
     ::close(fd);
     if (n < 0 || out.empty())
@@ -45,16 +47,10 @@ void writeWholeFile(const std::string& path, const std::string& text)
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         throw NodeError("the first-pass statistics '" + path + "' cannot be written");
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) {
-            ::close(fd);
-            throw NodeError("the first-pass statistics '" + path + "' cannot be written");
-        }
-        done += size_t(n);
-    }
+    const bool written = posix::writeAll(fd, text.data(), text.size());
     ::close(fd);
+    if (!written)
+        throw NodeError("the first-pass statistics '" + path + "' cannot be written");
 }
 
 // The video encoders' thread count: the codec's own choice (0), or the value
@@ -504,15 +500,8 @@ void OutputFile::createTemporary()
 int OutputFile::writePacket(void* opaque, uint8_t* data, int size)
 {
     int fd = static_cast<OutputFile*>(opaque)->m_fd;
-    int done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd, data + done, size_t(size - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return AVERROR(n < 0 ? errno : EIO);
-        done += int(n);
-    }
+    if (size > 0 && !posix::writeAll(fd, data, size_t(size)))
+        return AVERROR(errno);
     return size;
 }
 

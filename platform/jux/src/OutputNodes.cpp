@@ -2,6 +2,8 @@
 #include "Encoding.h"
 #include "NodeFactories.h"
 
+#include "posix/Retry.h"
+
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -343,8 +345,13 @@ public:
                 return true;
             }
             DataRef d = t->getData("data");
-            if (d)
-                writeAll(d->data, d->size);
+            if (d) {
+                std::size_t written = 0;
+                const bool ok = posix::writeAll(m_fd, d->data, d->size, &written);
+                m_bytes += uint64_t(written);
+                if (!ok)
+                    fail("cannot write to '" + m_path + "'");
+            }
         }
         return true;
     }
@@ -364,18 +371,6 @@ private:
         if (m_fd < 0)
             fail("cannot create the file '" + m_path + "'");
         m_opened = true;
-    }
-
-    void writeAll(const uint8_t* p, size_t n)
-    {
-        while (n) {
-            ssize_t w = ::write(m_fd, p, n);
-            if (w <= 0)
-                fail("cannot write to '" + m_path + "'");
-            p += w;
-            n -= size_t(w);
-            m_bytes += uint64_t(w);
-        }
     }
 
     JUXPort* m_command;

@@ -1,5 +1,7 @@
 #include "ClipReader.h"
 
+#include "ffmpeg/Checked.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -52,11 +54,13 @@ struct ClipReader::Impl {
                 return false;
             const int read = av_read_frame(format, packet);
             if (read < 0) {
-                avcodec_send_packet(codec, nullptr);
+                // Drains the decoder; once drained it only says so again.
+                (void)avcodec_send_packet(codec, nullptr);
                 continue;
             }
+            // A packet the decoder refuses is logged and left out.
             if (packet->stream_index == stream)
-                avcodec_send_packet(codec, packet);
+                (void)ffmpeg::checked(avcodec_send_packet(codec, packet), codec, "decoding a clip packet");
             av_packet_unref(packet);
         }
     }
@@ -76,7 +80,10 @@ struct ClipReader::Impl {
         layer->pixels.resize(std::size_t(w) * h * 4);
         std::uint8_t* planes[4] = {layer->pixels.data(), nullptr, nullptr, nullptr};
         int strides[4] = {w * 4, 0, 0, 0};
-        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+        if (ffmpeg::checked(
+                sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides), scaler,
+                "scaling a clip picture") <= 0)
+            return nullptr;
         for (std::size_t i = 3; i < layer->pixels.size(); i += 4)
             layer->pixels[i] = 255;
         return layer;
@@ -126,7 +133,10 @@ std::shared_ptr<const Layer> ClipReader::pictureAt(double seconds)
         return d.current;
     if (!d.current || seconds < d.currentTime || seconds > d.currentTime + 3) {
         const std::int64_t target = std::int64_t((std::max(0.0, seconds) + d.streamStart) / d.timeBase);
-        av_seek_frame(d.format, d.stream, target, AVSEEK_FLAG_BACKWARD);
+        // A clip that does not seek is read on from where it is, like one
+        // that cannot seek at all.
+        (void)ffmpeg::checked(av_seek_frame(d.format, d.stream, target, AVSEEK_FLAG_BACKWARD), d.format,
+                              "seeking in the clip");
         avcodec_flush_buffers(d.codec);
         d.ended = false;
         d.current.reset();

@@ -20,7 +20,8 @@ public:
 
     // The picture shown at `seconds` from the clip's start (the last one
     // after the end). Reads forward; seeks for a time behind the last
-    // picture or far ahead of it. Null when nothing decodes.
+    // picture or far ahead of it (a seek that fails is logged and the clip
+    // read on from where it is). Null when nothing decodes.
     std::shared_ptr<const Layer> pictureAt(double seconds);
 
 private:

@@ -6,6 +6,8 @@
 #include "LocalPath.h"
 #include "Objects.h"
 
+#include "ffmpeg/Checked.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -423,7 +425,10 @@ private:
         const double target = start + std::max(0.0, m_request.time);
         if (m_request.time > 0) {
             const std::int64_t timestamp = std::llround(target / av_q2d(stream->time_base));
-            av_seek_frame(format, index, timestamp, AVSEEK_FLAG_BACKWARD);
+            // Without the seek the pictures are read on from where the reader
+            // is and those before the time dropped, within the packet bound.
+            (void)ffmpeg::checked(av_seek_frame(format, index, timestamp, AVSEEK_FLAG_BACKWARD), format,
+                                  "seeking to the thumbnail's time");
         }
         std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
         std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
@@ -452,7 +457,8 @@ private:
             av_packet_unref(packet.get());
         }
         if (!found) {
-            avcodec_send_packet(codec.get(), nullptr);
+            // Drains the decoder; a failure shows as no frame.
+            (void)avcodec_send_packet(codec.get(), nullptr);
             found = takeFrame();
         }
         if (!found || frame->width <= 0 || frame->height <= 0)

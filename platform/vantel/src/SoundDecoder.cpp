@@ -5,6 +5,8 @@
 
 #include "LocalMedia.h"
 
+#include "ffmpeg/Checked.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -200,7 +202,8 @@ struct SoundDecoder::State {
         int barren = 0;
         while (buffered() < frames && !ended) {
             if (packetsEnded) {
-                avcodec_send_packet(codec.get(), nullptr);
+                // Drains the decoder; a failure shows as no frame.
+                (void)avcodec_send_packet(codec.get(), nullptr);
                 receiveFrames();
                 if (swr)
                     convert(nullptr);
@@ -247,8 +250,13 @@ void SoundDecoder::seek(double seconds)
     const AVStream* stream = s.format->streams[s.stream];
     const std::int64_t ts =
         s.startTime + av_rescale_q(std::int64_t(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
-    if (av_seek_frame(s.format.get(), s.stream, ts, AVSEEK_FLAG_BACKWARD) < 0)
-        av_seek_frame(s.format.get(), s.stream, s.startTime, AVSEEK_FLAG_BACKWARD);
+    if (ffmpeg::checked(av_seek_frame(s.format.get(), s.stream, ts, AVSEEK_FLAG_BACKWARD), s.format.get(),
+                        "seeking in the sound") < 0) {
+        // Where even the start cannot be sought the sound is read on from
+        // where it is: the anchor below places it by its times.
+        (void)ffmpeg::checked(av_seek_frame(s.format.get(), s.stream, s.startTime, AVSEEK_FLAG_BACKWARD),
+                              s.format.get(), "seeking to the sound's start");
+    }
     avcodec_flush_buffers(s.codec.get());
     s.swr.reset();
     s.fifo.clear();

@@ -167,8 +167,9 @@ TEST_F(AudioExtractorTest, SourcesAreResampledAndRemixedToStereo)
         const double right = vantel::test::rms(pcm, 0.5, 1.5, 1);
         EXPECT_GT(left, 1000);
         EXPECT_NEAR(left, right, left * 0.01);
-        if (c.channels <= 2)
+        if (c.channels <= 2) {
             EXPECT_NEAR(left, 8000 / std::sqrt(2.0), 8000 * 0.02);
+        }
     }
 }
 
@@ -200,9 +201,11 @@ TEST_F(AudioExtractorTest, LoopsRepeatTheirItemOverTheTrack)
     loop.looped = true;
     loop.itemLength = 1.0;
     const Pcm pcm = render(vantel::test::audioInfile(4, {loop}));
-    for (double at : {0.75, 1.75, 2.75, 3.75}) // 0.5 + k + 0.25, the last one past the track
-        if (at < 3.7)
+    for (double at : {0.75, 1.75, 2.75, 3.75}) { // 0.5 + k + 0.25, the last one past the track
+        if (at < 3.7) {
             EXPECT_DOUBLE_EQ(vantel::test::peakTime(pcm, at - 0.2, at + 0.2), at);
+        }
+    }
     EXPECT_LT(vantel::test::rms(pcm, 3.71, 4.0), 1.0);
 }
 

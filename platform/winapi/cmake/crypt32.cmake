@@ -8,7 +8,7 @@ add_library(velmora_winapi_crypt32 STATIC
 target_include_directories(velmora_winapi_crypt32 PUBLIC include PRIVATE src)
 target_link_libraries(velmora_winapi_crypt32
   PUBLIC velmora_winapi_base
-  PRIVATE velmora_winapi_files OpenSSL::Crypto)
+  PRIVATE velmora_winapi_files velmora_posix OpenSSL::Crypto)
 list(APPEND WINAPI_LIBS velmora_winapi_crypt32)
 
 velmora_add_test(winapi_crypt32_tests

@@ -14,7 +14,7 @@ add_library(velmora_winapi_files STATIC
   src/files/XdgFolders.cpp
 )
 target_include_directories(velmora_winapi_files PUBLIC include PRIVATE src)
-target_link_libraries(velmora_winapi_files PUBLIC velmora_winapi_base velmora_winapi_pipes)
+target_link_libraries(velmora_winapi_files PUBLIC velmora_winapi_base velmora_winapi_pipes PRIVATE velmora_posix)
 list(APPEND WINAPI_LIBS velmora_winapi_files)
 
 velmora_add_test(winapi_files_tests

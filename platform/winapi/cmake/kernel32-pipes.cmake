@@ -5,7 +5,7 @@ add_library(velmora_winapi_pipes STATIC
   src/pipes/PipeSocket.cpp
 )
 target_include_directories(velmora_winapi_pipes PUBLIC include PRIVATE src)
-target_link_libraries(velmora_winapi_pipes PUBLIC velmora_winapi_base)
+target_link_libraries(velmora_winapi_pipes PUBLIC velmora_winapi_base PRIVATE velmora_posix)
 list(APPEND WINAPI_LIBS velmora_winapi_pipes)
 
 # The other process of the cross-process tests: a pipe client.

@@ -15,7 +15,8 @@ add_library(velmora_winapi_threads STATIC
 )
 target_include_directories(velmora_winapi_threads PUBLIC include PRIVATE src)
 # secur32.dll's GetUserNameExW comes from the ADVAPI32 area.
-target_link_libraries(velmora_winapi_threads PUBLIC velmora_winapi_base velmora_winapi_advapi32 ${CMAKE_DL_LIBS})
+target_link_libraries(velmora_winapi_threads PUBLIC velmora_winapi_base velmora_winapi_advapi32 ${CMAKE_DL_LIBS}
+  PRIVATE velmora_posix)
 list(APPEND WINAPI_LIBS velmora_winapi_threads)
 
 # Test helpers: a process that holds a named mutex, and a module to load by name.

@@ -1,5 +1,7 @@
 #include "halv/SafeFileWriter.h"
 
+#include "posix/Retry.h"
+
 #include <wx/filename.h>
 
 #include <cerrno>
@@ -57,27 +59,6 @@ wxString safeWriteTemporaryPath(const wxString& path)
     return wxFileName(target.GetPath(), "." + target.GetFullName() + ".tmp").GetFullPath();
 }
 
-bool writeAllBytes(int fd, const char* bytes, std::size_t count, int& errorNumber)
-{
-    while (count > 0) {
-        const ssize_t written = ::write(fd, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            errorNumber = errno;
-            return false;
-        }
-        if (written == 0) {
-            errorNumber = EIO;
-            return false;
-        }
-        bytes += written;
-        count -= std::size_t(written);
-    }
-    return true;
-}
-
 bool writeFileSafely(const wxString& path, const std::string& bytes, wxString& error)
 {
     const wxFileName target(path);
@@ -111,8 +92,8 @@ bool writeFileSafely(const wxString& path, const std::string& bytes, wxString& e
         // The umask narrowed the mode of the new file; the old one's counts.
         ::fchmod(fd, mode);
     }
-    int errorNumber = 0;
-    if (!writeAllBytes(fd, bytes.data(), bytes.size(), errorNumber)) {
+    if (!posix::writeAll(fd, bytes.data(), bytes.size())) {
+        const int errorNumber = errno;
         error = reason("cannot write", wxString::FromUTF8(temporaryPath), errorNumber);
         return false;
     }

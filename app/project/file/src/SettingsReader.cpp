@@ -10,6 +10,7 @@
 #include "halv/VantelHandler.h"
 #include "halv/VantelHandlerMovieInfo.h"
 #include "orvo/Exceptions.h"
+#include "wxutil/GuiThread.h"
 #include "wxutil/StringLocalizer.h"
 #include "wxutil/WxString.h"
 #include "wxutil/WxUtil.h"
@@ -17,7 +18,6 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/sstream.h>
-#include <wx/thread.h>
 #include <wx/xml/xml.h>
 
 #include <exception>
@@ -37,7 +37,7 @@ class CParseErrorCapture : public wxLog {
 public:
     CParseErrorCapture()
     {
-        m_onMainThread = wxIsMainThread();
+        m_onMainThread = wxutil::isGuiThread();
         m_previous = m_onMainThread ? wxLog::SetActiveTarget(this) : wxLog::SetThreadActiveTarget(this);
     }
     ~CParseErrorCapture() override

@@ -8,6 +8,8 @@
 #include <wx/xml/xml.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -15,6 +17,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,17 +88,27 @@ TEST(SafeFileWriter, CreatesAndReplacesKeepingTheModeAndLeavesNoTemporaryFile)
     EXPECT_EQ(fs::file_size(target), 0u);
 }
 
-TEST(SafeFileWriter, AFullDiskIsAnError)
+TEST(SafeFileWriter, AWriteThatStopsMidwayIsAnErrorAndKeepsTheOldFile)
 {
-    const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-        GTEST_SKIP() << "no /dev/full on this machine";
-    }
-    int errorNumber = 0;
-    const std::string bytes(100000, 'x');
-    EXPECT_FALSE(halv::writeAllBytes(fd, bytes.data(), bytes.size(), errorNumber));
-    EXPECT_EQ(errorNumber, ENOSPC);
-    ::close(fd);
+    // A file size limit stands in for a disk that fills up during the save.
+    testsupport::TempDir dir;
+    const fs::path target = dir.path() / "a.bdkprj";
+    wxString error;
+    ASSERT_TRUE(halv::writeFileSafely(toWx(target), "old", error)) << error;
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previous;
+    limit.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool written = halv::writeFileSafely(toWx(target), bigText('n', 100000), error);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(error.StartsWith("cannot write")) << error;
+    EXPECT_TRUE(error.EndsWith(std::strerror(EFBIG))) << error;
+    EXPECT_EQ(testsupport::readFile(target), "old");
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"a.bdkprj"});
 }
 
 TEST(SafeFileWriter, RefusesWhereTheTemporaryFileCannotBeMadeAndKeepsTheOldFile)

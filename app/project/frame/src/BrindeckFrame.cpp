@@ -52,7 +52,7 @@ CBrindeckFrame::CBrindeckFrame(wxWindow* parent) : CSlideshowHalvernFrame(parent
     projectdialogs::control<wxWindow>(this, "HalvernFooterPanel_EncodeButton")
         ->SetLabel(localized("halv.CBrindeckFrame.encodebutton", "&Produce slideshow"));
     auto* footer = projectdialogs::control<wxWindow>(this, "halv.HalvernFooterPanel");
-    footer->SetBackgroundColour(getSkinManager()->getColour(17));
+    footer->SetBackgroundColour(getSkinManager()->getColour(kSkinFramePanels));
     footer->Layout();
 
     m_trackList->getResolver()->setIdleTarget(this);

@@ -52,7 +52,7 @@ CSlideshowHalvernFrame::CSlideshowHalvernFrame(wxWindow* parent)
                                                 projectdialogs::skinBitmap("title_fixed.png"));
     m_toolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                               wxTB_HORIZONTAL | wxTB_NODIVIDER | wxTB_FLAT);
-    m_toolBar->SetBackgroundColour(getSkinManager()->getColour(13));
+    m_toolBar->SetBackgroundColour(getSkinManager()->getColour(kSkinToolBar));
     m_toolBar->SetToolBitmapSize(wxSize(16, 16));
     wxPanel* mainPanel = resources->LoadPanel(this, "halv.HalvernPanel");
     wxPanel* footer = resources->LoadPanel(this, "halv.HalvernFooterPanel");
@@ -100,13 +100,13 @@ CSlideshowHalvernFrame::CSlideshowHalvernFrame(wxWindow* parent)
     m_autosavePending = false;
     Centre(wxBOTH);
 
-    SetBackgroundColour(getSkinManager()->getColour(12));
+    SetBackgroundColour(getSkinManager()->getColour(kSkinMainFrame));
     projectdialogs::control<wxWindow>(this, "EditorButtonPanel")
-        ->SetBackgroundColour(getSkinManager()->getColour(17));
+        ->SetBackgroundColour(getSkinManager()->getColour(kSkinFramePanels));
     auto* splitter = projectdialogs::control<wxSplitterWindow>(this, "MainSplitter");
     splitter->SetMinimumPaneSize(150);
     splitter->SetSashGravity(0.6);
-    splitter->SetBackgroundColour(getSkinManager()->getColour(17));
+    splitter->SetBackgroundColour(getSkinManager()->getColour(kSkinFramePanels));
 }
 
 CSlideshowHalvernFrame::~CSlideshowHalvernFrame()
@@ -229,7 +229,7 @@ void CSlideshowHalvernFrame::createThemePanel()
     auto* themePanel = projectdialogs::control<wxWindow>(this, "ThemePanel");
     m_themeNotebook = new wxNotebook(themePanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNB_BOTTOM);
     themePanel->GetSizer()->Add(m_themeNotebook, 1, wxEXPAND | wxBOTTOM, 0);
-    m_themeNotebook->SetBackgroundColour(getSkinManager()->getColour(12));
+    m_themeNotebook->SetBackgroundColour(getSkinManager()->getColour(kSkinMainFrame));
     const char* const names[3][2] = {{"halv.CThemeCategory.theme", "Theme"},
                                      {"halv.CThemeCategory.logo", "Logos"},
                                      {"halv.CThemeCategory.tc_subtitle", "Subtitle"}};

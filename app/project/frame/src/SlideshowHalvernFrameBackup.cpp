@@ -22,13 +22,13 @@
 #include "halv/SettingsReader.h"
 #include "halv/SlideshowTrackListBox.h"
 #include "halv/VantelHandler.h"
+#include "wxutil/GuiThread.h"
 #include "wxutil/StringLocalizer.h"
 
 #include <wx/datetime.h>
 #include <wx/ffile.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/thread.h>
 #include <wx/timer.h>
 
 #include <cstdint>
@@ -63,7 +63,8 @@ bool readProjectText(const wxString& path, wxString& text, wxString& reason)
 
 void CSlideshowHalvernFrame::restartAutosaveTimer()
 {
-    if (!wxThread::IsMain() || !m_autosaveTimer) {
+    // The timer is the GUI thread's: a call from elsewhere is handed over.
+    if (wxutil::handOverToGuiThread(*this, [this] { restartAutosaveTimer(); }) || !m_autosaveTimer) {
         return;
     }
     const std::int32_t minutes = m_app->getAutosaveInterval();

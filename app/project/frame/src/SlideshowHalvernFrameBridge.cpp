@@ -30,10 +30,10 @@
 #include "graphics/components/ElementOperations.h"
 #include "graphics/components/View.h"
 #include "orvo/Exceptions.h"
+#include "wxutil/GuiThread.h"
 #include "wxutil/WxUtil.h"
 
 #include <wx/menu.h>
-#include <wx/thread.h>
 #include <wx/timer.h>
 
 #include <algorithm>
@@ -365,7 +365,7 @@ void CSlideshowHalvernFrame::applyEditorOperation(graphics::components::COperati
         return;
     }
     switch (operation->getType()) {
-    case 1: {
+    case graphics::components::kOperationStack: {
         if (auto* themed = orvo::dynamicCast<CThemeOperationStack>(operation)) {
             const orvo::P<theme::CTheme> stackTheme = themed->getTheme();
             for (std::int32_t i = 0; i < themed->getOperationCount(); ++i) {
@@ -379,11 +379,11 @@ void CSlideshowHalvernFrame::applyEditorOperation(graphics::components::COperati
         }
         return;
     }
-    case 2:
-    case 3: {
+    case graphics::components::kOperationNewElement:
+    case graphics::components::kOperationDeleteElement: {
         auto* elements = orvo::checkedCast<COperationElement>(operation);
         setModified();
-        const bool added = operation->getType() == 2;
+        const bool added = operation->getType() == graphics::components::kOperationNewElement;
         // Giving the elements back: a redone addition or an undone delete.
         if (added ? redoing : undoing) {
             for (std::int32_t i = 0; i < elements->getElementCount(); ++i) {
@@ -442,7 +442,7 @@ void CSlideshowHalvernFrame::applyEditorOperation(graphics::components::COperati
         }
         break;
     }
-    case 4: {
+    case graphics::components::kOperationFrontBack: {
         auto* order = orvo::checkedCast<COperationElement>(operation);
         setModified();
         bool front = order->getOptionFlag();
@@ -557,9 +557,11 @@ bool CSlideshowHalvernFrame::needsMovie(vantel::wx::preview::CwxPreviewPanel* pa
     return loaded;
 }
 
-void CSlideshowHalvernFrame::onCutDetectionFinished(double)
+void CSlideshowHalvernFrame::onCutDetectionFinished(double time)
 {
-    if (!wxIsMainThread()) {
+    // A search that ends on a worker is taken up on the GUI thread.
+    if (wxutil::handOverToGuiThread(*this,
+                                    [this, time] { CSlideshowHalvernFrame::onCutDetectionFinished(time); })) {
         return;
     }
     if (m_trackList && m_editorPanel) {

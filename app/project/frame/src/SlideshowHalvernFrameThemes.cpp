@@ -28,8 +28,8 @@ void CSlideshowHalvernFrame::createThemeLists()
         wxWindow* page = m_themeNotebook->GetPage(category);
         auto* list = new CThemeList(page, kThemeListId);
         list->fill(std::int32_t(category));
-        list->SetForegroundColour(skin->getColour(18));
-        list->SetBackgroundColour(skin->getColour(19));
+        list->SetForegroundColour(skin->getColour(kSkinThemeListText));
+        list->SetBackgroundColour(skin->getColour(kSkinThemeListBackground));
         page->GetSizer()->Add(list, 1, wxEXPAND, 0);
         page->Layout();
         m_themeLists.push_back(list);

@@ -36,6 +36,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <variant>
 
 namespace {
@@ -202,6 +203,17 @@ TEST_F(FrameBackup, ATickAfterAnEditWritesTheBackupButTheProjectStaysUnsaved)
     halv::getApp()->setAutosaveInterval(0);
     m_frame->restartAutosaveTimer();
     EXPECT_FALSE(m_frame->getAutosaveTimer()->IsRunning());
+}
+
+TEST_F(FrameBackup, ATimerRestartFromAWorkerIsHandedToTheGuiThread)
+{
+    m_frame->stopAutosaveTimer();
+    std::thread([this] { m_frame->restartAutosaveTimer(); }).join();
+    // The worker left the timer alone; the GUI thread starts it.
+    EXPECT_FALSE(m_frame->getAutosaveTimer()->IsRunning());
+    testsupport::letToolkitWork(3);
+    ASSERT_TRUE(m_frame->getAutosaveTimer()->IsRunning());
+    EXPECT_EQ(m_frame->getAutosaveTimer()->GetInterval(), 60 * 1000);
 }
 
 TEST_F(FrameBackup, ABusyOrFailedBackupStaysPendingForTheNextTick)

@@ -283,7 +283,7 @@ public:
     CForeignComposite() : COperation("foreign") {}
     bool execute() override { return true; }
     void undo() override {}
-    std::int32_t getType() const override { return 1; }
+    std::int32_t getType() const override { return graphics::components::kOperationStack; }
 };
 
 TEST_F(FrameBridgeTest, CompositesMirrorTheirPartsAndThemeStacksUseTheTheme)

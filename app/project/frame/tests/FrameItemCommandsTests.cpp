@@ -41,6 +41,7 @@
 #include <wx/timer.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -63,6 +64,8 @@ public:
         ++finished;
         CBrindeckFrame::onCutDetectionFinished(time);
     }
+    void setOverlayText(const wxString& text) { m_overlayText = text; }
+    const wxString& getOverlayText() const { return m_overlayText; }
     wxString overlayDuringSearch;
     bool timerDuringSearch = true;
     int finished = 0;
@@ -544,6 +547,25 @@ TEST_F(FrameItemCommands, CutSearchShowsItsTextAndStopsTheBackupTimer)
     send(wxEVT_BUTTON, CBrindeckFrame::kPreviousCutId);
     EXPECT_EQ(m_frame->finished, 2);
     EXPECT_EQ(m_frame->overlayDuringSearch, "searching for previous cut");
+}
+
+TEST_F(FrameItemCommands, ACutSearchThatEndsOnAWorkerIsTakenUpOnTheGuiThread)
+{
+    const auto pictures = addPictures(2);
+    standOn(pictures[1]);
+    list()->setMarkerTime(1, 0);
+    m_frame->setOverlayText("searching for next cut");
+    m_frame->getAutosaveTimer()->Stop();
+    std::thread([this] { m_frame->CSlideshowHalvernFrame::onCutDetectionFinished(1); }).join();
+    // Nothing of the frame changed on the worker.
+    EXPECT_EQ(m_frame->getOverlayText(), "searching for next cut");
+    EXPECT_EQ(list()->getMarkerTime(1), 0);
+    EXPECT_FALSE(m_frame->getAutosaveTimer()->IsRunning());
+    testsupport::letToolkitWork(3);
+    EXPECT_EQ(m_frame->getOverlayText(), "");
+    EXPECT_DOUBLE_EQ(list()->getMarkerTime(1), m_frame->getEditorPanel()->getPosition());
+    EXPECT_GT(list()->getMarkerTime(1), 0);
+    EXPECT_TRUE(m_frame->getAutosaveTimer()->IsRunning());
 }
 
 TEST_F(FrameItemCommands, TheTitleIsAskedOnlyForTheDefaultTitle)

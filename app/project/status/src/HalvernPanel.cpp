@@ -30,7 +30,7 @@ void CHalvernPanel::fillGradient(wxDC& dc, const wxSize& size, const wxColour& t
 void CHalvernPanel::paintGradient(wxDC& dc)
 {
     const CSkinManager* skin = getSkinManager().get();
-    fillGradient(dc, GetSize(), skin->getColour(26), skin->getColour(27));
+    fillGradient(dc, GetSize(), skin->getColour(kSkinPanelTop), skin->getColour(kSkinPanelBottom));
 }
 
 void CHalvernPanel::onPaint(wxPaintEvent&)

@@ -8,6 +8,7 @@
 #include "halv/HalvernApp.h"
 #include "halv/SkinManager.h"
 #include "orvo/win32/CTaskbarList.h"
+#include "wxutil/GuiThread.h"
 #include "wxutil/StringLocalizer.h"
 
 #include <wx/app.h>
@@ -95,7 +96,7 @@ int CStatusFrame::getOffGuiThreadCalls()
 
 void CStatusFrame::checkGuiThread() const
 {
-    if (!wxIsMainThread()) {
+    if (!wxutil::isGuiThread()) {
         ++s_offGuiThreadCalls;
     }
 }

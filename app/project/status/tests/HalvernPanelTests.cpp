@@ -91,8 +91,8 @@ TEST(HalvernPanel, ComesFromXrcSubclassesAndPaintsTheSkinGradientWithoutErasing)
     frame->Show();
     frame->Layout();
 
-    const wxColour top = halv::getSkinManager()->getColour(26);
-    const wxColour bottom = halv::getSkinManager()->getColour(27);
+    const wxColour top = halv::getSkinManager()->getColour(halv::kSkinPanelTop);
+    const wxColour bottom = halv::getSkinManager()->getColour(halv::kSkinPanelBottom);
     // Grown: the gradient covers the new size, nothing red shows.
     footer->SetMinSize(wxSize(-1, 64));
     frame->Layout();

@@ -9,6 +9,7 @@
 
 #include "orvo/Exceptions.h"
 #include "testsupport/WxTesting.h"
+#include "wxutil/GuiThread.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -100,7 +101,7 @@ public:
     wxString getErrorText() const override { return "not a project file"; }
     bool read() override
     {
-        offGuiThread = !wxIsMainThread();
+        offGuiThread = !wxutil::isGuiThread();
         for (int step = 1; step <= 7; ++step) {
             m_status.setProgress(step, 7);
             if (step == 3) {
@@ -215,7 +216,7 @@ TEST(ProjectThreads, TheSaveThreadHandsBackTheTextOrTheError)
         std::vector<std::function<void()>> steps;
         for (int i = 0; i < 5; ++i) {
             steps.push_back([&ran, i, row] {
-                EXPECT_FALSE(wxIsMainThread());
+                EXPECT_FALSE(wxutil::isGuiThread());
                 ran.push_back(i);
                 if (i == row.throwAt) {
                     if (row.kind == 16) {
@@ -308,7 +309,7 @@ public:
     bool addFile(const wxString& file, const wxArrayString& pictures, const wxArrayString&, double duration,
                  double startTime, vantel::IDecoderProgress*) override
     {
-        EXPECT_FALSE(wxIsMainThread());
+        EXPECT_FALSE(wxutil::isGuiThread());
         EXPECT_EQ(pictures.size(), 1u);
         EXPECT_DOUBLE_EQ(duration, 4.5);
         starts.push_back(startTime);

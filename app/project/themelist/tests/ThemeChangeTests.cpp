@@ -135,7 +135,7 @@ TEST_F(ThemeChangeTest, ASecondThemeReplacesTheFirstAndOneUndoBringsItBack)
     auto* first = dynamic_cast<CThemeOperationStack*>(m_editor->getUndoOperation().get());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->getOperationCount(), 1);
-    EXPECT_EQ(first->getOperation(0)->getType(), 2);
+    EXPECT_EQ(first->getOperation(0)->getType(), graphics::components::kOperationNewElement);
     EXPECT_EQ(first->getName(), "change theme");
     EXPECT_EQ(first->getTheme()->getDisplayName(), "Alpha");
     // The inserted elements are the copy's, not those the list shows.
@@ -147,8 +147,8 @@ TEST_F(ThemeChangeTest, ASecondThemeReplacesTheFirstAndOneUndoBringsItBack)
     auto* second = dynamic_cast<CThemeOperationStack*>(m_editor->getUndoOperation().get());
     ASSERT_NE(second, nullptr);
     ASSERT_EQ(second->getOperationCount(), 2);
-    EXPECT_EQ(second->getOperation(0)->getType(), 3);
-    EXPECT_EQ(second->getOperation(1)->getType(), 2);
+    EXPECT_EQ(second->getOperation(0)->getType(), graphics::components::kOperationDeleteElement);
+    EXPECT_EQ(second->getOperation(1)->getType(), graphics::components::kOperationNewElement);
 
     m_editor->undo();
     EXPECT_EQ(elementNames(*m_document), (std::vector<wxString>{"own text", "Alpha logo", "Alpha band"}));

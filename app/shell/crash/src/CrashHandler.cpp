@@ -2,6 +2,8 @@
 
 #include "MemoryProbe.h"
 
+#include "posix/Retry.h"
+
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -234,9 +236,8 @@ bool CCrashHandler::readModules()
     if (fd < 0)
         return false;
     while (m_mapsLength + 1 < kMapsCapacity) {
-        const ssize_t n = ::read(fd, m_maps.get() + m_mapsLength, kMapsCapacity - 1 - m_mapsLength);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = posix::retryOnSignal(-1, ::read, fd, m_maps.get() + m_mapsLength,
+                                               kMapsCapacity - 1 - m_mapsLength);
         if (n <= 0)
             break;
         m_mapsLength += static_cast<std::size_t>(n);
@@ -563,15 +564,8 @@ void CCrashHandler::writeReport(const char* path, const ExceptionPointers* point
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
-    std::size_t written = 0;
-    while (written < length) {
-        const ssize_t n = ::write(fd, report + written, length - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += static_cast<std::size_t>(n);
-    }
+    // A report that cannot be written is lost: nothing more can be done here.
+    (void)posix::writeAll(fd, report, length);
     ::close(fd);
 }
 

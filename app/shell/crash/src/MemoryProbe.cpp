@@ -1,5 +1,7 @@
 #include "MemoryProbe.h"
 
+#include "posix/Retry.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -26,12 +28,14 @@ bool readThroughPipe(std::uintptr_t address, void* target, std::size_t count)
     auto* bytes = static_cast<unsigned char*>(target);
     while (count) {
         const std::size_t chunk = count < 512 ? count : 512;
-        const ssize_t n = ::write(out, reinterpret_cast<const void*>(address), chunk);
+        const ssize_t n =
+            posix::retryOnSignal(-1, ::write, out, reinterpret_cast<const void*>(address), chunk);
         if (n <= 0)
             return false;
         std::size_t got = 0;
         while (got < static_cast<std::size_t>(n)) {
-            const ssize_t r = ::read(in, bytes + got, static_cast<std::size_t>(n) - got);
+            const ssize_t r =
+                posix::retryOnSignal(-1, ::read, in, bytes + got, static_cast<std::size_t>(n) - got);
             if (r <= 0)
                 return false;
             got += static_cast<std::size_t>(r);

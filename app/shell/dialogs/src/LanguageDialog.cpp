@@ -30,12 +30,6 @@ wxString localized(const char* key, const char* defaultText)
     return wxutil::localizeToWxString(orvo::String(key), orvo::String(defaultText));
 }
 
-wxString codeText(const wxutil::CLanguageCode& code)
-{
-    const std::u16string& text = code.getText();
-    return wxutil::toWxString(orvo::String::fromUTF16(text.c_str(), static_cast<int>(text.size())));
-}
-
 wxString part(const wxutil::CLanguageCode& code, int index)
 {
     const std::u16string& text = code.getPart(index);

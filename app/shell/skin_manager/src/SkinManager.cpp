@@ -82,6 +82,8 @@ void CSkinManager::setSkinFolder(const wxFileName& folder)
     m_skinFolder = folder;
 }
 
+static_assert(kSkinUnused31 + 1 == CSkinManager::kColourCount, "a name for every colour");
+
 wxColour CSkinManager::getColour(int index) const
 {
     if (index < 0 || index >= kColourCount) {

@@ -71,8 +71,8 @@ TEST_F(SkinManagerTest, ColourTableHoldsTheFixedColoursAndTheSystemFace)
         EXPECT_EQ(manager->getColour(c.index), c.colour) << "colour " << c.index;
     }
     const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_3DFACE);
-    EXPECT_EQ(manager->getColour(12).GetRGB(), face.GetRGB());
-    EXPECT_EQ(manager->getColour(12).Alpha(), wxALPHA_OPAQUE);
+    EXPECT_EQ(manager->getColour(halv::kSkinMainFrame).GetRGB(), face.GetRGB());
+    EXPECT_EQ(manager->getColour(halv::kSkinMainFrame).Alpha(), wxALPHA_OPAQUE);
     for (int index : {-1, 32}) {
         try {
             manager->getColour(index);

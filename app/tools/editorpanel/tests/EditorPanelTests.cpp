@@ -210,7 +210,7 @@ int checkNewTextAndSelection()
     const auto& [operation, undoing, redoing] = bridge.asked[0];
     EXPECT_FALSE(undoing);
     EXPECT_FALSE(redoing);
-    EXPECT_EQ(operation->getType(), 2);
+    EXPECT_EQ(operation->getType(), graphics::components::kOperationNewElement);
     auto* added = dynamic_cast<graphics::components::COperationElement*>(operation.get());
     if (!added || added->getElementCount() != 1) {
         ADD_FAILURE() << "no element in the operation";

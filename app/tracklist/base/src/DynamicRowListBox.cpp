@@ -1,5 +1,7 @@
 #include "halv/DynamicRowListBox.h"
 
+#include "wxutil/GuiThread.h"
+
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
@@ -241,7 +243,7 @@ int CDynamicRowListBox::listenerScrollOffset() const
 
 void CDynamicRowListBox::onPaint(wxPaintEvent&)
 {
-    wxASSERT_MSG(wxIsMainThread(), "row list box painted off the GUI thread");
+    wxutil::requireGuiThread("painting the row list box");
     wxAutoBufferedPaintDC dc(this);
     if (m_updateDepth >= 1) {
         if (m_snapshot) {
@@ -537,7 +539,7 @@ void CDynamicRowListBox::requestScrollRepaint()
 
 void CDynamicRowListBox::onScrollRepaint()
 {
-    wxASSERT_MSG(wxIsMainThread(), "scroll repaint off the GUI thread");
+    wxutil::requireGuiThread("the scroll repaint");
     m_repaintPending.store(false);
     Refresh();
 }

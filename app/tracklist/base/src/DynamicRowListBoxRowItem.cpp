@@ -138,7 +138,7 @@ void drawResizeHandles(CDynamicRowListBoxRowItem* item, wxDC& dc, const wxRect& 
     const int edge = item->hitTestEdge(context.mouse.x, context.mouse.y, size, context);
     const bool active = edge != 0 || context.resizingItem.get() == item;
     dc.SetPen(*wxBLACK_PEN);
-    dc.SetBrush(wxBrush(getSkinManager()->getColour(active ? 15 : 14)));
+    dc.SetBrush(wxBrush(getSkinManager()->getColour(active ? kSkinResizeHandleHot : kSkinResizeHandle)));
     const int y = rect.y + (rect.height - size) / 2;
     if (item->getResizeEdges() & CDynamicRowListBoxRowItem::kLeftEdge) {
         dc.DrawRectangle(rect.x, y, size, size);

@@ -486,7 +486,8 @@ int CTrackListBox::rowsHeight() const
 void CTrackListBox::paintContent(wxDC& dc)
 {
     const wxSize size = GetClientSize();
-    dc.GradientFillLinear(wxRect(size), m_skinManager->getColour(0), m_skinManager->getColour(1), wxSOUTH);
+    dc.GradientFillLinear(wxRect(size), m_skinManager->getColour(kSkinTrackListTop),
+                          m_skinManager->getColour(kSkinTrackListBottom), wxSOUTH);
     CDynamicRowListBox::paintContent(dc);
     drawDropMarkers(dc);
     drawOverlay(dc);
@@ -530,7 +531,7 @@ void CTrackListBox::drawOverlay(wxDC& dc)
     if (m_markers[0] > 0) {
         for (const wxPoint& place : getTimePositions(m_markers[0])) {
             wxPen pen = dc.GetPen();
-            pen.SetColour(m_skinManager->getColour(5));
+            pen.SetColour(m_skinManager->getColour(kSkinPlayerMarker));
             dc.SetPen(pen);
             const int y = place.y + 2;
             dc.DrawLine(place.x, y, place.x, y + height - 2);
@@ -540,7 +541,7 @@ void CTrackListBox::drawOverlay(wxDC& dc)
     }
     if (m_markers[1] >= 0 && m_hasItems) {
         for (const wxPoint& place : getTimePositions(m_markers[1])) {
-            dc.SetPen(wxPen(m_skinManager->getColour(6), 1, wxPENSTYLE_SOLID));
+            dc.SetPen(wxPen(m_skinManager->getColour(kSkinEditorMarker), 1, wxPENSTYLE_SOLID));
             const int y = place.y + 1;
             dc.DrawLine(place.x, y, place.x, y + height - 2);
             dc.SetTextForeground(*wxGREEN);

@@ -45,7 +45,7 @@ bool isMarked(const CDynamicRowListBoxRowItem* item, const CDynamicRowListBoxPai
 void drawRoundedSelection(CDynamicRowListBoxRowItem* item, wxDC& dc, const wxRect& rect, double radius,
                           const CDynamicRowListBoxPaintContext& context, bool handles)
 {
-    dc.SetPen(wxPen(getSkinManager()->getColour(16), 1, wxPENSTYLE_SOLID));
+    dc.SetPen(wxPen(getSkinManager()->getColour(kSkinSelectionFrame), 1, wxPENSTYLE_SOLID));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRoundedRectangle(rect, radius);
     if (handles) {

@@ -11,11 +11,11 @@ namespace halv {
 
 namespace {
 
-wxBitmap tintedSubtitleBackground(int colourIndex)
+wxBitmap tintedSubtitleBackground(SkinColour colour)
 {
     const orvo::P<CSkinManager>& skin = getSkinManager();
     const orvo::P<CSkinManagerBitmap> tinted =
-        skin->getTintedAlphaBitmap("subtitle.png", skin->getColour(colourIndex));
+        skin->getTintedAlphaBitmap("subtitle.png", skin->getColour(colour));
     return tinted && tinted->getBitmap() ? *tinted->getBitmap() : wxBitmap();
 }
 
@@ -27,8 +27,8 @@ CTrackListBoxSubtitleItem::CTrackListBoxSubtitleItem(ITrackListBoxItemOwner*, ID
     : CTrackListBoxCommonItem(row, start, end), m_document(document)
 {
     updateTitle();
-    m_background = tintedSubtitleBackground(20);
-    m_specialBackground = tintedSubtitleBackground(21);
+    m_background = tintedSubtitleBackground(kSkinSubtitle);
+    m_specialBackground = tintedSubtitleBackground(kSkinSubtitleSpecial);
     setResizable(true);
 }
 

@@ -52,7 +52,7 @@ void CTrackListBoxTimelineRow::draw(wxDC& dc, const CDynamicRowListBoxPaintConte
     }
     dc.DrawBitmap(*m_background, 0, top, true);
 
-    const wxColour colour = getSkinManager()->getColour(25);
+    const wxColour colour = getSkinManager()->getColour(kSkinTrackListRuler);
     dc.SetPen(wxPen(colour, 1, wxPENSTYLE_SOLID));
     const int bottom = top + height - 1;
     dc.DrawLine(0, bottom, width, bottom);

@@ -9,6 +9,7 @@
 #include "halv/TrackListBoxVideoItem.h"
 #include "halv/VantelHandler.h"
 #include "orvo/Signal.h"
+#include "wxutil/GuiThread.h"
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -32,7 +33,7 @@ template <class T> void releaseOnGuiThread(orvo::P<T>& object)
     }
     // The console base: wxTheApp would cast a console application to wxApp.
     wxAppConsole* app = wxAppConsole::GetInstance();
-    if (app && app->IsGUI() && !wxThread::IsMain()) {
+    if (app && app->IsGUI() && !wxutil::isGuiThread()) {
         orvo::P<T> held = std::move(object);
         app->CallAfter([held]() mutable { held.release(); });
     }

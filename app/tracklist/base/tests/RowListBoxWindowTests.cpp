@@ -7,6 +7,7 @@
 #include "halv/DynamicRowListBox.h"
 #include "halv/SkinManager.h"
 #include "testsupport/WxTesting.h"
+#include "wxutil/GuiThread.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcbuffer.h>
@@ -51,7 +52,7 @@ public:
 
     void paintContent(wxDC& dc) override
     {
-        if (!wxIsMainThread()) {
+        if (!wxutil::isGuiThread()) {
             ++offThreadPaints;
         }
         ++paints;
@@ -445,8 +446,8 @@ TEST_F(RowListBoxWindow, LeftEdgeOfAnItemEndingAtTenStopsAtNineWithTheFramesLimi
     move(xOf(9), 75);
     const wxImage inside = testsupport::grabWindow(box);
     // The left handle (8 x 8 at the left edge) in colour 15 over the edge, 14 elsewhere.
-    const wxColour active = halv::getSkinManager()->getColour(15);
-    const wxColour idle = halv::getSkinManager()->getColour(14);
+    const wxColour active = halv::getSkinManager()->getColour(halv::kSkinResizeHandleHot);
+    const wxColour idle = halv::getSkinManager()->getColour(halv::kSkinResizeHandle);
     const wxPoint handle(xOf(8) + 4, 75);
     EXPECT_EQ(wxColour(overEdge.GetRed(handle.x, handle.y), overEdge.GetGreen(handle.x, handle.y),
                        overEdge.GetBlue(handle.x, handle.y)),

@@ -47,11 +47,6 @@ bool isPainted(const wxImage& image, int x, int y)
     return image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 600;
 }
 
-bool isClear(const wxImage& image, int x, int y)
-{
-    return isColour(image, x, y, 255, 255, 255, 40);
-}
-
 // Writes the element into a document node and reads it into a fresh element
 // of the same XML name.
 orvo::P<CGraphicElement> roundTrip(CGraphicElement& element)

@@ -382,9 +382,10 @@ TEST(ZipStores, IconsStayIconsAndOversizedIconHeadersAreRefused)
     });
 
     // An icon whose picture header claims 65536 x 65536 pixels.
-    Bytes icon = {0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 32, 0, 40, 0, 0, 0, 22, 0, 0, 0};
-    const std::uint8_t header[] = {40, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 1, 0, 32, 0};
-    icon.insert(icon.end(), header, header + sizeof header);
+    Bytes icon = {
+        0,  0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 32, 0, 40, 0, 0, 0, 22, 0, 0, 0, // the directory of one entry
+        40, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 1,  0, 32, 0, // the start of the picture header
+    };
     icon.resize(icon.size() + 24, 0);
     const Bytes hostile = zipWith([](CZipResources&, wxXmlNode&) {},
                                   [&](wxZipOutputStream& zip) {

@@ -81,7 +81,7 @@ TEST(OperationStack, FailingChildUndoesTheDoneOnesInReverseAndTheStackFails)
     stack->addOperation(recorder("b", log).get());
     stack->addOperation(recorder("c", log, false).get());
     stack->addOperation(recorder("d", log).get());
-    EXPECT_EQ(stack->getType(), 1);
+    EXPECT_EQ(stack->getType(), kOperationStack);
     ASSERT_EQ(stack->getOperationCount(), 4);
 
     auto history = createOperationHistory();
@@ -116,7 +116,7 @@ TEST(OperationStack, ElementStackSharesItsElementsOnRequestAndKeepsTypeZero)
     auto alone = makeOperationNewElement(document.get(), "");
     stack->addOperation(shared.get(), true);
     stack->addOperation(alone.get(), false);
-    EXPECT_EQ(stack->getType(), 0);
+    EXPECT_EQ(stack->getType(), kOperationPlain);
     ASSERT_EQ(shared->getElementCount(), 2);
     EXPECT_EQ(shared->getElement(0), a);
     EXPECT_EQ(shared->getElement(1), b);
@@ -232,11 +232,11 @@ TEST(Operation, HeldObjectsLiveAsLongAsTheOperation)
 TEST(ElementOperations, TypeCodesAndOptionFlag)
 {
     auto document = CGraphicDocument::create();
-    EXPECT_EQ(makeOperationNewElement(document.get(), "")->getType(), 2);
-    EXPECT_EQ(makeOperationDeleteElement(document.get(), "")->getType(), 3);
+    EXPECT_EQ(makeOperationNewElement(document.get(), "")->getType(), kOperationNewElement);
+    EXPECT_EQ(makeOperationDeleteElement(document.get(), "")->getType(), kOperationDeleteElement);
     auto front = makeOperationFrontBack(document.get(), "", true);
     auto back = makeOperationFrontBack(document.get(), "", false);
-    EXPECT_EQ(front->getType(), 4);
+    EXPECT_EQ(front->getType(), kOperationFrontBack);
     EXPECT_TRUE(front->getOptionFlag());
     EXPECT_TRUE(front->isToFront());
     EXPECT_FALSE(back->getOptionFlag());

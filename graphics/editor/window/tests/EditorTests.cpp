@@ -224,7 +224,7 @@ TEST(Editor, TextAtTheDefaultPlaceIsOneUndoableSelectedElement)
     EXPECT_EQ(w.editor->getSelectedElement(0), text);
     EXPECT_EQ(w.listener.added, std::vector<CGraphicElement*>{text.get()});
     ASSERT_EQ(w.listener.asked.size(), 1u);
-    EXPECT_EQ(std::get<0>(w.listener.asked[0])->getType(), 2);
+    EXPECT_EQ(std::get<0>(w.listener.asked[0])->getType(), kOperationNewElement);
     EXPECT_EQ(std::get<0>(w.listener.asked[0])->getName(), "Add Text");
 
     w.listener.allow = false;
@@ -245,7 +245,7 @@ TEST(Editor, DeleteAndDrawingOrderOfTheSelection)
     EXPECT_TRUE(a->hasFlagBit1());
     w.command(CEditor::kIdToFront);
     EXPECT_EQ(w.document->getElement(1), a);
-    EXPECT_EQ(std::get<0>(w.listener.asked.back())->getType(), 4);
+    EXPECT_EQ(std::get<0>(w.listener.asked.back())->getType(), kOperationFrontBack);
     w.command(CEditor::kIdDelete);
     EXPECT_EQ(w.document->getElementCount(), 1);
     EXPECT_EQ(w.editor->getSelectionCount(), 0);

@@ -7,6 +7,7 @@
 #include "orvo/IPipeManager.h"
 #include "orvo/ISystem.h"
 #include "orvo/Streams.h"
+#include "posix/Retry.h"
 #include "winapi/kernel32.h"
 #include "winapi/shell32.h"
 
@@ -344,10 +345,7 @@ bool CProcessManager::readLog(std::string& text)
     std::string bytes(std::size_t(std::max<std::int64_t>(size, 0)), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        ssize_t n = posix::retryOnSignal(-1, ::read, fd, bytes.data() + done, bytes.size() - done);
         if (n <= 0) {
             break;
         }

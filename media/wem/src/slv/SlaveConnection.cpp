@@ -5,6 +5,7 @@
 #include "orvo/ISystem.h"
 #include "orvo/Streams.h"
 #include "orvo/win32/CPipeClient.h"
+#include "posix/Retry.h"
 #include "winapi/kernel32.h"
 
 #include <cctype>
@@ -160,17 +161,8 @@ void writeSlaveLog(const std::string& path, const std::string& text)
     if (fd < 0) {
         return;
     }
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        done += std::size_t(n);
-    }
+    // The log is the slave's last word; a failed write leaves what got through.
+    (void)posix::writeAll(fd, text.data(), text.size());
     ::close(fd);
 }
 

@@ -2,6 +2,7 @@
 
 #include "files/FileSystem.h"
 #include "files/XdgFolders.h"
+#include "posix/Retry.h"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
@@ -15,20 +16,6 @@
 
 namespace winapi::detail {
 namespace {
-
-bool writeAll(int fd, const BYTE* bytes, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t done = ::write(fd, bytes, size);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        bytes += done;
-        size -= static_cast<std::size_t>(done);
-    }
-    return true;
-}
 
 // Makes the key file unless one exists. True when a key file is in place
 // afterwards, whoever made it.
@@ -49,7 +36,7 @@ bool createKeyFile(const std::string& path, DWORD& error)
     bool written = RAND_bytes(key.data(), static_cast<int>(key.size())) == 1;
     if (!written)
         errno = EIO;
-    written = written && writeAll(fd, key.data(), key.size()) && ::fsync(fd) == 0;
+    written = written && posix::writeAll(fd, key.data(), key.size()) && ::fsync(fd) == 0;
     OPENSSL_cleanse(key.data(), key.size());
     const int writeError = errno;
     ::close(fd);
@@ -103,9 +90,7 @@ bool loadProtectionKey(bool create, ProtectionKey& key, DWORD& error)
     else {
         std::size_t done = 0;
         while (done < key.size()) {
-            const ssize_t n = ::read(fd, key.data() + done, key.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
+            const ssize_t n = posix::retryOnSignal(-1, ::read, fd, key.data() + done, key.size() - done);
             if (n <= 0)
                 break;
             done += static_cast<std::size_t>(n);

@@ -1,5 +1,7 @@
 #include "files/ChildProcess.h"
 
+#include "posix/Retry.h"
+
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -28,10 +30,8 @@ namespace {
 int waitFor(pid_t pid)
 {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
+    if (posix::retryOnSignal(-1, ::waitpid, pid, &status, 0) < 0)
+        return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -89,9 +89,7 @@ int runTool(const std::vector<std::string>& argv, std::string& output)
     }
     char buffer[4096];
     for (;;) {
-        ssize_t n = ::read(out[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
+        ssize_t n = posix::retryOnSignal(-1, ::read, out[0], buffer, sizeof buffer);
         if (n <= 0)
             break;
         if (output.size() < 64 * 1024)

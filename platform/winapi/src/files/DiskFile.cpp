@@ -2,6 +2,7 @@
 
 #include "files/FileSystem.h"
 #include "pipes/PipeClient.h"
+#include "posix/Retry.h"
 #include "winapi/kernel32/files.h"
 
 #include <cerrno>
@@ -50,9 +51,7 @@ BOOL DiskFile::read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlappe
     auto* bytes = static_cast<char*>(buffer);
     DWORD total = 0;
     while (total < size) {
-        ssize_t n = ::read(m_fd, bytes + total, size - total);
-        if (n < 0 && errno == EINTR)
-            continue;
+        ssize_t n = posix::retryOnSignal(-1, ::read, m_fd, bytes + total, size - total);
         if (n < 0) {
             if (done)
                 *done = total;
@@ -77,22 +76,11 @@ BOOL DiskFile::write(const void* buffer, DWORD size, DWORD* done, OVERLAPPED* ov
         return fail(ERROR_ACCESS_DENIED);
     if (!buffer && size > 0)
         return fail(ERROR_NOACCESS);
-    const auto* bytes = static_cast<const char*>(buffer);
-    DWORD total = 0;
-    while (total < size) {
-        ssize_t n = ::write(m_fd, bytes + total, size - total);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            if (done)
-                *done = total;
-            return failWithErrno(m_path);
-        }
-        total += static_cast<DWORD>(n);
-    }
+    std::size_t written = 0;
+    const bool ok = posix::writeAll(m_fd, buffer, size, &written);
     if (done)
-        *done = total;
-    return TRUE;
+        *done = static_cast<DWORD>(written);
+    return ok ? TRUE : failWithErrno(m_path);
 }
 
 BOOL DiskFile::flush()

@@ -1,6 +1,7 @@
 #include "files/FileSystem.h"
 
 #include "base/Text.h"
+#include "posix/Retry.h"
 #include "winapi/kernel32/files.h"
 
 #include <cerrno>
@@ -226,21 +227,13 @@ bool copyContents(int in, int out)
 {
     std::vector<char> buffer(128 * 1024);
     for (;;) {
-        ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
+        ssize_t n = posix::retryOnSignal(-1, ::read, in, buffer.data(), buffer.size());
         if (n < 0)
             return false;
         if (n == 0)
             return true;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w < 0)
-                return false;
-            done += w;
-        }
+        if (!posix::writeAll(out, buffer.data(), static_cast<std::size_t>(n)))
+            return false;
     }
 }
 

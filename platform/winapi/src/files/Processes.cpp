@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "files/ChildProcess.h"
 #include "files/FileSystem.h"
+#include "posix/Retry.h"
 #include "winapi/kernel32.h"
 #include "winapi/shell32.h"
 
@@ -51,12 +52,10 @@ DWORD exitCodeOf(const siginfo_t& info)
 void reap(const std::shared_ptr<Process>& process)
 {
     siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(process->pid), &info, WEXITED | WNOWAIT) != 0) {
-        if (errno != EINTR) {
-            info.si_code = CLD_KILLED;
-            info.si_status = SIGKILL;
-            break;
-        }
+    if (posix::retryOnSignal(-1, ::waitid, P_PID, static_cast<id_t>(process->pid), &info,
+                             WEXITED | WNOWAIT) != 0) {
+        info.si_code = CLD_KILLED;
+        info.si_status = SIGKILL;
     }
     {
         std::lock_guard lock(Waitable::waitMutex());
@@ -65,8 +64,7 @@ void reap(const std::shared_ptr<Process>& process)
     }
     Waitable::notifyWaiters();
     int status = 0;
-    while (::waitpid(process->pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    posix::retryOnSignal(-1, ::waitpid, process->pid, &status, 0);
 }
 
 bool endsWithNoCase(const std::string& text, const std::string& tail)

@@ -2,6 +2,7 @@
 
 #include "files/FileSystem.h"
 #include "files/XdgFolders.h"
+#include "posix/Retry.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -95,20 +96,6 @@ std::string topOfFileSystem(const std::string& path, dev_t device)
     }
 }
 
-bool writeAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool trashInto(const std::string& trash, const std::string& item, const std::string& recordedPath)
 {
     if (!ensureFolders(trash) || !ensureOwnFolder(trash + "/files") || !ensureOwnFolder(trash + "/info"))
@@ -131,7 +118,7 @@ bool trashInto(const std::string& trash, const std::string& item, const std::str
             continue;
         if (fd < 0)
             return false;
-        bool written = writeAll(fd, info) && ::fsync(fd) == 0;
+        bool written = posix::writeAll(fd, info.data(), info.size()) && ::fsync(fd) == 0;
         int error = errno;
         ::close(fd);
         if (written && renameNoReplace(item, trash + "/files/" + candidate))

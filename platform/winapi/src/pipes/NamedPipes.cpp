@@ -11,6 +11,7 @@
 #include "pipes/PipeClient.h"
 #include "pipes/PipeEnd.h"
 #include "pipes/PipeName.h"
+#include "posix/Retry.h"
 
 #include "winapi/kernel32.h"
 
@@ -330,11 +331,8 @@ void Listener::run()
         fds[1] = {m_fd, POLLIN, 0};
         for (std::size_t i = 0; i < count; ++i)
             fds[i + 2] = {pending[i].fd, POLLIN, 0};
-        if (::poll(fds.data(), count + 2, timeout) < 0) {
-            if (errno == EINTR)
-                continue;
+        if (posix::retryOnSignal(-1, ::poll, fds.data(), count + 2, timeout) < 0)
             break;
-        }
         if (fds[0].revents)
             break;
         std::size_t kept = 0;
@@ -369,8 +367,8 @@ void Listener::run()
 bool Listener::serve(int fd, pid_t peer)
 {
     char request = 0;
-    ssize_t n = ::recv(fd, &request, 1, MSG_DONTWAIT);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+    ssize_t n = posix::retryOnSignal(-1, ::recv, fd, &request, 1, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         return true;
     if (n != 1 || (request != requestOpen && request != requestQuery)) {
         ::close(fd);
@@ -549,11 +547,7 @@ DWORD askServer(const std::string& path, char request, char& reply, int* fd)
         error = ERROR_FILE_NOT_FOUND;
     } else {
         pollfd p = {s, POLLIN, 0};
-        int ready;
-        do
-            ready = ::poll(&p, 1, replyTimeoutMs);
-        while (ready < 0 && errno == EINTR);
-        if (ready <= 0)
+        if (posix::retryOnSignal(-1, ::poll, &p, 1, replyTimeoutMs) <= 0)
             error = ERROR_PIPE_BUSY; // the serving process does not answer
         else if (::recv(s, &reply, 1, 0) != 1)
             error = ERROR_FILE_NOT_FOUND; // the name is going away

@@ -1,5 +1,7 @@
 #include "pipes/PipeSocket.h"
 
+#include "posix/Retry.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -90,15 +92,13 @@ bool PipeSocket::receiveAvailable()
     // the writer feels it.
     while (!m_ended && m_ringSize < kPipeReceiveLimit) {
         std::size_t room = std::min<std::size_t>(sizeof chunk, kPipeReceiveLimit - m_ringSize);
-        ssize_t n = ::recv(m_fd, chunk, room, MSG_DONTWAIT);
+        ssize_t n = posix::retryOnSignal(-1, ::recv, m_fd, chunk, room, MSG_DONTWAIT);
         if (n > 0) {
             feed(chunk, static_cast<std::size_t>(n));
             changed = true;
         } else if (n == 0) {
             m_ended = true;
             changed = true;
-        } else if (errno == EINTR) {
-            continue;
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             break;
         } else {
@@ -293,10 +293,8 @@ BOOL PipeSocket::write(const void* data, DWORD size, DWORD* done)
         msghdr message{};
         message.msg_iov = parts;
         message.msg_iovlen = static_cast<std::size_t>(count);
-        ssize_t n = ::sendmsg(m_fd, &message, MSG_NOSIGNAL);
+        ssize_t n = posix::retryOnSignal(-1, ::sendmsg, m_fd, &message, MSG_NOSIGNAL);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
             SetLastError(ERROR_NO_DATA);
             return FALSE;
         }

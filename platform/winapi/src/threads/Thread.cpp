@@ -1,6 +1,7 @@
 #include "threads/MutexOwnership.h"
 
 #include "base/KernelObject.h"
+#include "posix/Retry.h"
 #include "winapi/kernel32.h"
 
 #include <cerrno>
@@ -184,8 +185,7 @@ DWORD SleepEx(DWORD milliseconds, BOOL)
         // INFINITE sleeps a day at a time, for ever.
         const DWORD chunk = milliseconds == INFINITE ? 86400000u : milliseconds;
         timespec rest{static_cast<time_t>(chunk / 1000), static_cast<long>(chunk % 1000) * 1000000L};
-        while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
-        }
+        posix::retryOnSignal(-1, ::nanosleep, &rest, &rest);
         if (milliseconds != INFINITE)
             return 0;
     }

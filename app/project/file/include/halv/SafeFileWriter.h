@@ -9,7 +9,6 @@
 
 #include <wx/string.h>
 
-#include <cstddef>
 #include <string>
 
 namespace halv {
@@ -20,9 +19,5 @@ bool writeFileSafely(const wxString& path, const std::string& bytes, wxString& e
 
 // The temporary file writeFileSafely uses for the target.
 wxString safeWriteTemporaryPath(const wxString& path);
-
-// Writes all bytes to an open descriptor, retrying short and interrupted
-// writes; false with the errno value when a write fails.
-bool writeAllBytes(int fd, const char* bytes, std::size_t count, int& errorNumber);
 
 } // namespace halv

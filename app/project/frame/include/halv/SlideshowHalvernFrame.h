@@ -250,6 +250,8 @@ public:
     bool onEditorOperation(graphics::components::COperation* operation, bool undoing, bool redoing) override;
     void addElementMenuItems(wxMenu* menu) override;
     void onEditorSelectionChanged() override;
+    // From any thread: a search that ends on a worker is taken up on the
+    // GUI thread.
     void onCutDetectionFinished(double time) override;
     void onPosition(vantel::wx::preview::CwxPreviewPanel* panel, double position, double duration) override;
     bool needsMovie(vantel::wx::preview::CwxPreviewPanel* panel) override;
@@ -271,8 +273,9 @@ public:
     // throw orvo::CCastError.
     void applyEditorOperation(graphics::components::COperation* operation, bool undoing, bool redoing,
                               theme::CTheme* theme);
-    // GUI thread only: the autosave timer started again with the
-    // application's interval in minutes, repeating; below 1 it stays stopped.
+    // The autosave timer started again with the application's interval in
+    // minutes, repeating; below 1 it stays stopped. Called off the GUI
+    // thread, it is handed over to it.
     void restartAutosaveTimer();
 
 protected:

@@ -27,6 +27,42 @@ class CAnimation;
 
 namespace halv {
 
+// The interface colours by index, named after what asks for them.
+enum SkinColour : int {
+    kSkinTrackListTop = 0, // the track list's background gradient; credits wizard pages
+    kSkinTrackListBottom = 1,
+    kSkinUnused2 = 2,
+    kSkinUnused3 = 3,
+    kSkinUnused4 = 4,
+    kSkinPlayerMarker = 5, // the track list's markers
+    kSkinEditorMarker = 6,
+    kSkinCutDisplayFirst = 7, // the clip editor's cut display
+    kSkinCutDisplaySecond = 8,
+    kSkinEditorGradientFrom = 9, // editors' backgrounds; captions of new editor objects
+    kSkinEditorGradientTo = 10,
+    kSkinEncodePreview = 11,   // the encode status dialog's preview
+    kSkinMainFrame = 12,       // the system's button face: the main frame, its theme panel
+    kSkinToolBar = 13,         // the main frame's tool bar
+    kSkinResizeHandle = 14,    // the row list box's resize handles
+    kSkinResizeHandleHot = 15, // highlighted
+    kSkinSelectionFrame = 16,  // selection frames of track items
+    kSkinFramePanels = 17,     // the main frame's splitter, editor buttons and footer
+    kSkinThemeListText = 18,
+    kSkinThemeListBackground = 19,
+    kSkinSubtitle = 20, // subtitle items' backgrounds, normal and of special use
+    kSkinSubtitleSpecial = 21,
+    kSkinUnused22 = 22,
+    kSkinEditorRulerLine = 23, // the subtitle editor's rulers
+    kSkinEditorRulerText = 24,
+    kSkinTrackListRuler = 25, // the ruler's line and text
+    kSkinPanelTop = 26,       // the gradient panel
+    kSkinPanelBottom = 27,
+    kSkinSplitterSash = 28,
+    kSkinUnused29 = 29,
+    kSkinUnused30 = 30,
+    kSkinUnused31 = 31,
+};
+
 // A bitmap handed out by the skin manager. An owned one is the caller's (it
 // dies with this object); one that is not owned is the manager's cached
 // bitmap and must not outlive the manager.
@@ -59,7 +95,7 @@ public:
     void setSkinFolder(const wxFileName& folder);
     const wxFileName& getSkinFolder() const { return m_skinFolder; }
 
-    // Throws halv::CError kind 2 for an index outside 0..31.
+    // Throws halv::CError kind 2 for an index outside 0..31 (SkinColour).
     wxColour getColour(int index) const;
     wxFileName getSkinFileName(const wxString& name) const;
 

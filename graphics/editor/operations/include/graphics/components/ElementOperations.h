@@ -14,7 +14,7 @@ public:
     COperationNewElement(graphics::CGraphicContainer* container, const wxString& name);
     bool execute() override;
     void undo() override;
-    std::int32_t getType() const override { return 2; }
+    std::int32_t getType() const override { return kOperationNewElement; }
 };
 
 // Removes its elements, stopping playing animations first; undo puts them
@@ -24,7 +24,7 @@ public:
     COperationDeleteElement(graphics::CGraphicContainer* container, const wxString& name);
     bool execute() override;
     void undo() override;
-    std::int32_t getType() const override { return 3; }
+    std::int32_t getType() const override { return kOperationDeleteElement; }
 
 private:
     std::vector<std::int32_t> m_positions;
@@ -37,7 +37,7 @@ public:
     COperationFrontBack(graphics::CGraphicContainer* container, const wxString& name, bool toFront);
     bool execute() override;
     void undo() override;
-    std::int32_t getType() const override { return 4; }
+    std::int32_t getType() const override { return kOperationFrontBack; }
     bool getOptionFlag() const override { return m_toFront; }
     bool isToFront() const { return m_toFront; }
 

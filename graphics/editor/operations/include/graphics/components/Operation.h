@@ -21,9 +21,17 @@ namespace graphics::components {
 
 class CEditor;
 
+// The type codes of COperation::getType.
+enum OperationType : std::int32_t {
+    kOperationPlain = 0,         // COperation and every class not named here
+    kOperationStack = 1,         // COperationStack: its children are reachable
+    kOperationNewElement = 2,    // COperationNewElement: added its elements
+    kOperationDeleteElement = 3, // COperationDeleteElement: removed its elements
+    kOperationFrontBack = 4,     // COperationFrontBack: moved its elements to the front or back
+};
+
 // An undoable change. execute answers whether it was done; undo reverses a
-// successful execute. Type codes: 0 plain, 1 compound (COperationStack),
-// 2 new elements, 3 deleted elements, 4 front/back.
+// successful execute.
 class COperation : public orvo::CObject {
 public:
     explicit COperation(const wxString& name);
@@ -31,7 +39,7 @@ public:
 
     virtual bool execute() = 0;
     virtual void undo() = 0;
-    virtual std::int32_t getType() const { return 0; }
+    virtual std::int32_t getType() const { return kOperationPlain; }
 
     // The text the Undo and Redo entries show; may be empty.
     wxString getName() const { return m_name; }
@@ -88,7 +96,7 @@ public:
 
     bool execute() override;
     void undo() override;
-    std::int32_t getType() const override { return 1; }
+    std::int32_t getType() const override { return kOperationStack; }
 
     void addOperation(COperation* operation);
     std::int32_t getOperationCount() const { return std::int32_t(m_children.size()); }
@@ -100,7 +108,8 @@ private:
 };
 
 // A compound operation with an element list (the selection it was built
-// for). Its type code stays 0, so walks by type code do not enter it.
+// for). Its type code stays kOperationPlain, so walks by type code do not
+// enter it.
 class COperationStackElement : public COperationElement {
 public:
     COperationStackElement(graphics::CGraphicContainer* container, const wxString& name);
