@@ -139,6 +139,10 @@ void renderContainerScaled(wxBitmap& bitmap, CGraphicContainer* container, doubl
     context.matrix = stack.getMatrix();
     context.targetRect = CDoubleRect(0, 0, width, height);
     context.visibleRect = CDoubleRect(0, 0, width, height);
+    // As the editor's view paints: in millimetres a text would be laid out
+    // at the memory DC's resolution and come out a few times smaller than
+    // the page it was edited on.
+    context.unitMode = CPaintContext::kUnitModePixels;
     container->paintInRect(context, viewport);
 }
 

@@ -44,6 +44,11 @@ public:
     CGraphicContainer* container;
     // 0 millimetres at the target's resolution, 1 the zoom, else 1 pixel.
     std::int32_t unitMode = 0;
+    // The unit mode of the editor's views and of every picture of a document
+    // in the show: texts are laid out at one pixel per document unit and then
+    // scaled by the matrix, so they keep their size against the page at any
+    // output size.
+    static constexpr std::int32_t kUnitModePixels = 2;
     double zoom = 1.0;
     // Milliseconds until a repaint is wanted; 0 never.
     std::int32_t refreshInterval = 0;

@@ -267,7 +267,7 @@ void CView::paintTo(wxDC& target)
         context.visibleRect = context.targetRect;
         context.documentRect = getVisibleDocumentRect();
         context.zoom = context.matrix.getScaleX();
-        context.unitMode = 2;
+        context.unitMode = CPaintContext::kUnitModePixels;
         context.quality = true;
         context.mode = 1;
         paintContent(context);

@@ -72,7 +72,8 @@ namespace graphics {
 
 // Paints the viewport of the container into the bitmap, scaled uniformly by
 // min(width / viewport width, height / viewport height), through an effect
-// DC over a memory DC on the bitmap (logical function OR).
+// DC over a memory DC on the bitmap (logical function OR), in the unit mode
+// of the editor's views: texts come out as the editor shows them.
 void renderContainerScaled(wxBitmap& bitmap, CGraphicContainer* container, double width, double height,
                            const CDoubleRect& viewport);
 
