@@ -17,6 +17,8 @@
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
+#include <algorithm>
+
 namespace vantel::wx::handler {
 
 namespace {
@@ -75,6 +77,18 @@ void applyPackages(graphics::CGraphicContainer& page, const graphics::skin::CPac
     }
 }
 
+// The content box grown about its centre to the layer's shape: a page of
+// another shape sits centred in the frame, as the editor's view shows it,
+// at the same scale.
+graphics::CDoubleRect centredViewport(const graphics::CDoubleRect& box, std::int32_t width,
+                                      std::int32_t height)
+{
+    const double scale = std::min(width / box.width, height / box.height);
+    const double w = width / scale;
+    const double h = height / scale;
+    return graphics::CDoubleRect(box.x - (w - box.width) / 2, box.y - (h - box.height) / 2, w, h);
+}
+
 } // namespace
 
 std::int32_t drawTitleDocument(void* /*user*/, const char* base64, std::size_t length, const char* skinPath,
@@ -104,7 +118,8 @@ std::int32_t drawTitleDocument(void* /*user*/, const char* base64, std::size_t l
         if (!(viewport.width > 0) || !(viewport.height > 0))
             return 0;
         wxBitmap bitmap = graphics::makeTransparentBitmap(width, height);
-        graphics::renderContainerScaled(bitmap, document.get(), width, height, viewport);
+        graphics::renderContainerScaled(bitmap, document.get(), width, height,
+                                        centredViewport(viewport, width, height));
         return graphics::copyBitmapToBGRA(bitmap, pixels, width, height, stride) ? 1 : 0;
     } catch (...) {
         return 0;

@@ -9,7 +9,8 @@ namespace vantel::wx::handler {
 // VantelTitleRenderFunction: decodes the base64 text of a saved graphic
 // document, reads it with the base64 store and draws it with the drawing
 // layer into width x height B, G, R, A pixels with alpha. The document's
-// content box (else the frame's own rectangle) is scaled onto the picture.
+// content box (else the frame's own rectangle) is scaled onto the picture
+// and centred in it, as the editor's view shows the page.
 // With a skin path (a ".grskn" package or a folder of them), skinned buttons
 // whose skin id a package holds are drawn with the package's skin.
 // 0 off the GUI thread, without a wx application, or for a text that is no
