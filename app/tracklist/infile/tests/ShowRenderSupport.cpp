@@ -24,13 +24,19 @@ double Frames::difference(std::size_t a, std::size_t b) const
     return sum / double(x.size());
 }
 
-Frames decode(const std::string& path)
+Frames decode(const std::string& path, int width, int height, const std::vector<int>& only)
 {
-    const juxtest::ToolResult r =
-        juxtest::runTool({"ffmpeg", "-v", "error", "-nostdin", "-i", path, "-map", "0:v:0", "-fps_mode",
-                          "passthrough", "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
+    std::vector<std::string> command = {"ffmpeg", "-v", "error", "-nostdin", "-i", path, "-map", "0:v:0"};
+    if (!only.empty()) {
+        std::string select = "select='";
+        for (std::size_t i = 0; i < only.size(); ++i)
+            select += (i ? "+eq(n," : "eq(n,") + std::to_string(only[i]) + ")";
+        command.insert(command.end(), {"-vf", select + "'"});
+    }
+    command.insert(command.end(), {"-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
+    const juxtest::ToolResult r = juxtest::runTool(command);
     Frames frames;
-    const std::size_t bytes = std::size_t(kWidth) * kHeight * 4;
+    const std::size_t bytes = std::size_t(width) * height * 4;
     for (std::size_t at = 0; at + bytes <= r.out.size(); at += bytes)
         frames.pictures.emplace_back(r.out.begin() + std::ptrdiff_t(at),
                                      r.out.begin() + std::ptrdiff_t(at + bytes));
@@ -46,7 +52,7 @@ std::string folderUri(const wxFileName& folder)
 
 } // namespace
 
-bool encode(const std::string& infile, const std::string& target)
+bool encode(const std::string& infile, const std::string& target, int width, int height)
 {
     juxtest::Context context;
     const orvo::P<wem::IGraphBuilderFactory> factory = wem::createGraphBuilderFactory(context, 0);
@@ -56,8 +62,8 @@ bool encode(const std::string& infile, const std::string& target)
     orvo::P<wem::IGraphBuilder> builder;
     factory->createWmfGraphBuilder(builder, false, out.get(), false);
     wem::VideoEncoderInfo video;
-    video.width = kWidth;
-    video.height = kHeight;
+    video.width = width;
+    video.height = height;
     video.bitrate = 6000 * 1024;
     video.minBitrate = video.bitrate;
     video.maxBitrate = video.bitrate * 2;

@@ -22,10 +22,13 @@ struct Frames {
     double difference(std::size_t a, std::size_t b) const;
 };
 
-// The video's frames as BGRA pictures of kWidth x kHeight.
-Frames decode(const std::string& path);
-// The picture text encoded at 25 frames per second into the target file.
-bool encode(const std::string& infile, const std::string& target);
+// The video's frames as BGRA pictures of the size (kWidth x kHeight unless
+// told); with frame numbers, only those frames in their order.
+Frames decode(const std::string& path, int width = kWidth, int height = kHeight,
+              const std::vector<int>& only = {});
+// The picture text encoded at 25 frames per second and the size into the
+// target file.
+bool encode(const std::string& infile, const std::string& target, int width = kWidth, int height = kHeight);
 // A 640 x 360 PNG of the colour, darker to the left.
 wxFileName writePicture(const std::filesystem::path& folder, const char* name, unsigned char r,
                         unsigned char g, unsigned char b);
