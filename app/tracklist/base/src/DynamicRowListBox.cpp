@@ -37,6 +37,12 @@ void CDynamicRowListBox::CSmoothScrolling::setPosition(int position)
     m_target.store(position);
 }
 
+bool CDynamicRowListBox::CSmoothScrolling::start()
+{
+    m_started = Run() == wxTHREAD_NO_ERROR;
+    return m_started;
+}
+
 void CDynamicRowListBox::CSmoothScrolling::stopAndJoin()
 {
     {
@@ -44,8 +50,11 @@ void CDynamicRowListBox::CSmoothScrolling::stopAndJoin()
         m_stop.store(true);
     }
     m_wake.notify_all();
-    if (IsRunning() || IsPaused()) {
+    // Joined even when it has ended already: an unjoined thread keeps its
+    // stack until the program ends.
+    if (m_started) {
         Wait();
+        m_started = false;
     }
 }
 
@@ -117,7 +126,7 @@ CDynamicRowListBox::CDynamicRowListBox(wxWindow* parent, wxWindowID id, const wx
     }
 
     m_scrolling = std::make_unique<CSmoothScrolling>(this);
-    m_scrolling->Run();
+    m_scrolling->start();
 }
 
 CDynamicRowListBox::~CDynamicRowListBox()

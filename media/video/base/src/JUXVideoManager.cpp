@@ -4,23 +4,9 @@
 
 #include <wx/time.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <vector>
 
 namespace halv {
-
-// wx on Unix does not wait in Delete for a detached thread, and the thread
-// frees itself when its body returns. So the body, once told to end, waits
-// until Delete has returned (it must not free itself under Delete's feet)
-// and stopCleanupThread waits until wx has destroyed the thread object, the
-// last step of the thread that touches wx's own state.
-struct CJUXVideoManager::CCleanupThread::Exit {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool deleteReturned = false;
-    bool destroyed = false;
-};
 
 namespace {
 
@@ -88,66 +74,36 @@ void CJUXVideoManager::startCleanupThread()
 {
     if (m_thread)
         return;
-    auto exit = std::make_shared<CCleanupThread::Exit>();
-    auto* thread = new CCleanupThread(this, exit);
-    if (thread->Create() != wxTHREAD_NO_ERROR) {
-        // Not started: a detached thread that never ran is freed by us.
-        delete thread;
+    auto thread = std::make_unique<CCleanupThread>(this);
+    // Run creates the thread too; one that could not be made is freed here.
+    if (thread->Run() != wxTHREAD_NO_ERROR)
         return;
-    }
-    if (thread->Run() != wxTHREAD_NO_ERROR) {
-        // It exists but will never run its body; Delete lets it free itself.
-        exit->deleteReturned = true;
-        thread->Delete(nullptr, wxTHREAD_WAIT_BLOCK);
-        return;
-    }
-    m_thread = thread;
-    m_threadExit = exit;
+    m_thread = std::move(thread);
 }
 
 void CJUXVideoManager::stopCleanupThread()
 {
     if (!m_thread)
         return;
-    // Blocking: the default wait of wx 3 dispatches GUI events meanwhile.
+    // Joins the thread: it has ended, wx's exit path included.
     m_thread->Delete(nullptr, wxTHREAD_WAIT_BLOCK);
-    m_thread = nullptr;
-    std::unique_lock<std::mutex> lock(m_threadExit->mutex);
-    m_threadExit->deleteReturned = true;
-    m_threadExit->changed.notify_all();
-    m_threadExit->changed.wait(lock, [&] { return m_threadExit->destroyed; });
-    lock.unlock();
-    m_threadExit.reset();
+    m_thread.reset();
 }
 
-CJUXVideoManager::CCleanupThread::CCleanupThread(CJUXVideoManager* manager, std::shared_ptr<Exit> exit)
-    : wxThread(wxTHREAD_DETACHED), m_manager(manager), m_exit(std::move(exit))
+CJUXVideoManager::CCleanupThread::CCleanupThread(CJUXVideoManager* manager)
+    : wxThread(wxTHREAD_JOINABLE), m_manager(manager)
 {
-}
-
-CJUXVideoManager::CCleanupThread::~CCleanupThread()
-{
-    std::lock_guard<std::mutex> lock(m_exit->mutex);
-    m_exit->destroyed = true;
-    m_exit->changed.notify_all();
-}
-
-wxThread::ExitCode CJUXVideoManager::CCleanupThread::finish()
-{
-    std::unique_lock<std::mutex> lock(m_exit->mutex);
-    m_exit->changed.wait(lock, [&] { return m_exit->deleteReturned; });
-    return nullptr;
 }
 
 wxThread::ExitCode CJUXVideoManager::CCleanupThread::Entry()
 {
     if (TestDestroy())
-        return finish();
+        return nullptr;
     for (;;) {
         for (int i = 0; i < 100; ++i) {
             wxThread::Sleep(100);
             if (TestDestroy())
-                return finish();
+                return nullptr;
         }
         m_manager->closeIdleVideos();
     }

@@ -64,7 +64,10 @@ public:
         void setSlow(bool slow) { m_slow.store(slow); }
         // The target becomes the position, truncated.
         void stopHere() { m_target.store(int(m_current.load())); }
-        // Asks the worker to end and waits for it.
+        // Runs the worker; false when it could not be started.
+        bool start();
+        // Asks the worker to end and joins it (also when it has ended
+        // already).
         void stopAndJoin();
 
     protected:
@@ -79,6 +82,7 @@ public:
         std::atomic<double> m_current{0};
         std::atomic<bool> m_slow{false};
         std::atomic<bool> m_stop{false};
+        bool m_started = false;
         std::mutex m_wakeLock;
         std::condition_variable m_wake;
     };

@@ -55,23 +55,19 @@ public:
     // Readers idle longer than this many seconds are closed.
     static constexpr std::int32_t kIdleSeconds = 30;
 
-    // The detached thread: every 100 ms it checks whether it is to end, and
-    // about every 10 s it runs one cleanup pass.
+    // The thread: every 100 ms it checks whether it is to end, and about
+    // every 10 s it runs one cleanup pass. Joinable, so that stopping it
+    // waits until it has left wx's exit path too (a detached one could still
+    // be in it while the program ends).
     class CCleanupThread : public wxThread {
     public:
-        struct Exit;
-        CCleanupThread(CJUXVideoManager* manager, std::shared_ptr<Exit> exit);
-        // Run by wx on the thread when its body has returned.
-        ~CCleanupThread() override;
+        explicit CCleanupThread(CJUXVideoManager* manager);
 
     protected:
         ExitCode Entry() override;
 
     private:
-        ExitCode finish();
-
         CJUXVideoManager* m_manager;
-        std::shared_ptr<Exit> m_exit;
     };
 
 private:
@@ -80,8 +76,7 @@ private:
     std::map<CJUXVideo*, std::int32_t> m_register;
     mutable wxCriticalSection m_lock;
     Clock m_clock;
-    CCleanupThread* m_thread = nullptr;
-    std::shared_ptr<CCleanupThread::Exit> m_threadExit;
+    std::unique_ptr<CCleanupThread> m_thread;
 };
 
 } // namespace halv
