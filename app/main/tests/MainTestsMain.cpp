@@ -14,21 +14,16 @@
 #include <wx/log.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     const bool role = argc >= 3 && std::strcmp(argv[1], "--child-role") == 0;
-    // The application's files and settings stay in a folder of this run.
+    // The application's files, settings and user data stay in a folder of
+    // this run.
     testsupport::TempDir folders;
-    const std::string temp = folders.file("tmp");
-    std::filesystem::create_directories(temp);
-    ::setenv("TMPDIR", temp.c_str(), 1);
-    ::setenv("VELMORA_REGISTRY_DB", folders.file("registry.db").c_str(), 1);
-    ::setenv("VELMORA_KEY_FILE", folders.file("protection.key").c_str(), 1);
+    testsupport::usePrivateUserFolders(folders.path());
     if (!role)
         ::testing::AddGlobalTestEnvironment(new testsupport::RuntimeFolderEnvironment);
     wxApp::SetInstance(new halv::CWxApp);

@@ -2,8 +2,8 @@
 
 #include "halv/ErrorReports.h"
 #include "halv/HalvernApp.h"
-#include "halv/SkinManager.h"
 #include "orvo/URI.h"
+#include "testsupport/AppEnvironment.h"
 #include "wem/GraphBuilderFactory.h"
 
 #include <gtest/gtest.h>
@@ -16,23 +16,22 @@ namespace dialogtest {
 
 namespace {
 
-// The application object over the built data tree, with TMPDIR, HOME, the
-// XDG folders and the registry in one private folder.
-class Environment : public ::testing::Environment {
+// The application object over the built data tree in private user folders,
+// with its output profiles, its log recorded and the problem reports routed
+// to it.
+class Environment : public testsupport::AppEnvironment {
 public:
+    Environment() : AppEnvironment({.start = true, .outputProfiles = true, .skin = true}) {}
     void SetUp() override
     {
-        const auto root = m_dir.path();
-        testsupport::usePrivateUserFolders(root);
-        halv::setProgramFolderOverride(wxFileName::DirName(VELMORA_DATA_DIR));
+        AppEnvironment::SetUp();
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
         const orvo::P<halv::CHalvernApp>& app = halv::getApp();
-        ASSERT_TRUE(app->onInit());
-        app->loadOutputProfiles();
-        halv::getSkinManager()->setSkinFolder(app->getSkinFolder());
         s_log = orvo::createObject<CRecordingLog>();
         app->setLogManager(s_log);
         halv::setReportingApp(app);
-        s_home = (root / "home").string();
     }
     void TearDown() override
     {
@@ -42,17 +41,12 @@ public:
     }
 
     static orvo::P<CRecordingLog> s_log;
-    static std::string s_home;
-
-private:
-    testsupport::TempDir m_dir;
 };
 
 orvo::P<CRecordingLog> Environment::s_log;
-std::string Environment::s_home;
 
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new Environment);
+Environment* const environment = new Environment;
+[[maybe_unused]] ::testing::Environment* const registered = ::testing::AddGlobalTestEnvironment(environment);
 
 class CNode : public orvo::CObject, public virtual wem::IPluginNode {
 public:
@@ -77,7 +71,7 @@ CRecordingLog& log()
 
 std::string home()
 {
-    return Environment::s_home;
+    return (environment->root() / "home").string();
 }
 
 CSolidShowSource::CSolidShowSource(std::uint8_t blue, std::uint8_t green, std::uint8_t red, double seconds)

@@ -1,52 +1,24 @@
 #include "DialogTestEnvironment.h"
 
-#include "halv/HalvernApp.h"
-#include "halv/SkinManager.h"
-
-#include "testsupport/TempDir.h"
+#include "testsupport/AppEnvironment.h"
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 namespace projecttest {
 
 namespace {
 
-// The application object over the built data tree, with TMPDIR, HOME, the
-// XDG folders and the registry in one private folder.
-class Environment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        const auto folder = m_dir.path();
-        testsupport::usePrivateUserFolders(folder);
-        halv::setProgramFolderOverride(wxFileName::DirName(VELMORA_DATA_DIR));
-        const orvo::P<halv::CHalvernApp>& app = halv::getApp();
-        ASSERT_TRUE(app->onInit());
-        halv::getSkinManager()->setSkinFolder(app->getSkinFolder());
-        s_root = folder.string();
-    }
-
-    static std::string s_root;
-
-private:
-    testsupport::TempDir m_dir;
-};
-
-std::string Environment::s_root;
-
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new Environment);
+// The application object over the built data tree in private user folders.
+testsupport::AppEnvironment* const environment =
+    testsupport::addAppEnvironment({.start = true, .skin = true});
 
 } // namespace
 
 std::string root()
 {
-    return Environment::s_root;
+    return environment->root().string();
 }
 
 void click(wxWindow* parent, int id)

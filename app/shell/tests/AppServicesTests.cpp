@@ -7,6 +7,7 @@
 #include "halv/ThemeManager.h"
 #include "halv/profile/MediaFormats.h"
 #include "orvo/Object.h"
+#include "testsupport/AppEnvironment.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TempDir.h"
 #include "vantel/wx/preview/SkinManager.h"
@@ -74,7 +75,7 @@ protected:
     }
     void TearDown() override { m_app.release(); }
 
-    apptest::PrivateEnvironment m_environment;
+    testsupport::ScopedUserFolders m_environment;
     testsupport::TempDir m_dir;
     fs::path m_program;
     orvo::P<halv::CHalvernApp> m_app;

@@ -3,9 +3,7 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <unistd.h>
 
 namespace apptest {
 
@@ -15,14 +13,6 @@ const char kMinimalXrc[] = "<?xml version=\"1.0\"?>\n"
                            "<resource xmlns=\"http://www.wxwidgets.org/wxxrc\" version=\"2.5.3.0\">\n"
                            "</resource>\n";
 
-void setVariable(std::vector<std::pair<std::string, std::string>>& saved, const char* name,
-                 const std::string& value)
-{
-    const char* old = std::getenv(name);
-    saved.emplace_back(name, old ? std::string(old) : std::string("\x01"));
-    setenv(name, value.c_str(), 1);
-}
-
 } // namespace
 
 const std::vector<std::string>& requiredFolders()
@@ -31,32 +21,6 @@ const std::vector<std::string>& requiredFolders()
                                                      "filter",         "lang",           "themes",
                                                      "skins/graphics", "skins/wxpreview"};
     return folders;
-}
-
-PrivateEnvironment::PrivateEnvironment()
-{
-    std::filesystem::create_directories(m_dir.path() / "tmp");
-    setVariable(m_saved, "TMPDIR", (m_dir.path() / "tmp").string());
-    setVariable(m_saved, "XDG_DATA_HOME", (m_dir.path() / "data").string());
-    setVariable(m_saved, "XDG_CONFIG_HOME", (m_dir.path() / "config").string());
-    setVariable(m_saved, "VELMORA_REGISTRY_DB", (m_dir.path() / "registry.db").string());
-    setVariable(m_saved, "VELMORA_KEY_FILE", (m_dir.path() / "protection.key").string());
-}
-
-PrivateEnvironment::~PrivateEnvironment()
-{
-    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-        if (it->second == "\x01") {
-            unsetenv(it->first.c_str());
-        } else {
-            setenv(it->first.c_str(), it->second.c_str(), 1);
-        }
-    }
-}
-
-std::filesystem::path PrivateEnvironment::kvoTmp() const
-{
-    return m_dir.path() / "tmp" / ("velmora-" + std::to_string(::getuid())) / "kvo_tmp";
 }
 
 std::filesystem::path makeProgramFolder(const std::filesystem::path& parent, const std::string& missing)

@@ -13,6 +13,7 @@
 #include "halv/TarvelHandler.h"
 #include "halv/profile/MediaFormats.h"
 #include "orvo/Random.h"
+#include "testsupport/AppEnvironment.h"
 #include "testsupport/ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ TESTSUPPORT_CHILD_ROLE(builtTree)
 
 TEST(BuiltTree, TheProgramsApplicationObjectStartsOverTheBuiltDataTree)
 {
-    apptest::PrivateEnvironment environment;
+    testsupport::ScopedUserFolders environment;
     testsupport::ChildOptions options;
     options.pipeOutput = true;
     auto child = testsupport::ChildProcess::role("builtTree", {}, options);

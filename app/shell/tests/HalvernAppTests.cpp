@@ -4,6 +4,7 @@
 #include "halv/Error.h"
 #include "halv/ThemeManager.h"
 #include "halv/profile/MediaFormats.h"
+#include "testsupport/AppEnvironment.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TempDir.h"
 #include "wxutil/LogManager.h"
@@ -60,7 +61,7 @@ std::string missingText(const fs::path& folder)
 
 class HalvernAppTest : public ::testing::Test {
 protected:
-    apptest::PrivateEnvironment m_environment;
+    testsupport::ScopedUserFolders m_environment;
     testsupport::TempDir m_dir;
 };
 

@@ -4,6 +4,7 @@
 #include "winapi/gdi32.h"
 
 #include "AppTestSupport.h"
+#include "testsupport/AppEnvironment.h"
 #include "winapi/RegistryKey.h"
 #include "winapi/advapi32.h"
 
@@ -23,7 +24,7 @@ protected:
     void SetUp() override { winapi::SetRegistryStorePath((m_environment.root() / "registry.db").c_str()); }
     void TearDown() override { winapi::SetRegistryStorePath(nullptr); }
 
-    apptest::PrivateEnvironment m_environment;
+    testsupport::ScopedUserFolders m_environment;
 };
 
 TEST_F(SmallServicesTest, PlayerProbeReadsZerosWithoutAVersionBlock)

@@ -11,7 +11,7 @@ target_link_libraries(velmora_winapi_crypt32
   PRIVATE velmora_winapi_files velmora_posix OpenSSL::Crypto)
 list(APPEND WINAPI_LIBS velmora_winapi_crypt32)
 
-velmora_add_test(winapi_crypt32_tests
+velmora_add_test(winapi_crypt32_tests THREADS
   SOURCES tests/Crypt32Tests.cpp
   LIBS velmora_winapi_crypt32)
 target_include_directories(winapi_crypt32_tests PRIVATE src)

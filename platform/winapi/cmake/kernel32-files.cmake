@@ -17,7 +17,7 @@ target_include_directories(velmora_winapi_files PUBLIC include PRIVATE src)
 target_link_libraries(velmora_winapi_files PUBLIC velmora_winapi_base velmora_winapi_pipes PRIVATE velmora_posix)
 list(APPEND WINAPI_LIBS velmora_winapi_files)
 
-velmora_add_test(winapi_files_tests
+velmora_add_test(winapi_files_tests THREADS
   SOURCES tests/FilesTests.cpp tests/ShellTests.cpp
   LIBS velmora_winapi_files)
 target_include_directories(winapi_files_tests PRIVATE src)

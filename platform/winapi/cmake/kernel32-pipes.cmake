@@ -13,7 +13,7 @@ add_executable(winapi_pipe_child tests/PipeChild.cpp)
 target_include_directories(winapi_pipe_child PRIVATE src)
 target_link_libraries(winapi_pipe_child PRIVATE velmora_winapi_pipes)
 
-velmora_add_test(winapi_pipes_tests
+velmora_add_test(winapi_pipes_tests THREADS
   SOURCES tests/PipeNameTests.cpp tests/PipeTests.cpp tests/PipeBoundsTests.cpp
   LIBS velmora_winapi_pipes)
 target_include_directories(winapi_pipes_tests PRIVATE src)

@@ -25,7 +25,7 @@ target_link_libraries(winapi_threads_mutex_holder PRIVATE velmora_winapi_threads
 add_library(winapi_threads_probe MODULE tests/ThreadsProbeModule.cpp)
 set_target_properties(winapi_threads_probe PROPERTIES OUTPUT_NAME threadsprobe)
 
-velmora_add_test(winapi_threads_tests
+velmora_add_test(winapi_threads_tests THREADS
   SOURCES tests/ThreadsSyncTests.cpp tests/ThreadsTimeTests.cpp tests/ThreadsSystemTests.cpp
   LIBS velmora_winapi_threads)
 target_include_directories(winapi_threads_tests PRIVATE src)

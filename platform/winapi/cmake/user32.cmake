@@ -13,7 +13,7 @@ target_include_directories(velmora_winapi_user32 PUBLIC include PRIVATE src)
 target_link_libraries(velmora_winapi_user32 PUBLIC velmora_winapi_base)
 list(APPEND WINAPI_LIBS velmora_winapi_user32)
 
-velmora_add_test(winapi_user32_tests
+velmora_add_test(winapi_user32_tests THREADS
   SOURCES tests/User32WindowTests.cpp tests/User32QueueTests.cpp tests/User32TimerTests.cpp tests/User32DisplayTests.cpp
   LIBS velmora_winapi_user32)
 target_include_directories(winapi_user32_tests PRIVATE src)
@@ -34,7 +34,7 @@ target_link_libraries(velmora_winapi_glib
   PUBLIC velmora_winapi_user32 PkgConfig::GLIB
   PRIVATE PkgConfig::GDK PkgConfig::X11)
 
-velmora_add_test(winapi_glib_tests
+velmora_add_test(winapi_glib_tests THREADS
   SOURCES tests/GlibMessageSourceTests.cpp tests/GlibGdkProvidersTests.cpp
   LIBS velmora_winapi_glib PkgConfig::GDK PkgConfig::X11 PkgConfig::XTST
   GUI)

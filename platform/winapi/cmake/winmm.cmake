@@ -9,7 +9,7 @@ target_include_directories(velmora_winapi_winmm PUBLIC include PRIVATE src)
 target_link_libraries(velmora_winapi_winmm PUBLIC velmora_winapi_base velmora_winapi_user32 PRIVATE ALSA::ALSA)
 list(APPEND WINAPI_LIBS velmora_winapi_winmm)
 
-velmora_add_test(winapi_winmm_tests
+velmora_add_test(winapi_winmm_tests THREADS
   SOURCES tests/WaveOutTests.cpp tests/WinmmBackendTests.cpp
   LIBS velmora_winapi_winmm ALSA::ALSA)
 target_include_directories(winapi_winmm_tests PRIVATE src)

@@ -10,11 +10,10 @@
 #include "halv/ProjectShowSettings.h"
 #include "halv/ProjectTrackWriters.h"
 #include "halv/SettingsReader.h"
-#include "halv/SkinManager.h"
 #include "halv/SlideDuration.h"
 #include "halv/XmlWriter.h"
+#include "testsupport/AppEnvironment.h"
 #include "testsupport/DecimalCommaLocale.h"
-#include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
@@ -25,22 +24,8 @@
 
 namespace {
 
-class Environment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        testsupport::usePrivateUserFolders(m_dir.path());
-        halv::setProgramFolderOverride(wxFileName::DirName(VELMORA_DATA_DIR));
-        ASSERT_TRUE(halv::getApp()->getPluginManager()->loadPlugins());
-        halv::getSkinManager()->setSkinFolder(halv::getApp()->getSkinFolder());
-    }
-
-private:
-    testsupport::TempDir m_dir;
-};
-
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new Environment);
+[[maybe_unused]] testsupport::AppEnvironment* const environment =
+    testsupport::addAppEnvironment({.plugins = true, .skin = true});
 
 const halv::CPluginManager& plugins()
 {

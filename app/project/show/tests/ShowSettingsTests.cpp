@@ -6,6 +6,7 @@
 #include "halv/PluginManager.h"
 #include "halv/SlideDuration.h"
 #include "halv/TracklistWriter.h"
+#include "testsupport/AppEnvironment.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
 #include "wxutil/LogManager.h"
@@ -42,20 +43,11 @@ public:
 };
 
 // The application over the built data tree with its plug-ins, in a private
-// environment.
-class Environment : public ::testing::Environment {
+// environment; the log goes back to the application's at the end.
+class Environment : public testsupport::AppEnvironment {
 public:
-    void SetUp() override
-    {
-        const auto root = m_dir.path();
-        testsupport::usePrivateUserFolders(root);
-        halv::setProgramFolderOverride(wxFileName::DirName(VELMORA_DATA_DIR));
-        ASSERT_TRUE(halv::getApp()->getPluginManager()->loadPlugins());
-    }
+    Environment() : AppEnvironment({.plugins = true}) {}
     void TearDown() override { halv::getApp()->setLogManager(nullptr); }
-
-private:
-    testsupport::TempDir m_dir;
 };
 
 [[maybe_unused]] ::testing::Environment* const environment =

@@ -79,7 +79,7 @@ TEST(StatusFrame, ShowsProgressAsGaugeAndLabelAndCannotBeClosed)
     testsupport::letToolkitWork(2);
     EXPECT_TRUE(frame->IsShown());
     EXPECT_FALSE(frame->isAborted());
-    testsupport::saveScreenshot(frame, PROJECT_SCREENSHOTS, "status_frame.png");
+    testsupport::saveScreenshot(frame, PROJECT_SCREENSHOTS, "project_status_frame.png");
     pressAbort(frame);
     EXPECT_TRUE(frame->isAborted());
     EXPECT_FALSE(frame->FindWindow("AbortButton")->IsEnabled());

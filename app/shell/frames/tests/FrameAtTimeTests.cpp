@@ -11,6 +11,7 @@
 
 #include "../../tests/AppTestSupport.h"
 #include "VideoTestSupport.h"
+#include "testsupport/AppEnvironment.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
@@ -168,7 +169,7 @@ int checkClipFrames()
 
 TEST(FrameAtTime, ClipFramesStayBeforeTheEndOfTheFile)
 {
-    apptest::PrivateEnvironment environment;
+    testsupport::ScopedUserFolders environment;
     testsupport::ChildOptions options;
     options.pipeOutput = true;
     auto child = testsupport::ChildProcess::role("clipFrames", {}, options);
@@ -178,7 +179,7 @@ TEST(FrameAtTime, ClipFramesStayBeforeTheEndOfTheFile)
 
 TEST(FrameAtTime, PicturesOfTheShowOverTheBuiltTree)
 {
-    apptest::PrivateEnvironment environment;
+    testsupport::ScopedUserFolders environment;
     testsupport::ChildOptions options;
     options.pipeOutput = true;
     auto child = testsupport::ChildProcess::role("frameAtTime", {}, options);

@@ -15,6 +15,7 @@
 #include "orvo/Exceptions.h"
 
 #include "AppTestSupport.h"
+#include "testsupport/AppEnvironment.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
@@ -303,7 +304,7 @@ TESTSUPPORT_CHILD_ROLE(panelEditing)
 
 TEST(EditorPanel, DrawsTheFrameOfTwoPicturesAndTheOverlay)
 {
-    apptest::PrivateEnvironment environment;
+    testsupport::ScopedUserFolders environment;
     testsupport::ChildOptions options;
     options.pipeOutput = true;
     auto child = testsupport::ChildProcess::role("panelFrame", {}, options);
@@ -313,7 +314,7 @@ TEST(EditorPanel, DrawsTheFrameOfTwoPicturesAndTheOverlay)
 
 TEST(EditorPanel, NewTextRunsThroughTheEditorAndTheSelectionFindsItsSubtitle)
 {
-    apptest::PrivateEnvironment environment;
+    testsupport::ScopedUserFolders environment;
     testsupport::ChildOptions options;
     options.pipeOutput = true;
     auto child = testsupport::ChildProcess::role("panelEditing", {}, options);

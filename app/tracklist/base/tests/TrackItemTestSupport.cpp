@@ -1,8 +1,6 @@
 #include "TrackItemTestSupport.h"
 
-#include "halv/HalvernApp.h"
-#include "halv/SkinManager.h"
-#include "testsupport/TempDir.h"
+#include "testsupport/AppEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -15,30 +13,17 @@ namespace itemtest {
 
 namespace {
 
-std::filesystem::path s_folder;
+// The application object over the built data tree in private user folders.
+testsupport::AppEnvironment* const environment =
+    testsupport::addAppEnvironment({.start = true, .skin = true});
 
-// The application object over the built data tree, with TMPDIR, HOME, the
-// XDG folders and the registry in one private folder.
-class Environment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        const auto root = m_dir.path();
-        testsupport::usePrivateUserFolders(root);
-        std::filesystem::create_directories(root / "files");
-        s_folder = root / "files";
-        halv::setProgramFolderOverride(wxFileName::DirName(VELMORA_DATA_DIR));
-        const orvo::P<halv::CHalvernApp>& app = halv::getApp();
-        ASSERT_TRUE(app->onInit());
-        halv::getSkinManager()->setSkinFolder(app->getSkinFolder());
-    }
-
-private:
-    testsupport::TempDir m_dir;
-};
-
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new Environment);
+// The folder of the files the tests make, below the private folder.
+std::filesystem::path filesFolder()
+{
+    const std::filesystem::path folder = environment->root() / "files";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
 
 } // namespace
 
@@ -63,14 +48,14 @@ std::string writeJpeg(const std::string& name, int width, int height)
                          static_cast<unsigned char>(y * 255 / height));
         }
     }
-    const std::string path = (s_folder / name).string();
+    const std::string path = (filesFolder() / name).string();
     EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_JPEG));
     return path;
 }
 
 std::string makeClip(const std::string& name)
 {
-    const std::string path = (s_folder / name).string();
+    const std::string path = (filesFolder() / name).string();
     if (std::filesystem::exists(path)) {
         return path;
     }

@@ -1,41 +1,22 @@
 #include "TrackListTestSupport.h"
 
 #include "graphics/GraphicText.h"
-#include "halv/HalvernApp.h"
-#include "halv/SkinManager.h"
 #include "halv/TrackListBoxPictureItem.h"
 #include "halv/TrackListBoxSubtitleItem.h"
 #include "halv/TrackListBoxVideoClipItem.h"
 #include "halv/TrackListBoxVideoTransitionItem.h"
-#include "testsupport/TempDir.h"
+#include "testsupport/AppEnvironment.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 namespace tracklisttest {
 
 namespace {
 
-// The application object over the built data tree, with TMPDIR, HOME, the
-// XDG folders and the registry in one private folder.
-class Environment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        const auto root = m_dir.path();
-        testsupport::usePrivateUserFolders(root);
-        halv::setProgramFolderOverride(wxFileName::DirName(VELMORA_DATA_DIR));
-        halv::getSkinManager()->setSkinFolder(halv::getApp()->getSkinFolder());
-    }
-
-private:
-    testsupport::TempDir m_dir;
-};
-
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new Environment);
+// The application object over the built data tree in private user folders,
+// its skin manager on the application's skin folder.
+[[maybe_unused]] testsupport::AppEnvironment* const environment =
+    testsupport::addAppEnvironment({.skin = true});
 
 } // namespace
 

@@ -1,15 +1,11 @@
 #include "WriterTestSupport.h"
 
-#include "halv/HalvernApp.h"
-#include "halv/PluginItem.h"
-#include "halv/PluginManager.h"
-#include "testsupport/TempDir.h"
+#include "testsupport/AppEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -17,25 +13,10 @@ namespace writertest {
 
 namespace {
 
-// The application object over the built data tree, with TMPDIR, HOME, the
-// XDG folders and the registry in one private folder, and its plug-ins.
-class Environment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        const auto root = m_dir.path();
-        testsupport::usePrivateUserFolders(root);
-        halv::setProgramFolderOverride(wxFileName::DirName(VELMORA_DATA_DIR));
-        const orvo::P<halv::CHalvernApp>& app = halv::getApp();
-        ASSERT_TRUE(app->getPluginManager()->loadPlugins());
-    }
-
-private:
-    testsupport::TempDir m_dir;
-};
-
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new Environment);
+// The application object over the built data tree in private user folders,
+// and its plug-ins.
+[[maybe_unused]] testsupport::AppEnvironment* const environment =
+    testsupport::addAppEnvironment({.plugins = true});
 
 double number(const TiXmlElement* element, const char* name, double missing)
 {
