@@ -1,5 +1,6 @@
 #include "graphics/Base64Resources.h"
 
+#include "RichTextInput.h"
 #include "graphics/SkinManager.h"
 #include "graphics/XmlValues.h"
 #include "orvo/Exceptions.h"
@@ -293,15 +294,13 @@ std::unique_ptr<wxMemoryInputStream> CBase64Resources::openBase64Stream(wxXmlNod
 
 std::unique_ptr<wxRichTextBuffer> CBase64Resources::readRichText(wxXmlNode* node, const wxString& name)
 {
-    std::unique_ptr<wxMemoryInputStream> stream = openBase64Stream(node, name);
-    if (!stream) {
+    const std::vector<std::uint8_t>* bytes = decodeChild(node, name);
+    if (!bytes) {
         return nullptr;
     }
     std::unique_ptr<wxRichTextBuffer> buffer = CSkinManager::getInstance()->newDefaultRichTextBuffer(nullptr);
-    wxRichTextXMLHandler handler;
-    wxLogNull quiet;
     // A text that does not parse leaves its element empty, never half-built.
-    if (!handler.LoadFile(buffer.get(), *stream)) {
+    if (!loadRichTextXml(*buffer, bytes->data(), bytes->size())) {
         return nullptr;
     }
     convertLegacyRichText(*buffer);
