@@ -54,9 +54,9 @@ void CImage::readSize(orvo::IInStream* input, std::int32_t& width, std::int32_t&
 {
     width = readInt(input);
     height = readInt(input);
-    // A picture without columns has no rows either: their lines would be
-    // empty reads.
-    if (width < 0 || height < 0 || (width == 0 && height > 0) ||
+    // A picture without columns has no rows either (their lines would be
+    // empty reads), and a line's bytes fit a 32-bit count even without rows.
+    if (width < 0 || height < 0 || (width == 0 && height > 0) || width > kMaxImageBytes / 4 ||
         (width > 0 && height > kMaxImageBytes / 4 / width)) {
         std::string text =
             "Refused status image size " + std::to_string(width) + " x " + std::to_string(height);

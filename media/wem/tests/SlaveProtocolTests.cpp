@@ -241,7 +241,8 @@ TEST(SlavePackets, AZeroByteInATextIsRefusedWhenWritten)
 }
 
 // A picture's size is checked before any line is read: no columns but
-// rows, sizes whose product overflows, and the limit itself.
+// rows, sizes whose product overflows, a line too long without rows, and
+// the limit itself.
 TEST(SlavePackets, PictureSizesAreCheckedBeforeAnyLineIsRead)
 {
     struct Case {
@@ -254,6 +255,7 @@ TEST(SlavePackets, PictureSizesAreCheckedBeforeAnyLineIsRead)
         {-1, 1, "Picture width -1 and height 1 invalid"},
         {0x7fffffff, 0x7fffffff, "Picture width 2147483647 and height 2147483647 exceed the limit"},
         {1921, 1080, "Picture width 1921 and height 1080 exceed the limit"},
+        {0x72727272, 0, "Picture width 1920103026 and height 0 exceed the limit"},
     };
     for (const Case& c : cases) {
         for (bool yuv : {false, true}) {
