@@ -104,8 +104,9 @@ bool readablePicture(wxXmlNode* image)
     return true;
 }
 
-// The reader makes a slot for each row and fills rows x columns of them from
-// the cells present.
+// The reader makes rows x columns slots from its children in order and
+// asks for each: every child but properties must be a cell, as many as the
+// slots.
 bool readableTable(wxXmlNode* table)
 {
     long rows = 0;
@@ -116,11 +117,15 @@ bool readableTable(wxXmlNode* table)
     }
     long cells = 0;
     for (wxXmlNode* child = table->GetChildren(); child; child = child->GetNext()) {
-        if (child->GetType() == wxXML_ELEMENT_NODE) {
-            ++cells;
+        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "properties") {
+            continue;
         }
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "cell") {
+            return false;
+        }
+        ++cells;
     }
-    return rows >= 0 && columns >= 0 && rows <= cells && columns <= cells && rows * columns <= cells;
+    return rows >= 0 && columns >= 0 && rows <= cells && columns <= cells && rows * columns == cells;
 }
 
 } // namespace

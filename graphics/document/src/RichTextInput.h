@@ -2,9 +2,9 @@
 
 // Stored rich text on its way into wx's rich-text XML reader, which takes
 // some values on trust: a colour it cannot parse, picture data that is no
-// hex and table sizes beyond the cells present make it assert or allocate
-// without bound. Such values are removed first, so the words of the text
-// are kept.
+// hex and tables whose sizes do not match their cells make it assert or
+// allocate without bound. Such values are removed first, so the words of
+// the text are kept.
 
 #include <cstddef>
 
@@ -16,8 +16,8 @@ namespace graphics {
 // Fixes or removes what the reader would trip over, throughout the
 // document: colours are "#" and six hex digits (raised to upper case) or a
 // colour the toolkit knows, else the attribute goes; a picture whose data is
-// no hex goes; a table whose rows or columns are negative or more than its
-// cells goes.
+// no hex goes; a table goes unless its rows times columns are exactly its
+// cells and nothing else is in it.
 void makeRichTextReadable(wxXmlDocument& document);
 
 // Replaces the buffer's content by the rich-text XML of the bytes after

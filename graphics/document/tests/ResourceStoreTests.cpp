@@ -393,6 +393,8 @@ TEST(RichText, WhatItsReaderWouldTripOverIsRemovedFirst)
         {"", "", R"(<image imagetype="15"><data>8 9</data></image>)", *wxBLACK},
         {"", "", R"(<table rows="1000000000" cols="1000000000"></table>)", *wxBLACK},
         {"", "", R"(<table rows="-1" cols="2"><cell/></table>)", *wxBLACK},
+        {"", "", R"(<table rows="1" cols="2"><cell/>x<cell/></table>)", *wxBLACK},
+        {"", "", R"(<table rows="2" cols="2"><cell/><cell/><cell/></table>)", *wxBLACK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.layout) + c.text + c.extra);
@@ -415,6 +417,24 @@ TEST(RichText, WhatItsReaderWouldTripOverIsRemovedFirst)
         EXPECT_FALSE(layout.GetTextBoxAttr().GetOutline().GetTop().HasColour());
         EXPECT_EQ(assertions.messages(), std::vector<std::string>());
     }
+
+    // A table whose cells fill it is kept.
+    AssertionRecorder assertions;
+    std::unique_ptr<wxRichTextBuffer> table =
+        readRichTextXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<richtext version=\"1.0.0.0\" "
+                        "xmlns=\"http://www.wxwidgets.org\"><paragraphlayout><paragraph><text>Hello</text>"
+                        "<table rows=\"1\" cols=\"2\"><cell><paragraph><text>a</text></paragraph></cell>"
+                        "<cell><paragraph><text>b</text></paragraph></cell></table></paragraph></"
+                        "paragraphlayout></richtext>\n");
+    ASSERT_TRUE(table);
+    auto* paragraph = dynamic_cast<wxRichTextCompositeObject*>(table->GetChild(0));
+    ASSERT_TRUE(paragraph);
+    ASSERT_EQ(paragraph->GetChildCount(), 2u);
+    auto* kept = dynamic_cast<wxRichTextTable*>(paragraph->GetChild(1));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->GetColumnCount(), 2);
+    EXPECT_EQ(kept->GetCell(0, 1)->GetText(), "b");
+    EXPECT_EQ(assertions.messages(), std::vector<std::string>());
 }
 
 TEST(Fixtures, FullDocumentReads)
