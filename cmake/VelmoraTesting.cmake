@@ -33,6 +33,9 @@ function(velmora_add_test name)
   cmake_parse_arguments(ARG "GUI;OWN_MAIN;THREADS" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} velmora_testsupport GTest::gtest)
+  # The test code itself compiles at -O1, about half the time of -O2; the
+  # code under test keeps the build type's optimisation.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
   if(NOT ARG_OWN_MAIN)
     target_link_libraries(${name} PRIVATE velmora_test_main)
   endif()
