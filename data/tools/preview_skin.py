@@ -26,6 +26,7 @@ PANEL = (18, 20, 26)
 
 # Sizes the player's layout depends on.
 STRIP_HEIGHT = 36
+SMALL_BUTTON = 24
 BAR_HEIGHT = 10
 CAP_WIDTH = 5
 THUMB = 10
@@ -67,11 +68,12 @@ def bottom_strip():
 
 
 def player_panel():
-    """280 x 30: the rounded plate behind the time, the small buttons and
-    the volume slider, centred in the strip."""
-    c = Canvas(280, 30)
-    c.rounded_rect(0, 0, 279.99, 29.99, 8, (0, 0, 0, 110))
-    c.rounded_rect(1, 1, 278.99, 28.99, 7, PANEL + (200,))
+    """280 x 24: the rounded plate behind the time, the small buttons and
+    the volume slider, centred in the strip. As high as the small buttons,
+    which the player puts at its top."""
+    c = Canvas(280, SMALL_BUTTON)
+    c.rounded_rect(0, 0, 279.99, SMALL_BUTTON - 0.01, 8, (0, 0, 0, 110))
+    c.rounded_rect(1, 1, 278.99, SMALL_BUTTON - 1.01, 7, PANEL + (200,))
     c.rect(8, 1, 272, 2, (255, 255, 255, 40))
     return c
 
@@ -188,12 +190,12 @@ BITMAPS = {
     "bg_playerpanel.png": player_panel,
     "big_play_button.png": lambda: button(64, play_symbol, False),
     "big_play_button_hover.png": lambda: button(64, play_symbol, True),
-    "small_play_button.png": lambda: button(24, play_symbol, False),
-    "small_play_button_hover.png": lambda: button(24, play_symbol, True),
-    "small_pause_button.png": lambda: button(24, pause_symbol, False),
-    "small_pause_button_hover.png": lambda: button(24, pause_symbol, True),
-    "small_stop_button.png": lambda: button(24, stop_symbol, False),
-    "small_stop_button_hover.png": lambda: button(24, stop_symbol, True),
+    "small_play_button.png": lambda: button(SMALL_BUTTON, play_symbol, False),
+    "small_play_button_hover.png": lambda: button(SMALL_BUTTON, play_symbol, True),
+    "small_pause_button.png": lambda: button(SMALL_BUTTON, pause_symbol, False),
+    "small_pause_button_hover.png": lambda: button(SMALL_BUTTON, pause_symbol, True),
+    "small_stop_button.png": lambda: button(SMALL_BUTTON, stop_symbol, False),
+    "small_stop_button_hover.png": lambda: button(SMALL_BUTTON, stop_symbol, True),
 }
 BITMAPS.update(slider("slider", TIMELINE_FILL, "thumb_highlight"))
 BITMAPS.update(slider("volume", VOLUME_FILL, "thumb_hover"))
