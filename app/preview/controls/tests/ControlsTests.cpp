@@ -360,6 +360,29 @@ TEST_F(Controls, AlphaIsACapAlsoWhileTheHoverFades)
     EXPECT_EQ(paint(255).GetAlpha(2 + 15, 5), 63);
 }
 
+TEST(CappedImageCache, ConvertsOnlyWhatChanged)
+{
+    const std::unique_ptr<wxBitmap> source(
+        picture(8, 4, [](int x, int) { return wxColour(9, 9, 9, x * 30); }));
+    CCappedImageCache cache;
+    EXPECT_TRUE(cache.capped(*source, 255).IsSameAs(*source)) << "full strength draws the source itself";
+    EXPECT_EQ(cache.getConversionCount(), 0);
+    const wxImage capped = cache.capped(*source, 100).ConvertToImage();
+    EXPECT_EQ(capped.GetAlpha(2, 0), 60);
+    EXPECT_EQ(capped.GetAlpha(7, 0), 100);
+    cache.capped(*source, 100);
+    EXPECT_EQ(cache.getConversionCount(), 1) << "the same level again";
+    cache.capped(*source, 90);
+    EXPECT_EQ(cache.getConversionCount(), 2);
+    EXPECT_EQ(cache.capped(*source, 255, wxSize(16, 4)).GetSize(), wxSize(16, 4));
+    cache.capped(*source, 255, wxSize(16, 4));
+    EXPECT_EQ(cache.getConversionCount(), 3);
+
+    // A picture without alpha gets an opaque channel before the cap.
+    const wxBitmap opaque(wxImage(4, 4, true));
+    EXPECT_EQ(cache.capped(opaque, 70).ConvertToImage().GetAlpha(1, 1), 70);
+}
+
 TEST_F(Controls, TheThumbLightsUpOverTwoHundredMilliseconds)
 {
     CVolumeControl volume(wxRealPoint(10.0, 10.0), nullptr);

@@ -27,6 +27,7 @@ public:
     // Stores the folder every skin bitmap is looked for in; it need not
     // exist. A name that is no valid file name (an empty one) throws
     // CwxPreviewError code 2 "invalid path: <full path>". The cache stays.
+    // The folders are set at start, on the GUI thread.
     void setSkinPath(const wxFileName& folder);
     const wxFileName& getSkinPath() const { return m_skinFolder; }
     // The folder whose files take precedence; stored without checks.
