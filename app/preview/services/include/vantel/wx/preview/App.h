@@ -17,9 +17,11 @@ public:
     CApp();
     ~CApp() override;
 
-    // The built-in English text of the key, or "untranslated!".
+    // The built-in English text of the key, or "untranslated!"; no language
+    // pack is consulted. Any thread (the table is fixed after construction).
     wxString getText(const wxString& key) const;
-    // Hands a native window handle (0 for none) to the plug-in binding.
+    // Hands a native window handle (0 for none) to the plug-in binding. GUI
+    // thread only.
     void setFocusWindow(std::uintptr_t window);
 
 private:
