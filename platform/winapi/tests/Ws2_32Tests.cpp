@@ -220,7 +220,13 @@ TEST_F(Ws2_32Test, EventWaitWakesOnDataAndOnClose)
     EXPECT_TRUE(WSACloseEvent(event));
     EXPECT_FALSE(WSACloseEvent(event));
     EXPECT_EQ(WSAGetLastError(), WSA_INVALID_HANDLE);
+
+    // Closing the socket ends its associations: the number may be used again.
+    WSAEVENT late = WSACreateEvent();
+    ASSERT_EQ(WSAEventSelect(s, late, FD_READ | FD_CLOSE), 0);
     closesocket(s);
+    EXPECT_EQ(WSAWaitForMultipleEvents(1, &late, FALSE, 0, FALSE), WSA_WAIT_FAILED);
+    WSACloseEvent(late);
 }
 
 TEST_F(Ws2_32Test, AddressesCrossInNetworkOrder)

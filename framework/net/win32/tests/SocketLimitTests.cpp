@@ -198,6 +198,31 @@ TEST_F(SocketLimitTest, SocketsBeyondDescriptor1024Work)
     }
 }
 
+int openDescriptors()
+{
+    int count = 0;
+    for (int fd = 0; fd < 4096; ++fd) {
+        count += ::fcntl(fd, F_GETFD) != -1 ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(SocketLimitTest, AConnectThatFailsAtOnceThrowsAndLeavesNoDescriptor)
+{
+    const int before = openDescriptors();
+    // TCP to the broadcast address is refused before anything is sent.
+    P<CTCPAddress> broadcast = createTCPAddress(0xFFFFFFFFu, 80);
+    std::int32_t code = socketErrorOf([&] { CTCPConnectionFactory::connect(broadcast.get()); });
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, 10035);
+    // Ports beyond the 16 bits are refused, not wrapped to another port.
+    for (std::int32_t port : {70000, -1}) {
+        P<CTCPAddress> address = createTCPAddress(nettest::kLoopback, port);
+        EXPECT_EQ(socketErrorOf([&] { CTCPConnectionFactory::connect(address.get()); }), 10022) << port;
+    }
+    EXPECT_EQ(openDescriptors(), before);
+}
+
 // Runs in a process of its own, where WinSock has not been started.
 TESTSUPPORT_CHILD_ROLE(socketsBeforeStartup)
 {

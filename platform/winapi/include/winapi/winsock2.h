@@ -15,12 +15,18 @@
 // on one polls that socket for them (level-triggered), so a socket may have an
 // event per stream. WSAResetEvent only keeps the Windows protocol.
 //
-// Include it after the system headers: glibc's macros htons, ntohs, htonl,
-// ntohl, FD_SET, FD_CLR, FD_ZERO, FD_ISSET, FD_SETSIZE, AF_UNSPEC, AF_INET,
-// INADDR_ANY, INADDR_LOOPBACK and FIONBIO are dropped for the Windows forms
-// below (PF_INET stays for POSIX code).
+// glibc defines macros named htons, ntohs, htonl, ntohl, FD_SET, FD_CLR,
+// FD_ZERO, FD_ISSET, FD_SETSIZE, AF_UNSPEC, AF_INET, INADDR_ANY,
+// INADDR_LOOPBACK and FIONBIO. The headers that define them are included here
+// first and the macros dropped for the Windows forms below, so the order of
+// includes does not matter; POSIX code beside it writes PF_INET and "::".
 
 #include "winapi/base.h"
+
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/select.h>
+#include <sys/socket.h>
 
 #undef htons
 #undef ntohs

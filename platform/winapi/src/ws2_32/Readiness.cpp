@@ -88,6 +88,18 @@ short pollEventsOf(long networkEvents)
 
 } // namespace
 
+void ws2_32::forgetSocketEvents(SOCKET s)
+{
+    EventTable& table = eventTable();
+    std::lock_guard lock(table.mutex);
+    for (EventRecord* record : table.events) {
+        if (record->socket == s) {
+            record->socket = INVALID_SOCKET;
+            record->networkEvents = 0;
+        }
+    }
+}
+
 int select(int, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, const timeval* timeout)
 {
     if (!checkStarted())
@@ -215,7 +227,7 @@ DWORD WSAWaitForMultipleEvents(DWORD count, const WSAEVENT* events, BOOL, DWORD 
         p.events = pollEventsOf(record->networkEvents);
     }
     if (p.fd < 0) {
-        // An event without a socket is never set.
+        // No socket (never associated, or closed since): nothing would set it.
         failWith(WSA_INVALID_PARAMETER);
         return WSA_WAIT_FAILED;
     }

@@ -23,4 +23,8 @@ bool checkStarted();
 // The descriptor of a socket value; -1 for values that cannot be one.
 int descriptorOf(SOCKET s);
 
+// Ends the event associations of a socket that is being closed, so that no
+// event waits on a descriptor number used again.
+void forgetSocketEvents(SOCKET s);
+
 } // namespace winapi::ws2_32

@@ -209,6 +209,7 @@ int closesocket(SOCKET s)
     int fd = useSocket(s);
     if (fd < 0)
         return SOCKET_ERROR;
+    ws2_32::forgetSocketEvents(s);
     // Not retried: after EINTR the descriptor is gone already on Linux.
     if (::close(fd) != 0 && errno != EINTR)
         return failFromErrno();
