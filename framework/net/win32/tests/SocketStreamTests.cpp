@@ -7,6 +7,7 @@
 
 #include "LoopbackServer.h"
 #include "orvo/Exceptions.h"
+#include "orvo/net/CIPAddress.h"
 #include "orvo/net/win32/CSocketError.h"
 #include "orvo/net/win32/CWSAStartup.h"
 #include "testsupport/StringText.h"
@@ -92,6 +93,21 @@ TEST_F(SocketStreamTest, RequestAndAnswerTravelThroughTheTwoStreams)
     EXPECT_EQ(std::string(buffer, 6), "answer");
     EXPECT_EQ(in->getPosition(), 6);
     EXPECT_FALSE(in->isAtEnd());
+}
+
+TEST_F(SocketStreamTest, TheProcessWideManagerOpensTCPConnections)
+{
+    LoopbackServer server;
+    P<CTCPAddress> address = createTCPAddress(nettest::kLoopback, server.port());
+    P<IConnection> connection = getConnectionManager()->createConnection(address.get(), 0, true);
+    ASSERT_NE(dynamicCast<CTCPConnection>(connection.get()), nullptr);
+    const int peer = server.accept();
+    ASSERT_GE(peer, 0);
+    connection->waitConnected();
+    EXPECT_TRUE(connection->isConnected());
+    ::close(peer);
+    EXPECT_FALSE(
+        getConnectionManager()->tryCreateConnection(createIPAddress(nettest::kLoopback).get(), 0, true));
 }
 
 TEST_F(SocketStreamTest, ZeroByteReadsAndWritesReturnAtOnce)
