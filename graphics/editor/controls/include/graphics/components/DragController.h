@@ -1,9 +1,8 @@
 #pragma once
 
 // The base of every mouse drag and what a drag works on. Controls hand out
-// drag controllers (handles do), so the base lives with them; the drag
-// framework derives its controllers and the drag infos from these. GUI
-// thread only.
+// drag controllers (handles do), so both live with them; the drag framework
+// gives them their operations. GUI thread only.
 
 #include "orvo/Object.h"
 

@@ -40,8 +40,8 @@ public:
     bool areTransitionsEnabled() const { return m_transitionsEnabled; }
 
     // The control in window pixels: the centre is an offset from the view
-    // area's left or (0x02) right edge and top or (0x08) bottom edge, or
-    // from its centre (0x10, 0x20; these win).
+    // area's (the context's visibleRect) left or (0x02) right edge and top
+    // or (0x08) bottom edge, or from its centre (0x10, 0x20; these win).
     graphics::CDoubleRect getScreenRect(const graphics::CPaintContext& context) const;
     // The window point lies in the screen rectangle.
     bool hitTest(double x, double y, graphics::CPaintContext& context) override;
