@@ -443,9 +443,9 @@ void CSlideshowHalvernFrame::applyEditorOperation(graphics::components::COperati
         break;
     }
     case graphics::components::kOperationFrontBack: {
-        auto* order = orvo::checkedCast<COperationElement>(operation);
+        auto* order = orvo::checkedCast<graphics::components::COperationFrontBack>(operation);
         setModified();
-        bool front = order->getOptionFlag();
+        bool front = order->isToFront();
         if (undoing && !redoing) {
             front = !front;
         }

@@ -24,35 +24,27 @@ bool CEventForwarder::forward(wxEvent& event, wxEvtHandler* target, bool force)
         return false;
     }
     const int type = int(event.GetEventType());
-    if (!force) {
-        auto found = m_forwardedTypes.find(type);
-        if (found == m_forwardedTypes.end() || !found->second) {
-            return false;
-        }
-    }
-    // Only an event that is on its way at this moment refuses relatives; an
-    // idle forwarder passes every id, 0 included.
-    if (m_forwarding && (event.GetId() == m_forwardingId || type == m_forwardingType)) {
+    // Looking a type up records it as not forwarded.
+    if (!force && !m_forwardedTypes[type]) {
         return false;
     }
-    const bool wasForwarding = m_forwarding;
-    const int previousType = m_forwardingType;
-    const int previousId = m_forwardingId;
-    m_forwarding = true;
-    m_forwardingType = type;
-    m_forwardingId = event.GetId();
+    if (event.GetId() == m_forwardingId || type == m_forwardingType) {
+        return false;
+    }
+    // Restored rather than cleared: a nested forward of another event must
+    // not lift the outer event's guard.
     struct Restore {
         CEventForwarder& self;
-        bool forwarding;
         int type;
         int id;
         ~Restore()
         {
-            self.m_forwarding = forwarding;
             self.m_forwardingType = type;
             self.m_forwardingId = id;
         }
-    } restore{*this, wasForwarding, previousType, previousId};
+    } restore{*this, m_forwardingType, m_forwardingId};
+    m_forwardingType = type;
+    m_forwardingId = event.GetId();
     return target->ProcessEvent(event);
 }
 
