@@ -70,6 +70,26 @@ TEST_F(Geometry, AdjustedWindowSizesGiveExactlyTheClientSize)
     }
 }
 
+TEST_F(Geometry, CoordinatesMapBetweenWindows)
+{
+    HWND frame = topLevel(RECT{100, 100, 500, 400});
+    HWND inner = child(frame, RECT{10, 20, 110, 120});
+    POINT points[2] = {{0, 0}, {-15, -25}};
+    const int offset = MapWindowPoints(inner, nullptr, points, 2);
+    EXPECT_EQ(points[0].x, 100 + 4 + 10);
+    EXPECT_EQ(points[0].y, 100 + 4 + 23 + 20);
+    EXPECT_EQ(points[1].x, 100 + 4 + 10 - 15);
+    EXPECT_EQ(static_cast<SHORT>(LOWORD(offset)), 114);
+    EXPECT_EQ(static_cast<SHORT>(HIWORD(offset)), 147);
+    POINT back = points[1];
+    MapWindowPoints(GetDesktopWindow(), inner, &back, 1);
+    EXPECT_EQ(back.x, -15) << "negative client points stay negative";
+    EXPECT_EQ(back.y, -25);
+    POINT same{7, 8};
+    MapWindowPoints(nullptr, GetDesktopWindow(), &same, 1);
+    EXPECT_EQ(same.x, 7) << "the desktop is the screen";
+}
+
 TEST_F(Geometry, ScrollBarsComeOffTheClientButNotOffTheAdjustment)
 {
     RECT r{0, 0, 200, 100};

@@ -152,6 +152,49 @@ TEST_F(Input, AClickOnAChildOfAnInactiveWindow)
     EXPECT_EQ(p.x, test::clientPoint(button, 15, 12).x) << "the pointer is where the last record left it";
 }
 
+TEST_F(Input, EveryButtonHasItsMessagesAndFlags)
+{
+    HWND frame = topLevel(RECT{100, 100, 500, 400});
+    HWND area = child(frame, RECT{10, 10, 210, 210});
+    struct Case {
+        test::Button button;
+        UINT down, up;
+        WPARAM flag;
+        WORD xbutton;
+    };
+    const Case cases[] = {
+        {test::Button::Left, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, 0},
+        {test::Button::Right, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, 0},
+        {test::Button::Middle, WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON, 0},
+        {test::Button::X1, WM_XBUTTONDOWN, WM_XBUTTONUP, MK_XBUTTON1, XBUTTON1},
+        {test::Button::X2, WM_XBUTTONDOWN, WM_XBUTTONUP, MK_XBUTTON2, XBUTTON2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.down);
+        test::MessageSpy spy(area);
+        test::click(test::clientPoint(area, 30 + static_cast<int>(c.button) * 20, 40), c.button);
+        test::pump();
+        const auto down = spy.recordsOf(c.down);
+        const auto up = spy.recordsOf(c.up);
+        ASSERT_EQ(down.size(), 1u);
+        ASSERT_EQ(up.size(), 1u);
+        EXPECT_EQ(LOWORD(down[0].wParam), c.flag);
+        EXPECT_EQ(HIWORD(down[0].wParam), c.xbutton);
+        EXPECT_EQ(LOWORD(up[0].wParam), 0u);
+        EXPECT_EQ(HIWORD(up[0].wParam), c.xbutton);
+    }
+    // A right click asks for a context menu, at the screen point, up the tree.
+    test::MessageSpy frameSpy(frame);
+    const POINT at = test::clientPoint(area, 5, 6);
+    test::click(at, test::Button::Right);
+    test::pump();
+    const auto menu = frameSpy.recordsOf(WM_CONTEXTMENU);
+    ASSERT_EQ(menu.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<HWND>(menu[0].wParam), area);
+    EXPECT_EQ(pointOf(menu[0].lParam).x, at.x);
+    EXPECT_EQ(pointOf(menu[0].lParam).y, at.y);
+}
+
 TEST_F(Input, DoubleClicksNeedTheClassStyleTimeAndDistance)
 {
     ManualClock clock;
@@ -246,6 +289,16 @@ TEST_F(Input, TrackingTellsOfLeavingOnceAndOfHovering)
     ASSERT_TRUE(TrackMouseEvent(&track));
     test::pump();
     EXPECT_EQ(spy.recordsOf(WM_MOUSELEAVE).size(), 2u);
+    // Cancelled: nothing comes.
+    test::moveTo(test::clientPoint(area, 50, 50));
+    test::pump();
+    track.dwFlags = TME_LEAVE;
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    track.dwFlags = TME_LEAVE | TME_CANCEL;
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    test::moveTo(test::clientPoint(frame, 300, 200));
+    test::pump();
+    EXPECT_EQ(spy.recordsOf(WM_MOUSELEAVE).size(), 2u);
     track.cbSize = 16;
     EXPECT_FALSE(TrackMouseEvent(&track)) << "the size of our record";
 }
@@ -288,6 +341,11 @@ TEST_F(Input, TheWheelGoesToTheFocusAndOnToItsParent)
     EXPECT_EQ(pointOf(wheel[0].lParam).y, at.y);
     EXPECT_TRUE(underSpy.recordsOf(WM_MOUSEWHEEL).empty());
     EXPECT_EQ(frameSpy.recordsOf(WM_MOUSEWHEEL).size(), 1u) << "the default passes it to the parent";
+    test::wheel(at, 1, true);
+    test::pump();
+    const auto sideways = focusSpy.recordsOf(WM_MOUSEHWHEEL);
+    ASSERT_EQ(sideways.size(), 1u);
+    EXPECT_EQ(static_cast<SHORT>(HIWORD(sideways[0].wParam)), 120);
 }
 
 TEST_F(Input, KeysCarryTheirStateAndTranslateIntoCharacters)
