@@ -54,9 +54,6 @@ using LPSHFILEOPSTRUCTA = SHFILEOPSTRUCTA*;
 int SHFileOperationW(LPSHFILEOPSTRUCTW operation);
 int SHFileOperationA(LPSHFILEOPSTRUCTA operation);
 
-constexpr INT SW_HIDE = 0;
-constexpr INT SW_SHOWNORMAL = 1;
-
 // ShellExecuteW results at or below 32 are errors.
 constexpr INT SE_ERR_ACCESSDENIED = 5;
 constexpr INT SE_ERR_OOM = 8;
