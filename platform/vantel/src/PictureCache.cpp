@@ -4,6 +4,7 @@
 #include "Placeholder.h"
 #include "Resample.h"
 #include "ShowEngine.h"
+#include "picture/PictureFile.h"
 
 #include <FreeImage.h>
 
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace vantel::engine {
 
@@ -35,37 +35,24 @@ std::shared_ptr<const Layer> decode(const PictureSource& picture, const ShowSett
 {
     if (picture.path.empty())
         throw ShowError("not a local file");
-    struct stat info {};
-    if (::stat(picture.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw ShowError("not found");
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(picture.path.c_str(), 0);
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
-        throw ShowError("not a picture");
-    double fileWidth = 0, fileHeight = 0;
-    if (FreeImage_FIFSupportsNoPixels(format)) {
-        Bitmap header(FreeImage_Load(format, picture.path.c_str(), FIF_LOAD_NOPIXELS), &FreeImage_Unload);
-        if (!header)
-            throw ShowError("damaged");
-        fileWidth = FreeImage_GetWidth(header.get());
-        fileHeight = FreeImage_GetHeight(header.get());
-        if (fileWidth * fileHeight > double(kMaxPicturePixels))
-            throw ShowError("too large");
+    std::unique_ptr<picture::PictureFile> file;
+    try {
+        file = picture::PictureFile::open(picture.path);
+    } catch (const picture::Error& error) {
+        throw ShowError(error.failure() == picture::Failure::kUnreadable ? "not found" : "not a picture");
     }
+    picture::Size size;
+    if (file->headerSize(size) && double(size.width) * double(size.height) > double(kMaxPicturePixels))
+        throw ShowError("too large");
     // The longer side the largest zoom needs on the output, whichever way
     // the picture turns.
-    const double w = std::max(fileWidth, 1.0), h = std::max(fileHeight, 1.0);
+    const double w = std::max(double(size.width), 1.0), h = std::max(double(size.height), 1.0);
     const double fit = std::max(std::min(settings.width / w, settings.height / h),
                                 std::min(settings.width / h, settings.height / w));
     const double needed = std::max(w, h) * fit * picture.maxZoom;
-    int flags = 0;
-    if (format == FIF_JPEG) {
-        flags = JPEG_ACCURATE | JPEG_EXIFROTATE;
-        if (fileWidth > 0 && needed > 0)
-            flags |= int(std::min(65535.0, std::ceil(needed))) << 16;
-    }
-    Bitmap loaded(FreeImage_Load(format, picture.path.c_str(), flags), &FreeImage_Unload);
-    if (!loaded || !FreeImage_HasPixels(loaded.get()))
-        throw ShowError("damaged");
+    const bool jpeg = file->format() == FIF_JPEG;
+    const int request = size.width > 0 && needed > 0 ? int(std::min(65535.0, std::ceil(needed))) : 0;
+    picture::Bitmap loaded = file->decode(request, jpeg ? JPEG_ACCURATE : 0);
     if (double(FreeImage_GetWidth(loaded.get())) * FreeImage_GetHeight(loaded.get()) >
         double(kMaxPicturePixels))
         throw ShowError("too large");
@@ -73,6 +60,13 @@ std::shared_ptr<const Layer> decode(const PictureSource& picture, const ShowSett
     if (!bits)
         throw ShowError("damaged");
     loaded.reset();
+    if (jpeg && file->exif().orientation() != 1) {
+        picture::Bitmap upright =
+            picture::applyOrientation(picture::Bitmap(bits.release()), file->exif().orientation());
+        if (!upright)
+            throw ShowError("could not be turned");
+        bits.reset(upright.release());
+    }
     const int turns = quarterTurns(picture.rotation);
     if (turns > 0) {
         // FreeImage turns counter-clockwise; a positive rotation turns the

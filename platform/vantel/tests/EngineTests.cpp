@@ -1,3 +1,4 @@
+#include "CameraFixtures.h"
 #include "ClipReader.h"
 #include "Resample.h"
 #include "ShowEngine.h"
@@ -664,4 +665,61 @@ TEST(Resample, SeparableFilterMatchesItsTapsInDoublePrecision)
             EXPECT_LE(worst, source == &flat ? 0 : 1) << ow << " x " << oh << " at scale " << scale;
         }
     }
+}
+
+TEST_F(EngineTest, CameraPicturesStandUprightAndADamagedExifIsNoCrash)
+{
+    // A 2:1 JPEG, its left half red, its right half blue, with the EXIF a
+    // camera writes: orientation 6 (turned a quarter clockwise), 8 (a
+    // quarter counter-clockwise) and 2 (mirrored) at 320 x 180.
+    const std::string plain = dir.file("plain.jpg");
+    ASSERT_TRUE(vantel::test::writeJpeg(plain, 200, 100,
+                                        [](int x, int, std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) {
+                                            b = x < 100 ? 0 : 255, g = 0, r = x < 100 ? 255 : 0;
+                                        }));
+    struct Case {
+        int orientation;
+        Pixel top, bottom, left, right; // at the middle of each edge of the picture
+    };
+    const Pixel red{0, 0, 255}, blue{255, 0, 0};
+    const Case cases[] = {
+        {6, red, blue, {}, {}},
+        {8, blue, red, {}, {}},
+        {2, {}, {}, blue, red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        picture::test::CameraExif camera;
+        camera.orientation = c.orientation;
+        const std::string path =
+            dir.write("camera.jpg", picture::test::afterSoi(testsupport::readFile(plain),
+                                                            picture::test::exifSegment(camera)));
+        const auto show =
+            parseShow(InfileText().picture(-100000, 0, 1, vantel::test::uriOf(path), "#00ff00").text(1),
+                      settings(320, 180));
+        const auto frame = renderFrame(show, 0);
+        if (c.orientation == 2) {
+            expectNear(at(frame, 320, 40, 90), c.left, 40, "left");
+            expectNear(at(frame, 320, 280, 90), c.right, 40, "right");
+        } else {
+            // 90 x 180 in the middle.
+            expectNear(at(frame, 320, 160, 20), c.top, 40, "top");
+            expectNear(at(frame, 320, 160, 160), c.bottom, 40, "bottom");
+            expectNear(at(frame, 320, 100, 90), {0, 255, 0}, 0, "beside it");
+        }
+    }
+    // The damaged input is drawn as the picture it holds (its scan is cut
+    // short: libjpeg fills it with grey), fitted over the colour, not as a
+    // placeholder, which fills the frame and writes the name in white.
+    const std::string damaged = std::string(PICTURE_BAD_INPUT) + "/damaged-exif.jpg";
+    ASSERT_TRUE(std::filesystem::exists(damaged)) << damaged;
+    const auto show =
+        parseShow(InfileText().picture(-100000, 0, 1, vantel::test::uriOf(damaged), "#00ff00").text(1),
+                  settings(160, 90));
+    const auto frame = renderFrame(show, 0);
+    expectNear(at(frame, 160, 3, 45), {0, 255, 0}, 0, "beside the picture");
+    int white = 0;
+    for (int i = 0; i < 160 * 90; ++i)
+        white += frame[i * 4] == 255 && frame[i * 4 + 1] == 255 && frame[i * 4 + 2] == 255;
+    EXPECT_EQ(white, 0);
 }
