@@ -277,13 +277,12 @@ private:
         const AVIOInterruptCB interruptCallback = {&Probe::interrupt, this};
         LocalInput input;
         bool ioFailed = false;
-        int result = openLocalInput(m_path, interruptCallback, input, ioFailed);
+        std::string error;
+        int result = openLocalInput(m_path, interruptCallback, input, ioFailed, error);
         if (result < 0 && ioFailed)
-            throw Failure{VANTEL_ERROR_UNREADABLE, "cannot open " + m_path + ": " + ffmpegErrorText(result),
-                          result};
+            throw Failure{VANTEL_ERROR_UNREADABLE, "cannot open " + m_path + ": " + error, result};
         if (result < 0)
-            throw Failure{VANTEL_ERROR_UNREADABLE,
-                          "unreadable media file " + m_path + ": " + ffmpegErrorText(result), result};
+            throw Failure{VANTEL_ERROR_UNREADABLE, "unreadable media file " + m_path + ": " + error, result};
         AVIOContext* io = input.io.get();
         std::unique_ptr<AVFormatContext, FormatCloser> format = std::move(input.format);
         progress(20, "");

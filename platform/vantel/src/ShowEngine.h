@@ -208,7 +208,9 @@ Window kenBurnsWindow(const Params& params, int width, int height, double q);
 // Composes frames of a show. One per thread.
 class FrameRenderer {
 public:
-    FrameRenderer(std::shared_ptr<const Show> show, std::shared_ptr<PictureCache> pictures);
+    // While `abort` (if given) is true, clips stop opening and reading.
+    FrameRenderer(std::shared_ptr<const Show> show, std::shared_ptr<PictureCache> pictures,
+                  const std::atomic<bool>* abort = nullptr);
     ~FrameRenderer();
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;

@@ -497,69 +497,50 @@ TEST_F(EngineTest, ClipSegmentsAreDecodedAndFitted)
     }
     const auto missing = renderFrame(show, 30);
     expectNear(at(missing, 160, 2, 2), {128, 128, 128}, 0, "placeholder");
-}
 
-namespace {
-
-std::mutex g_ffmpegLogMutex;
-std::vector<std::string> g_ffmpegLog;
-
-void captureFfmpegLog(void*, int level, const char* format, va_list args)
-{
-    char line[1024];
-    std::vsnprintf(line, sizeof line, format, args);
-    if (level <= AV_LOG_ERROR) {
-        std::lock_guard<std::mutex> lock(g_ffmpegLogMutex);
-        g_ffmpegLog.push_back(line);
+    // A FIFO (no writer: an open would wait for ever), a device and a concat
+    // list naming the clip are placeholders too, at once.
+    const std::string fifo = dir.file("pipe.mp4");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string list = dir.write("list.ffconcat", "ffconcat version 1.0\nfile '" + path + "'\n");
+    for (const std::string& source : {fifo, std::string("/dev/zero"), list}) {
+        SCOPED_TRACE(source);
+        const auto refused = parseShow(
+            InfileText().video(-100000000, 0, 1, vantel::test::uriOf(source), 0).text(1), settings(160, 90));
+        expectNear(at(renderFrame(refused, 0), 160, 2, 2), {128, 128, 128}, 0, "placeholder");
     }
 }
 
-} // namespace
-
-TEST_F(EngineTest, AClipThatCannotSeekIsReadOnAndTheFailedSeeksAreLogged)
+TEST_F(EngineTest, AClipThroughAPipeIsRefusedAtOnce)
 {
-    // The program-stream clip as a transport stream through a pipe: every
-    // seek fails and leaves the reader where it was.
+    // The program-stream clip as a transport stream through a pipe: only
+    // regular files are read, so the reader refuses it without waiting for
+    // a writer, and a writer that comes finds no reader.
     int count = 0;
     const vantel::test::Clip& mpeg2 = vantel::test::clips(count)[1];
     const std::string stream = dir.file("clip.ts");
     ASSERT_TRUE(vantel::test::runFfmpeg({"-loglevel", "error", "-nostdin", "-i",
                                          vantel::test::clipFolder() + "/" + mpeg2.name, "-c", "copy", "-f",
                                          "mpegts", stream}));
-    std::ifstream file(stream, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const std::string pipe = dir.file("pipe.ts");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const auto oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
-    std::jthread feeder([&] {
-        const int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            (void)posix::writeAll(fd, bytes.data(), bytes.size()); // the reader may stop early
-            ::close(fd);
-        }
-    });
-    g_ffmpegLog.clear();
-    av_log_set_callback(captureFfmpegLog);
-    std::vector<std::shared_ptr<const Layer>> pictures;
-    {
+    try {
         ClipReader reader(pipe, 160, 120);
-        // Forward, then back: the reader reads on from where it is.
-        for (double seconds : {0.0, 1.0, 0.5})
-            pictures.push_back(reader.pictureAt(seconds));
+        ADD_FAILURE() << "a pipe was opened";
+    } catch (const ShowError& error) {
+        EXPECT_NE(std::string(error.what()).find("not a regular file"), std::string::npos) << error.what();
     }
-    av_log_set_callback(av_log_default_callback);
-    feeder.join();
-    std::signal(SIGPIPE, oldPipeHandler);
-    for (const auto& picture : pictures) {
+    EXPECT_EQ(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC), -1);
+    EXPECT_EQ(errno, ENXIO); // no reader holds it open
+    // The same stream as a file reads on through its pictures.
+    ClipReader reader(stream, 160, 120);
+    for (double seconds : {0.0, 1.0, 0.5}) {
+        const auto picture = reader.pictureAt(seconds);
         ASSERT_TRUE(picture);
         const std::uint8_t* p = picture->pixels.data() +
                                 (std::size_t(picture->height / 2) * picture->width + picture->width / 2) * 4;
         expectNear({p[0], p[1], p[2]}, {mpeg2.b, mpeg2.g, mpeg2.r}, 16, "the clip's colour");
     }
-    int failedSeeks = 0;
-    for (const std::string& line : g_ffmpegLog)
-        failedSeeks += line.rfind("seeking in the clip failed: ", 0) == 0;
-    EXPECT_EQ(failedSeeks, 2); // at the start and back to 0.5 s
 }
 
 TEST_F(EngineTest, EveryInstalledDescriptionNamesARenderingFileTheEngineKnows)
