@@ -166,11 +166,27 @@ int openLocalInput(const std::string& path, const AVIOInterruptCB& interrupt, co
         format->probesize = limits.probeSize;
     if (limits.analyzeDuration > 0)
         format->max_analyze_duration = limits.analyzeDuration;
+    // The demuxer first, to name a refused one; the whitelist below holds
+    // as well.
+    const std::string url = "file:" + path;
+    const AVInputFormat* demuxer = nullptr;
+    const int probed = av_probe_input_buffer2(io, &demuxer, url.c_str(), nullptr, 0,
+                                              limits.probeSize > 0 ? unsigned(limits.probeSize) : 0);
+    if (probed < 0) {
+        avformat_free_context(format);
+        error = errorText(probed);
+        return probed;
+    }
+    if (refused(demuxer)) {
+        avformat_free_context(format);
+        error = std::string("the ") + demuxer->name + " format reads other files";
+        return AVERROR(EPERM);
+    }
     Options options;
     av_dict_set(&options.dictionary, "protocol_whitelist", "file", 0);
     av_dict_set(&options.dictionary, "format_whitelist", singleFileDemuxers().c_str(), 0);
     // On failure avformat_open_input frees the context.
-    const int result = avformat_open_input(&format, ("file:" + path).c_str(), nullptr, &options.dictionary);
+    const int result = avformat_open_input(&format, url.c_str(), demuxer, &options.dictionary);
     if (result < 0) {
         error = errorText(result);
         return result;

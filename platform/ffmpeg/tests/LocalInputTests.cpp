@@ -94,6 +94,7 @@ TEST(LocalInput, ListsAndPlaylistsThatNameOtherFilesAreRefused)
         Opened o = open(dir.write(name, text));
         EXPECT_LT(o.result, 0) << (o.input.format ? o.input.format->iformat->name : "");
         EXPECT_FALSE(o.fileFailed);
+        EXPECT_NE(o.error.find("format reads other files"), std::string::npos) << o.error;
     }
     const std::string& allowed = ffmpeg::singleFileDemuxers();
     EXPECT_NE(allowed.find("wav"), std::string::npos);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr std::int64_t kMaxPixels = 4'000'000;
+constexpr std::int64_t kMaxPixels = 1 << 20;
 
 void decodeAt(picture::PictureFile& file, picture::Size size, int longSide)
 {

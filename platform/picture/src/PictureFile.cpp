@@ -60,6 +60,51 @@ std::int64_t largestReducing(std::int64_t longer, int longSide, const std::initi
     return 1;
 }
 
+// A GIF's logical screen (bytes 6 to 9, little endian) and the size of its
+// first frame, which FreeImage decodes at the frame's own size: the larger
+// of each.
+Size gifSize(FileSource& source)
+{
+    std::uint8_t header[13] = {};
+    if (source.readFile(0, header, sizeof header) != sizeof header)
+        throw Error(Failure::kDamaged, "is damaged");
+    Size size{header[6] | header[7] << 8, header[8] | header[9] << 8};
+    std::uint64_t at = sizeof header;
+    if (header[10] & 0x80)
+        at += 3u << ((header[10] & 7) + 1); // the global colour table
+    while (at < source.fileSize()) {
+        std::uint8_t block[10] = {};
+        const std::size_t got = source.readFile(at, block, sizeof block);
+        if (got >= 10 && block[0] == 0x2C) {
+            size.width = std::max<std::int64_t>(size.width, block[5] | block[6] << 8);
+            size.height = std::max<std::int64_t>(size.height, block[7] | block[8] << 8);
+            break;
+        }
+        if (got < 2 || block[0] != 0x21)
+            break;
+        // An extension: its label, then sub-blocks up to an empty one.
+        at += 2;
+        std::uint8_t length = 0;
+        while (source.readFile(at, &length, 1) == 1 && length != 0)
+            at += 1u + length;
+        at += 1;
+    }
+    return size;
+}
+
+// FreeImage's TGA loader reads past the file when the image data would start
+// behind its end (the identifier and the colour map come first).
+bool tgaDataFits(FileSource& source)
+{
+    std::uint8_t header[18] = {};
+    if (source.readFile(0, header, sizeof header) != sizeof header)
+        return false;
+    const std::uint64_t mapEntries = header[5] | header[6] << 8;
+    const std::uint64_t entryBytes = (std::uint64_t(header[7]) + 7) / 8;
+    const std::uint64_t data = 18 + std::uint64_t(header[0]) + (header[1] ? mapEntries * entryBytes : 0);
+    return data < source.fileSize();
+}
+
 } // namespace
 
 void BitmapUnloader::operator()(FIBITMAP* bitmap) const
@@ -115,6 +160,8 @@ std::unique_ptr<PictureFile> PictureFile::open(const std::string& path, const Op
             throw Error(Failure::kDamaged, "is damaged");
         source.keepOnly(std::move(kept));
     }
+    if (format == FIF_TARGA && !tgaDataFits(source))
+        throw Error(file->undecodable(), "is damaged");
     if (format == FIF_PNG) {
         // IHDR's interlace byte: an interlaced PNG cannot be reduced row by row.
         std::uint8_t header[29] = {};
@@ -129,12 +176,7 @@ bool PictureFile::headerSize(Size& size)
 {
     FileSource& source = m_impl->source;
     if (m_format == FIF_GIF) {
-        // The logical screen (bytes 6 to 9, little endian) bounds every
-        // frame FreeImage makes.
-        std::uint8_t header[10] = {};
-        if (source.readFile(0, header, sizeof header) != sizeof header)
-            throw Error(undecodable(), "is damaged");
-        size = Size{header[6] | header[7] << 8, header[8] | header[9] << 8};
+        size = gifSize(source);
         return true;
     }
     if (!FreeImage_FIFSupportsNoPixels(FREE_IMAGE_FORMAT(m_format)))

@@ -291,3 +291,26 @@ TEST_F(PictureFileTest, DamagedAndTruncatedPicturesGiveTheirError)
     EXPECT_EQ(failureOf([&] { PictureFile::open(dir.write("markers.jpg", markers))->decode(0); }),
               Failure::kDamaged);
 }
+
+TEST_F(PictureFileTest, HeadersThatFreeImageWouldOverrunAreCaught)
+{
+    // A GIF of a 48 x 32 screen whose first frame claims 65535 x 65535:
+    // FreeImage decodes the frame at its own size, so that is the size.
+    std::string gif = std::string("GIF89a\x30\x00\x20\x00\x00\x00\x00", 13);
+    gif += std::string("\x21\xF9\x04\x00\x00\x00\x00\x00", 8); // a graphic control extension
+    gif += std::string("\x2C\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x00\x02\x02\x44\x01\x00\x3B", 16);
+    auto file = PictureFile::open(dir.write("frame.gif", gif));
+    picture::Size size;
+    ASSERT_TRUE(file->headerSize(size));
+    EXPECT_EQ(size.width, 65535);
+    EXPECT_EQ(size.height, 65535);
+    // A TGA whose identifier runs past its end: FreeImage's loader would
+    // read outside its buffer.
+    std::string tga(18, '\0');
+    tga[0] = char(0xFC); // identifier length
+    tga[2] = 10;         // run-length truecolour
+    tga[12] = 48, tga[14] = 32, tga[16] = 24;
+    tga += std::string(100, '\x85');
+    EXPECT_EQ(failureOf([&] { PictureFile::open(dir.write("short.tga", tga))->decode(0); }),
+              Failure::kDamaged);
+}

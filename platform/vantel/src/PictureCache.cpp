@@ -109,9 +109,11 @@ struct PictureCache::Entry {
     std::condition_variable ready;
     enum class State { Empty, Loading, Ready } state = State::Empty;
     std::shared_ptr<const Layer> layer;
+    std::int64_t bytes = 0; // of `layer`, counted in the cache's total
 };
 
-PictureCache::PictureCache(std::shared_ptr<const Show> show) : m_show(std::move(show))
+PictureCache::PictureCache(std::shared_ptr<const Show> show, std::uint64_t budgetBytes)
+    : m_show(std::move(show)), m_budget(std::int64_t(budgetBytes))
 {
     m_entries.reserve(m_show->pictures.size());
     for (std::size_t i = 0; i < m_show->pictures.size(); ++i)
@@ -139,11 +141,48 @@ std::shared_ptr<const Layer> PictureCache::get(std::int32_t pictureId)
         logLine("the picture \"" + picture.name + "\" is shown as a placeholder: " + error.what());
         layer = makePlaceholder(picture.name, m_show->settings.width, m_show->settings.height);
     }
+    // The total's lock before any entry's.
+    std::lock_guard<std::mutex> total(m_bytesMutex);
     lock.lock();
     entry.layer = layer;
+    entry.bytes = std::int64_t(layer->pixels.size());
     entry.state = Entry::State::Ready;
     entry.ready.notify_all();
+    lock.unlock();
+    m_held += entry.bytes;
+    keepWithinBudget(std::size_t(pictureId));
     return layer;
+}
+
+void PictureCache::keepWithinBudget(std::size_t keep)
+{
+    // Pictures not on screen yet go first, the one needed last first of all;
+    // the one just decoded and those on screen stay.
+    while (m_held > m_budget) {
+        std::size_t victim = m_entries.size();
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            const PictureSource& picture = m_show->pictures[i];
+            if (i == keep || picture.firstFrame <= m_current)
+                continue;
+            std::lock_guard<std::mutex> lock(m_entries[i]->mutex);
+            if (m_entries[i]->state == Entry::State::Ready &&
+                (victim == m_entries.size() || picture.firstFrame > m_show->pictures[victim].firstFrame))
+                victim = i;
+        }
+        if (victim == m_entries.size())
+            return;
+        std::lock_guard<std::mutex> lock(m_entries[victim]->mutex);
+        m_entries[victim]->layer.reset();
+        m_entries[victim]->state = Entry::State::Empty;
+        m_held -= m_entries[victim]->bytes;
+        m_entries[victim]->bytes = 0;
+    }
+}
+
+std::uint64_t PictureCache::heldBytes() const
+{
+    std::lock_guard<std::mutex> total(m_bytesMutex);
+    return std::uint64_t(std::max<std::int64_t>(0, m_held));
 }
 
 void PictureCache::prefetchUntil(std::int64_t frame)
@@ -163,6 +202,8 @@ void PictureCache::prefetchUntil(std::int64_t frame)
 
 void PictureCache::dropBefore(std::int64_t frame)
 {
+    std::lock_guard<std::mutex> total(m_bytesMutex);
+    m_current = std::max(m_current, frame);
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         if (m_show->pictures[i].lastFrame >= frame)
             continue;
@@ -170,6 +211,8 @@ void PictureCache::dropBefore(std::int64_t frame)
         if (m_entries[i]->state == Entry::State::Ready) {
             m_entries[i]->layer.reset();
             m_entries[i]->state = Entry::State::Empty;
+            m_held -= m_entries[i]->bytes;
+            m_entries[i]->bytes = 0;
         }
     }
 }

@@ -704,3 +704,35 @@ TEST_F(EngineTest, CameraPicturesStandUprightAndADamagedExifIsNoCrash)
         white += frame[i * 4] == 255 && frame[i * 4 + 1] == 255 && frame[i * 4 + 2] == 255;
     EXPECT_EQ(white, 0);
 }
+
+TEST_F(EngineTest, ThePictureCacheKeepsWithinItsBudget)
+{
+    // Ten pictures, one a second, each a third of the budget.
+    InfileText text;
+    for (int i = 0; i < 10; ++i)
+        text.picture(
+            -100000 + i, i, 1,
+            picture(("p" + std::to_string(i) + ".png").c_str(), 320, 180, solid(std::uint8_t(i * 20), 0, 0)),
+            "#000000");
+    const auto show = parseShow(text.text(10), settings(320, 180));
+    const std::uint64_t layer = 320 * 180 * 4;
+    PictureCache cache(show, 3 * layer);
+    std::vector<std::shared_ptr<const Layer>> seen;
+    for (std::int32_t i = 0; i < 10; ++i) {
+        seen.push_back(cache.get(i));
+        ASSERT_TRUE(seen.back());
+        EXPECT_EQ(seen.back()->pixels[0], i * 20);
+        EXPECT_LE(cache.heldBytes(), 3 * layer) << i;
+    }
+    // Picture 5 on screen: it stays while later ones come and go.
+    cache.dropBefore(5 * 25);
+    const auto onScreen = cache.get(5);
+    for (std::int32_t i = 6; i < 10; ++i)
+        EXPECT_EQ(cache.get(i)->pixels[0], i * 20);
+    EXPECT_EQ(cache.get(5), onScreen);
+    EXPECT_LE(cache.heldBytes(), 3 * layer);
+    // Dropped ones come back decoded again.
+    EXPECT_EQ(cache.get(6)->pixels[0], 120);
+    cache.dropBefore(10 * 25);
+    EXPECT_EQ(cache.heldBytes(), 0u);
+}
