@@ -1,6 +1,7 @@
 #include "JpegSegments.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace picture {
 
@@ -58,12 +59,16 @@ private:
 
 bool isMetadata(int marker)
 {
-    return (marker >= 0xE1 && marker <= 0xED) || marker == 0xEF || marker == 0xFE;
+    return (marker >= 0xE0 && marker <= 0xED) || marker == 0xEF || marker == 0xFE;
 }
 
-bool standsAlone(int marker)
+// The markers libjpeg reads a length after; every other one it takes as a
+// marker alone (unknown ones too: FreeImage lets libjpeg go on after them),
+// and so must we, or a segment we keep whole could hide one it finds.
+bool hasLength(int marker)
 {
-    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
+    return (marker >= 0xC0 && marker <= 0xCF) || (marker >= 0xDA && marker <= 0xDD) ||
+           (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
 }
 
 // The next marker as libjpeg looks for it: bytes up to a 0xFF are skipped,
@@ -133,7 +138,7 @@ std::vector<Range> jpegWithoutMetadata(FileSource& file, ExifTags& exif)
             pieces.keep(start, start + 2);
             break;
         }
-        if (standsAlone(marker)) {
+        if (!hasLength(marker)) {
             pieces.keep(start, start + 2);
             continue;
         }
@@ -145,7 +150,14 @@ std::vector<Range> jpegWithoutMetadata(FileSource& file, ExifTags& exif)
         }
         const std::uint64_t length = std::uint64_t(high) << 8 | std::uint64_t(low);
         const std::uint64_t end = std::min(size, start + 2 + length);
-        if (isMetadata(marker)) {
+        // APP0 stays only as JFIF, which libjpeg reads itself (not JFXX
+        // with its thumbnail, which FreeImage would decode).
+        bool jfif = false;
+        if (marker == 0xE0 && length >= 7) {
+            char name[5] = {};
+            jfif = file.readFile(start + 4, name, 5) == 5 && std::memcmp(name, "JFIF\0", 5) == 0;
+        }
+        if (isMetadata(marker) && !jfif) {
             if (marker == 0xE1 && !exifRead && length > 2) {
                 std::vector<std::uint8_t> payload(std::size_t(end - start - 4));
                 payload.resize(file.readFile(start + 4, payload.data(), payload.size()));
@@ -155,9 +167,10 @@ std::vector<Range> jpegWithoutMetadata(FileSource& file, ExifTags& exif)
             continue;
         }
         if (length < 2) {
-            // libjpeg refuses the file; it is handed on for that.
-            pieces.keep(start, size);
-            break;
+            // libjpeg refuses it, or (a DNL) goes on after its length field.
+            pieces.keep(start, std::min(size, start + 4));
+            in.moveTo(start + 4);
+            continue;
         }
         pieces.keep(start, end);
         in.moveTo(end);

@@ -218,6 +218,13 @@ TEST_F(PictureFileTest, MetadataSegmentsAnywhereLeaveThePixelsAsTheyAre)
         if (secondScan != std::string::npos)
             withSegments.insert(secondScan,
                                 segment(0xE1, "Exif\0\0MM\0\x2A\xFF\xFF\xFF\xFF") + segment(0xFE, "x"));
+        // The damaged input's EXIF behind a marker libjpeg takes alone (an
+        // unknown one: "\xFF\x61", then what looks like a length).
+        const std::string damaged =
+            testsupport::readFile(std::string(PICTURE_BAD_INPUT) + "/damaged-exif.jpg");
+        ASSERT_GT(damaged.size(), 6u);
+        const std::size_t app1 = 4 + (std::size_t(std::uint8_t(damaged[4])) << 8 | std::uint8_t(damaged[5]));
+        withSegments.insert(withSegments.find("\xFF\xDB"), "\xFF\x61\x76\x63" + damaged.substr(2, app1 - 2));
         const std::string path = dir.write("segments.jpg", withSegments);
         auto reference = PictureFile::open(plain);
         auto file = PictureFile::open(path);
