@@ -126,6 +126,13 @@ int openLocalInput(const std::string& path, const AVIOInterruptCB& interrupt, co
                    LocalInput& input, bool& fileFailed, std::string& error)
 {
     fileFailed = true;
+    // A device is not even opened (an open alone may act on it); the check
+    // that holds is the one on the open descriptor below.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        error = "not a regular file";
+        return AVERROR(EINVAL);
+    }
     // Without blocking: a FIFO with no writer opens at once and is refused
     // below; regular files ignore the flag.
     const int fd =

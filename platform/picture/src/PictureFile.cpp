@@ -131,6 +131,11 @@ PictureFile::~PictureFile() = default;
 
 std::unique_ptr<PictureFile> PictureFile::open(const std::string& path, const Options& options)
 {
+    // A device is not even opened (an open alone may act on it); the check
+    // that holds is the one on the open descriptor below.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
+        throw Error(Failure::kUnreadable, "is not a regular file");
     // Without blocking: a FIFO with no writer opens at once and is refused
     // below.
     const int fd =
