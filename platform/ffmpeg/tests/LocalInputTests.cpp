@@ -120,8 +120,10 @@ TEST(LocalInput, TheCallersInterruptEndsTheOpen)
     abort = true;
     AVPacket* packet = av_packet_alloc();
     int read = 0;
-    for (int i = 0; i < 100 && read >= 0; ++i)
+    for (int i = 0; i < 100 && read >= 0; ++i) {
         read = av_read_frame(o.input.format.get(), packet);
+        av_packet_unref(packet);
+    }
     av_packet_free(&packet);
     EXPECT_EQ(read, AVERROR_EXIT);
 }
