@@ -12,9 +12,8 @@
 #include "graphics/components/View.h"
 
 #include "testsupport/WxTesting.h"
+#include "testsupport/XTestInput.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -999,25 +998,6 @@ public:
     }
 };
 
-// Presses and releases a pointer button on the display (4 and 5 are the
-// wheel away from and towards the user).
-bool clickButton(unsigned int number)
-{
-    Display* display = XOpenDisplay(nullptr);
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!display || !XTestQueryExtension(display, &event, &error, &major, &minor)) {
-        if (display) {
-            XCloseDisplay(display);
-        }
-        return false;
-    }
-    XTestFakeButtonEvent(display, number, True, 0);
-    XTestFakeButtonEvent(display, number, False, 0);
-    XSync(display, False);
-    XCloseDisplay(display);
-    return true;
-}
-
 } // namespace
 
 TEST(ViewInput, CtrlWheelMiddleDoubleClickAndTheZoomKeys)
@@ -1039,7 +1019,7 @@ TEST(ViewInput, CtrlWheelMiddleDoubleClickAndTheZoomKeys)
     // Ctrl and the wheel towards the user: in by 2 at the pointer.
     input.KeyDown(WXK_CONTROL);
     testsupport::letToolkitWork(5);
-    if (!clickButton(5)) {
+    if (!testsupport::turnWheel(true)) {
         input.KeyUp(WXK_CONTROL);
         frame->Destroy();
         GTEST_SKIP() << "no XTest on this display";
@@ -1061,13 +1041,13 @@ TEST(ViewInput, CtrlWheelMiddleDoubleClickAndTheZoomKeys)
         EXPECT_DOUBLE_EQ(view->getZoom(), 2.0) << horizontal;
     }
     // Away from the user: out by half.
-    clickButton(4);
+    testsupport::turnWheel(false);
     testsupport::letToolkitWork(10);
     EXPECT_DOUBLE_EQ(view->getZoom(), 1.0);
     input.KeyUp(WXK_CONTROL);
     testsupport::letToolkitWork(5);
     // Without Ctrl the wheel does not zoom.
-    clickButton(5);
+    testsupport::turnWheel(true);
     testsupport::letToolkitWork(10);
     EXPECT_DOUBLE_EQ(view->getZoom(), 1.0);
 
