@@ -195,49 +195,38 @@ void CView::setMaskRectangle(const graphics::CDoubleRect& rect)
     setMaskElement(graphics::CGraphicRectangle::create(rect, *wxWHITE_PEN, *wxWHITE_BRUSH).get());
 }
 
-std::int32_t CView::addPainterLayer(std::int32_t level, IPainter* painter)
+std::int32_t CView::appendLayer(const Layer& layer)
 {
-    Layer layer;
-    layer.level = level;
-    layer.painter = painter;
     m_layers.push_back(layer);
     return std::int32_t(m_layers.size()) - 1;
 }
 
+std::int32_t CView::addPainterLayer(std::int32_t level, IPainter* painter)
+{
+    return appendLayer({.level = level, .painter = painter});
+}
+
 std::int32_t CView::addEditorControlsLayer(std::int32_t level, CGraphicControls* controls, bool extraFlag)
 {
-    Layer layer;
-    layer.level = level;
-    layer.object = controls;
-    layer.editorControls = controls;
-    layer.extraFlag = extraFlag;
-    m_layers.push_back(layer);
-    return std::int32_t(m_layers.size()) - 1;
+    return appendLayer(
+        {.level = level, .object = controls, .editorControls = controls, .extraFlag = extraFlag});
 }
 
 std::int32_t CView::addControlsLayer(std::int32_t level, CGraphicScreenControls* screenControls,
                                      bool extraFlag)
 {
-    Layer layer;
-    layer.level = level;
-    layer.object = screenControls;
-    layer.screenControls = screenControls;
-    layer.extraFlag = extraFlag;
-    m_layers.push_back(layer);
-    return std::int32_t(m_layers.size()) - 1;
+    return appendLayer(
+        {.level = level, .object = screenControls, .screenControls = screenControls, .extraFlag = extraFlag});
 }
 
 std::int32_t CView::addContentLayer(std::int32_t level, graphics::CGraphicContainer* container,
                                     graphics::CGraphicDocumentMask* maskContainer, bool blinking)
 {
-    Layer layer;
-    layer.level = level;
-    layer.object = container;
-    layer.container = container;
-    layer.mask = maskContainer;
-    layer.blinking = blinking;
-    m_layers.push_back(layer);
-    return std::int32_t(m_layers.size()) - 1;
+    return appendLayer({.level = level,
+                        .object = container,
+                        .container = container,
+                        .blinking = blinking,
+                        .mask = maskContainer});
 }
 
 void CView::removeLayer(const orvo::IBase* object)
@@ -527,34 +516,31 @@ void CView::onMouseMotion(wxMouseEvent& event)
     }
 }
 
+orvo::P<graphics::CGraphicElement> CView::hitAtPointer(const wxMouseEvent& event)
+{
+    graphics::CPaintContext context = makeViewContext();
+    return hitTest(event.GetX(), event.GetY(), context, kHitMask);
+}
+
 void CView::onMouseDown(wxMouseEvent& event)
 {
-    if (!m_document) {
-        return;
+    if (m_document) {
+        onElementMouseDown(event, hitAtPointer(event).get());
     }
-    graphics::CPaintContext context = makeViewContext();
-    orvo::P<graphics::CGraphicElement> hit = hitTest(event.GetX(), event.GetY(), context, kHitMask);
-    onElementMouseDown(event, hit.get());
 }
 
 void CView::onMouseUp(wxMouseEvent& event)
 {
-    if (!m_document) {
-        return;
+    if (m_document) {
+        onElementMouseUp(event, hitAtPointer(event).get());
     }
-    graphics::CPaintContext context = makeViewContext();
-    orvo::P<graphics::CGraphicElement> hit = hitTest(event.GetX(), event.GetY(), context, kHitMask);
-    onElementMouseUp(event, hit.get());
 }
 
 void CView::onDoubleClick(wxMouseEvent& event)
 {
-    if (!m_document) {
-        return;
+    if (m_document) {
+        onElementDoubleClick(event, hitAtPointer(event).get());
     }
-    graphics::CPaintContext context = makeViewContext();
-    orvo::P<graphics::CGraphicElement> hit = hitTest(event.GetX(), event.GetY(), context, kHitMask);
-    onElementDoubleClick(event, hit.get());
 }
 
 void CView::onMiddleDoubleClick(wxMouseEvent&)

@@ -15,6 +15,7 @@
 #include "testsupport/XTestInput.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -258,6 +259,26 @@ TEST(View, FitsTheContentBoxWithTwoPixelsOfSlackAndCentresIt)
     EXPECT_TRUE(near(pixel(shot, 3, 2), wxColour(218, 235, 253), 6)) << "the gradient's start at the top";
     EXPECT_TRUE(near(pixel(shot, 3, 197), wxColour(173, 206, 237), 6)) << "its end at the bottom";
     EXPECT_EQ(pixel(shot, 150, 100), *wxRED);
+
+    // Texts that do not lie over the document keep their room: 22 pixels
+    // for the status line at the bottom, the title's height + 2 at the top.
+    w.view->setDocument(page(CDoubleRect(0, 0, 160, 90), *wxRED).get());
+    w.view->setOverlayTexts(false);
+    w.view->setShowStatusLine(true);
+    w.view->setStatusText("Status");
+    w.view->layoutView();
+    EXPECT_NEAR(w.view->documentToScreen(CDoublePoint(0, 0)).y, 5 + (190 - 22 - 162) / 2.0, 1e-9);
+    w.view->setTitle("Title");
+    w.view->setTitlePlacement(1);
+    wxClientDC measure(w.view);
+    measure.SetFont(w.view->GetFont());
+    const int titleRoom = measure.GetTextExtent("Title").GetHeight() + 2;
+    const double scale = std::min(1.8, (190 - 22 - titleRoom - 2) / 90.0);
+    EXPECT_NEAR(w.view->documentToScreen(CDoublePoint(0, 0)).y,
+                5 + titleRoom + (190 - 22 - titleRoom - 90 * scale) / 2, 1e-9);
+    w.view->setOverlayTexts(true);
+    w.view->layoutView();
+    EXPECT_NEAR(w.view->documentToScreen(CDoublePoint(0, 0)).y, 19, 1e-9);
 }
 
 TEST(View, AnEmptyOrFlatContentBoxKeepsTheIdentity)
@@ -339,6 +360,10 @@ TEST(ViewLayers, HitOrderIsScreenLevelThenLevelZeroThenDocumentThenBelow)
     document->removeElement(document->getElement(0).get());
     EXPECT_EQ(hit(), below->getElement(0));
     EXPECT_FALSE(w.view->hitTest(point.x, point.y, context, 0x04)) << "the flag mask";
+    // The screen control as the view lays it out: from the view area's
+    // top-left corner.
+    EXPECT_EQ(w.view->getScreenControlOrigin(button.get()), CDoublePoint(5, 5));
+    EXPECT_EQ(w.view->measureScreenControl(button.get()), CDoubleSize(300, 200));
 }
 
 TEST(ViewLayers, PaintOrderIsLowerDocumentUpperThenTheOverlayPainter)
@@ -377,6 +402,22 @@ TEST(ViewLayers, PaintOrderIsLowerDocumentUpperThenTheOverlayPainter)
     EXPECT_EQ(pixel(shot, dot.x, dot.y), *wxBLACK);
     EXPECT_EQ(painter->seen, static_cast<IView*>(w.view));
     EXPECT_EQ(w.view->getContentBox(), CDoubleRect(0, 0, 160, 90)) << "the painted bounds";
+}
+
+TEST(ViewLayers, AMaskRectangleShowsTheDocumentOnlyInside)
+{
+    ViewWindow w;
+    w.view->setDocument(page(CDoubleRect(0, 0, 160, 90), *wxRED).get());
+    w.view->setMaskRectangle(CDoubleRect(0, 0, 80, 90));
+    ASSERT_TRUE(w.view->getMask());
+    const wxImage shot = w.painted();
+    const wxPoint inside = w.at(40, 45);
+    const wxPoint outside = w.at(120, 45);
+    EXPECT_EQ(pixel(shot, inside.x, inside.y), *wxRED);
+    EXPECT_NE(pixel(shot, outside.x, outside.y), *wxRED);
+    w.view->setMask(nullptr);
+    const wxImage plain = w.painted();
+    EXPECT_EQ(pixel(plain, outside.x, outside.y), *wxRED);
 }
 
 TEST(ViewLayers, RemoveLayerTakesTheFirstLayerOfTheObjectOnly)
@@ -775,8 +816,12 @@ TEST(ViewMarkup, FontAndPictureMarkup)
 TEST(ViewScreenshots, RulersTitleStatusLineAndBothBarsAtZoomTwo)
 {
     ViewWindow w;
+    HubCounter resized;
+    w.view->getResizeHub()->connect(&resized, &HubCounter::onNotify);
     w.frame->SetSize(wxSize(520, 420));
     w.view->SetSize(wxSize(480, 340));
+    testsupport::letToolkitWork(5);
+    EXPECT_GE(resized.fired, 1);
     orvo::P<CGraphicDocument> document = page(CDoubleRect(0, 0, 160, 90), wxColour(250, 250, 250));
     document->addElement(box(CDoubleRect(20, 15, 50, 30), wxColour(230, 80, 60)));
     document->addElement(box(CDoubleRect(90, 40, 50, 35), wxColour(60, 120, 220)));

@@ -126,18 +126,18 @@ public:
     struct Layer {
         std::int32_t level = 0;
         // What removeLayer finds the layer by; none for painter layers.
-        orvo::P<graphics::CGraphicContainer> object;
-        orvo::P<graphics::CGraphicContainer> container;
-        orvo::P<CGraphicControls> editorControls;
-        orvo::P<CGraphicScreenControls> screenControls;
+        orvo::P<graphics::CGraphicContainer> object = nullptr;
+        orvo::P<graphics::CGraphicContainer> container = nullptr;
+        orvo::P<CGraphicControls> editorControls = nullptr;
+        orvo::P<CGraphicScreenControls> screenControls = nullptr;
         // When set, the layer is drawn by the painter only.
-        orvo::P<IPainter> painter;
+        orvo::P<IPainter> painter = nullptr;
         bool visible = true;
         // Kept for derived classes; drawn like any other layer.
         bool blinking = false;
         bool extraFlag = false;
         // The content container is painted through it.
-        orvo::P<graphics::CGraphicDocumentMask> mask;
+        orvo::P<graphics::CGraphicDocumentMask> mask = nullptr;
     };
 
     // The window gets the style plus wxWANTS_CHARS and wxTAB_TRAVERSAL.
@@ -382,6 +382,8 @@ private:
     void paintLayers(graphics::CPaintContext& context, bool upper);
     // A paint context for hit tests and measurements, without a DC.
     graphics::CPaintContext makeViewContext();
+    orvo::P<graphics::CGraphicElement> hitAtPointer(const wxMouseEvent& event);
+    std::int32_t appendLayer(const Layer& layer);
     // The window rectangle inside the border.
     wxRect getInnerRect() const;
     bool hasBorder() const { return !m_noBorder; }
