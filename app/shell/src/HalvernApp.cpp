@@ -5,6 +5,7 @@
 #include "common/dialog/wx/SkinManager.h"
 #include "graphics/SkinManager.h"
 #include "graphics/animation/AnimationElement.h"
+#include "graphics/components/View.h"
 #include "halv/AppHelpers.h"
 #include "halv/Error.h"
 #include "halv/JUXVideoManager.h"
@@ -373,9 +374,11 @@ void CHalvernApp::showHelpTopic(const wxString& topic)
 
 bool CHalvernApp::loadXrc()
 {
-    // graphics::components::CModalFrameXmlHandler is added here, before
-    // wx's own handlers, once the element dialogs exist.
+    // The program's own classes before wx's handlers;
+    // graphics::components::CModalFrameXmlHandler joins them once the element
+    // dialogs exist.
     wxXmlResource* resources = wxXmlResource::Get();
+    resources->AddHandler(new graphics::components::CViewXmlHandler);
     resources->InitAllHandlers();
     const wxFileName file(m_skinFolder.GetPath(), "halv.xrc");
     bool loaded = false;

@@ -138,7 +138,7 @@ protected:
         wxBitmap bitmap(size.x, size.y, 24);
         {
             wxMemoryDC dc(bitmap);
-            view->paintTo(dc);
+            view->paint(dc);
         }
         return bitmap.ConvertToImage();
     }
@@ -294,7 +294,7 @@ TEST_F(FrameBridgeTest, CompositesMirrorTheirPartsAndThemeStacksUseTheTheme)
         orvo::P<graphics::CGraphicElement> element = graphics::CGraphicText::create();
         element->setSize(40, 10);
         element->addTag(halv::kThemeElementTag);
-        auto addition = graphics::components::makeOperationNewElement(editor()->getDocument(), "add");
+        auto addition = graphics::components::makeOperationNewElement(editor()->getDocument().get(), "add");
         addition->addElement(element.get());
         return addition;
     };

@@ -257,15 +257,18 @@ TEST_F(MainFrameTest, KeysReachTheTrackListTheEditorAndTypedText)
     EXPECT_EQ(entry->GetValue(), "bc");
     EXPECT_EQ(list->getPictureCount(), 1);
 
-    // F8 shows the editor's document at scale 1, F5 fits it (nothing
-    // selected: the whole document).
+    // F8 shows the editor's whole document, F5 fits the selection
+    // (nothing selected: the whole document).
     graphics::components::CEditor* editor = frame->getEditorPanel()->getEditor();
+    const graphics::CDoubleRect part(0, 0, 10, 10);
     for (const int key : {WXK_F8, WXK_F5}) {
-        editor->zoomToRect(graphics::CDoubleRect(0, 0, 10, 10));
-        ASSERT_GT(std::abs(editor->getZoom() - 1.0), 0.01);
+        editor->zoomAt(2.0);
+        editor->setVisibleDocumentRect(part);
+        ASSERT_EQ(editor->getDocumentBounds(false), part);
         focus(frame->FindWindow("MovieAddButton"));
         type(key);
-        EXPECT_NEAR(editor->getZoom(), 1.0, 1e-9) << key;
+        EXPECT_DOUBLE_EQ(editor->getZoom(), 1.0) << key;
+        EXPECT_EQ(editor->getDocumentBounds(false), editor->getDocument()->getContentBox()) << key;
     }
 }
 
@@ -273,7 +276,7 @@ TEST_F(MainFrameTest, CtrlZUndoesTheEditorsLastOperation)
 {
     addPictures(1);
     graphics::components::CEditor* editor = frame->getEditorPanel()->getEditor();
-    graphics::CGraphicContainer* document = editor->getDocument();
+    graphics::CGraphicContainer* document = editor->getDocument().get();
     ASSERT_NE(document, nullptr);
     const std::int32_t before = document->getElementCount();
     ASSERT_NE(frame->getEditorPanel()->newText(), nullptr);

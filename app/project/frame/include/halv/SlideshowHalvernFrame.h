@@ -246,7 +246,7 @@ public:
 
     void onSelectTime(CDynamicRowListBox* box, double time, int kind) override;
     // The overlay text over the editor's picture while it is not empty.
-    void paintEditorOverlay(graphics::components::CView* view, graphics::CPaintContext& context) override;
+    void paintEditorOverlay(graphics::components::IView* view, graphics::CPaintContext& context) override;
     bool onEditorOperation(graphics::components::COperation* operation, bool undoing, bool redoing) override;
     void addElementMenuItems(wxMenu* menu) override;
     void onEditorSelectionChanged() override;
