@@ -8,6 +8,7 @@
 #include "orvo/net/CTLSConnection.h"
 #include "orvo/net/IProxyManager.h"
 #include "orvo/net/NetLog.h"
+#include "orvo/net/URIText.h"
 #include "orvo/net/win32/NetBinding.h"
 
 namespace orvo::net {
@@ -135,7 +136,7 @@ bool CHTTPClient::pass(bool blocking)
             m_state = kResolve;
             throw CURIError(
                 localizeText("orvo.CHTTPClient.AdressNotFound", "The adress %URI% could'nt be resolved.")
-                    .replace("%URI%", printable(m_resolvingUri->toString())),
+                    .replace("%URI%", printableText(m_resolvingUri->toString())),
                 nullptr);
         }
         m_state = kConnect;
@@ -156,8 +157,7 @@ bool CHTTPClient::pass(bool blocking)
                 m_state = kTunnel;
                 return true;
             }
-            m_connection = createObject<CTLSConnection>(m_connection, m_resourceUri->getHost());
-            m_secured = true;
+            secureConnection();
             return true; // the handshake, in this state
         }
         m_state = kStreams;
@@ -166,8 +166,7 @@ bool CHTTPClient::pass(bool blocking)
         if (!tunnel(blocking)) {
             return false;
         }
-        m_connection = createObject<CTLSConnection>(m_connection, m_resourceUri->getHost());
-        m_secured = true;
+        secureConnection();
         m_state = kConnecting;
         return true;
     case kStreams: {
@@ -190,6 +189,12 @@ bool CHTTPClient::pass(bool blocking)
     default:
         return false;
     }
+}
+
+void CHTTPClient::secureConnection()
+{
+    m_connection = createObject<CTLSConnection>(m_connection, m_resourceUri->getHost());
+    m_secured = true;
 }
 
 bool CHTTPClient::tunnel(bool blocking)

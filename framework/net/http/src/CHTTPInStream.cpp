@@ -3,42 +3,11 @@
 #include "orvo/Exceptions.h"
 #include "orvo/net/CHTTPError.h"
 
+#include "HttpText.h"
+
 #include <algorithm>
 
 namespace orvo::net {
-
-namespace {
-
-// A decimal 64-bit length with spaces around it; -1 for anything else.
-std::int64_t lengthOf(const String& text)
-{
-    if (text->isNull()) {
-        return -1;
-    }
-    const int length = text->getLength();
-    int from = 0;
-    int to = length;
-    while (from < to && text->charAt(from) == ' ') {
-        ++from;
-    }
-    while (to > from && text->charAt(to - 1) == ' ') {
-        --to;
-    }
-    if (to == from || to - from > 18) {
-        return -1;
-    }
-    std::int64_t value = 0;
-    for (int i = from; i < to; ++i) {
-        const CodePoint c = text->charAt(i);
-        if (c < '0' || c > '9') {
-            return -1;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
-} // namespace
 
 CHTTPInStream::CHTTPInStream(const IURI* uri) : m_uri(uri->clone()), m_client(createObject<CHTTPClient>())
 {
@@ -85,7 +54,7 @@ std::int64_t CHTTPInStream::getSize() const
             // An error answer has no size; its reads report it.
         }
         if (head) {
-            self->m_contentLength = lengthOf(head->getHeader(String("Content-Length")));
+            self->m_contentLength = parseContentLength(head->getHeader(String("Content-Length")));
         }
     }
     return m_contentLength;

@@ -48,24 +48,6 @@ int hexValue(unsigned char c)
     return -1;
 }
 
-// A decimal length of up to 18 digits and nothing else; -1 otherwise.
-std::int64_t parseLength(const String& text)
-{
-    const int length = text->getLength();
-    if (length < 1 || length > 18) {
-        return -1;
-    }
-    std::int64_t value = 0;
-    for (int i = 0; i < length; ++i) {
-        const CodePoint c = text->charAt(i);
-        if (c < '0' || c > '9') {
-            return -1;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 } // namespace
 
 CHTTPResponse::CHTTPResponse() : m_buffer(kInitialCapacity + 1), m_headers(createObject<CValueList>(false)) {}
@@ -149,7 +131,7 @@ bool CHTTPResponse::parseHead()
         m_headers->getString(String("transfer-encoding"), String("identity"))->equalsAtNoCase("chunked", 0);
     if (!m_chunked) {
         const String length = getHeader(String("Content-Length"));
-        m_lengthLeft = length->isNull() ? -1 : parseLength(trimmed(length));
+        m_lengthLeft = parseContentLength(length);
         m_finished = m_lengthLeft == 0;
     }
     m_state = kHeadParsed;

@@ -2,6 +2,7 @@
 
 #include "orvo/Localize.h"
 #include "orvo/URI.h"
+#include "orvo/net/URIText.h"
 
 namespace orvo::net {
 
@@ -50,43 +51,44 @@ bool sameText(const String& a, const String& b)
     return unitsOf(a) == unitsOf(b);
 }
 
-String printable(const String& text)
+std::int64_t parseContentLength(const String& text)
 {
-    std::u16string units = unitsOf(text);
-    for (char16_t& unit : units) {
-        if (unit < 0x20 || unit >= 0x7F) {
-            unit = u'?';
-        }
+    if (text->isNull()) {
+        return -1;
     }
-    return String::fromUTF16(units.data(), static_cast<int>(units.size()));
+    auto blank = [&](int i) { return text->charAt(i) == ' ' || text->charAt(i) == '\t'; };
+    int from = 0;
+    int to = text->getLength();
+    while (from < to && blank(from)) {
+        ++from;
+    }
+    while (to > from && blank(to - 1)) {
+        --to;
+    }
+    if (to == from || to - from > 18) {
+        return -1;
+    }
+    std::int64_t value = 0;
+    for (int i = from; i < to; ++i) {
+        const CodePoint c = text->charAt(i);
+        if (c < '0' || c > '9') {
+            return -1;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value;
 }
 
 P<IURI> withoutCredentials(const IURI* uri)
 {
-    String text;
-    if (uri->hasScheme()) {
-        text = uri->getScheme() + ":";
-    }
-    if (uri->hasHost()) {
-        text = text + "//" + uri->getHost();
-        if (uri->hasPort()) {
-            text = text + ":" + uri->getPortText();
-        }
-    }
-    if (uri->hasPath()) {
-        text = text + uri->getRawPath();
-    }
-    if (uri->hasQuery()) {
-        text = text + "?" + uri->getRawQuery();
-    }
-    return createObject<CURI>(text);
+    return createObject<CURI>(uriTextWithoutCredentials(uri, true));
 }
 
 CURIError uriError(const char* key, const char* defaultText, const IURI* uri)
 {
     P<IURI> shown = withoutCredentials(uri);
     String text =
-        localizeText(String(key), String(defaultText)).replace("%URI%", printable(shown->toString()));
+        localizeText(String(key), String(defaultText)).replace("%URI%", printableText(shown->toString()));
     return CURIError(text, shown.get());
 }
 

@@ -8,6 +8,7 @@
 #include "orvo/IURI.h"
 #include "orvo/String.h"
 
+#include <cstdint>
 #include <string>
 
 namespace orvo::net {
@@ -20,8 +21,9 @@ bool isPlainTarget(const String& target);
 bool isPlainHeaderValue(const String& value);
 // The same characters.
 bool sameText(const String& a, const String& b);
-// The text with every control and every character outside ASCII as '?'.
-String printable(const String& text);
+// A decimal length of at most 18 digits between spaces or tabs; -1 for any
+// other text and for null.
+std::int64_t parseContentLength(const String& text);
 
 // The URI without user info and fragment (its raw parts otherwise).
 P<IURI> withoutCredentials(const IURI* uri);

@@ -17,8 +17,7 @@ using NetLogFunction = void (*)(const String& text);
 NetLogFunction setNetLogFunction(NetLogFunction function) noexcept;
 // Hands the line to the sink, if there is one.
 void logNetEvent(const String& text);
-// "scheme://host:port/path", each part only when the URI has it; for a URI
-// without host the scheme and path ("dns:nas01").
+// "scheme://host:port/path" without controls (uriTextWithoutCredentials).
 String describeURIForLog(const IURI* uri);
 
 } // namespace orvo::net

@@ -70,6 +70,8 @@ private:
     bool pass(bool blocking);
     // Sends CONNECT and reads the proxy's answer; true once the tunnel is up.
     bool tunnel(bool blocking);
+    // The connection inside TLS for the resource's host.
+    void secureConnection();
 
     P<IURI> m_targetUri;
     P<IURI> m_proxyUri;
