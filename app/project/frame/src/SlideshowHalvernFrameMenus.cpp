@@ -312,11 +312,15 @@ void CSlideshowHalvernFrame::onCharHook(wxKeyEvent& event)
         return;
     case WXK_DELETE:
         if (m_trackList) {
+            const bool deletes = selectionDeletesSomething();
             wxKeyEvent copy(event);
             copy.SetEventObject(m_trackList);
             // Not back up to this frame.
             copy.StopPropagation();
             m_trackList->GetEventHandler()->ProcessEvent(copy);
+            if (deletes) {
+                setModified();
+            }
             updateItemCount();
             clampPositionToDuration(true);
         }
@@ -356,7 +360,11 @@ void CSlideshowHalvernFrame::onCharHook(wxKeyEvent& event)
 void CSlideshowHalvernFrame::onTrackListCharHook(wxKeyEvent& event)
 {
     if (event.GetKeyCode() == WXK_DELETE && !event.HasAnyModifiers()) {
-        CallAfter([this] {
+        const bool deletes = selectionDeletesSomething();
+        CallAfter([this, deletes] {
+            if (deletes) {
+                setModified();
+            }
             updateItemCount();
             clampPositionToDuration(true);
         });

@@ -481,6 +481,9 @@ public:
     void onPreviousCut();
     void onNextCut();
     void onDeleteButton();
+    // Whether deleting the track list's selection removes an item (the list
+    // keeps transitions); a delete that does marks the project.
+    bool selectionDeletesSomething() const;
     // A theme list's first selected row into the editor's document as one
     // undoable change; without items only the no-theme message.
     void applyTheme(CThemeList* list);
