@@ -4,6 +4,7 @@
 
 #include "graphics/components/BitmapButton.h"
 #include "halv/AppHelpers.h"
+#include "halv/DialogKeys.h"
 #include "halv/SkinManager.h"
 
 #include <wx/button.h>
@@ -88,6 +89,7 @@ CFinishedEncodingDialog::CFinishedEncodingDialog(wxWindow* parent, const wxStrin
     }
     dialogs::control<wxButton>(this, "CloseButton")
         ->Bind(wxEVT_BUTTON, &CFinishedEncodingDialog::onCloseButton, this);
+    closeOnEscape(this, dialogs::control<wxButton>(this, "CloseButton"));
 
     content->Layout();
     if (GetSizer()) {
