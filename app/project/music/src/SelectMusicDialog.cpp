@@ -4,6 +4,7 @@
 
 #include "halv/AdjustSlideDurationDialog.h"
 #include "halv/AppHelpers.h"
+#include "halv/DialogKeys.h"
 #include "halv/FileCollector.h"
 #include "halv/HalvernApp.h"
 #include "halv/SlideDuration.h"
@@ -111,6 +112,7 @@ CSelectMusicDialog::CSelectMusicDialog(wxWindow* parent)
     SetAcceleratorTable(wxAcceleratorTable(1, &help));
     SetSize(640, 480);
     centerWindowOver(parent, this);
+    closeOnEscape(this, FindWindow(XRCID("CancelButton")));
 }
 
 CSelectMusicDialog::~CSelectMusicDialog() = default;
