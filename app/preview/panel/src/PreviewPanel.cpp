@@ -521,28 +521,20 @@ void CwxPreviewPanel::onPaint(wxPaintEvent& event)
     const wxSize area(std::max(1, size.x - 2 * border), std::max(1, size.y - 2 * border));
     drawBorder(dc, size);
 
-    Shown shown;
-    bool buffering;
-    {
-        const std::lock_guard<std::mutex> lock(m_bitmapLock);
-        shown = m_shown;
-        buffering = m_shownBuffering;
-        if (shown == Shown::frame && m_frameBitmapSerial != m_shownSerial) {
-            // The one conversion of a frame, at the wx edge.
-            m_frameBitmap =
-                graphics::bitmapFromBGRA(m_shownPicture.pixels.data(), m_shownPicture.width,
-                                         m_shownPicture.height, std::ptrdiff_t(m_shownPicture.width) * 4);
-            m_frameBitmapSerial = m_shownSerial;
-        }
+    std::unique_lock<std::mutex> lock(m_bitmapLock);
+    const Shown shown = m_shown;
+    const bool buffering = m_shownBuffering;
+    if (shown == Shown::frame && !isStopped() && !m_shownPicture.empty()) {
         countPainted();
-    }
-
-    if (shown == Shown::frame && !isStopped() && m_frameBitmap.IsOk()) {
         dc.SetBrush(*wxBLACK_BRUSH);
         dc.SetPen(*wxTRANSPARENT_PEN);
-        if (m_frameBitmap.GetWidth() < area.x || m_frameBitmap.GetHeight() < area.y)
+        if (m_shownPicture.width < area.x || m_shownPicture.height < area.y)
             dc.DrawRectangle(border, border, area.x, area.y);
-        dc.DrawBitmap(m_frameBitmap, border, border, false);
+        // Straight from the player's buffer: the wx edge.
+        graphics::drawOpaqueBGRA(dc, m_shownPicture.pixels.data(), m_shownPicture.width,
+                                 m_shownPicture.height, std::ptrdiff_t(m_shownPicture.width) * 4, border,
+                                 border);
+        lock.unlock();
         // What the frame's drawing adds, in the picture's coordinates.
         dc.SetDeviceOrigin(border, border);
         dc.SetClippingRegion(0, 0, area.x, area.y);
@@ -562,6 +554,7 @@ void CwxPreviewPanel::onPaint(wxPaintEvent& event)
         dc.SetDeviceOrigin(0, 0);
         return;
     }
+    lock.unlock();
     drawBackground(dc, area);
     const wxRect picture(border, border, area.x, area.y);
     dc.SetClippingRegion(picture);

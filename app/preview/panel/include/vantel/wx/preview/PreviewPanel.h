@@ -353,8 +353,6 @@ private:
     wxBitmap m_scaledBackground;
     wxBitmap m_scaledBorder;
     wxBitmap m_bufferingBitmap;
-    wxBitmap m_frameBitmap;
-    std::uint64_t m_frameBitmapSerial = 0;
 
     orvo::P<CVantelHandler> m_handler;
     orvo::P<CBufferedExtractorListener> m_bufferListener;
