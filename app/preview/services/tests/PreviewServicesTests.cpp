@@ -1,10 +1,10 @@
 #include "graphics/WXError.h"
 #include "testsupport/StringText.h"
+#include "vantel/vantel.h"
 #include "vantel/wx/preview/App.h"
 #include "vantel/wx/preview/PreviewError.h"
 #include "vantel/wx/preview/SkinManager.h"
 #include "vantel/wx/preview/VantelHandler.h"
-#include "vantel/vantel.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +79,9 @@ TEST(PreviewError, APluginFailureCarriesThePluginsThreeTexts)
     ASSERT_TRUE(error);
     const CwxPreviewError wrapped(error.get(), "Could not create VideoExtractor");
     EXPECT_EQ(testsupport::utf8(wrapped.getType()), "VantelError");
-    EXPECT_EQ(text(wrapped), std::string("Message: Could not create VideoExtractor\nString: ") + error->getString() +
-                                 "\nWhat: " + error->getWhat() + "\nXml: " + error->getXML());
+    EXPECT_EQ(text(wrapped), std::string("Message: Could not create VideoExtractor\nString: ") +
+                                 error->getString() + "\nWhat: " + error->getWhat() +
+                                 "\nXml: " + error->getXML());
     EXPECT_EQ(std::string(error->getWhat()), "Vantel_getAnimationExtractor");
     // A copy, as the error travels when thrown.
     const CwxPreviewError copy = wrapped;
