@@ -81,10 +81,7 @@ void CwxPreviewPanel::close(bool keepThread)
     if (keepThread)
         return;
     m_idleTimer.Stop();
-    if (m_thread) {
-        endPlayerThread();
-        Refresh();
-    }
+    endThreadAndRefresh();
 }
 
 void CwxPreviewPanel::setPlayerListener(IWXMoviePlayerListener* listener)
@@ -156,14 +153,8 @@ void CwxPreviewPanel::stop()
     m_stopped->set();
     m_paused->reset();
     m_idleTimer.Stop();
-    if (m_thread) {
-        endPlayerThread();
-        Refresh();
-    }
-    if (m_audio)
-        m_audio->rewind();
-    if (m_video)
-        m_video->rewind();
+    endThreadAndRefresh();
+    rewindExtractors();
     startPlayerThread();
 }
 
@@ -285,6 +276,22 @@ void CwxPreviewPanel::endPlayerThread()
     m_clockOffset = 0;
 }
 
+void CwxPreviewPanel::endThreadAndRefresh()
+{
+    if (m_thread) {
+        endPlayerThread();
+        Refresh();
+    }
+}
+
+void CwxPreviewPanel::rewindExtractors()
+{
+    if (m_audio)
+        m_audio->rewind();
+    if (m_video)
+        m_video->rewind();
+}
+
 bool CwxPreviewPanel::stepPlayerThread()
 {
     return m_thread && m_thread->step();
@@ -354,10 +361,7 @@ void CwxPreviewPanel::handleFailure(std::uint64_t thread, const wxString& messag
     m_statusText = message;
     try {
         endPlayerThread();
-        if (m_audio)
-            m_audio->rewind();
-        if (m_video)
-            m_video->rewind();
+        rewindExtractors();
         // Derived panels show their stopped controls.
         stop();
     } catch (...) {
@@ -430,10 +434,7 @@ void CwxPreviewPanel::onIdleTimer(wxTimerEvent& event)
     (void)event;
     m_idleTimer.Stop();
     try {
-        if (m_thread) {
-            endPlayerThread();
-            Refresh();
-        }
+        endThreadAndRefresh();
     } catch (...) {
         showError(std::current_exception());
     }

@@ -6,20 +6,18 @@
 
 #include "PlayerFakes.h"
 #include "ShowFixtures.h"
-#include "SoundFiles.h"
+#include "SoundCapture.h"
 
 #include "halv/MediaSystem.h"
 #include "halv/PreviewServices.h"
 #include "orvo/Pathes.h"
 #include "orvo/media/IAudioOutDevice.h"
-#include "orvo/wxglue/GuiThreadGlue.h"
 #include "vantel/Animation.h"
 #include "vantel/AudioExtractor.h"
 #include "vantel/wx/preview/BufferedExtractorListener.h"
 #include "vantel/wx/preview/PreviewError.h"
 #include "vantel/wx/preview/SkinManager.h"
 #include "vantel/wx/preview/VideoPlayerPreviewPanel.h"
-#include "winapi/winmm.h"
 #include "wxutil/WxString.h"
 
 #include "testsupport/StringText.h"
@@ -30,56 +28,22 @@
 
 #include <wx/frame.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace vantel::wx::preview;
-using Clock = std::chrono::steady_clock;
+using namespace soundcapture;
 
 constexpr double kToneAmplitude = 8000;
 // An infile without the track list asked for: an empty one.
 const std::string kNone = "<infile />";
 
-Clock::time_point captureOrigin;
-std::string capturePath;
-
-// Before any device opens: the null device, the capture, its origin, and
-// the GUI thread's messages (the device's returned blocks) pumped by wx.
-class SoundEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        ::setenv("VELMORA_AUDIO_DEVICE", "null", 1);
-        capturePath =
-            std::string(testsupport::testOutputFolder().utf8_str().data()) + "/preview_player_capture.wav";
-        ::setenv("VELMORA_AUDIO_CAPTURE", capturePath.c_str(), 1);
-        winapi::WAVEFORMATEX format{};
-        format.wFormatTag = winapi::WAVE_FORMAT_PCM;
-        format.nChannels = 2;
-        format.nSamplesPerSec = 44100;
-        format.wBitsPerSample = 16;
-        format.nBlockAlign = 4;
-        format.nAvgBytesPerSec = 44100 * 4;
-        winapi::HWAVEOUT device = nullptr;
-        const Clock::time_point before = Clock::now();
-        ASSERT_EQ(winapi::waveOutOpen(&device, winapi::WAVE_MAPPER, &format, 0, 0, winapi::CALLBACK_NULL),
-                  winapi::MMSYSERR_NOERROR);
-        captureOrigin = before + (Clock::now() - before) / 2;
-        winapi::waveOutClose(device);
-        orvo::wxglue::installGuiThreadGlue();
-        halv::previewSkinManager()->setSkinPath(wxFileName::DirName(VELMORA_PREVIEW_SKIN_DIR));
-    }
-};
-const auto* const soundEnvironment = ::testing::AddGlobalTestEnvironment(new SoundEnvironment);
+const auto* const soundEnvironment =
+    ::testing::AddGlobalTestEnvironment(new soundcapture::CaptureEnvironment("preview_player_capture.wav"));
 
 // The texts as the owners hold them: one character a byte of the writer's
 // text, file references in UTF-8.
@@ -88,99 +52,12 @@ wxString ownersText(const std::string& bytes)
     return wxString(bytes.c_str(), wxConvISO8859_1);
 }
 
-// Lets wx and the framework's messages run until the condition holds or the
-// failure guard runs out.
-bool waitFor(const std::function<bool()>& condition, double seconds = 30)
-{
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(long(seconds * 1000));
-    while (!condition() && Clock::now() < end)
-        testsupport::letToolkitWork(1);
-    return condition();
-}
-
-void runFor(double seconds)
-{
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(long(seconds * 1000));
-    while (Clock::now() < end)
-        testsupport::letToolkitWork(1);
-}
-
-double sinceOrigin(Clock::time_point at)
-{
-    return std::chrono::duration<double>(at - captureOrigin).count();
-}
-
-// The process's capture as it stands (channel 0).
-vantel::test::Pcm readCapture()
-{
-    std::ifstream in(capturePath, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    vantel::test::Pcm pcm;
-    if (bytes.size() < 44)
-        return pcm;
-    pcm.samples.resize((bytes.size() - 44) / 2);
-    std::memcpy(pcm.samples.data(), bytes.data() + 44, pcm.samples.size() * 2);
-    return pcm;
-}
-
-double decibels(double ratio)
-{
-    return 20 * std::log10(ratio);
-}
-
-// Frequency of channel 0 over [from, to) from its rising zero crossings.
-double frequency(const vantel::test::Pcm& pcm, double from, double to)
-{
-    const auto a = std::int64_t(from * pcm.rate);
-    const auto b = std::min<std::int64_t>(std::int64_t(to * pcm.rate), pcm.frames());
-    double first = -1;
-    double last = -1;
-    int crossings = 0;
-    for (std::int64_t i = a + 1; i < b; ++i) {
-        const int s0 = pcm.samples[std::size_t(i - 1) * 2];
-        const int s1 = pcm.samples[std::size_t(i) * 2];
-        if (s0 < 0 && s1 >= 0) {
-            const double at = double(i - 1) + double(-s0) / double(s1 - s0);
-            if (first < 0)
-                first = at;
-            last = at;
-            ++crossings;
-        }
-    }
-    return crossings > 1 ? (crossings - 1) * pcm.rate / (last - first) : 0;
-}
-
-// Seconds of channel 0 within [from, to) where nothing louder than `level`
-// sounds for at least 10 ms: the longest such stretch.
-double longestSilence(const vantel::test::Pcm& pcm, double from, double to, int level = 300)
-{
-    const auto a = std::max<std::int64_t>(0, std::int64_t(from * pcm.rate));
-    const auto b = std::min<std::int64_t>(std::int64_t(to * pcm.rate), pcm.frames());
-    std::int64_t longest = 0;
-    std::int64_t run = 0;
-    for (std::int64_t i = a; i < b; ++i) {
-        run = std::abs(int(pcm.samples[std::size_t(i) * 2])) <= level ? run + 1 : 0;
-        longest = std::max(longest, run);
-    }
-    return double(longest) / pcm.rate;
-}
-
-// The last time within [from, to) at which channel 0 is louder than `level`.
-double lastSound(const vantel::test::Pcm& pcm, double from, double to, int level = 300)
-{
-    const auto a = std::max<std::int64_t>(0, std::int64_t(from * pcm.rate));
-    const auto b = std::min<std::int64_t>(std::int64_t(to * pcm.rate), pcm.frames());
-    for (std::int64_t i = b - 1; i >= a; --i)
-        if (std::abs(int(pcm.samples[std::size_t(i) * 2])) > level)
-            return double(i) / pcm.rate;
-    return -1;
-}
-
 // A panel in its frame, over the real media system and renderer.
 class LoadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        halv::previewSkinManager()->setSkinPath(wxFileName::DirName(VELMORA_PREVIEW_SKIN_DIR));
         frame = new wxFrame(nullptr, wxID_ANY, "load");
         frame->SetClientSize(336, 196);
         panel = new CVideoPlayerPreviewPanel(frame, wxID_ANY, 0x7F);

@@ -8,15 +8,14 @@
 
 #include "DialogTestEnvironment.h"
 #include "PictureFixtures.h"
+#include "SoundCapture.h"
 
 #include "halv/BrindeckFrame.h"
 #include "halv/HalvernApp.h"
 #include "halv/SlideshowTrackListBox.h"
 #include "halv/TrackListBoxVideoItemResolver.h"
 #include "halv/XmlWriter.h"
-#include "orvo/wxglue/GuiThreadGlue.h"
 #include "vantel/wx/preview/HoverImageControl.h"
-#include "winapi/winmm.h"
 
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
@@ -24,134 +23,18 @@
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
-#include <chrono>
-#include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using halv::CBrindeckFrame;
+using namespace soundcapture;
 
-Clock::time_point captureOrigin;
-std::string capturePath;
-
-class CaptureEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        ::setenv("VELMORA_AUDIO_DEVICE", "null", 1);
-        capturePath =
-            std::string(testsupport::testOutputFolder().utf8_str().data()) + "/preview_mainframe_capture.wav";
-        ::setenv("VELMORA_AUDIO_CAPTURE", capturePath.c_str(), 1);
-        winapi::WAVEFORMATEX format{};
-        format.wFormatTag = winapi::WAVE_FORMAT_PCM;
-        format.nChannels = 2;
-        format.nSamplesPerSec = 44100;
-        format.wBitsPerSample = 16;
-        format.nBlockAlign = 4;
-        format.nAvgBytesPerSec = 44100 * 4;
-        winapi::HWAVEOUT device = nullptr;
-        const Clock::time_point before = Clock::now();
-        ASSERT_EQ(winapi::waveOutOpen(&device, winapi::WAVE_MAPPER, &format, 0, 0, winapi::CALLBACK_NULL),
-                  winapi::MMSYSERR_NOERROR);
-        captureOrigin = before + (Clock::now() - before) / 2;
-        winapi::waveOutClose(device);
-        orvo::wxglue::installGuiThreadGlue();
-    }
-};
-const auto* const captureEnvironment = ::testing::AddGlobalTestEnvironment(new CaptureEnvironment);
-
-class FileDialogs : public projecttest::FileDialogAnswers {
-public:
-    wxArrayString showOpenFileDialog(wxWindow*, const wxString&, const wxString&, const wxString&, bool, int,
-                                     const wxString&) override
-    {
-        return wxArrayString(1, &answer);
-    }
-    wxString answer;
-};
-
-std::string run(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
-bool waitFor(const std::function<bool()>& condition, double seconds = 30)
-{
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(long(seconds * 1000));
-    while (!condition() && Clock::now() < end)
-        testsupport::letToolkitWork(1);
-    return condition();
-}
-
-void runFor(double seconds)
-{
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(long(seconds * 1000));
-    while (Clock::now() < end)
-        testsupport::letToolkitWork(1);
-}
-
-double sinceOrigin(Clock::time_point at)
-{
-    return std::chrono::duration<double>(at - captureOrigin).count();
-}
-
-// Channel 0 of the process's capture.
-std::vector<std::int16_t> readCapture()
-{
-    std::ifstream in(capturePath, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::int16_t> left;
-    for (std::size_t at = 44; at + 4 <= bytes.size(); at += 4) {
-        std::int16_t sample;
-        std::memcpy(&sample, bytes.data() + at, 2);
-        left.push_back(sample);
-    }
-    return left;
-}
-
-double frequency(const std::vector<std::int16_t>& left, double from, double to)
-{
-    const auto a = std::size_t(std::max(0.0, from) * 44100);
-    const auto b = std::min(left.size(), std::size_t(to * 44100));
-    double first = -1;
-    double last = -1;
-    int crossings = 0;
-    for (std::size_t i = a + 1; i < b; ++i) {
-        if (left[i - 1] < 0 && left[i] >= 0) {
-            const double at = double(i - 1) + double(-left[i - 1]) / double(left[i] - left[i - 1]);
-            if (first < 0)
-                first = at;
-            last = at;
-            ++crossings;
-        }
-    }
-    return crossings > 1 ? (crossings - 1) * 44100.0 / (last - first) : 0;
-}
-
-double lastSound(const std::vector<std::int16_t>& left, double from, double to)
-{
-    const auto a = std::size_t(std::max(0.0, from) * 44100);
-    const auto b = std::min(left.size(), std::size_t(to * 44100));
-    for (std::size_t i = b; i-- > a;)
-        if (std::abs(int(left[i])) > 300)
-            return double(i) / 44100;
-    return -1;
-}
+const auto* const captureEnvironment =
+    ::testing::AddGlobalTestEnvironment(new CaptureEnvironment("preview_mainframe_capture.wav"));
 
 // Moves the pointer onto the control's middle and clicks it there.
 void clickControl(vantel::wx::preview::CVideoPlayerPreviewPanel* panel,
@@ -187,7 +70,10 @@ TEST(PreviewEndToEnd, TheShowPlaysWithItsSoundInTheMainWindowAndStops)
         writer.addPicture(wxString::FromUTF8(path), 4, 0, true, nullptr);
     }
     const std::string music = dir.file("music.wav");
-    run("ffmpeg -v error -y -f lavfi -i sine=frequency=440:duration=20 -ac 2 -ar 44100 '" + music + "'");
+    ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i sine=frequency=440:duration=20 -ac 2 -ar 44100 '" +
+                           music + "'")
+                              .c_str()),
+              0);
     writer.addMusic(wxString::FromUTF8(music), 20);
     const std::string project = dir.file("three.bdkprj");
     const wxString document = writer.getDocumentText();
@@ -197,7 +83,7 @@ TEST(PreviewEndToEnd, TheShowPlaysWithItsSoundInTheMainWindowAndStops)
     auto* frame = projecttest::showMainFrame<CBrindeckFrame>();
     {
         testsupport::ModalAnswers answers;
-        FileDialogs dialogs;
+        projecttest::OneFileAnswer dialogs;
         dialogs.answer = wxString::FromUTF8(project);
         wxCommandEvent load(wxEVT_MENU, CBrindeckFrame::kLoadProjectId);
         load.SetEventObject(frame);
@@ -238,7 +124,7 @@ TEST(PreviewEndToEnd, TheShowPlaysWithItsSoundInTheMainWindowAndStops)
     frame->Destroy();
     testsupport::letToolkitWork(5);
 
-    const std::vector<std::int16_t> capture = readCapture();
+    const vantel::test::Pcm capture = readCapture();
     const double from = sinceOrigin(sounding);
     EXPECT_NEAR(frequency(capture, from + 0.2, from + 2.2), 440, 2) << "the show's tone";
     EXPECT_LT(lastSound(capture, from, sinceOrigin(stopped) + 0.5), sinceOrigin(stopped) + 0.1)

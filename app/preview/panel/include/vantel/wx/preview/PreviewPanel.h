@@ -265,6 +265,9 @@ private:
     enum class Shown { nothing, background, frame };
 
     void startPlayerThread();
+    // When a player thread exists: ends it and refreshes the window.
+    void endThreadAndRefresh();
+    void rewindExtractors();
     void openAudioOutput();
     orvo::P<orvo::media::CAudioFormat> findAudioFormat(std::int32_t sampleRate);
     void notifyExtractors();
