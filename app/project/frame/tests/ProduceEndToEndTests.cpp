@@ -52,16 +52,7 @@ wxString wx(const std::string& text)
     return wxString::FromUTF8(text);
 }
 
-class FileDialogs : public projecttest::FileDialogAnswers {
-public:
-    wxArrayString showOpenFileDialog(wxWindow*, const wxString&, const wxString&, const wxString&, bool, int,
-                                     const wxString&) override
-    {
-        return wxArrayString(1, &answer);
-    }
-
-    wxString answer;
-};
+using FileDialogs = projecttest::OneFileAnswer;
 
 // The standard output of a command (paths in it are the test's own).
 std::string run(const std::string& command)

@@ -18,7 +18,7 @@
 #include "halv/TrackListBoxListeners.h"
 #include "halv/VideoEditorPanel.h"
 #include "orvo/SmartPointers.h"
-#include "vantel/wx/preview/PreviewPanel.h"
+#include "vantel/wx/preview/VideoPlayerPreviewPanel.h"
 
 #include "graphics/components/ModalFrame.h"
 
