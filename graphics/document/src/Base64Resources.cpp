@@ -5,7 +5,9 @@
 #include "orvo/Exceptions.h"
 #include "wxutil/WxString.h"
 #include "wxutil/WxUtil.h"
+#include "wxutil/XmlLoader.h"
 
+#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -56,6 +58,16 @@ wxString nodeText(const wxXmlNode* node)
     }
     return wxString();
 }
+
+} // namespace
+
+bool isBoundedXml(const std::vector<std::uint8_t>& bytes)
+{
+    wxXmlDocument document;
+    return wxutil::loadXml(document, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+namespace {
 
 std::uint32_t be32(const std::uint8_t* p)
 {
@@ -293,15 +305,16 @@ std::unique_ptr<wxMemoryInputStream> CBase64Resources::openBase64Stream(wxXmlNod
 
 std::unique_ptr<wxRichTextBuffer> CBase64Resources::readRichText(wxXmlNode* node, const wxString& name)
 {
-    std::unique_ptr<wxMemoryInputStream> stream = openBase64Stream(node, name);
-    if (!stream) {
+    const std::vector<std::uint8_t>* bytes = decodeChild(node, name);
+    if (!bytes || !isBoundedXml(*bytes)) {
         return nullptr;
     }
+    wxMemoryInputStream stream(bytes->data(), bytes->size());
     std::unique_ptr<wxRichTextBuffer> buffer = CSkinManager::getInstance()->newDefaultRichTextBuffer(nullptr);
     wxRichTextXMLHandler handler;
     wxLogNull quiet;
     // A text that does not parse leaves its element empty, never half-built.
-    if (!handler.LoadFile(buffer.get(), *stream)) {
+    if (!handler.LoadFile(buffer.get(), stream)) {
         return nullptr;
     }
     convertLegacyRichText(*buffer);

@@ -226,18 +226,23 @@ std::unique_ptr<wxRichTextBuffer> CZipCatalogue::readRichText(wxXmlNode* node, c
         return nullptr;
     }
     std::unique_ptr<wxRichTextBuffer> buffer = CSkinManager::getInstance()->newDefaultRichTextBuffer(nullptr);
-    wxMemoryInputStream input(bytes.data(), bytes.size());
-    wxRichTextXMLHandler handler;
-    wxLogNull quiet;
-    handler.LoadFile(buffer.get(), input);
+    if (isBoundedXml(bytes)) {
+        wxMemoryInputStream input(bytes.data(), bytes.size());
+        wxRichTextXMLHandler handler;
+        wxLogNull quiet;
+        handler.LoadFile(buffer.get(), input);
+    }
     convertLegacyRichText(*buffer);
     buffer->Modify(true);
     return buffer;
 }
 
 std::unique_ptr<wxBitmap> CZipCatalogue::readImageReference(wxXmlNode* node, const wxString& name,
-                                                            wxFileName& fileName)
+                                                            wxFileName& fileName, CPictureSource* source)
 {
+    if (source) {
+        source->clear();
+    }
     wxXmlNode* child = findXmlChild(node, name);
     wxString entry;
     if (!child) {

@@ -333,6 +333,27 @@ TEST(RichText, Reads28FormWithStyledRuns)
     EXPECT_EQ(second.GetFontSize(), 8);
 }
 
+// wx's rich-text reader loads and imports recursively: a text nested past
+// the XML loader's bound is none, before wx sees it.
+TEST(RichText, DeepTextsAreNone)
+{
+    std::string xml = readFixture("richtext28.xml");
+    const std::size_t body = xml.find("<paragraphlayout");
+    ASSERT_NE(body, std::string::npos);
+    std::string deep;
+    for (int i = 0; i < 300; ++i) {
+        deep += "<paragraph>";
+    }
+    for (int i = 0; i < 300; ++i) {
+        deep += "</paragraph>";
+    }
+    xml.insert(body, deep);
+    orvo::P<CBase64Resources> store = CBase64Resources::create();
+    wxXmlNode node(wxXML_ELEMENT_NODE, "text");
+    store->writeBase64Bytes(&node, "content", reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size());
+    EXPECT_FALSE(store->readRichText(&node, "content"));
+}
+
 TEST(Fixtures, FullDocumentReads)
 {
     std::string xml = readFixture("document_full.xml");

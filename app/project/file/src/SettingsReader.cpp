@@ -10,14 +10,12 @@
 #include "halv/VantelHandler.h"
 #include "halv/VantelHandlerMovieInfo.h"
 #include "orvo/Exceptions.h"
-#include "wxutil/GuiThread.h"
 #include "wxutil/StringLocalizer.h"
 #include "wxutil/WxString.h"
 #include "wxutil/WxUtil.h"
+#include "wxutil/XmlLoader.h"
 
 #include <wx/filename.h>
-#include <wx/log.h>
-#include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
 #include <exception>
@@ -30,39 +28,6 @@ wxString localized(const char* key, const char* english)
 {
     return wxutil::localizeToWxString(orvo::String(key), orvo::String(english));
 }
-
-// Keeps the last error the XML parser logs (with its line), and keeps it
-// from reaching the program's log or a message box.
-class CParseErrorCapture : public wxLog {
-public:
-    CParseErrorCapture()
-    {
-        m_onMainThread = wxutil::isGuiThread();
-        m_previous = m_onMainThread ? wxLog::SetActiveTarget(this) : wxLog::SetThreadActiveTarget(this);
-    }
-    ~CParseErrorCapture() override
-    {
-        if (m_onMainThread) {
-            wxLog::SetActiveTarget(m_previous);
-        } else {
-            wxLog::SetThreadActiveTarget(m_previous);
-        }
-    }
-    const wxString& getMessage() const { return m_message; }
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override
-    {
-        if (level <= wxLOG_Warning) {
-            m_message = message;
-        }
-    }
-
-private:
-    bool m_onMainThread;
-    wxLog* m_previous;
-    wxString m_message;
-};
 
 bool hasAttribute(const wxXmlNode* node, const char* name)
 {
@@ -194,13 +159,9 @@ bool CSettingsReader::read()
         return refuse("the file is too large for a project");
     }
     wxXmlDocument document;
-    {
-        CParseErrorCapture capture;
-        wxStringInputStream in(m_projectXml);
-        if (!document.Load(in, "UTF-8") || !document.GetRoot()) {
-            return refuse(capture.getMessage().empty() ? wxString("XML error")
-                                                       : "XML error: " + capture.getMessage());
-        }
+    wxString xmlError;
+    if (!wxutil::loadXml(document, m_projectXml, &xmlError) || !document.GetRoot()) {
+        return refuse("XML error: " + xmlError);
     }
     wxXmlNode* root = document.GetRoot();
     if (root->GetName() != "halvern") {

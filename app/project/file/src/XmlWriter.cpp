@@ -8,6 +8,7 @@
 #include "vantel/infilexml/InfileText.h"
 #include "wxutil/WxString.h"
 #include "wxutil/WxUtil.h"
+#include "wxutil/XmlLoader.h"
 
 #include <wx/log.h>
 #include <wx/sstream.h>
@@ -200,13 +201,9 @@ void CXmlWriter::writeInfile(const vantel::infilexml::CFilter& filter, wxXmlNode
 {
     const wxString text =
         wxutil::toWxString(vantel::infilexml::printTiXmlElement(filter, orvo::String(u"infile")));
-    wxStringInputStream in(text);
     wxXmlDocument parsed;
-    {
-        wxLogNull quiet;
-        if (!parsed.Load(in, "UTF-8") || !parsed.GetRoot()) {
-            return;
-        }
+    if (!wxutil::loadXml(parsed, text) || !parsed.GetRoot()) {
+        return;
     }
     for (wxXmlNode* child = parsed.GetRoot()->GetChildren(); child; child = child->GetNext()) {
         if (child->GetType() == wxXML_ELEMENT_NODE) {

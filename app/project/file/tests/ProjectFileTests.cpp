@@ -393,6 +393,58 @@ TEST(ProjectFile, TheReaderKeepsTheFirstSettingAndEveryListItem)
     halv::getApp()->setDisplayNorm(1);
 }
 
+std::string nestedGroups(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i) {
+        text += "<group>";
+    }
+    for (int i = 0; i < depth; ++i) {
+        text += "</group>";
+    }
+    return text;
+}
+
+// Subtitle documents nested past the loader's bound and attributes past its
+// length are refused as XML errors before anything is copied or built on
+// them (a document 100,000 levels deep overflowed the stack when copied).
+TEST(ProjectFile, DeepOrOverlongInputIsRefusedAsAnXmlError)
+{
+    const wxString tail = " <display-system norm=\"pal\" aspect-ratio=\"16:9\"/>\n <title name=\"t\"/>\n";
+    // "halvern" > "subtitles" > "subtitle" > "documentdata": four levels.
+    const auto subtitle = [&](const std::string& data) {
+        return project("", " <subtitles><subtitle fromposition=\"0\" duration=\"1\"><documentdata>" +
+                               wxString::FromUTF8(data) + "</documentdata></subtitle></subtitles>\n" + tail);
+    };
+    std::string unclosed;
+    for (int i = 0; i < 100000; ++i) {
+        unclosed += "<group>";
+    }
+    const wxString deep = "could not read the project xml: XML error: elements nested deeper than 256 levels "
+                          "at line 5";
+    const struct {
+        const char* what;
+        wxString text;
+        wxString error; // empty: read
+    } rows[] = {
+        {"256 levels", subtitle(nestedGroups(252)), ""},
+        {"257 levels", subtitle(nestedGroups(253)), deep},
+        {"100,000 levels", subtitle(nestedGroups(100000)), deep},
+        {"100,000 levels never closed", subtitle(unclosed), deep},
+        {"a file name of 1 MiB",
+         project("  <picture filename=\"file:///" + wxString('x', (1 << 20) - 12) + ".jpg\"/>\n"), ""},
+        {"a file name of 10 MB",
+         project("  <picture filename=\"file:///" + wxString('x', 10000000) + ".jpg\"/>\n"),
+         "could not read the project xml: XML error: an attribute value longer than 1048576 bytes at line 4"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto reader = orvo::createObject<CSettingsReader>();
+        reader->setProjectXml(row.text);
+        EXPECT_EQ(halv::readProjectReportingFailure(*reader), row.error);
+    }
+}
+
 // Clips and music take their lengths from their files, read on the thread
 // that reads; what gives none is kept, marked unusable, and named.
 TEST(ProjectFile, TheReaderReadsTheMediaInformationOfClipsAndMusic)

@@ -81,6 +81,11 @@ private:
 // 90/91/92) into the toolkit's weights, throughout the buffer.
 void convertLegacyRichText(wxRichTextBuffer& buffer);
 
+// True when the bytes are an XML document within the loader's bounds
+// (wxutil/XmlLoader.h). wx's rich-text reader loads and imports its text
+// recursively, a stack frame a level, so texts are checked before it.
+bool isBoundedXml(const std::vector<std::uint8_t>& bytes);
+
 // Loads a picture file of any type the toolkit knows; none on failure.
 std::unique_ptr<wxBitmap> loadBitmapFile(const wxFileName& fileName);
 // The png, jpeg, bmp and ico handlers, added once (GUI thread).

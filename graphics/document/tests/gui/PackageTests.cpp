@@ -292,6 +292,23 @@ TEST(DocumentPackage, WithoutTheXmlOrWithDamagedBytesReadsFalseAndKeepsTheContai
                                  });
     EXPECT_TRUE(CDataObjectGraphicDocument::readPackage(badXml.data(), badXml.size(), *container));
     EXPECT_EQ(container->getElementCount(), 1);
+
+    // Nested past the XML loader's 256 levels: the same.
+    std::string deep = "<graphicdocument>";
+    for (int i = 0; i < 300; ++i) {
+        deep += "<group>";
+    }
+    for (int i = 0; i < 300; ++i) {
+        deep += "</group>";
+    }
+    deep += "</graphicdocument>";
+    const Bytes deepXml = zipWith([](CZipResources&, wxXmlNode&) {},
+                                  [&](wxZipOutputStream& zip) {
+                                      zip.PutNextEntry("graphic-document.xml");
+                                      zip.Write(deep.data(), deep.size());
+                                  });
+    EXPECT_TRUE(CDataObjectGraphicDocument::readPackage(deepXml.data(), deepXml.size(), *container));
+    EXPECT_EQ(container->getElementCount(), 1);
 }
 
 TEST(DocumentPackage, DamagedCopiesOfAPackageNeverCrash)
