@@ -120,23 +120,10 @@ void CSettingsReader::progress(int step)
 
 bool CSettingsReader::storedPath(const wxString& stored, wxString& path)
 {
-    // A scheme is letters, digits, "+", "-" and "." after a first letter,
-    // then ":". Only "file:" names a file; the rest would reach the media
-    // libraries as network or device sources.
-    const auto asciiLetter = [](wxUniChar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    std::size_t colon = 0;
-    while (colon < stored.length() &&
-           (asciiLetter(stored[colon]) || (stored[colon] >= '0' && stored[colon] <= '9') ||
-            stored[colon] == '+' || stored[colon] == '-' || stored[colon] == '.')) {
-        ++colon;
-    }
-    const bool hasScheme =
-        colon > 0 && colon < stored.length() && stored[colon] == ':' && asciiLetter(stored[0]);
-    if (!hasScheme) {
-        path = stored;
-        return true;
-    }
-    if (!stored.Left(colon).IsSameAs("file", false)) {
+    // Only "file:" names a file; any other scheme would reach the media
+    // libraries as a network or device source.
+    const std::size_t scheme = uriSchemeLength(stored);
+    if (scheme > 0 && !stored.Left(scheme - 1).IsSameAs("file", false)) {
         return refuse("not a file reference: \"" + stored + "\"");
     }
     try {

@@ -5,6 +5,7 @@
 
 #include "halv/HalvernApp.h"
 #include "halv/SettingsReader.h"
+#include "halv/VantelHandler.h"
 #include "halv/XmlWriter.h"
 
 #include "graphics/GraphicContainer.h"
@@ -442,6 +443,80 @@ TEST(ProjectFile, DeepOrOverlongInputIsRefusedAsAnXmlError)
         auto reader = orvo::createObject<CSettingsReader>();
         reader->setProjectXml(row.text);
         EXPECT_EQ(halv::readProjectReportingFailure(*reader), row.error);
+    }
+}
+
+// Every path reads back as it was written, through three saves and loads,
+// in every element that names a file; the stored text no longer changes
+// after the first save.
+TEST(ProjectFile, PathsSurviveEverySaveAndLoad)
+{
+    const char* const paths[] = {
+        "a b.jpg",
+        "pics/a b.jpg",
+        "100%.jpg",
+        "50%25 off.jpg",
+        "c:d.jpg",
+        "photo:1/x.jpg",
+        "dir/c:d.jpg",
+        "photo#1?.jpg",
+        "\xc3\xbc/\xc3\xb1 \xe6\x9d\xb1.jpg",
+        "./here.jpg",
+        "../up/a.jpg",
+        "/abs/a b.jpg",
+        "/abs/100%/c:d#e?.jpg",
+        "/abs/\xc3\xbc%c3%bc.jpg",
+    };
+    for (const char* text : paths) {
+        const wxString path = wxString::FromUTF8(text);
+        SCOPED_TRACE(text);
+        CXmlWriter writer(true, 2);
+        writer.addPicture(path, 5, 0, true, nullptr);
+        writer.addVideo(path, 0, 4, {});
+        writer.addMusic(path, 3);
+        wxString saved = writer.getDocumentText();
+        const wxString first = saved;
+        for (int round = 0; round < 3; ++round) {
+            auto reader = orvo::createObject<CSettingsReader>();
+            reader->setMediaBinding(nullptr);
+            reader->setProjectXml(saved);
+            ASSERT_EQ(halv::readProjectReportingFailure(*reader), "") << saved;
+            const ProjectModel& model = reader->getModel();
+            ASSERT_EQ(model.tracks.size(), 2u);
+            EXPECT_EQ(std::get<halv::ProjectPicture>(model.tracks[0]).path, path);
+            EXPECT_EQ(std::get<halv::ProjectVideo>(model.tracks[1]).path, path);
+            ASSERT_EQ(model.music.size(), 1u);
+            EXPECT_EQ(model.music[0].path, path);
+            CXmlWriter again(true, 2);
+            again.writeModel(model);
+            saved = again.getDocumentText();
+            EXPECT_EQ(saved, first);
+        }
+    }
+}
+
+// Older files escaped relative paths as URI references ("a b" as "a%20b");
+// they read as the names they stood for. A "%" that starts no escape, or
+// escapes that give no UTF-8, leave the text as it stands.
+TEST(ProjectFile, RelativePathsOfOlderFilesReadAsTheirNames)
+{
+    const struct {
+        const char* stored;
+        const char* path;
+    } rows[] = {
+        {"a%20b.jpg", "a b.jpg"},     {"pics/%c3%a9t%C3%A9.jpg", "pics/\xc3\xa9t\xc3\xa9.jpg"},
+        {"a%2520b.jpg", "a%20b.jpg"}, {"plain name.jpg", "plain name.jpg"},
+        {"50%off.jpg", "50%off.jpg"}, {"a%e9.jpg", "a%e9.jpg"},
+        {"nul%00.jpg", "nul%00.jpg"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stored);
+        auto reader = orvo::createObject<CSettingsReader>();
+        reader->setMediaBinding(nullptr);
+        reader->setProjectXml(project("  <picture filename=\"" + wxString::FromUTF8(row.stored) + "\"/>\n"));
+        ASSERT_TRUE(reader->read()) << reader->getErrorText();
+        EXPECT_EQ(std::get<halv::ProjectPicture>(reader->getModel().tracks.at(0)).path,
+                  wxString::FromUTF8(row.path));
     }
 }
 
