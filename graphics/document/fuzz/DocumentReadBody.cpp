@@ -27,7 +27,7 @@ public:
             text->GetText();
         }
         wxFileName fileName;
-        if (auto bitmap = store->readImageReference(node, "image", fileName)) {
+        if (auto bitmap = store->readImageReference(node, "image", fileName, nullptr)) {
             bitmap->GetWidth();
         }
         if (auto block = store->readMemory(node, "memory")) {

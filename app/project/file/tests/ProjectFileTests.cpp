@@ -36,20 +36,24 @@ wxArrayString transitionNames()
     return names;
 }
 
-wxBitmap solid(int width, int height, unsigned char red)
+// With alpha: embedded as PNG; without: as JPEG, which a second save keeps
+// byte for byte rather than encoding again.
+wxBitmap solid(int width, int height, unsigned char red, bool alpha = true)
 {
-    // With alpha: embedded as PNG, so a second save gives the same bytes.
     wxImage image(width, height);
     image.SetRGB(wxRect(0, 0, width, height), red, 40, 90);
-    image.InitAlpha();
-    image.SetAlpha(0, 0, 128);
+    image.SetRGB(wxRect(width / 2, height / 2, width / 2, height / 2), 250, red, 10);
+    if (alpha) {
+        image.InitAlpha();
+        image.SetAlpha(0, 0, 128);
+    }
     return wxBitmap(image);
 }
 
-orvo::P<graphics::CGraphicElement> imageElement(const wxString& file, unsigned char red)
+orvo::P<graphics::CGraphicElement> imageElement(const wxString& file, unsigned char red, bool alpha = true)
 {
     auto image = orvo::createObject<graphics::CGraphicImage>(graphics::CDoubleRect(10, 10, 40, 30),
-                                                             solid(16, 12, red));
+                                                             solid(16, 12, red, alpha));
     image->setFileName(wxFileName(file));
     return image;
 }
@@ -91,6 +95,7 @@ wxString writeShow(const testsupport::TempDir& dir)
     orvo::P<graphics::CGraphicDocument> pictures = graphics::CGraphicDocument::create();
     pictures->addElement(imageElement(wxString::FromUTF8(dir.file("kept.png")), 200));
     pictures->addElement(imageElement(wxString::FromUTF8(dir.file("gone.png")), 30));
+    pictures->addElement(imageElement(wxString::FromUTF8(dir.file("gone.jpg")), 120, false));
     writer.addSubtitle(1, 4, 0.5, 0, *pictures);
     orvo::P<graphics::CGraphicDocument> text = graphics::CGraphicDocument::create();
     auto label = orvo::createObject<graphics::CGraphicText>();
@@ -164,7 +169,7 @@ TEST(ProjectFile, SaveLoadAndSaveAgainGiveTheSameBytesAndModel)
     EXPECT_EQ(reader->getSettingList("randomplugins").size(), 2u);
     ASSERT_EQ(model.subtitles.size(), 2u);
     const orvo::P<graphics::CGraphicDocument>& pictures = model.subtitles[0].document;
-    ASSERT_EQ(pictures->getElementCount(), 2);
+    ASSERT_EQ(pictures->getElementCount(), 3);
     auto* kept = dynamic_cast<graphics::CGraphicImage*>(pictures->getElement(0).get());
     auto* embedded = dynamic_cast<graphics::CGraphicImage*>(pictures->getElement(1).get());
     ASSERT_TRUE(kept && embedded);
