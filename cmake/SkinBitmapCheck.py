@@ -51,6 +51,8 @@ COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:[^"\\\n]|\\.)*"', re.DOTALL)
 CALLER = re.compile(r'\b(\w+)\s*\(\s*$')
 ART = ["skins/graphics"]
 SKIN = ["skins/default", "skins/common"]
+PREVIEW_SKIN = ["skins/wxpreview"]
+PREVIEW_SOURCES = "app/preview/"
 
 
 def without_comments(text):
@@ -75,6 +77,11 @@ def check_sources(root, data, missing):
         else:
             by_file = SKIN + ART
         relative = os.path.relpath(path, root)
+        skin_folders = PREVIEW_SKIN if relative.startswith(PREVIEW_SOURCES) else SKIN
+        if by_file is SKIN:
+            by_file = skin_folders
+        elif by_file != ART:
+            by_file = skin_folders + ART
         for match in PICTURE.finditer(text):
             name = match.group(1)
             if name.startswith(("*", ".")) or name in NOT_SKIN_NAMES:
@@ -83,7 +90,7 @@ def check_sources(root, data, missing):
             if caller and "art" in caller.group(1).lower():
                 folders = ART
             elif caller and caller.group(1).startswith(("get", "skin")):
-                folders = SKIN
+                folders = skin_folders
             else:
                 folders = by_file
             count += 1
