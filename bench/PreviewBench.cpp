@@ -2,16 +2,24 @@
 // 5 s each with 1 s crossfades and a slow zoom, 81 s, music cut at 81 s),
 // pinned to two cores: the picture extractor's sustained frames per second
 // against the 25 the preview needs, and the sound extractor's speed against
-// real time, as ratios.
+// real time, as ratios. Then the audio analyzer, the picture source of a
+// show of music alone: its steps (analysis and drawing) per second at
+// 640 x 360 against the 25 the preview needs (it needs a display for the
+// skin; without one the line says so).
 //
 //   preview_bench [--quick]   (--quick: 3 pictures, 13 s)
-#include "ShowFixtures.h"
-#include "SoundFiles.h"
+#include "BenchToolkit.h"
+#include "PreviewReferenceShow.h"
 
+#include "halv/PreviewServices.h"
 #include "vantel/vantel.h"
+#include "vantel/wx/preview/AudioAnalyzerAnimationExtractor.h"
+#include "vantel/wx/preview/SkinManager.h"
 #include "winapi/kernel32.h"
 
-#include <sched.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace winapi;
 
@@ -27,62 +36,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The first two cores the process may use.
-void pinToTwoCores()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return;
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    int taken = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
-        if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &two);
-            ++taken;
-        }
-    sched_setaffinity(0, sizeof two, &two);
-}
-
-// A detailed picture: gradients with fine stripes, different per picture.
-vantel::test::PixelFunction detailed(int n)
-{
-    return [n](int x, int y, std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) {
-        b = std::uint8_t((x * 255) / 3000 + n * 37);
-        g = std::uint8_t((y * 255) / 2000 + ((x / 3 + y / 5) % 2) * 40);
-        r = std::uint8_t(((x ^ y) & 0x3f) * 3 + n * 11);
-    };
-}
-
-struct Show {
-    std::string video, audio;
-    double seconds = 0;
-};
-
-Show referenceShow(const std::filesystem::path& folder, int pictures)
-{
-    Show show;
-    show.seconds = 4.0 * (pictures - 1) + 5.0;
-    vantel::test::InfileText text;
-    // A 16:9 cover crop of the 3:2 picture, zooming slowly by 1.2.
-    const double cover = (16.0 / 9.0) / 1.5;
-    const double startZ = 0.55 * (1 - 1 / cover), endZ = 0.55 * (1 - 1 / (cover * 1.2));
-    const double kenBurns[6] = {0, 0, startZ, 0, 0, endZ};
-    for (int i = 0; i < pictures; ++i) {
-        const std::string path = (folder / ("picture" + std::to_string(i) + ".jpg")).string();
-        if (!vantel::test::writeJpeg(path, 3000, 2000, detailed(i)))
-            std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        text.picture(-100000 + i, 4.0 * i, 5.0, vantel::test::uriOf(path), "#000000", false, 0, kenBurns);
-        if (i > 0)
-            text.filter(0, 4.0 * i, 1.0, "crossfade/crossfade.render");
-    }
-    show.video = text.text(show.seconds);
-    const std::string music =
-        vantel::test::writeWav((folder / "music.wav").string(), vantel::test::tone(44100, 2, 90, 330, 9000));
-    show.audio = vantel::test::audioInfile(show.seconds, {{0, show.seconds, music, 0, 1, 1}});
-    return show;
-}
+using previewbench::pinToTwoCores;
+using previewbench::referenceShow;
+using previewbench::Show;
 
 template <class F> F function(HMODULE module, const char* name)
 {
@@ -131,6 +87,51 @@ double soundSpeed(HMODULE module, const Show& show)
     return double(bytes) / (44100 * 4) / seconds;
 }
 
+// A block of the player: 4096 samples of 16-bit stereo music.
+class SoundBlock : public orvo::CObject, public vantel::IAudioChunk {
+public:
+    explicit SoundBlock(int index)
+    {
+        for (int i = 0; i < 2048; ++i) {
+            const double t = (index * 2048 + i) / 44100.0;
+            const double v = 6000 * std::sin(2 * M_PI * 220 * t) + 3000 * std::sin(2 * M_PI * 1250 * t) +
+                             1500 * std::sin(2 * M_PI * (4000 + 300 * (index % 7)) * t);
+            m_samples.push_back(static_cast<std::int16_t>(v));
+            m_samples.push_back(static_cast<std::int16_t>(v * 0.7));
+        }
+    }
+    const void* getData() const override { return m_samples.data(); }
+    std::size_t getSize() const override { return m_samples.size() * 2; }
+    std::int32_t getChannelCount() const override { return 2; }
+    std::int32_t getBitsPerSample() const override { return 16; }
+    const std::int16_t* getSamples() const override { return m_samples.data(); }
+    std::int32_t getSampleCount() const override { return static_cast<std::int32_t>(m_samples.size()); }
+
+private:
+    std::vector<std::int16_t> m_samples;
+};
+
+// Analyzer steps per second at the size, as the player thread runs them:
+// a block queued, the step, the frame locked.
+double analyzerFramesPerSecond(int width, int height, int frames)
+{
+    vantel::wx::preview::CAudioAnalyzerAnimationExtractor analyzer(1e9, width, height);
+    std::vector<orvo::P<SoundBlock>> blocks;
+    for (int i = 0; i < 16; ++i)
+        blocks.push_back(orvo::createObject<SoundBlock>(i));
+    const auto begin = Clock::now();
+    for (int i = 0; i < frames; ++i) {
+        analyzer.enqueue(0.04 * (i + 1), blocks[i % blocks.size()].get());
+        analyzer.nextFrame();
+        const std::uint8_t* pixels = nullptr;
+        std::int32_t stride = 0;
+        analyzer.lockFrame(pixels, stride);
+        analyzer.unlockFrame();
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    return frames / seconds;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -154,5 +155,15 @@ int main(int argc, char** argv)
     std::printf("audio %.1f\n", soundSpeed(module, show));
     std::filesystem::remove_all(folder);
     FreeLibrary(module);
+
+    if (!startBenchToolkit(argv[0])) {
+        std::printf("analyzer 640x360 skipped: no display\n");
+        return 0;
+    }
+    wxInitAllImageHandlers();
+    halv::previewSkinManager()->setSkinPath(wxFileName::DirName(VELMORA_DATA_DIR "/skins/wxpreview"));
+    const double fps = analyzerFramesPerSecond(640, 360, quick ? 500 : 5000);
+    std::printf("analyzer 640x360 %.0f %.1f\n", fps, fps / 25);
+    wxEntryCleanup();
     return 0;
 }

@@ -32,6 +32,16 @@ function(velmora_display_test name)
   set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS displays:1)
 endfunction()
 
+# g++ 12 reports the standard library's own string copies, inlined into test
+# code at -O1 from the precompiled header, as out of bounds (its known false
+# alarms of the middle end); the library and program code keeps them.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(VELMORA_TEST_WARNINGS -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
+endif()
+# Every test compiles with -pthread, whatever its libraries ask, so that one
+# precompiled header fits them all (below).
+set(VELMORA_TEST_FLAGS -pthread ${VELMORA_TEST_WARNINGS})
+
 # velmora_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [OWN_MAIN]
 #                  [THREADS] [SHARDS <n>])
 #
@@ -48,6 +58,10 @@ function(velmora_add_test name)
   cmake_parse_arguments(ARG "GUI;OWN_MAIN;THREADS" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} velmora_testsupport GTest::gtest)
+  set_property(GLOBAL APPEND PROPERTY VELMORA_TEST_PROGRAMS ${name})
+  # The test code itself compiles at -O1, about half the time of -O2; the
+  # code under test keeps the build type's optimisation.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1> ${VELMORA_TEST_FLAGS})
   if(NOT ARG_OWN_MAIN)
     target_link_libraries(${name} PRIVATE velmora_test_main)
   endif()
@@ -77,4 +91,61 @@ function(velmora_add_test name)
     endif()
     set_tests_properties(${test} PROPERTIES TIMEOUT 600)
   endforeach()
+endfunction()
+
+# Test programs share a precompiled header: GoogleTest, with <wx/wx.h> for
+# those that link wx. Parsing these two took most of a test source's compile
+# time. The hosts are executables built like the tests (-fPIE, -O1), so that
+# the compiler accepts their header; g++ only (clang is stricter about
+# macros defined beside a precompiled header). Called once every test
+# program is defined, since the choice follows each program's links.
+function(velmora_share_test_headers)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  set(headers $<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>> $<$<COMPILE_LANGUAGE:CXX>:<string$<ANGLE-R>>
+    $<$<COMPILE_LANGUAGE:CXX>:<vector$<ANGLE-R>> $<$<COMPILE_LANGUAGE:CXX>:<memory$<ANGLE-R>>)
+  set(optimise $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
+  add_executable(velmora_test_pch_host ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
+  target_link_libraries(velmora_test_pch_host PRIVATE GTest::gtest)
+  target_compile_options(velmora_test_pch_host PRIVATE ${optimise} ${VELMORA_TEST_FLAGS})
+  target_precompile_headers(velmora_test_pch_host PRIVATE ${headers})
+  add_executable(velmora_test_wx_pch_host ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
+  target_link_libraries(velmora_test_wx_pch_host PRIVATE GTest::gtest velmora_wx)
+  target_compile_options(velmora_test_wx_pch_host PRIVATE ${optimise} ${VELMORA_TEST_FLAGS})
+  target_precompile_headers(velmora_test_wx_pch_host PRIVATE ${headers} $<$<COMPILE_LANGUAGE:CXX>:<wx/wx.h$<ANGLE-R>>)
+  get_property(programs GLOBAL PROPERTY VELMORA_TEST_PROGRAMS)
+  foreach(program IN LISTS programs)
+    velmora_links_wx(${program} uses)
+    if(uses)
+      set_property(TARGET ${program} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM velmora_test_wx_pch_host)
+    else()
+      set_property(TARGET ${program} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM velmora_test_pch_host)
+    endif()
+  endforeach()
+endfunction()
+
+# velmora_links_wx(<target> <result>): whether the compile of <target> sees
+# velmora_wx's flags: through its own links, or the usage requirements of
+# what they link (a static library's private links are link-only).
+function(velmora_links_wx target result)
+  get_target_property(pending ${target} LINK_LIBRARIES)
+  set(seen)
+  set(found FALSE)
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current STREQUAL "velmora_wx")
+      set(found TRUE)
+      break()
+    endif()
+    if(current IN_LIST seen OR NOT TARGET ${current} OR current MATCHES "^\\$<LINK_ONLY:")
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND pending ${interface})
+    endif()
+  endwhile()
+  set(${result} ${found} PARENT_SCOPE)
 endfunction()

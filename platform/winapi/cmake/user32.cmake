@@ -1,16 +1,28 @@
-# USER32 and GDI32: windows, the per-thread message queue, timers, key state,
-# displays. The GLib main-loop join and the GDK providers are a library of their
-# own, velmora_winapi_glib, so that this one stays free of GLib.
+# USER32 and GDI32: the window manager (windows, tree, geometry, focus,
+# capture, input routing, modal loops), the per-thread message queue, timers,
+# key state, displays and the test harness. The GLib main-loop join and the GDK
+# providers are a library of their own, velmora_winapi_glib, so that this one
+# stays free of GLib.
 add_library(velmora_winapi_user32 STATIC
   src/user32/Clock.cpp
+  src/user32/DefWindowProc.cpp
   src/user32/Display.cpp
+  src/user32/Focus.cpp
+  src/user32/Geometry.cpp
+  src/user32/Harness.cpp
   src/user32/Input.cpp
+  src/user32/InputRouting.cpp
   src/user32/MessageQueue.cpp
+  src/user32/Metrics.cpp
+  src/user32/MoveSize.cpp
   src/user32/Window.cpp
+  src/user32/WindowTree.cpp
   src/gdi32/DeviceCaps.cpp
 )
 target_include_directories(velmora_winapi_user32 PUBLIC include PRIVATE src)
-target_link_libraries(velmora_winapi_user32 PUBLIC velmora_winapi_base)
+target_link_libraries(velmora_winapi_user32
+  PUBLIC velmora_winapi_base velmora_winapi_gdi32 velmora_winapi_threads
+  PRIVATE velmora_posix)
 list(APPEND WINAPI_LIBS velmora_winapi_user32)
 
 velmora_add_test(winapi_user32_tests THREADS
@@ -18,11 +30,20 @@ velmora_add_test(winapi_user32_tests THREADS
   LIBS velmora_winapi_user32)
 target_include_directories(winapi_user32_tests PRIVATE src)
 
-# The GLib join: a GSource for the GUI thread's queue, and the GDK providers of
-# monitors and key state. Only this library links GLib and GDK.
+# The window manager driven headless through the harness.
+velmora_add_test(winapi_windows_tests THREADS
+  SOURCES tests/WindowsTreeTests.cpp tests/WindowsGeometryTests.cpp tests/WindowsInputTests.cpp
+          tests/WindowsLoopTests.cpp
+  LIBS velmora_winapi_user32)
+target_include_directories(winapi_windows_tests PRIVATE src)
+
+# The GLib join: a GSource for the GUI thread's queue, the wait hook of its
+# GetMessageW, and the GDK providers of monitors and key state. Only this
+# library links GLib and GDK.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 pkg_check_modules(GDK REQUIRED IMPORTED_TARGET gdk-3.0)
+pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
 add_library(velmora_winapi_glib STATIC
@@ -35,7 +56,7 @@ target_link_libraries(velmora_winapi_glib
   PRIVATE PkgConfig::GDK PkgConfig::X11)
 
 velmora_add_test(winapi_glib_tests THREADS
-  SOURCES tests/GlibMessageSourceTests.cpp tests/GlibGdkProvidersTests.cpp
-  LIBS velmora_winapi_glib PkgConfig::GDK PkgConfig::X11 PkgConfig::XTST
+  SOURCES tests/GlibMessageSourceTests.cpp tests/GlibModalLoopTests.cpp tests/GlibGdkProvidersTests.cpp
+  LIBS velmora_winapi_glib PkgConfig::GDK PkgConfig::GTK PkgConfig::X11 PkgConfig::XTST
   GUI)
 target_include_directories(winapi_glib_tests PRIVATE src)

@@ -100,7 +100,7 @@ TEST(WindowClasses, UnknownClassOrParentFailsCreation)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
 }
 
-TEST(WindowCreation, SendsNcCreateThenCreateWithTheCreationData)
+TEST(WindowCreation, SendsTheCreationMessagesWithTheCreationData)
 {
     registerClass(u"velmora.test.Creation", creationProcedure);
     CreationLog log;
@@ -109,7 +109,8 @@ TEST(WindowCreation, SendsNcCreateThenCreateWithTheCreationData)
     HWND window = CreateWindowExW(0, u"velmora.test.Creation", u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                   nullptr, &data);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(log.messages, (std::vector<UINT>{WM_NCCREATE, WM_CREATE}));
+    EXPECT_EQ(log.messages,
+              (std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}));
     EXPECT_EQ(log.createParams, &data);
     EXPECT_EQ(log.className, u"velmora.test.Creation");
     log.messages.clear();

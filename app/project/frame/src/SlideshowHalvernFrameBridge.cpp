@@ -443,9 +443,9 @@ void CSlideshowHalvernFrame::applyEditorOperation(graphics::components::COperati
         break;
     }
     case graphics::components::kOperationFrontBack: {
-        auto* order = orvo::checkedCast<COperationElement>(operation);
+        auto* order = orvo::checkedCast<graphics::components::COperationFrontBack>(operation);
         setModified();
-        bool front = order->getOptionFlag();
+        bool front = order->isToFront();
         if (undoing && !redoing) {
             front = !front;
         }
@@ -466,7 +466,7 @@ void CSlideshowHalvernFrame::applyEditorOperation(graphics::components::COperati
     m_trackList->Refresh();
 }
 
-void CSlideshowHalvernFrame::paintEditorOverlay(graphics::components::CView* view,
+void CSlideshowHalvernFrame::paintEditorOverlay(graphics::components::IView* view,
                                                 graphics::CPaintContext& context)
 {
     if (!context.dc) {

@@ -3,6 +3,8 @@
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicElement.h"
 
+#include <wx/bitmap.h>
+
 #include <algorithm>
 
 namespace graphics::components {
@@ -18,6 +20,14 @@ void COperation::holdObject(orvo::IBase* object)
     }
 }
 
+std::uint64_t bitmapBytes(const wxBitmap* bitmap)
+{
+    if (!bitmap || !bitmap->IsOk()) {
+        return 0;
+    }
+    return std::uint64_t(bitmap->GetWidth()) * std::uint64_t(bitmap->GetHeight()) * 4;
+}
+
 COperationElement::COperationElement(graphics::CGraphicContainer* container, const wxString& name)
     : COperationEditor(name), m_container(container)
 {
@@ -27,6 +37,14 @@ COperationElement::~COperationElement() = default;
 
 void COperationElement::addElement(graphics::CGraphicElement* element)
 {
+    if (!element) {
+        return;
+    }
+    for (const auto& held : m_elements) {
+        if (held.get() == element) {
+            return;
+        }
+    }
     m_elements.emplace_back(element);
 }
 
@@ -37,15 +55,28 @@ orvo::P<graphics::CGraphicElement> COperationElement::getElement(std::int32_t in
 
 namespace {
 
-// Runs the children in order; on a failure undoes the done ones in reverse.
+void undoFirst(const std::vector<orvo::P<COperation>>& children, std::size_t count)
+{
+    while (count > 0) {
+        --count;
+        children[count]->undo();
+    }
+}
+
+// Runs the children in order; when one fails or throws, the done ones are
+// undone in reverse, so that the document is as it was.
 bool executeChildren(const std::vector<orvo::P<COperation>>& children)
 {
     for (std::size_t i = 0; i < children.size(); ++i) {
-        if (!children[i]->execute()) {
-            while (i > 0) {
-                --i;
-                children[i]->undo();
-            }
+        bool done = false;
+        try {
+            done = children[i]->execute();
+        } catch (...) {
+            undoFirst(children, i);
+            throw;
+        }
+        if (!done) {
+            undoFirst(children, i);
             return false;
         }
     }
@@ -57,6 +88,15 @@ void undoChildren(const std::vector<orvo::P<COperation>>& children)
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         (*it)->undo();
     }
+}
+
+std::uint64_t childBytes(const std::vector<orvo::P<COperation>>& children)
+{
+    std::uint64_t bytes = 0;
+    for (const auto& child : children) {
+        bytes += child->getBitmapBytes();
+    }
+    return bytes;
 }
 
 } // namespace
@@ -73,6 +113,11 @@ bool COperationStack::execute()
 void COperationStack::undo()
 {
     undoChildren(m_children);
+}
+
+std::uint64_t COperationStack::getBitmapBytes() const
+{
+    return childBytes(m_children);
 }
 
 void COperationStack::addOperation(COperation* operation)
@@ -104,6 +149,11 @@ void COperationStackElement::undo()
     undoChildren(m_children);
 }
 
+std::uint64_t COperationStackElement::getBitmapBytes() const
+{
+    return childBytes(m_children);
+}
+
 void COperationStackElement::addOperation(COperation* operation, bool shareElements)
 {
     if (!operation) {
@@ -111,7 +161,7 @@ void COperationStackElement::addOperation(COperation* operation, bool shareEleme
     }
     m_children.emplace_back(operation);
     if (shareElements) {
-        if (auto* elementOperation = dynamic_cast<COperationElement*>(operation)) {
+        if (auto* elementOperation = orvo::dynamicCast<COperationElement>(operation)) {
             for (const auto& element : m_elements) {
                 elementOperation->addElement(element.get());
             }
@@ -128,21 +178,45 @@ COperationHistory::COperationHistory() = default;
 
 COperationHistory::~COperationHistory() = default;
 
+void COperationHistory::dropFirst()
+{
+    // Taken out before it is released: an entry's destructor may look at the
+    // history.
+    Entry entry = std::move(m_entries.front());
+    m_entries.pop_front();
+    m_bitmapBytes -= entry.bitmapBytes;
+}
+
+void COperationHistory::dropLast()
+{
+    Entry entry = std::move(m_entries.back());
+    m_entries.pop_back();
+    m_bitmapBytes -= entry.bitmapBytes;
+}
+
 bool COperationHistory::add(COperation* operation)
 {
-    if (!operation || !operation->execute()) {
+    if (!operation) {
         return false;
     }
-    const auto keep = std::size_t(m_index + 1);
-    if (m_entries.size() > keep) {
-        m_entries.erase(m_entries.begin() + std::ptrdiff_t(keep), m_entries.end());
+    // Held across execute: the caller's reference is all there is so far.
+    orvo::P<COperation> keep(operation);
+    if (!operation->execute()) {
+        return false;
     }
-    if (std::int32_t(m_entries.size()) > m_limit) {
-        const auto drop = m_entries.size() - std::size_t(m_limit);
-        m_entries.erase(m_entries.begin(), m_entries.begin() + std::ptrdiff_t(drop));
+    while (m_index < std::int32_t(m_entries.size()) - 1) {
+        dropLast();
     }
-    m_index = std::int32_t(m_entries.size());
-    m_entries.emplace_back(operation);
+    while (std::int32_t(m_entries.size()) > m_limit) {
+        dropFirst();
+    }
+    Entry entry{keep, operation->getBitmapBytes()};
+    m_bitmapBytes += entry.bitmapBytes;
+    m_entries.push_back(std::move(entry));
+    while (m_entries.size() > 1 && m_bitmapBytes > kBitmapByteLimit) {
+        dropFirst();
+    }
+    m_index = std::int32_t(m_entries.size()) - 1;
     return true;
 }
 
@@ -151,11 +225,17 @@ void COperationHistory::undo()
     if (!canUndo()) {
         return;
     }
-    // Keep the entry alive across its undo even if the undo reaches back
-    // into the history.
-    orvo::P<COperation> entry = m_entries[std::size_t(m_index)];
-    --m_index;
-    entry->undo();
+    const std::int32_t k = m_index;
+    // Kept alive across its undo even if the undo reaches back into the
+    // history.
+    orvo::P<COperation> entry = m_entries[std::size_t(k)].operation;
+    m_index = k - 1;
+    try {
+        entry->undo();
+    } catch (...) {
+        m_index = k;
+        throw;
+    }
 }
 
 bool COperationHistory::redo()
@@ -163,27 +243,45 @@ bool COperationHistory::redo()
     if (!canRedo()) {
         return false;
     }
-    ++m_index;
-    orvo::P<COperation> entry = m_entries[std::size_t(m_index)];
-    return entry->execute();
+    const std::int32_t k = m_index + 1;
+    orvo::P<COperation> entry = m_entries[std::size_t(k)].operation;
+    m_index = k;
+    bool done = false;
+    try {
+        done = entry->execute();
+    } catch (...) {
+        m_index = k - 1;
+        throw;
+    }
+    if (!done) {
+        m_index = k - 1;
+        return false;
+    }
+    // Captured state is taken afresh at every execute.
+    Entry& slot = m_entries[std::size_t(k)];
+    const std::uint64_t bytes = entry->getBitmapBytes();
+    m_bitmapBytes = m_bitmapBytes - slot.bitmapBytes + bytes;
+    slot.bitmapBytes = bytes;
+    return true;
 }
 
 orvo::P<COperation> COperationHistory::getUndoOperation() const
 {
-    return canUndo() ? m_entries[std::size_t(m_index)] : orvo::P<COperation>();
+    return canUndo() ? m_entries[std::size_t(m_index)].operation : orvo::P<COperation>();
 }
 
 orvo::P<COperation> COperationHistory::getRedoOperation() const
 {
-    return canRedo() ? m_entries[std::size_t(m_index + 1)] : orvo::P<COperation>();
+    return canRedo() ? m_entries[std::size_t(m_index + 1)].operation : orvo::P<COperation>();
 }
 
 void COperationHistory::clear()
 {
     m_index = -1;
+    m_bitmapBytes = 0;
     // Released after the list is empty: an entry's destructor may look at
     // the history.
-    std::vector<orvo::P<COperation>> entries;
+    std::deque<Entry> entries;
     entries.swap(m_entries);
 }
 

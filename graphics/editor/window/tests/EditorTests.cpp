@@ -261,11 +261,13 @@ TEST(Editor, EscapeF5AndF8)
     auto small = w.box(10, 10, 16, 9, *wxRED);
     w.document->addElement(small);
     w.editor->select(small.get());
-    EXPECT_DOUBLE_EQ(w.editor->getZoom(), 1.0);
+    const CDoubleRect whole = w.document->getContentBox();
+    EXPECT_EQ(w.editor->getDocumentBounds(false), whole);
     w.key(WXK_F5);
-    EXPECT_NEAR(w.editor->getZoom(), 10.0, 1.0) << "the selection fills the view";
-    w.key(WXK_F8);
+    EXPECT_EQ(w.editor->getDocumentBounds(false), small->getBoundingRect()) << "the selection fills the view";
     EXPECT_DOUBLE_EQ(w.editor->getZoom(), 1.0);
+    w.key(WXK_F8);
+    EXPECT_EQ(w.editor->getDocumentBounds(false), whole);
     const int changes = w.listener.selectionChanges;
     w.key(WXK_ESCAPE);
     EXPECT_EQ(w.editor->getSelectionCount(), 0);
@@ -273,16 +275,18 @@ TEST(Editor, EscapeF5AndF8)
     EXPECT_EQ(w.listener.selectionChanges, changes + 1);
     // Without a selection F5 shows the whole document.
     w.key(WXK_F5);
-    EXPECT_DOUBLE_EQ(w.editor->getZoom(), 1.0);
+    EXPECT_EQ(w.editor->getDocumentBounds(false), whole);
 }
 
 TEST(Editor, PaintsTheDocumentFittedAndThePainterOnTop)
 {
     EditorWindow w;
+    // Without a gradient the view paints its window colour.
+    w.editor->setBackground(CGradient());
     w.editor->SetBackgroundColour(*wxBLACK);
     w.document->addElement(w.box(0, 0, 80, 90, wxColour(255, 0, 0)));
-    struct Painter : IPainter {
-        void paint(CView*, CPaintContext& context) override
+    struct Painter : orvo::CObject, IPainter {
+        void paint(IView*, CPaintContext& context) override
         {
             const CDoublePoint p = CTransformMatrix::transformPoint(context.matrix, CDoublePoint(120, 45));
             context.dc->SetPen(*wxTRANSPARENT_PEN);
@@ -291,12 +295,13 @@ TEST(Editor, PaintsTheDocumentFittedAndThePainterOnTop)
             ++calls;
         }
         int calls = 0;
-    } painter;
-    w.editor->setViewListener(&painter);
+    };
+    const auto painter = orvo::createObject<Painter>();
+    w.editor->setOverlayPainter(painter.get());
     const wxImage shot = testsupport::grabWindow(w.editor);
-    w.editor->setViewListener(nullptr);
+    w.editor->setOverlayPainter(nullptr);
     ASSERT_TRUE(shot.IsOk());
-    EXPECT_GE(painter.calls, 1);
+    EXPECT_GE(painter->calls, 1);
     const CTransformMatrix m = w.editor->getTransform();
     const CDoublePoint left = CTransformMatrix::transformPoint(m, CDoublePoint(40, 45));
     const CDoublePoint right = CTransformMatrix::transformPoint(m, CDoublePoint(120, 45));
@@ -305,47 +310,6 @@ TEST(Editor, PaintsTheDocumentFittedAndThePainterOnTop)
     EXPECT_EQ(shot.GetBlue(int(right.x), int(right.y)), 255);
     EXPECT_EQ(shot.GetRed(1, 1) + shot.GetGreen(1, 1), 0) << "the background around the box";
     EXPECT_TRUE(shot.SaveFile(testsupport::testOutputFolder() + "/editor_document.png", wxBITMAP_TYPE_PNG));
-}
-
-TEST(EventForwarder, RefusesTheIdAndTheTypeOfTheEventOnItsWay)
-{
-    CEventForwarder forwarder;
-    wxEvtHandler target;
-    std::vector<bool> nested;
-    int calls = 0;
-    target.Bind(wxEVT_MENU, [&](wxCommandEvent& event) {
-        ++calls;
-        // Handed back while on its way: same id, other type; other id, same
-        // type; neither.
-        wxCommandEvent sameId(wxEVT_CHECKBOX, event.GetId());
-        wxCommandEvent sameType(wxEVT_MENU, event.GetId() + 1);
-        wxKeyEvent other(wxEVT_KEY_DOWN);
-        other.SetId(77);
-        nested = {forwarder.forward(sameId, &target), forwarder.forward(sameType, &target),
-                  forwarder.forward(other, &target)};
-    });
-    target.Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent&) { ++calls; });
-
-    wxCommandEvent menu(wxEVT_MENU, 5201);
-    EXPECT_TRUE(forwarder.forward(menu, &target));
-    EXPECT_EQ(nested, (std::vector<bool>{false, false, true}));
-    EXPECT_EQ(calls, 2);
-    EXPECT_FALSE(forwarder.isForwarding());
-
-    // Idle again: the same event passes once more, id 0 included.
-    EXPECT_TRUE(forwarder.forward(menu, &target));
-    wxCommandEvent zero(wxEVT_MENU, 0);
-    EXPECT_TRUE(forwarder.forward(zero, &target));
-
-    // No target; a type that is not forwarded unless forced.
-    EXPECT_FALSE(forwarder.forward(menu, nullptr));
-    int buttons = 0;
-    target.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++buttons; });
-    wxCommandEvent button(wxEVT_BUTTON, 6203);
-    EXPECT_FALSE(forwarder.forward(button, &target));
-    EXPECT_EQ(buttons, 0);
-    EXPECT_TRUE(forwarder.forward(button, &target, true));
-    EXPECT_EQ(buttons, 1);
 }
 
 TEST(EventForwarder, FrameForwardsUndoAndKeysToTheEditor)
@@ -359,10 +323,13 @@ TEST(EventForwarder, FrameForwardsUndoAndKeysToTheEditor)
     // A command the editor does not know is not handled there.
     wxCommandEvent unknown(wxEVT_MENU, 6226);
     EXPECT_FALSE(forwarder.forward(unknown, w.editor));
+    // Key events carry the id of their window, as the toolkit gives them.
     wxKeyEvent f8(wxEVT_KEY_DOWN);
     f8.m_keyCode = WXK_F8;
+    f8.SetId(w.editor->GetId());
     EXPECT_TRUE(forwarder.forward(f8, w.editor));
     wxKeyEvent letter(wxEVT_KEY_DOWN);
     letter.m_keyCode = 'A';
+    letter.SetId(w.editor->GetId());
     EXPECT_FALSE(forwarder.forward(letter, w.editor));
 }

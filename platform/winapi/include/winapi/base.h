@@ -32,6 +32,8 @@ using LPARAM = LONG_PTR;
 using LRESULT = LONG_PTR;
 using HRESULT = std::int32_t;
 using ATOM = WORD;
+// Red in bits 0-7, green 8-15, blue 16-23.
+using COLORREF = DWORD;
 
 using CHAR = char;
 using WCHAR = char16_t;
@@ -138,6 +140,7 @@ constexpr DWORD ERROR_CANTWRITE = 1013;
 constexpr DWORD ERROR_KEY_DELETED = 1018;
 constexpr DWORD ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
 constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
+constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 
 // HRESULT values.
 constexpr HRESULT S_OK = 0;
@@ -178,6 +181,22 @@ constexpr DWORD MAKELONG(WORD lo, WORD hi)
 {
     return static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16);
 }
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+using LPPOINT = POINT*;
+
+// Right and bottom are exclusive.
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+using LPRECT = RECT*;
+using LPCRECT = const RECT*;
 
 struct FILETIME {
     DWORD dwLowDateTime;
@@ -231,6 +250,21 @@ inline bool operator==(const GUID& a, const GUID& b)
             return false;
     return true;
 }
+
+// Show commands (ShowWindow, ShellExecuteW)
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_NORMAL = 1;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int SW_MAXIMIZE = 3;
+constexpr int SW_SHOWNOACTIVATE = 4;
+constexpr int SW_SHOW = 5;
+constexpr int SW_MINIMIZE = 6;
+constexpr int SW_SHOWMINNOACTIVE = 7;
+constexpr int SW_SHOWNA = 8;
+constexpr int SW_RESTORE = 9;
+constexpr int SW_SHOWDEFAULT = 10;
 
 // The calling thread's last error.
 DWORD GetLastError();

@@ -1,7 +1,7 @@
 #pragma once
 // Windows stand-in: GDI32. The device capabilities of the screen device
-// contexts that GetDC (USER32) opens, and bitmaps as blocks of pixel rows in
-// the shared handle table; no drawing yet.
+// contexts that GetDC (USER32) opens, bitmaps as blocks of pixel rows and
+// regions as y-x banded rectangles in the shared handle table; no drawing yet.
 
 #include "winapi/base.h"
 
@@ -41,5 +41,34 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
 LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits);
 // Frees a GDI object. FALSE for null and for handles that are no GDI object.
 BOOL DeleteObject(HGDIOBJ object);
+
+struct HRGN__;
+using HRGN = HRGN__*;
+
+// Region kinds (results of the region calls); ERROR is a failure.
+constexpr int ERROR = 0;
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+constexpr int COMPLEXREGION = 3;
+
+constexpr int RGN_AND = 1;
+constexpr int RGN_OR = 2;
+constexpr int RGN_XOR = 3;
+constexpr int RGN_DIFF = 4;
+constexpr int RGN_COPY = 5;
+
+// Regions hold whole pixels; right and bottom are exclusive, inverted corners
+// are put in order. An elliptic region holds the pixels whose centres lie in
+// the ellipse inscribed in the box. Null never (no memory limit is checked).
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+HRGN CreateRectRgnIndirect(const RECT* rect);
+HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
+// `destination` may be one of the sources; `second` is unused for RGN_COPY.
+// The destination's kind, or ERROR (ERROR_INVALID_HANDLE) for a bad handle or mode.
+int CombineRgn(HRGN destination, HRGN first, HRGN second, int mode);
+int OffsetRgn(HRGN region, int dx, int dy);
+BOOL PtInRegion(HRGN region, int x, int y);
+// The bounding box ((0, 0, 0, 0) for an empty region) and the region's kind.
+int GetRgnBox(HRGN region, RECT* box);
 
 } // namespace winapi

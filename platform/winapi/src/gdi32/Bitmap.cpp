@@ -1,5 +1,5 @@
 // GDI32 bitmaps: pixel rows held in the shared handle table.
-#include "base/KernelObject.h"
+#include "gdi32/GdiObject.h"
 #include "winapi/gdi32.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 namespace winapi {
 namespace {
 
-class GdiObject : public detail::KernelObject {};
+using detail::GdiObject;
 
 class Bitmap final : public GdiObject {
 public:

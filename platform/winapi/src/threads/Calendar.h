@@ -38,4 +38,8 @@ FILETIME fileTimeFromTicks(std::int64_t ticks);
 // The whole seconds since 1970 (rounded down) and the ticks below them.
 void splitUnix(std::int64_t ticks, std::time_t& seconds, std::int64_t& rest);
 
+// Tests: a fixed wall time that GetSystemTimeAsFileTime (and everything that
+// reads the time of day through it) answers; null returns to the real clock.
+void setFixedWallTime(const FILETIME* time);
+
 } // namespace winapi::detail

@@ -1,3 +1,4 @@
+#include "threads/BuiltinModules.h"
 #include "threads/ProgramPath.h"
 
 #include "base/Text.h"
@@ -6,10 +7,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -30,48 +36,84 @@ template <DWORD Major, DWORD Minor, DWORD Build> HRESULT dllGetVersion(DLLVERSIO
     return S_OK;
 }
 
-struct Export {
-    const char* name;
-    FARPROC function;
-};
-
-template <class F> FARPROC exported(F function)
-{
-    return reinterpret_cast<FARPROC>(function);
-}
+using Export = BuiltinExport;
 
 // A loaded module: one of the built-in system DLLs, the program itself, or a
 // library opened with dlopen. The handle is the record's address.
 struct Module {
     const char* name = nullptr; // built-in name, lower case
-    const Export* exports = nullptr;
-    std::size_t exportCount = 0;
+    std::vector<Export> exports;
     void* library = nullptr; // dlopen handle
     int references = 0;
 };
 
-const Export kKernel32[] = {
-    {"SystemTimeToTzSpecificLocalTime", exported(&SystemTimeToTzSpecificLocalTime)},
-    {"TzSpecificLocalTimeToSystemTime", exported(&TzSpecificLocalTimeToSystemTime)},
-};
-const Export kSecur32[] = {{"GetUserNameExW", exported(&GetUserNameExW)}};
-const Export kShell32[] = {{"DllGetVersion", exported(&dllGetVersion<6, 1, 7601>)}};
-const Export kShlwapi[] = {{"DllGetVersion", exported(&dllGetVersion<6, 0, 7601>)}};
-const Export kComctl32[] = {{"DllGetVersion", exported(&dllGetVersion<6, 0, 7601>)}};
-
-template <std::size_t N> Module builtin(const char* name, const Export (&exports)[N])
+std::string lowerAscii(std::string text)
 {
-    Module m;
-    m.name = name;
-    m.exports = exports;
-    m.exportCount = N;
-    return m;
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
 }
 
-Module g_builtins[] = {
-    builtin("kernel32.dll", kKernel32), builtin("secur32.dll", kSecur32),   builtin("shell32.dll", kShell32),
-    builtin("shlwapi.dll", kShlwapi),   builtin("comctl32.dll", kComctl32),
+// The built-in libraries, their records never move (handles are their
+// addresses), and the availability switches. Other areas register exports
+// during static initialisation, so the table is made on first use, and its
+// own entries are written here rather than in namespace-scope arrays, which
+// might not be initialised yet.
+struct BuiltinTable {
+    std::mutex mutex;
+    std::deque<Module> modules;
+    std::set<std::string> unavailableModules;
+    std::set<std::pair<std::string, std::string>> unavailableExports;
+
+    BuiltinTable()
+    {
+        add("kernel32.dll",
+            {{"SystemTimeToTzSpecificLocalTime", exportOf(&SystemTimeToTzSpecificLocalTime)},
+             {"TzSpecificLocalTimeToSystemTime", exportOf(&TzSpecificLocalTimeToSystemTime)}});
+        add("secur32.dll", {{"GetUserNameExW", exportOf(&GetUserNameExW)}});
+        add("shell32.dll", {{"DllGetVersion", exportOf(&dllGetVersion<6, 1, 7601>)}});
+        add("shlwapi.dll", {{"DllGetVersion", exportOf(&dllGetVersion<6, 0, 7601>)}});
+        add("comctl32.dll", {{"DllGetVersion", exportOf(&dllGetVersion<6, 0, 7601>)}});
+    }
+
+    void add(const char* name, std::initializer_list<Export> exports)
+    {
+        add(name, exports.begin(), exports.size());
+    }
+
+    // Under the mutex.
+    Module* find(const std::string& key)
+    {
+        for (Module& m : modules)
+            if (key == m.name)
+                return &m;
+        return nullptr;
+    }
+
+    void add(const char* name, const Export* exports, std::size_t count)
+    {
+        Module* m = find(name);
+        if (!m) {
+            m = &modules.emplace_back();
+            m->name = name;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const bool known = std::any_of(m->exports.begin(), m->exports.end(), [&](const Export& e) {
+                return std::strcmp(e.name, exports[i].name) == 0;
+            });
+            if (!known)
+                m->exports.push_back(exports[i]);
+        }
+    }
 };
+
+BuiltinTable& builtins()
+{
+    static BuiltinTable* table = new BuiltinTable;
+    return *table;
+}
+
 Module g_program;
 
 struct LibraryTable {
@@ -94,7 +136,9 @@ bool isBuiltinOrProgram(HMODULE handle)
 {
     if (handle == toHandle(&g_program))
         return true;
-    return std::any_of(std::begin(g_builtins), std::end(g_builtins),
+    BuiltinTable& table = builtins();
+    std::lock_guard lock(table.mutex);
+    return std::any_of(table.modules.begin(), table.modules.end(),
                        [&](Module& m) { return toHandle(&m) == handle; });
 }
 
@@ -111,28 +155,49 @@ Module* findModule(HMODULE handle)
     return nullptr;
 }
 
-std::string lowerAscii(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 bool endsWith(const std::string& text, const std::string& suffix)
 {
     return text.size() >= suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-Module* findBuiltin(const std::string& name)
+std::string builtinKey(const std::string& name)
 {
     std::string key = lowerAscii(name);
     if (key.find('.') == std::string::npos)
         key += ".dll";
-    for (auto& m : g_builtins)
-        if (key == m.name)
-            return &m;
+    return key;
+}
+
+// A built-in library by name; null when there is none or a test took it away.
+Module* findBuiltin(const std::string& name)
+{
+    const std::string key = builtinKey(name);
+    BuiltinTable& table = builtins();
+    std::lock_guard lock(table.mutex);
+    if (table.unavailableModules.count(key))
+        return nullptr;
+    return table.find(key);
+}
+
+bool isAvailableBuiltin(const std::string& name)
+{
+    BuiltinTable& table = builtins();
+    std::lock_guard lock(table.mutex);
+    return table.unavailableModules.count(builtinKey(name)) == 0;
+}
+
+// The built-in's export, unless a test took it away.
+FARPROC builtinExport(Module& module, const char* name)
+{
+    BuiltinTable& table = builtins();
+    std::lock_guard lock(table.mutex);
+    if (table.unavailableModules.count(module.name) ||
+        table.unavailableExports.count(std::make_pair(std::string(module.name), std::string(name))))
+        return nullptr;
+    for (const Export& e : module.exports)
+        if (std::strcmp(e.name, name) == 0)
+            return e.function;
     return nullptr;
 }
 
@@ -186,6 +251,10 @@ HMODULE loadLibrary(const std::string& name)
     }
     if (Module* m = findBuiltin(name))
         return toHandle(m);
+    if (!isAvailableBuiltin(name)) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
     void* library = openLibrary(name);
     if (!library) {
         SetLastError(ERROR_MOD_NOT_FOUND);
@@ -219,6 +288,43 @@ std::string programPath()
         }
         path.resize(path.size() * 2);
     }
+}
+
+void registerBuiltinModule(const char* name, const BuiltinExport* exports, std::size_t count)
+{
+    BuiltinTable& table = builtins();
+    std::lock_guard lock(table.mutex);
+    table.add(name, exports, count);
+}
+
+void setModuleAvailable(const char* module, bool available)
+{
+    BuiltinTable& table = builtins();
+    std::lock_guard lock(table.mutex);
+    const std::string key = builtinKey(module);
+    if (available)
+        table.unavailableModules.erase(key);
+    else
+        table.unavailableModules.insert(key);
+}
+
+void setExportAvailable(const char* module, const char* name, bool available)
+{
+    BuiltinTable& table = builtins();
+    std::lock_guard lock(table.mutex);
+    auto key = std::make_pair(builtinKey(module), std::string(name));
+    if (available)
+        table.unavailableExports.erase(key);
+    else
+        table.unavailableExports.insert(std::move(key));
+}
+
+void resetAvailability()
+{
+    BuiltinTable& table = builtins();
+    std::lock_guard lock(table.mutex);
+    table.unavailableModules.clear();
+    table.unavailableExports.clear();
 }
 
 } // namespace detail
@@ -266,9 +372,8 @@ FARPROC GetProcAddress(HMODULE handle, LPCSTR name)
         }
         return reinterpret_cast<FARPROC>(symbol);
     }
-    for (std::size_t i = 0; i < module->exportCount; ++i)
-        if (std::strcmp(module->exports[i].name, name) == 0)
-            return module->exports[i].function;
+    if (FARPROC function = detail::builtinExport(*module, name))
+        return function;
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
 }

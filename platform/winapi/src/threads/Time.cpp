@@ -3,8 +3,10 @@
 #include "base/Text.h"
 #include "winapi/kernel32.h"
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <vector>
 
 namespace winapi {
@@ -213,7 +215,17 @@ bool useNativeZone(const TIME_ZONE_INFORMATION* zone)
     return sameZone(*zone, current);
 }
 
+// The fixed wall time in ticks, or this value for the real clock.
+constexpr std::int64_t kRealWallTime = std::numeric_limits<std::int64_t>::min();
+std::atomic<std::int64_t> g_fixedWallTime{kRealWallTime};
+
 } // namespace
+
+void setFixedWallTime(const FILETIME* time)
+{
+    g_fixedWallTime.store(time ? ticksFromFileTime(*time) : kRealWallTime);
+}
+
 } // namespace detail
 
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime)
@@ -243,6 +255,11 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, FILETIME* fileTime)
 
 void GetSystemTimeAsFileTime(FILETIME* fileTime)
 {
+    const std::int64_t fixed = detail::g_fixedWallTime.load();
+    if (fixed != detail::kRealWallTime) {
+        *fileTime = detail::fileTimeFromTicks(fixed);
+        return;
+    }
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     *fileTime = detail::fileTimeFromTicks(detail::kUnixEpochTicks + now.tv_sec * detail::kTicksPerSecond +

@@ -1,7 +1,7 @@
 // Monitors, the work area, system metrics and screen device contexts.
 
 #include "user32/DisplayProvider.h"
-#include "user32/UserState.h"
+#include "user32/WindowManager.h"
 
 #include "winapi/user32/display.h"
 
@@ -132,62 +132,6 @@ bool isScreenDc(HDC dc)
 
 using namespace detail;
 
-int GetSystemMetrics(int index)
-{
-    switch (index) {
-    case SM_CXSCREEN:
-    case SM_CYSCREEN: {
-        auto monitors = currentMonitors();
-        const RECT& r = monitors[primaryIndex(monitors)].monitor;
-        return index == SM_CXSCREEN ? r.right - r.left : r.bottom - r.top;
-    }
-    case SM_XVIRTUALSCREEN:
-    case SM_YVIRTUALSCREEN:
-    case SM_CXVIRTUALSCREEN:
-    case SM_CYVIRTUALSCREEN: {
-        RECT all{std::numeric_limits<LONG>::max(), std::numeric_limits<LONG>::max(),
-                 std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::min()};
-        for (const auto& m : currentMonitors()) {
-            all.left = std::min(all.left, m.monitor.left);
-            all.top = std::min(all.top, m.monitor.top);
-            all.right = std::max(all.right, m.monitor.right);
-            all.bottom = std::max(all.bottom, m.monitor.bottom);
-        }
-        switch (index) {
-        case SM_XVIRTUALSCREEN:
-            return all.left;
-        case SM_YVIRTUALSCREEN:
-            return all.top;
-        case SM_CXVIRTUALSCREEN:
-            return all.right - all.left;
-        default:
-            return all.bottom - all.top;
-        }
-    }
-    case SM_CMONITORS:
-        return static_cast<int>(currentMonitors().size());
-    case SM_DIGITIZER:
-    case SM_MAXIMUMTOUCHES:
-    default:
-        return 0;
-    }
-}
-
-BOOL SystemParametersInfoW(UINT action, UINT, LPVOID param, UINT)
-{
-    if (action != SPI_GETWORKAREA) {
-        SetLastError(ERROR_INVALID_SPI_VALUE);
-        return FALSE;
-    }
-    if (!param) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    auto monitors = currentMonitors();
-    *static_cast<RECT*>(param) = monitors[primaryIndex(monitors)].work;
-    return TRUE;
-}
-
 BOOL EnumDisplayMonitors(HDC, LPCRECT clip, MONITORENUMPROC callback, LPARAM data)
 {
     if (!callback) {
@@ -280,7 +224,7 @@ HMONITOR MonitorFromWindow(HWND window, DWORD flags)
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
         }
-        rect = w->rect;
+        rect = screenWindowRectLocked(*w);
     }
     return MonitorFromRect(&rect, flags);
 }

@@ -1,15 +1,23 @@
-// The per-thread message queues: posting, sending, retrieval and timers.
+// The per-thread message queues: posting, sending, retrieval with input,
+// timers and the blocking wait.
 
 #include "user32/MessageQueue.h"
 
 #include "base/KernelObject.h"
+#include "user32/Backend.h"
 #include "user32/Clock.h"
-#include "user32/UserState.h"
+#include "user32/WindowManager.h"
+
+#include <posix/Retry.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <optional>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace winapi {
 namespace detail {
@@ -29,7 +37,7 @@ void finishSent(SentMessage& sent, LRESULT result)
 // its windows, which go without messages as the thread is gone.
 void releaseThreadQueue(DWORD thread)
 {
-    std::vector<std::shared_ptr<Window>> doomed; // destroyed outside the lock
+    std::vector<std::shared_ptr<void>> doomed; // freed outside the lock
     std::shared_ptr<ThreadQueue> queue;
     UserState& state = userState();
     std::lock_guard lock(state.mutex);
@@ -41,15 +49,12 @@ void releaseThreadQueue(DWORD thread)
     for (auto& sent : queue->sent)
         finishSent(*sent, 0);
     queue->sent.clear();
-    for (auto w = state.windows.begin(); w != state.windows.end();) {
-        if (w->second->thread == thread) {
-            --w->second->windowClass->windowCount;
-            doomed.push_back(std::move(w->second));
-            w = state.windows.erase(w);
-        } else {
-            ++w;
-        }
-    }
+    std::vector<HWND> windows;
+    for (auto& [key, w] : state.windows)
+        if (w->thread == thread && !isRootLocked(w->handle))
+            windows.push_back(w->handle);
+    for (HWND h : windows)
+        doomed.push_back(forgetWindowLocked(h));
 }
 
 struct ThreadQueueOwner {
@@ -81,7 +86,7 @@ bool windowMatches(HWND filter, HWND target)
         return true;
     if (filter == kThreadMessagesOnly)
         return target == nullptr;
-    for (int depth = 0; target && depth < 1000; ++depth) {
+    for (int depth = 0; target && depth < 10000; ++depth) {
         if (target == filter)
             return true;
         Window* w = findWindowLocked(target);
@@ -90,6 +95,7 @@ bool windowMatches(HWND filter, HWND target)
     return false;
 }
 
+// Under the lock.
 MSG makeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     MSG msg{};
@@ -98,6 +104,7 @@ MSG makeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     msg.wParam = wParam;
     msg.lParam = lParam;
     msg.time = static_cast<DWORD>(tickCount());
+    msg.pt = userState().input.cursor;
     return msg;
 }
 
@@ -110,6 +117,7 @@ void processSentLocked(std::unique_lock<std::mutex>& lock, ThreadQueue& queue)
     lock.unlock();
     LRESULT result = 0;
     try {
+        t_sentByOtherThread = true;
         result = callWindowProcedure(sent->window, sent->message, sent->wParam, sent->lParam);
     } catch (...) {
         lock.lock();
@@ -126,13 +134,71 @@ std::uint64_t nextDue(const Timer& timer, std::uint64_t now)
     return timer.due + (missed + 1) * timer.interval;
 }
 
+struct HangGuard {
+    std::mutex mutex; // a leaf lock
+    int milliseconds = 0;
+    std::function<void(const std::string&)> onHang;
+};
+
+HangGuard& hangGuard()
+{
+    static HangGuard* guard = new HangGuard;
+    return *guard;
+}
+
+thread_local std::vector<const char*> t_loopNames;
+
+// The default wait: the queue's eventfd and the wait sources, up to the timeout.
+void defaultWait(const std::shared_ptr<ThreadQueue>& queue, int timeoutMs)
+{
+    std::vector<WaitSource> sources;
+    int eventFd = -1;
+    {
+        UserState& state = userState();
+        std::lock_guard lock(state.mutex);
+        if (queue->eventFd < 0)
+            queue->eventFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        eventFd = queue->eventFd;
+        sources = queue->waitSources;
+        ++queue->waiters;
+    }
+    std::vector<pollfd> fds;
+    fds.push_back(pollfd{eventFd, POLLIN, 0});
+    for (const WaitSource& s : sources)
+        fds.push_back(pollfd{s.fd, s.events, 0});
+    // A signal ends the wait early; the caller looks at the queue again anyway.
+    const int ready = ::poll(fds.data(), fds.size(), timeoutMs);
+    if (ready > 0 && (fds[0].revents & POLLIN)) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = posix::retryOnSignal(-1, ::read, eventFd, &count, sizeof count);
+    }
+    {
+        UserState& state = userState();
+        std::lock_guard lock(state.mutex);
+        --queue->waiters;
+    }
+    for (std::size_t i = 1; ready > 0 && i < fds.size(); ++i)
+        if (fds[i].revents)
+            (*sources[i - 1].ready)(fds[i].revents);
+}
+
 enum class Retrieval { Message, Nothing, BadWindow };
 
-Retrieval retrieve(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool wait)
+// `any`: WaitMessage, which only waits until there is something.
+Retrieval retrieve(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool wait, bool any = false)
 {
     UserState& state = userState();
     std::unique_lock lock(state.mutex);
     std::shared_ptr<ThreadQueue> queue = currentQueueLocked();
+    // When this call began to wait without getting anything (for the hang guard).
+    std::chrono::steady_clock::time_point waitingSince{};
+    bool waiting = false;
+    bool idleRan = false;
+    auto delivered = [&](const MSG& msg) {
+        queue->lastPosition = msg.pt;
+        queue->lastTime = msg.time;
+        return Retrieval::Message;
+    };
     for (;;) {
         if (filter && filter != kThreadMessagesOnly) {
             Window* w = findWindowLocked(filter);
@@ -141,58 +207,179 @@ Retrieval retrieve(MSG* out, HWND filter, UINT first, UINT last, bool remove, bo
         }
         if (!queue->sent.empty()) {
             processSentLocked(lock, *queue);
+            if (any)
+                return Retrieval::Message; // WaitMessage returns for what was sent, too
             continue;
         }
-        for (auto it = queue->posted.begin(); it != queue->posted.end(); ++it) {
-            if (inRange(it->message, first, last) && windowMatches(filter, it->hwnd)) {
-                *out = *it;
-                if (remove)
-                    queue->posted.erase(it);
+        const std::uint64_t now = tickCount();
+        if (any) {
+            bool due = std::any_of(queue->timers.begin(), queue->timers.end(),
+                                   [&](const Timer& t) { return t.due <= now; });
+            if (!queue->posted.empty() || !queue->input.empty() || queue->quitPending || due)
                 return Retrieval::Message;
+        } else {
+            for (auto it = queue->posted.begin(); it != queue->posted.end(); ++it) {
+                if (inRange(it->message, first, last) && windowMatches(filter, it->hwnd)) {
+                    *out = *it;
+                    if (remove)
+                        queue->posted.erase(it);
+                    return delivered(*out);
+                }
+            }
+            if (!queue->input.empty() && rangeMayHoldInput(first, last)) {
+                if (!queue->input.front().routed) {
+                    InputRecord head = queue->input.front();
+                    lock.unlock();
+                    RoutedInput routed = routeInput(head);
+                    lock.lock();
+                    if (queue->input.empty() || queue->input.front().serial != head.serial)
+                        continue;
+                    queue->input.front().routed = true;
+                    queue->input.front().routing = routed;
+                }
+                InputRecord& head = queue->input.front();
+                if (head.routing.outcome == RoutedInput::Outcome::Moved) {
+                    InputRecord record = std::move(head);
+                    queue->input.pop_front();
+                    lock.unlock();
+                    postInputToThread(record.routing.thread, std::move(record));
+                    lock.lock();
+                    continue;
+                }
+                if (head.routing.outcome != RoutedInput::Outcome::Message) {
+                    InputRecord record = std::move(head);
+                    queue->input.pop_front();
+                    lock.unlock();
+                    acceptInput(record);
+                    lock.lock();
+                    continue;
+                }
+                const MSG& msg = head.routing.message;
+                if (inRange(msg.message, first, last) && windowMatches(filter, msg.hwnd)) {
+                    if (!remove) {
+                        *out = msg;
+                        return delivered(*out);
+                    }
+                    InputRecord record = std::move(head);
+                    queue->input.pop_front();
+                    lock.unlock();
+                    const bool accepted = acceptInput(record);
+                    lock.lock();
+                    if (!accepted)
+                        continue;
+                    *out = record.routing.message;
+                    return delivered(*out);
+                }
+            }
+            // WM_QUIT passes any range filter but is a thread message.
+            if (queue->quitPending && (!filter || filter == kThreadMessagesOnly)) {
+                *out = makeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(queue->quitCode), 0);
+                if (remove)
+                    queue->quitPending = false;
+                return delivered(*out);
             }
         }
-        // WM_QUIT passes any range filter but is a thread message.
-        if (queue->quitPending && (!filter || filter == kThreadMessagesOnly)) {
-            *out = makeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(queue->quitCode), 0);
-            if (remove)
-                queue->quitPending = false;
-            return Retrieval::Message;
+        // The window manager's own timers run whatever the filters.
+        auto internal = std::find_if(queue->timers.begin(), queue->timers.end(),
+                                     [&](const Timer& t) { return t.internal && t.due <= now; });
+        if (internal != queue->timers.end()) {
+            std::function<void()> run = std::move(internal->internal);
+            queue->timers.erase(internal);
+            lock.unlock();
+            run();
+            lock.lock();
+            continue;
         }
-        const std::uint64_t now = tickCount();
+        // The wait ends with the next timer this call could take (or the
+        // window manager's own), not with one the filters leave.
         Timer* due = nullptr;
         std::optional<std::uint64_t> earliest;
-        if (inRange(WM_TIMER, first, last)) {
-            for (Timer& t : queue->timers) {
-                if (!windowMatches(filter, t.window))
-                    continue;
-                if (t.due <= now && (!due || t.due < due->due || (t.due == due->due && t.order < due->order)))
-                    due = &t;
-                if (!earliest || t.due < *earliest)
-                    earliest = t.due;
-            }
+        for (Timer& t : queue->timers) {
+            const bool takes =
+                any || (!t.internal && inRange(WM_TIMER, first, last) && windowMatches(filter, t.window));
+            if ((takes || t.internal) && (!earliest || t.due < *earliest))
+                earliest = t.due;
+            if (any || t.internal || !takes)
+                continue;
+            if (t.due <= now && (!due || t.due < due->due || (t.due == due->due && t.order < due->order)))
+                due = &t;
         }
         if (due) {
             *out = makeMessage(due->window, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->procedure));
             if (remove)
                 due->due = nextDue(*due, now);
-            return Retrieval::Message;
+            return delivered(*out);
         }
         if (!wait)
             return Retrieval::Nothing;
-        ++queue->waiters;
+
+        int timeout = -1;
         if (earliest)
-            queue->changed.wait_for(lock, std::chrono::milliseconds(*earliest - now));
+            timeout =
+                static_cast<int>(std::min<std::uint64_t>(*earliest > now ? *earliest - now : 0, INT_MAX));
+        std::function<void()> idle = queue->idleHook;
+        std::function<void(int)> hook = queue->waitHooks.empty() ? nullptr : queue->waitHooks.back().second;
+        lock.unlock();
+        const auto steadyNow = std::chrono::steady_clock::now();
+        if (!waiting) {
+            waitingSince = steadyNow;
+            waiting = true;
+        }
+        if (idle && !idleRan) {
+            idleRan = true;
+            idle();
+            lock.lock();
+            continue;
+        }
+        idleRan = false;
+        int guardMs = 0;
+        std::function<void(const std::string&)> onHang;
+        {
+            HangGuard& guard = hangGuard();
+            std::lock_guard guardLock(guard.mutex);
+            guardMs = guard.milliseconds;
+            onHang = guard.onHang;
+        }
+        if (guardMs > 0) {
+            const auto waited =
+                std::chrono::duration_cast<std::chrono::milliseconds>(steadyNow - waitingSince).count();
+            if (waited >= guardMs) {
+                waiting = false;
+                if (onHang)
+                    onHang(currentLoopName());
+                lock.lock();
+                continue;
+            }
+            const int left = static_cast<int>(guardMs - waited);
+            timeout = timeout < 0 ? left : std::min(timeout, left);
+        }
+        if (auto backend = displayBackend())
+            backend->beforeWait();
+        if (hook)
+            hook(timeout);
         else
-            queue->changed.wait(lock);
-        --queue->waiters;
+            defaultWait(queue, timeout);
+        lock.lock();
     }
 }
 
 } // namespace
 
+thread_local bool t_sentByOtherThread = false;
+
+ThreadQueue::~ThreadQueue()
+{
+    if (eventFd >= 0)
+        ::close(eventFd);
+}
+
 void ThreadQueue::wake()
 {
     changed.notify_all();
+    if (eventFd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = posix::retryOnSignal(-1, ::write, eventFd, &one, sizeof one);
+    }
     for (auto& [id, hook] : wakeHooks)
         hook();
 }
@@ -225,30 +412,11 @@ std::shared_ptr<ThreadQueue> queueOfLocked(DWORD thread)
 
 Window* findWindowLocked(HWND window)
 {
+    if (!window)
+        return nullptr;
     UserState& state = userState();
     auto it = state.windows.find(reinterpret_cast<std::uintptr_t>(window));
     return it == state.windows.end() ? nullptr : it->second.get();
-}
-
-void forgetWindowLocked(HWND window)
-{
-    UserState& state = userState();
-    auto it = state.windows.find(reinterpret_cast<std::uintptr_t>(window));
-    if (it == state.windows.end())
-        return;
-    std::shared_ptr<Window> w = std::move(it->second);
-    state.windows.erase(it);
-    --w->windowClass->windowCount;
-    if (auto queue = queueOfLocked(w->thread)) {
-        auto& posted = queue->posted;
-        posted.erase(
-            std::remove_if(posted.begin(), posted.end(), [&](const MSG& m) { return m.hwnd == window; }),
-            posted.end());
-        auto& timers = queue->timers;
-        timers.erase(
-            std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.window == window; }),
-            timers.end());
-    }
 }
 
 bool queueHasWork(int* timeoutMs)
@@ -258,7 +426,7 @@ bool queueHasWork(int* timeoutMs)
     std::shared_ptr<ThreadQueue> queue = currentQueueLocked();
     if (timeoutMs)
         *timeoutMs = -1;
-    if (!queue->sent.empty() || !queue->posted.empty() || queue->quitPending)
+    if (!queue->sent.empty() || !queue->posted.empty() || !queue->input.empty() || queue->quitPending)
         return true;
     if (queue->timers.empty())
         return false;
@@ -299,6 +467,189 @@ void removeQueueWakeHook(int id)
     }
 }
 
+int pushWaitHook(std::function<void(int timeoutMs)> hook)
+{
+    UserState& state = userState();
+    std::lock_guard lock(state.mutex);
+    const int id = state.nextHookId++;
+    currentQueueLocked()->waitHooks.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void removeWaitHook(int id)
+{
+    WaitHook doomed;
+    UserState& state = userState();
+    std::lock_guard lock(state.mutex);
+    for (auto& [thread, queue] : state.queues) {
+        auto& hooks = queue->waitHooks;
+        auto it = std::find_if(hooks.begin(), hooks.end(), [&](const auto& h) { return h.first == id; });
+        if (it != hooks.end()) {
+            doomed = std::move(it->second);
+            hooks.erase(it);
+            return;
+        }
+    }
+}
+
+int addWaitSource(int fd, short events, std::function<void(short revents)> ready)
+{
+    std::vector<WaitSourceObserver> observers;
+    WaitSource source;
+    {
+        UserState& state = userState();
+        std::lock_guard lock(state.mutex);
+        auto queue = currentQueueLocked();
+        source = WaitSource{state.nextHookId++, fd, events,
+                            std::make_shared<std::function<void(short)>>(std::move(ready))};
+        queue->waitSources.push_back(source);
+        for (auto& [id, o] : queue->waitSourceObservers)
+            observers.push_back(o);
+        queue->wake();
+    }
+    for (auto& o : observers)
+        o.added(source);
+    return source.id;
+}
+
+void removeWaitSource(int id)
+{
+    std::vector<WaitSourceObserver> observers;
+    std::shared_ptr<std::function<void(short)>> doomed;
+    {
+        UserState& state = userState();
+        std::lock_guard lock(state.mutex);
+        for (auto& [thread, queue] : state.queues) {
+            auto& sources = queue->waitSources;
+            auto it =
+                std::find_if(sources.begin(), sources.end(), [&](const WaitSource& s) { return s.id == id; });
+            if (it == sources.end())
+                continue;
+            doomed = std::move(it->ready);
+            sources.erase(it);
+            for (auto& [oid, o] : queue->waitSourceObservers)
+                observers.push_back(o);
+            break;
+        }
+    }
+    for (auto& o : observers)
+        o.removed(id);
+}
+
+int addWaitSourceObserver(std::function<void(int id, int fd, short events)> added,
+                          std::function<void(int id)> removed)
+{
+    WaitSourceObserver observer;
+    observer.added = [added](const WaitSource& s) { added(s.id, s.fd, s.events); };
+    observer.removed = std::move(removed);
+    std::vector<WaitSource> existing;
+    int id = 0;
+    {
+        UserState& state = userState();
+        std::lock_guard lock(state.mutex);
+        auto queue = currentQueueLocked();
+        id = state.nextHookId++;
+        queue->waitSourceObservers.emplace_back(id, observer);
+        existing = queue->waitSources;
+    }
+    for (const WaitSource& s : existing)
+        observer.added(s);
+    return id;
+}
+
+void removeWaitSourceObserver(int id)
+{
+    WaitSourceObserver doomed;
+    UserState& state = userState();
+    std::lock_guard lock(state.mutex);
+    for (auto& [thread, queue] : state.queues) {
+        auto& observers = queue->waitSourceObservers;
+        auto it =
+            std::find_if(observers.begin(), observers.end(), [&](const auto& o) { return o.first == id; });
+        if (it != observers.end()) {
+            doomed = std::move(it->second);
+            observers.erase(it);
+            return;
+        }
+    }
+}
+
+void runWaitSource(int id, short revents)
+{
+    std::shared_ptr<std::function<void(short)>> ready;
+    {
+        UserState& state = userState();
+        std::lock_guard lock(state.mutex);
+        auto queue = currentQueueLocked();
+        for (const WaitSource& s : queue->waitSources)
+            if (s.id == id)
+                ready = s.ready;
+    }
+    if (ready)
+        (*ready)(revents);
+}
+
+void setIdleHook(std::function<void()> hook)
+{
+    std::function<void()> doomed;
+    UserState& state = userState();
+    std::lock_guard lock(state.mutex);
+    auto queue = currentQueueLocked();
+    doomed = std::move(queue->idleHook);
+    queue->idleHook = std::move(hook);
+}
+
+void setHangGuard(int milliseconds, std::function<void(const std::string& loop)> onHang)
+{
+    HangGuard& guard = hangGuard();
+    std::lock_guard lock(guard.mutex);
+    guard.milliseconds = std::max(milliseconds, 0);
+    guard.onHang = std::move(onHang);
+}
+
+LoopName::LoopName(const char* name)
+{
+    t_loopNames.push_back(name);
+}
+
+LoopName::~LoopName()
+{
+    t_loopNames.pop_back();
+}
+
+std::string currentLoopName()
+{
+    return t_loopNames.empty() ? "GetMessageW" : t_loopNames.back();
+}
+
+void sendSizeAndMove(HWND window, bool moveFirst)
+{
+    RECT client{};
+    DWORD style = 0;
+    {
+        UserState& state = userState();
+        std::lock_guard lock(state.mutex);
+        Window* w = findWindowLocked(window);
+        if (!w)
+            return;
+        client = w->client;
+        style = w->style;
+    }
+    const WPARAM kind = (style & WS_MINIMIZE)   ? SIZE_MINIMIZED
+                        : (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
+                                                : SIZE_RESTORED;
+    const LPARAM size = MAKELONG(static_cast<WORD>(client.right - client.left),
+                                 static_cast<WORD>(client.bottom - client.top));
+    const LPARAM position = packPoint(client.left, client.top);
+    if (moveFirst) {
+        SendMessageW(window, WM_MOVE, 0, position);
+        SendMessageW(window, WM_SIZE, kind, size);
+    } else {
+        SendMessageW(window, WM_SIZE, kind, size);
+        SendMessageW(window, WM_MOVE, 0, position);
+    }
+}
+
 } // namespace detail
 
 using namespace detail;
@@ -310,7 +661,7 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     std::shared_ptr<ThreadQueue> queue;
     if (!window) {
         queue = currentQueueLocked();
-    } else if (Window* w = findWindowLocked(window)) {
+    } else if (Window* w = findWindowLocked(window); w && !isRootLocked(window)) {
         queue = queueOfLocked(w->thread);
     }
     if (!queue) {
@@ -414,9 +765,60 @@ BOOL PeekMessageW(LPMSG message, HWND window, UINT first, UINT last, UINT remove
     return FALSE;
 }
 
-BOOL TranslateMessage(const MSG*)
+BOOL WaitMessage()
 {
-    return FALSE;
+    MSG unused{};
+    retrieve(&unused, nullptr, 0, 0, false, true, true);
+    return TRUE;
+}
+
+DWORD GetMessagePos()
+{
+    UserState& state = userState();
+    std::lock_guard lock(state.mutex);
+    const POINT p = currentQueueLocked()->lastPosition;
+    return MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
+}
+
+LONG GetMessageTime()
+{
+    UserState& state = userState();
+    std::lock_guard lock(state.mutex);
+    return static_cast<LONG>(currentQueueLocked()->lastTime);
+}
+
+BOOL TranslateMessage(const MSG* message)
+{
+    if (!message)
+        return FALSE;
+    switch (message->message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+    const std::u16string characters = charactersOfKeyMessage(*message);
+    if (characters.empty())
+        return TRUE;
+    const UINT id = message->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+    UserState& state = userState();
+    std::lock_guard lock(state.mutex);
+    Window* w = findWindowLocked(message->hwnd);
+    auto queue = w ? queueOfLocked(w->thread) : nullptr;
+    if (!queue)
+        return TRUE;
+    for (char16_t c : characters) {
+        MSG msg = *message;
+        msg.message = id;
+        msg.wParam = c;
+        queue->posted.push_back(msg);
+    }
+    queue->wake();
+    return TRUE;
 }
 
 LRESULT DispatchMessageW(const MSG* message)
@@ -453,6 +855,7 @@ LRESULT DispatchMessageW(const MSG* message)
             return 0;
         }
     }
+    t_dispatchingPosted = true;
     return callWindowProcedure(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
@@ -471,8 +874,9 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedu
             return 0;
         }
     }
-    auto existing = std::find_if(queue->timers.begin(), queue->timers.end(),
-                                 [&](const Timer& t) { return t.window == window && t.id == id; });
+    auto existing = std::find_if(queue->timers.begin(), queue->timers.end(), [&](const Timer& t) {
+        return !t.internal && t.window == window && t.id == id;
+    });
     if (!window && existing == queue->timers.end()) {
         do {
             id = queue->nextThreadTimerId++;
@@ -485,7 +889,8 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedu
         existing->procedure = procedure;
         existing->due = due;
     } else {
-        queue->timers.push_back(Timer{window, id, milliseconds, procedure, due, queue->nextTimerOrder++});
+        queue->timers.push_back(
+            Timer{window, id, milliseconds, procedure, due, queue->nextTimerOrder++, nullptr});
     }
     queue->wake();
     return id;
@@ -505,7 +910,7 @@ BOOL KillTimer(HWND window, UINT_PTR id)
     }
     auto& timers = queue->timers;
     auto it = std::find_if(timers.begin(), timers.end(),
-                           [&](const Timer& t) { return t.window == window && t.id == id; });
+                           [&](const Timer& t) { return !t.internal && t.window == window && t.id == id; });
     if (it == timers.end()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

@@ -115,9 +115,11 @@ P<CPipeManager> newPipeManager();
 // has no accessor yet.
 P<media::win32::CSystem> newMediaSystem();
 
-// Still missing, with their creators and accessors: the networking managers
-// (proxies, connections with the TCP connection factory, name resolvers with
-// the TCP/UDP and DNS resolvers), the image-scan converter manager with its
-// RGBA converter factory, and the window system with its registry.
+// The socket layer's creators (connections with the TCP connection factory,
+// proxies) are in velmora_net_win32 (orvo/net/win32/NetBinding.h).
+
+// Still missing, with their creators and accessors: the name resolver manager
+// with the TCP/UDP and DNS resolvers, the image-scan converter manager with
+// its RGBA converter factory, and the window system with its registry.
 
 } // namespace orvo::win32
