@@ -104,6 +104,14 @@ CTrackListBoxVideoItemResolver::CTrackListBoxVideoItemResolver(wxEvtHandler* own
 CTrackListBoxVideoItemResolver::~CTrackListBoxVideoItemResolver()
 {
     cancelAll();
+    wxCriticalSectionLocker lock(m_queueLock);
+    if (m_worker && wxThread::This() == m_worker.get()) {
+        // The worker let go of the last reference: a thread cannot join
+        // itself, so its object stays.
+        static_cast<void>(m_worker.release());
+        return;
+    }
+    joinWorkerLocked();
 }
 
 void CTrackListBoxVideoItemResolver::requestItem(CTrackListBoxVideoItem* item,
@@ -142,13 +150,26 @@ void CTrackListBoxVideoItemResolver::enqueueLocked(CTrackListBoxVideoItem* item,
 
 void CTrackListBoxVideoItemResolver::startWorkerLocked()
 {
-    auto* worker = new CTrackListBoxVideoItemListenerThread(orvo::P<CTrackListBoxVideoItemResolver>(this));
-    if (worker->Create() != wxTHREAD_NO_ERROR || worker->Run() != wxTHREAD_NO_ERROR) {
-        // A detached thread that never ran is deleted by its creator.
-        delete worker;
+    // The previous worker has given up (m_workerRunning is false): it only
+    // has to leave its thread.
+    joinWorkerLocked();
+    auto worker =
+        std::make_unique<CTrackListBoxVideoItemListenerThread>(orvo::P<CTrackListBoxVideoItemResolver>(this));
+    // Run creates the thread too; one that never ran is freed here.
+    if (worker->Run() != wxTHREAD_NO_ERROR) {
+        worker->abandon();
         throw CError(CError::kInternalError, "Could not start CTrackListBoxVideoItemListenerThread");
     }
+    m_worker = std::move(worker);
     m_workerRunning = true;
+}
+
+void CTrackListBoxVideoItemResolver::joinWorkerLocked()
+{
+    if (m_worker) {
+        m_worker->Wait(wxTHREAD_WAIT_BLOCK);
+        m_worker.reset();
+    }
 }
 
 void CTrackListBoxVideoItemResolver::removeItem(CTrackListBoxVideoItem* item)
@@ -284,9 +305,17 @@ std::vector<CTrackListBoxVideoItemResolver::QueueEntry> CTrackListBoxVideoItemRe
 
 bool CTrackListBoxVideoItemResolver::waitForWorkers(int timeoutMillis)
 {
-    std::unique_lock<std::mutex> lock(m_aliveMutex);
-    return m_aliveChanged.wait_for(lock, std::chrono::milliseconds(timeoutMillis),
-                                   [this] { return m_aliveWorkers == 0; });
+    {
+        std::unique_lock<std::mutex> lock(m_aliveMutex);
+        if (!m_aliveChanged.wait_for(lock, std::chrono::milliseconds(timeoutMillis),
+                                     [this] { return m_aliveWorkers == 0; })) {
+            return false;
+        }
+    }
+    // Its body has returned; joined, it has left wx's exit path as well.
+    wxCriticalSectionLocker lock(m_queueLock);
+    joinWorkerLocked();
+    return true;
 }
 
 void CTrackListBoxVideoItemResolver::setWorkerAlive(bool alive)
@@ -405,7 +434,7 @@ void CTrackListBoxVideoItemResolver::setCurrentFile(const wxString& name)
 
 CTrackListBoxVideoItemListenerThread::CTrackListBoxVideoItemListenerThread(
     const orvo::P<CTrackListBoxVideoItemResolver>& resolver)
-    : wxThread(wxTHREAD_DETACHED), m_cancel(resolver->getCancelSignal()), m_resolver(resolver),
+    : wxThread(wxTHREAD_JOINABLE), m_cancel(resolver->getCancelSignal()), m_resolver(resolver),
       m_reader(resolver->getReader()), m_aspect(m_reader->getDisplayAspect())
 {
     resolver->setWorkerAlive(true);
@@ -413,13 +442,24 @@ CTrackListBoxVideoItemListenerThread::CTrackListBoxVideoItemListenerThread(
     ++runningWorkers;
 }
 
-CTrackListBoxVideoItemListenerThread::~CTrackListBoxVideoItemListenerThread()
+CTrackListBoxVideoItemListenerThread::~CTrackListBoxVideoItemListenerThread() = default;
+
+void CTrackListBoxVideoItemListenerThread::finish()
 {
-    m_resolver->setWorkerAlive(false);
-    m_resolver.release();
-    std::lock_guard<std::mutex> lock(runningMutex);
-    --runningWorkers;
-    runningChanged.notify_all();
+    // The resolver joins this thread once it is counted out; nothing of the
+    // thread object is touched after that.
+    const orvo::P<CTrackListBoxVideoItemResolver> resolver = std::move(m_resolver);
+    resolver->setWorkerAlive(false);
+    {
+        std::lock_guard<std::mutex> lock(runningMutex);
+        --runningWorkers;
+        runningChanged.notify_all();
+    }
+}
+
+void CTrackListBoxVideoItemListenerThread::abandon()
+{
+    finish();
 }
 
 int CTrackListBoxVideoItemListenerThread::getRunningCount()
@@ -454,6 +494,7 @@ wxThread::ExitCode CTrackListBoxVideoItemListenerThread::Entry()
         m_resolver->finishItem(request.item.get());
         releaseOnGuiThread(request.item);
     }
+    finish();
     return nullptr;
 }
 
