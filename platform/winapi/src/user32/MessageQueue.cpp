@@ -156,7 +156,7 @@ void defaultWait(const std::shared_ptr<ThreadQueue>& queue, int timeoutMs)
     {
         UserState& state = userState();
         std::lock_guard lock(state.mutex);
-        if (queue->eventFd < 0)
+        if (queue->eventFd < 0) // eventfd failed when the queue was made
             queue->eventFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         eventFd = queue->eventFd;
         sources = queue->waitSources;
@@ -398,6 +398,9 @@ std::shared_ptr<ThreadQueue> currentQueueLocked()
     if (it != state.queues.end())
         return it->second;
     auto queue = std::make_shared<ThreadQueue>(thread);
+    // Made with the queue: a post between a wait's check of the queue and
+    // its poll must find the descriptor to wake, or it is lost.
+    queue->eventFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     state.queues.emplace(thread, queue);
     armThreadCleanup(thread);
     return queue;
