@@ -104,14 +104,12 @@ CTrackListBoxVideoItemResolver::CTrackListBoxVideoItemResolver(wxEvtHandler* own
 CTrackListBoxVideoItemResolver::~CTrackListBoxVideoItemResolver()
 {
     cancelAll();
-    wxCriticalSectionLocker lock(m_queueLock);
     if (m_worker && wxThread::This() == m_worker.get()) {
         // The worker let go of the last reference: a thread cannot join
         // itself, so its object stays.
         static_cast<void>(m_worker.release());
-        return;
     }
-    joinWorkerLocked();
+    joinWorkers();
 }
 
 void CTrackListBoxVideoItemResolver::requestItem(CTrackListBoxVideoItem* item,
@@ -120,8 +118,11 @@ void CTrackListBoxVideoItemResolver::requestItem(CTrackListBoxVideoItem* item,
     if (!item) {
         return;
     }
-    wxCriticalSectionLocker lock(m_queueLock);
-    enqueueLocked(item, times);
+    {
+        wxCriticalSectionLocker lock(m_queueLock);
+        enqueueLocked(item, times);
+    }
+    joinEndedWorkers();
 }
 
 void CTrackListBoxVideoItemResolver::enqueueLocked(CTrackListBoxVideoItem* item,
@@ -151,8 +152,10 @@ void CTrackListBoxVideoItemResolver::enqueueLocked(CTrackListBoxVideoItem* item,
 void CTrackListBoxVideoItemResolver::startWorkerLocked()
 {
     // The previous worker has given up (m_workerRunning is false): it only
-    // has to leave its thread.
-    joinWorkerLocked();
+    // has to leave its thread, and is joined once the lock is released.
+    if (m_worker) {
+        m_endedWorkers.push_back(std::move(m_worker));
+    }
     auto worker =
         std::make_unique<CTrackListBoxVideoItemListenerThread>(orvo::P<CTrackListBoxVideoItemResolver>(this));
     // Run creates the thread too; one that never ran is freed here.
@@ -164,8 +167,19 @@ void CTrackListBoxVideoItemResolver::startWorkerLocked()
     m_workerRunning = true;
 }
 
-void CTrackListBoxVideoItemResolver::joinWorkerLocked()
+// Outside the queue lock: wx's join lets go of its GUI mutex and takes it
+// again, which the GUI thread holds before it takes the queue lock.
+void CTrackListBoxVideoItemResolver::joinEndedWorkers()
 {
+    for (const std::unique_ptr<CTrackListBoxVideoItemListenerThread>& worker : m_endedWorkers) {
+        worker->Wait(wxTHREAD_WAIT_BLOCK);
+    }
+    m_endedWorkers.clear();
+}
+
+void CTrackListBoxVideoItemResolver::joinWorkers()
+{
+    joinEndedWorkers();
     if (m_worker) {
         m_worker->Wait(wxTHREAD_WAIT_BLOCK);
         m_worker.reset();
@@ -218,11 +232,14 @@ void CTrackListBoxVideoItemResolver::suspend()
 
 void CTrackListBoxVideoItemResolver::startWorker()
 {
-    wxCriticalSectionLocker lock(m_queueLock);
-    m_suspended = false;
-    if (!m_queue.empty() && !m_workerRunning) {
-        startWorkerLocked();
+    {
+        wxCriticalSectionLocker lock(m_queueLock);
+        m_suspended = false;
+        if (!m_queue.empty() && !m_workerRunning) {
+            startWorkerLocked();
+        }
     }
+    joinEndedWorkers();
 }
 
 std::int32_t CTrackListBoxVideoItemResolver::getPendingCount() const
@@ -313,8 +330,7 @@ bool CTrackListBoxVideoItemResolver::waitForWorkers(int timeoutMillis)
         }
     }
     // Its body has returned; joined, it has left wx's exit path as well.
-    wxCriticalSectionLocker lock(m_queueLock);
-    joinWorkerLocked();
+    joinWorkers();
     return true;
 }
 

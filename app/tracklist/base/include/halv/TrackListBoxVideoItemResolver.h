@@ -184,11 +184,14 @@ private:
     // Under the queue lock.
     void enqueueLocked(CTrackListBoxVideoItem* item, const std::vector<double>& times);
     void startWorkerLocked();
-    void joinWorkerLocked();
     bool countsLocked(const CTrackListBoxVideoItem* item) const;
     void deliverResult(const orvo::P<CTrackListBoxVideoItem>& item, int index, const wxImage& image,
                        const wxDateTime& date);
     void stopWorkerLocked();
+
+    // GUI thread, outside the queue lock.
+    void joinEndedWorkers();
+    void joinWorkers();
 
     Queue m_queue;
     std::unordered_map<const CTrackListBoxVideoItem*, Queue::iterator> m_index;
@@ -203,8 +206,10 @@ private:
     wxArrayString m_missingFiles;
     orvo::P<orvo::ISignal> m_cancel;
     std::shared_ptr<IReader> m_reader;
-    // The last worker started, until joined (GUI thread).
+    // The last worker started and those before it that gave up, until
+    // joined (GUI thread).
     std::unique_ptr<CTrackListBoxVideoItemListenerThread> m_worker;
+    std::vector<std::unique_ptr<CTrackListBoxVideoItemListenerThread>> m_endedWorkers;
     std::mutex m_aliveMutex;
     std::condition_variable m_aliveChanged;
     int m_aliveWorkers = 0;
