@@ -463,9 +463,12 @@ CTrackListBoxVideoItemListenerThread::~CTrackListBoxVideoItemListenerThread() = 
 void CTrackListBoxVideoItemListenerThread::finish()
 {
     // The resolver joins this thread once it is counted out; nothing of the
-    // thread object is touched after that.
-    const orvo::P<CTrackListBoxVideoItemResolver> resolver = std::move(m_resolver);
+    // thread object is touched after that. The reference goes before the
+    // process-wide count: whoever waits for that count and then lets go of
+    // the resolver destroys it on its own thread, which can join this one.
+    orvo::P<CTrackListBoxVideoItemResolver> resolver = std::move(m_resolver);
     resolver->setWorkerAlive(false);
+    resolver.release();
     {
         std::lock_guard<std::mutex> lock(runningMutex);
         --runningWorkers;
