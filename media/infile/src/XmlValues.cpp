@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <locale.h>
 
-namespace vantel::infilexml::detail {
+namespace vantel::infilexml {
 
 namespace {
 
@@ -68,6 +68,22 @@ orvo::String fromUTF8Bytes(const char* bytes)
     return bytes ? orvo::String::fromUTF8AsUTF16(bytes, -1) : orvo::String();
 }
 
+bool scanDouble(const char* text, double& value)
+{
+    if (!text) {
+        return false;
+    }
+    char* end = nullptr;
+    const double parsed = strtod_l(text, &end, cLocale());
+    if (end == text) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+namespace detail {
+
 bool sameText(const orvo::String& a, const orvo::String& b)
 {
     return a->getLength() == b->getLength() && a->equalsAt(b.get(), 0);
@@ -92,20 +108,6 @@ std::string formatInt(std::int32_t value)
     char buffer[16];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
-}
-
-bool scanDouble(const char* text, double& value)
-{
-    if (!text) {
-        return false;
-    }
-    char* end = nullptr;
-    const double parsed = strtod_l(text, &end, cLocale());
-    if (end == text) {
-        return false;
-    }
-    value = parsed;
-    return true;
 }
 
 bool scanInt(const char* text, std::int32_t& value)
@@ -188,4 +190,6 @@ CReadDepthGuard::~CReadDepthGuard()
     --t_readDepth;
 }
 
-} // namespace vantel::infilexml::detail
+} // namespace detail
+
+} // namespace vantel::infilexml
