@@ -7,8 +7,9 @@
 //     20-megapixel picture converted, with the peak of the heap in use
 //     above the start and its ratio to the embedded base64 text (aim <= 3.0).
 //
-//   disc_xml_bench [--quick]
+//   disc_xml_bench [--quick] [write_read | page_convert]
 
+#include "graphics/Base64Resources.h"
 #include "graphics/GraphicImage.h"
 #include "graphics/GraphicShape.h"
 #include "graphics/vantel/InfileCreator.h"
@@ -19,6 +20,7 @@
 
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/xml/xml.h>
 
 #include <malloc.h>
 
@@ -167,20 +169,8 @@ std::size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+void writeRead(int runs)
 {
-    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-    wxInitializer wx;
-    if (!wx.IsOk()) {
-        std::fprintf(stderr, "wx could not start\n");
-        return 1;
-    }
-    wxInitAllImageHandlers();
-    const int runs = quick ? 2 : 8;
-
-    // write_read
     const orvo::P<dm::CContent> content = makeContent();
     const std::string text = latin1Bytes(content->toString());
     const double ours = msPerRun(runs, [&] {
@@ -200,7 +190,10 @@ int main(int argc, char** argv)
         }
     });
     std::printf("write_read %.2f %.2f\n", ours, ours / tiny);
+}
 
+void pageConvert()
+{
     // page_convert: peak heap sampled by a watcher thread.
     const orvo::P<graphics::CGraphicDocument> page = graphics::CGraphicDocument::create();
     page->setContentBox(graphics::CDoubleRect(0, 0, 5472, 3648));
@@ -208,10 +201,22 @@ int main(int argc, char** argv)
         wxImage picture(5472, 3648);
         unsigned char* rgb = picture.GetData();
         for (std::size_t i = 0, n = std::size_t(5472) * 3648 * 3; i < n; ++i) {
-            rgb[i] = static_cast<unsigned char>((i * 2654435761u) >> 24);
+            // Smooth shades with some grain, like a photograph.
+            const std::size_t pixel = i / 3;
+            const std::size_t x = pixel % 5472;
+            const std::size_t y = pixel / 5472;
+            rgb[i] = static_cast<unsigned char>(
+                (x / 23 + y / 17 + (i % 3) * 40 + ((pixel * 2654435761u) >> 29)) & 255);
         }
-        page->addElement(orvo::createObject<graphics::CGraphicImage>(graphics::CDoubleRect(0, 0, 5472, 3648),
-                                                                     wxBitmap(picture)));
+        // Through a document store once, as a page read from a file has it:
+        // the picture keeps the bytes it was decoded from.
+        const orvo::P<graphics::CGraphicImage> drawn = orvo::createObject<graphics::CGraphicImage>(
+            graphics::CDoubleRect(0, 0, 5472, 3648), wxBitmap(picture));
+        wxXmlNode node(wxXML_ELEMENT_NODE, "image");
+        drawn->writeXml(&node, graphics::CBase64Resources::create().get());
+        const orvo::P<graphics::CGraphicImage> read = orvo::createObject<graphics::CGraphicImage>();
+        read->readXml(&node, graphics::CBase64Resources::create().get());
+        page->addElement(read);
     }
     for (int i = 1; i < 30; ++i) {
         page->addElement(graphics::CGraphicShape::create(graphics::CDoubleRect(40.0 * i, 30, 35, 25),
@@ -241,5 +246,35 @@ int main(int argc, char** argv)
     const double peakBytes = static_cast<double>(peak.load() - before);
     std::printf("page_convert %.1f %.1f %.2f\n", convertMs, peakBytes / (1024.0 * 1024.0),
                 factory->encodedBytes ? peakBytes / static_cast<double>(factory->encodedBytes) : 0.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool quick = false;
+    const char* only = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) {
+            quick = true;
+        } else {
+            only = argv[i];
+        }
+    }
+    const auto wanted = [only](const char* part) { return !only || std::strcmp(only, part) == 0; };
+    wxInitializer wx;
+    if (!wx.IsOk()) {
+        std::fprintf(stderr, "wx could not start\n");
+        return 1;
+    }
+    wxInitAllImageHandlers();
+    const int runs = quick ? 2 : 8;
+
+    if (wanted("write_read")) {
+        writeRead(runs);
+    }
+    if (wanted("page_convert")) {
+        pageConvert();
+    }
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <string>
@@ -178,6 +179,22 @@ std::string pluginXml(const ix::CAuthoringFilter& filter)
     return std::string(bytes->begin(), bytes->end());
 }
 
+// The document as the creator embeds it, written through a plain base64
+// store.
+std::string xmlOf(CGraphicDocument& document)
+{
+    wxXmlDocument out;
+    out.SetRoot(new wxXmlNode(wxXML_ELEMENT_NODE, "graphicdocument"));
+    const orvo::P<graphics::CBase64Resources> store = graphics::CBase64Resources::create();
+    store->setUseFileReferences(true);
+    document.writeXml(out.GetRoot(), store.get());
+    wxMemoryOutputStream saved;
+    out.Save(saved, 1);
+    std::string text(static_cast<std::size_t>(saved.GetLength()), '\0');
+    saved.CopyTo(text.data(), text.size());
+    return text;
+}
+
 class InfileCreator : public ::testing::Test {
 protected:
     void SetUp() override
@@ -264,18 +281,6 @@ TEST_F(InfileCreator, AStaticLayerEmbedsThePageDocument)
     const orvo::P<graphics::CBase64Resources> in64 = graphics::CBase64Resources::create();
     read->readXml(embedded.GetRoot(), in64.get());
     EXPECT_EQ(read->getElementCount(), 2);
-    const auto xmlOf = [](CGraphicDocument& document) {
-        wxXmlDocument out;
-        out.SetRoot(new wxXmlNode(wxXML_ELEMENT_NODE, "graphicdocument"));
-        const orvo::P<graphics::CBase64Resources> store = graphics::CBase64Resources::create();
-        store->setUseFileReferences(true);
-        document.writeXml(out.GetRoot(), store.get());
-        wxMemoryOutputStream saved;
-        out.Save(saved, 1);
-        std::string text(static_cast<std::size_t>(saved.GetLength()), '\0');
-        saved.CopyTo(text.data(), text.size());
-        return text;
-    };
     // The read elements are new objects with ids of their own.
     const auto withoutIds = [](const std::string& text) {
         return std::regex_replace(text, std::regex(" unique=\"[0-9]+\""), "");
@@ -409,6 +414,36 @@ TEST_F(InfileCreator, PicturesGoToTheStoreWhenOneIsSet)
     EXPECT_EQ(store->bitmaps, 1);
     EXPECT_EQ(pluginXml(*factory->filters[0]).find("CDATA"), std::string::npos);
     EXPECT_EQ(factory->stores[0], static_cast<graphics::IResourceOutputStore*>(store.get()));
+}
+
+TEST_F(InfileCreator, PicturesWithTheirBytesAreEmbeddedAsThePlainStoreWritesThem)
+{
+    // A picture read from a document keeps the bytes it came from; the
+    // converter puts their base64 into the text without a tree copy.
+    wxImage picture(300, 200);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            picture.SetRGB(x, y, x % 256, y % 256, (x * y) % 256);
+        }
+    }
+    const orvo::P<graphics::CGraphicImage> drawn =
+        orvo::createObject<graphics::CGraphicImage>(CDoubleRect(0, 0, 300, 200), wxBitmap(picture));
+    wxXmlNode node(wxXML_ELEMENT_NODE, "image");
+    drawn->writeXml(&node, graphics::CBase64Resources::create().get());
+    for (int copies = 0; copies < 2; ++copies) {
+        const orvo::P<graphics::CGraphicImage> read = orvo::createObject<graphics::CGraphicImage>();
+        read->readXml(&node, graphics::CBase64Resources::create().get());
+        ASSERT_TRUE(read->getPictureSource().isSet());
+        read->addTag("static");
+        page->addElement(read);
+    }
+    add("static");
+
+    const orvo::P<ix::CInfile> show = convert();
+    ASSERT_EQ(factory->filters.size(), 1u);
+    const std::string embedded = pluginXml(*factory->filters[0]);
+    EXPECT_EQ(embedded, xmlOf(*page));
+    EXPECT_EQ(std::count(embedded.begin(), embedded.end(), '#'), 0);
 }
 
 TEST_F(InfileCreator, WithoutAFactoryThePageIsNotTouched)
