@@ -1,9 +1,8 @@
 #include "XmlValues.h"
 
+#include "orvo/CharEncoding.h"
 #include "vantel/infilexml/InfileText.h"
 #include "yrk/discmenuxml/DiscMenuError.h"
-
-#include "orvo/CharEncoding.h"
 
 #include <tinyxml.h>
 
@@ -38,6 +37,10 @@ thread_local int t_readDepth = 0;
 
 std::string codePageBytes(const orvo::String& text)
 {
+    // Latin-1 is the code page's mapping: its bytes go as they are.
+    if (text->hasEncoding(orvo::kLatin1Tag)) {
+        return dataBytes(text);
+    }
     const orvo::String converted = text.toCodePage();
     if (converted->hasEncoding(orvo::kCodePageTag) && converted->getLength() == text->getLength()) {
         return dataBytes(converted);
