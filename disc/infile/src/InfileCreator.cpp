@@ -177,8 +177,11 @@ orvo::String base64Text(const wxMemoryOutputStream& saved, const CSplicingResour
     if (length > std::size_t(INT_MAX)) {
         throw orvo::CError("page document too large to embed");
     }
-    auto* out = static_cast<char*>(::operator new(length + 1));
-    CBase64Writer writer(out);
+    struct FreeText {
+        void operator()(char* text) const { ::operator delete(text); }
+    };
+    std::unique_ptr<char, FreeText> out(static_cast<char*>(::operator new(length + 1)));
+    CBase64Writer writer(out.get());
     const auto writeText = [&writer](std::string_view part) {
         writer.write(reinterpret_cast<const std::uint8_t*>(part.data()), part.size());
     };
@@ -192,7 +195,6 @@ orvo::String base64Text(const wxMemoryOutputStream& saved, const CSplicingResour
             const std::size_t count = std::min(kChunk, payload.size - done);
             const std::unique_ptr<char[]> chunk(wxutil::encodeBase64(payload.data + done, count));
             if (!chunk) {
-                ::operator delete(out);
                 throw std::bad_alloc();
             }
             writeText(std::string_view(chunk.get(), base64Length(count)));
@@ -202,8 +204,10 @@ orvo::String base64Text(const wxMemoryOutputStream& saved, const CSplicingResour
     writeText(text.substr(from));
     char* end = writer.finish();
     *end = '\0';
-    return orvo::String(
-        orvo::createObject<orvo::CLatin1String>(out, static_cast<int>(end - out), orvo::kAdopt));
+    const int size = static_cast<int>(end - out.get());
+    orvo::P<orvo::IString> adopted = orvo::createObject<orvo::CLatin1String>(out.get(), size, orvo::kAdopt);
+    out.release();
+    return orvo::String(std::move(adopted));
 }
 
 // A track list's first track covers the picture when it is placed at the
