@@ -9,6 +9,7 @@
 #include "wxutil/WxString.h"
 
 #include <wx/image.h>
+#include <wx/rawbmp.h>
 
 #include <atomic>
 #include <chrono>
@@ -384,9 +385,15 @@ const wxBitmap* CMovieAnimation::getCurrentFrame() const
     if (!m_extractor || m_pixels.empty() || !wxIsMainThread()) {
         return nullptr;
     }
-    if (m_bitmapStale || !m_frame) {
-        m_frame = std::make_unique<wxBitmap>(bitmapOfBGRA(m_pixels.data(), m_frameWidth, m_frameHeight,
-                                                          static_cast<std::size_t>(m_frameWidth) * 4));
+    if (!m_frame || m_frame->GetWidth() != m_frameWidth || m_frame->GetHeight() != m_frameHeight) {
+        m_frame = std::make_unique<wxBitmap>(m_frameWidth, m_frameHeight, 32);
+        m_bitmapStale = true;
+    }
+    if (m_bitmapStale) {
+        if (!fillBitmapFromBGRA(*m_frame, m_pixels.data(), static_cast<std::size_t>(m_frameWidth) * 4)) {
+            *m_frame = bitmapOfBGRA(m_pixels.data(), m_frameWidth, m_frameHeight,
+                                    static_cast<std::size_t>(m_frameWidth) * 4);
+        }
         m_bitmapStale = false;
     }
     return m_frame.get();
@@ -543,6 +550,33 @@ void CMovieAnimation::paint(graphics::TEffectGraphicsContext& context, const gra
 orvo::P<graphics::animation::IAnimation> CMovieAnimation::newInstance() const
 {
     return orvo::createObject<CMovieAnimation>();
+}
+
+bool fillBitmapFromBGRA(wxBitmap& bitmap, const std::uint8_t* pixels, std::size_t stride)
+{
+    if (!pixels || !bitmap.IsOk() || bitmap.GetDepth() != 32) {
+        return false;
+    }
+    wxAlphaPixelData data(bitmap);
+    if (!data) {
+        return false;
+    }
+    wxAlphaPixelData::Iterator start(data);
+    auto* rows = reinterpret_cast<std::uint8_t*>(start.m_ptr);
+    const std::ptrdiff_t rowStride = data.GetRowStride();
+    const int width = bitmap.GetWidth();
+    for (int y = 0; y < bitmap.GetHeight(); ++y) {
+        const std::uint8_t* in = pixels + static_cast<std::size_t>(y) * stride;
+        std::uint8_t* out = rows + y * rowStride;
+        // B, G, R, A words become R, G, B, A: the outer bytes swap.
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t word;
+            std::memcpy(&word, in + 4 * x, 4);
+            word = (word & 0xff00ff00u) | ((word >> 16) & 0xffu) | ((word & 0xffu) << 16);
+            std::memcpy(out + 4 * x, &word, 4);
+        }
+    }
+    return true;
 }
 
 wxBitmap bitmapOfBGRA(const std::uint8_t* pixels, int width, int height, std::size_t stride)

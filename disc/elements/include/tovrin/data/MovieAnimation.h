@@ -218,5 +218,8 @@ private:
 
 // A 32-bit bitmap of B, G, R, A rows (straight alpha). GUI thread only.
 wxBitmap bitmapOfBGRA(const std::uint8_t* pixels, int width, int height, std::size_t stride);
+// The same rows into a 32-bit bitmap of their size through its raw pixels
+// (R, G, B, A on GTK: swizzled once); false without raw access.
+bool fillBitmapFromBGRA(wxBitmap& bitmap, const std::uint8_t* pixels, std::size_t stride);
 
 } // namespace tovrin::data
