@@ -58,14 +58,20 @@ std::string textOf(const char* text)
     return text ? std::string(text) : std::string();
 }
 
-// The caught error goes to the log before it is dropped.
+// The caught error goes to the log before it is dropped: its kind and the
+// report's first entry (label and value).
 void logCurrentError(const char* what)
 {
     const CError record = recordCurrentException();
     const std::u16string& report = record.getReport();
-    const std::u16string firstLine = report.substr(0, report.find(u'\n'));
-    logModelWarning(wxString::Format("%s: %s %s", what, wxutil::fromUtf16(record.getType()),
-                                     wxutil::fromUtf16(firstLine)));
+    const std::size_t label = report.find(u'\n');
+    std::u16string entry = report.substr(0, label);
+    if (label != std::u16string::npos) {
+        const std::size_t value = report.find(u'\n', label + 1);
+        entry += u": " + report.substr(label + 1, value == std::u16string::npos ? value : value - label - 1);
+    }
+    logModelWarning(
+        wxString::Format("%s: %s %s", what, wxutil::fromUtf16(record.getType()), wxutil::fromUtf16(entry)));
 }
 
 void closeExtractor(vantel::IAnimationExtractor* extractor)

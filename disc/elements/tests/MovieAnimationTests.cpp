@@ -4,6 +4,7 @@
 
 #include "ElementTestSupport.h"
 
+#include "tovrin/data/ModelLog.h"
 #include "tovrin/data/MovieAnimation.h"
 #include "tovrin/data/MovieImage.h"
 #include "tovrin/data/Volume.h"
@@ -13,6 +14,7 @@
 #include "graphics/EffectGraphicsContext.h"
 #include "graphics/XmlValues.h"
 #include "testsupport/TempDir.h"
+#include "wxutil/LogManager.h"
 
 #include <wx/dcmemory.h>
 #include <wx/xml/xml.h>
@@ -30,6 +32,23 @@ using disctest::pixel;
 using disctest::waitUntil;
 
 const wxColour kRed(255, 0, 0);
+
+// Keeps the entries the model logs.
+class CRecordingLog : public orvo::CObject, public wxutil::ILogManager {
+public:
+    void logInfo(const wxString& category, const wxString& text) override
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        lines.push_back(category + ": " + text);
+    }
+    void logError(const wxString& category, const wxString& text) override { logInfo(category, text); }
+    void log(const wxString& category, const wxString& text) override { logInfo(category, text); }
+    void logFile(const wxString&, const wxFileName&) override {}
+    wxString getLogFilePath() override { return wxString(); }
+
+    std::mutex lock;
+    std::vector<wxString> lines;
+};
 
 SExtractorSettings recordOf(const char* infile)
 {
@@ -177,14 +196,23 @@ TEST_F(MovieAnimation, StartTimeMovesTheExtractorFirst)
     EXPECT_EQ(source->extractor->frameDrop, 0);
 }
 
-TEST_F(MovieAnimation, FailingExtractionLeavesThePoster)
+TEST_F(MovieAnimation, FailingExtractionLeavesThePosterAndLogsTheError)
 {
+    const orvo::P<CRecordingLog> log = orvo::createObject<CRecordingLog>();
+    setModelLog(log.get());
     source->fail = true;
     make();
     animation->start();
     ASSERT_TRUE(waitUntil([&] { return source->requests == 1 && !animation->isExtracting(); }));
     EXPECT_FALSE(animation->isRunning());
     EXPECT_TRUE(near(pixel(painted(*animation), 32, 18), wxColour(0, 160, 0)));
+    EXPECT_TRUE(CWorkerThread::waitForAll(10000));
+    {
+        const std::lock_guard<std::mutex> guard(log->lock);
+        ASSERT_EQ(log->lines.size(), 1u);
+        EXPECT_EQ(log->lines[0], "tovrin: movie animation: std::exception pErr->what(): no extractor today");
+    }
+    setModelLog(nullptr);
 
     // A frame that cannot be copied stops the animation as well.
     source->fail = false;
