@@ -6,6 +6,7 @@
 
 #include "graphics/XmlValues.h"
 #include "vantel/wx/VantelHandler.h"
+#include "wxutil/GuiThread.h"
 #include "wxutil/WxString.h"
 
 #include <wx/image.h>
@@ -316,7 +317,7 @@ void CMovieAnimation::rewind()
     const std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_frameDelay = -1;
     // The bitmap is made again from the pixels when it is next asked for.
-    if (wxIsMainThread()) {
+    if (wxutil::isGuiThread()) {
         m_frame.reset();
     }
     m_bitmapStale = true;
@@ -388,7 +389,8 @@ const wxBitmap* CMovieAnimation::getFirstFrame() const
 const wxBitmap* CMovieAnimation::getCurrentFrame() const
 {
     const std::lock_guard<std::recursive_mutex> guard(m_lock);
-    if (!m_extractor || m_pixels.empty() || !wxIsMainThread()) {
+    wxutil::requireGuiThread("the movie animation's frame bitmap");
+    if (!m_extractor || m_pixels.empty()) {
         return nullptr;
     }
     if (!m_frame || m_frame->GetWidth() != m_frameWidth || m_frame->GetHeight() != m_frameHeight) {
@@ -479,7 +481,7 @@ void CMovieAnimation::stop()
         m_extractor = nullptr;
         m_pixels.clear();
         m_bitmapStale = true;
-        if (wxIsMainThread()) {
+        if (wxutil::isGuiThread()) {
             m_frame.reset();
         }
     }
