@@ -217,13 +217,9 @@ HMONITOR MonitorFromWindow(HWND window, DWORD flags)
 {
     RECT rect{};
     {
-        UserState& state = userState();
-        std::lock_guard lock(state.mutex);
-        Window* w = findWindowLocked(window);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        LockedWindow w(window);
+        if (!w)
             return nullptr;
-        }
         rect = screenWindowRectLocked(*w);
     }
     return MonitorFromRect(&rect, flags);

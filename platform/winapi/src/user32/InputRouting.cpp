@@ -708,11 +708,9 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track)
             track->dwHoverTime = t.hoverTime;
             return TRUE;
         }
-        Window* w = findWindowLocked(track->hwndTrack);
-        if (!w || isRootLocked(track->hwndTrack)) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        Window* w = findWindowOrFailLocked(track->hwndTrack, Roots::Refused);
+        if (!w)
             return FALSE;
-        }
         if (track->dwFlags & TME_CANCEL) {
             if (t.window == track->hwndTrack) {
                 t.flags &= ~kinds;

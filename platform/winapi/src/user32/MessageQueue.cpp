@@ -702,11 +702,9 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     UserState& state = userState();
     std::unique_lock lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    Window* w = findWindowOrFailLocked(window);
+    if (!w)
         return 0;
-    }
     std::shared_ptr<ThreadQueue> self = currentQueueLocked();
     if (w->thread == self->thread) {
         lock.unlock();
@@ -847,10 +845,10 @@ LRESULT DispatchMessageW(const MSG* message)
     if (!message->hwnd)
         return 0;
     {
-        UserState& state = userState();
-        std::lock_guard lock(state.mutex);
-        Window* w = findWindowLocked(message->hwnd);
-        if (!w || w->thread != currentThreadId()) {
+        LockedWindow w(message->hwnd);
+        if (!w)
+            return 0;
+        if (w->thread != currentThreadId()) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }

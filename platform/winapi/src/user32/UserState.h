@@ -265,6 +265,33 @@ std::shared_ptr<ThreadQueue> queueOfLocked(DWORD thread);
 // Under the lock: the live window, or null.
 Window* findWindowLocked(HWND window);
 
+// Whether a lookup takes the desktop and the message-only root as windows.
+enum class Roots { Allowed, Refused };
+// Under the lock: the live window, or null with ERROR_INVALID_WINDOW_HANDLE
+// (the roots too when refused).
+Window* findWindowOrFailLocked(HWND window, Roots roots = Roots::Allowed);
+
+// The lookup of a call on one window: takes the user state's lock for its
+// life (or until unlock) and finds the window as findWindowOrFailLocked
+// does; test it before use.
+class LockedWindow {
+public:
+    explicit LockedWindow(HWND window, Roots roots = Roots::Allowed);
+    LockedWindow(const LockedWindow&) = delete;
+    LockedWindow& operator=(const LockedWindow&) = delete;
+
+    explicit operator bool() const { return m_window != nullptr; }
+    Window& operator*() const { return *m_window; }
+    Window* operator->() const { return m_window; }
+    UserState& state() const { return m_state; }
+    void unlock() { m_lock.unlock(); }
+
+private:
+    UserState& m_state;
+    std::unique_lock<std::mutex> m_lock;
+    Window* m_window;
+};
+
 // Under the lock: removes a window from the table and the tree, with its posted
 // messages, timers and input state references. Its record lives on while others
 // hold it; the control state is returned so that it is freed outside the lock.

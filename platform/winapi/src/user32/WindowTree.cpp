@@ -242,6 +242,21 @@ bool visibleLocked(const Window& w)
     return false;
 }
 
+Window* findWindowOrFailLocked(HWND window, Roots roots)
+{
+    Window* w = findWindowLocked(window);
+    if (!w || (roots == Roots::Refused && isRootLocked(window))) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return w;
+}
+
+LockedWindow::LockedWindow(HWND window, Roots roots)
+    : m_state(userState()), m_lock(m_state.mutex), m_window(findWindowOrFailLocked(window, roots))
+{
+}
+
 std::shared_ptr<void> forgetWindowLocked(HWND window)
 {
     UserState& state = userState();
@@ -299,13 +314,9 @@ HWND GetDesktopWindow()
 
 HWND GetWindow(HWND window, UINT relation)
 {
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(window);
+    if (!w)
         return nullptr;
-    }
     if (relation == GW_CHILD)
         return w->children.empty() ? nullptr : w->children.front();
     if (relation == GW_OWNER)
@@ -354,13 +365,9 @@ HWND GetWindow(HWND window, UINT relation)
 
 HWND GetAncestor(HWND window, UINT flags)
 {
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(window);
+    if (!w)
         return nullptr;
-    }
     if (isRootLocked(window))
         return nullptr;
     switch (flags) {
@@ -448,10 +455,8 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM data)
         std::lock_guard lock(state.mutex);
         if (!parent)
             parent = state.desktop;
-        if (!findWindowLocked(parent)) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        if (!findWindowOrFailLocked(parent))
             return FALSE;
-        }
         windows = subtreeLocked(parent, false);
         windows.erase(windows.begin());
     }
@@ -524,13 +529,9 @@ HWND FindWindowExW(HWND parent, HWND after, LPCWSTR className, LPCWSTR windowNam
 
 int GetClassNameW(HWND window, LPWSTR buffer, int size)
 {
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(window);
+    if (!w)
         return 0;
-    }
     if (!buffer || size <= 0) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
@@ -544,13 +545,9 @@ int GetClassNameW(HWND window, LPWSTR buffer, int size)
 
 HWND GetDlgItem(HWND dialog, int id)
 {
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(dialog);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(dialog);
+    if (!w)
         return nullptr;
-    }
     for (HWND c : w->children)
         if (findWindowLocked(c)->id == id)
             return c;
@@ -560,13 +557,9 @@ HWND GetDlgItem(HWND dialog, int id)
 
 int GetDlgCtrlID(HWND window)
 {
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(window);
+    if (!w)
         return 0;
-    }
     return static_cast<int>(w->id);
 }
 
