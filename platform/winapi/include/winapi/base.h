@@ -46,6 +46,7 @@ using LPCVOID = const void*;
 using LPDWORD = DWORD*;
 using LPBYTE = BYTE*;
 using PLONG = LONG*;
+using LPINT = int*;
 
 using HANDLE = void*;
 struct HINSTANCE__;
@@ -187,6 +188,12 @@ struct POINT {
     LONG y;
 };
 using LPPOINT = POINT*;
+
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
+using LPSIZE = SIZE*;
 
 // Right and bottom are exclusive.
 struct RECT {
