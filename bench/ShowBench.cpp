@@ -11,12 +11,17 @@
 //   show_bench [--quick] [--render-only] [--keep DIR] [--codecs mpeg2,wmv2,h264]
 //   show_bench [--quick] --program <codec> DIR   (the program path alone, over
 //                                                 the show a --keep DIR left)
+//   show_bench [--quick] --large [--keep DIR]    (the show with 9999 x 9999
+//                                                 pictures, JPEG and PNG: the
+//                                                 render stage's peak memory)
 //
 // One line per measure: "time <codec> <program s> <encode-only s> <ratio>",
 // "rss_mb <codec> <MB>" (the program path's peak, in a fresh process),
 // "psnr <frame> <dB>", "psnr_decoded <codec> <frame> <dB>",
 // "colour <codec> <space> <range>", "audio <codec> <sound s> <video s> <rms>"
 // (the encoded file's sound, decoded: as long as its pictures, not silent).
+// With --large: "rss_mb large-<jpeg|png> <MB> bound <MB> ratio <MB / bound>",
+// every frame rendered in a fresh process of its own.
 #include "JuxTestSupport.h"
 #include "ShowEngine.h"
 #include "ShowFixtures.h"
@@ -512,6 +517,98 @@ std::string probeColour(const std::string& path)
     return text;
 }
 
+// The peak memory the --large show may take in the render stage.
+constexpr double kLargeBoundMegabytes = 600;
+
+// Cheap detail for the large pictures: blocks, a gradient and noise.
+void largeDetail(int index, int x, int y, std::uint8_t& b, std::uint8_t& g, std::uint8_t& r)
+{
+    const unsigned h = unsigned(x * 73856093u ^ y * 19349663u ^ unsigned(index) * 83492791u);
+    const int block = ((x >> 6) + (y >> 6) + index) & 1;
+    b = std::uint8_t((x >> 5) + (h & 7));
+    g = std::uint8_t((y >> 5) + ((h >> 3) & 7));
+    r = std::uint8_t(block ? 200 : 60);
+}
+
+// "--render-child DIR": every frame of DIR/show.infile through the
+// render-ahead workers; prints "rendered <frames>".
+int renderChild(const Setup& s, const std::string& dir)
+{
+    const std::string infile = readText(dir + "/show.infile");
+    vantel::engine::ShowSettings settings;
+    settings.width = s.width;
+    settings.height = s.height;
+    settings.folders = {vantel::test::filterFolder(), vantel::test::animationFolder(), ""};
+    vantel::engine::RenderAhead ahead(vantel::engine::parseShow(infile, settings));
+    ahead.start(0);
+    int count = 0;
+    while (ahead.next())
+        ++count;
+    std::printf("rendered %d\n", count);
+    return count > 0 ? 0 : 1;
+}
+
+// The show with 9999 x 9999 pictures, as JPEGs and then as PNGs, rendered
+// in a fresh process each: its peak memory against the bound.
+int runLarge(Setup& s, bool quick, const std::string& dir)
+{
+    s.pictureWidth = s.pictureHeight = 9999;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    int rc = 0;
+    for (const std::string kind : {"jpeg", "png"}) {
+        std::vector<std::string> files;
+        const auto written = Clock::now();
+        for (int i = 0; i < s.pictures; ++i) {
+            files.push_back(dir + "/large-" + std::to_string(i) + (kind == "jpeg" ? ".jpg" : ".png"));
+            const auto pixel = [i](int x, int y, std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) {
+                largeDetail(i, x, y, b, g, r);
+            };
+            const bool ok = kind == "jpeg" ? vantel::test::writeJpeg(files.back(), 9999, 9999, pixel)
+                                           : vantel::test::writePng(files.back(), 9999, 9999, pixel);
+            if (!ok) {
+                std::fprintf(stderr, "cannot write the pictures\n");
+                return 1;
+            }
+        }
+        if (!writeText(dir + "/show.infile", makeShow(s, files)))
+            return 1;
+        std::printf("large %s: %d pictures of 9999x9999 written in %.0f s (%.1f MB on disk each)\n",
+                    kind.c_str(), s.pictures, std::chrono::duration<double>(Clock::now() - written).count(),
+                    double(std::filesystem::file_size(files[0])) / 1e6);
+        std::fflush(stdout);
+        std::vector<std::string> args = {self};
+        if (quick)
+            args.push_back("--quick");
+        args.insert(args.end(), {"--render-child", dir});
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const auto start = Clock::now();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::execv(self.c_str(), argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "the render of the large %s show failed\n", kind.c_str());
+            rc = 1;
+            continue;
+        }
+        const double megabytes = double(usage.ru_maxrss) / 1024.0;
+        std::printf("rss_mb large-%s %.0f bound %.0f ratio %.2f (%.1f s)\n", kind.c_str(), megabytes,
+                    kLargeBoundMegabytes, megabytes / kLargeBoundMegabytes,
+                    std::chrono::duration<double>(Clock::now() - start).count());
+        std::fflush(stdout);
+        for (const std::string& file : files)
+            std::filesystem::remove(file);
+    }
+    return rc;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -520,7 +617,8 @@ int main(int argc, char** argv)
     std::string keep;
     bool renderOnly = false;
     bool quick = false;
-    std::string programCodec, programDir;
+    std::string programCodec, programDir, renderDir;
+    bool large = false;
     std::vector<std::string> wanted = {"mpeg2", "wmv2", "h264"};
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--quick")) {
@@ -532,6 +630,10 @@ int main(int argc, char** argv)
         } else if (!std::strcmp(argv[i], "--program") && i + 2 < argc) {
             programCodec = argv[++i];
             programDir = argv[++i];
+        } else if (!std::strcmp(argv[i], "--large")) {
+            large = true;
+        } else if (!std::strcmp(argv[i], "--render-child") && i + 1 < argc) {
+            renderDir = argv[++i];
         } else if (!std::strcmp(argv[i], "--render-only")) {
             renderOnly = true;
         } else if (!std::strcmp(argv[i], "--keep") && i + 1 < argc) {
@@ -547,13 +649,15 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr,
                          "usage: %s [--quick] [--render-only] [--keep DIR] [--codecs mpeg2,wmv2,h264] | "
-                         "[--quick] --program CODEC DIR\n",
+                         "[--quick] --program CODEC DIR | [--quick] --large [--keep DIR]\n",
                          argv[0]);
             return 2;
         }
     }
     if (!programCodec.empty())
         return runProgramOnly(s, programCodec, programDir);
+    if (!renderDir.empty())
+        return renderChild(s, renderDir);
     std::string dir = keep;
     if (dir.empty()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "velmora-show-XXXXXX").string();
@@ -564,6 +668,12 @@ int main(int argc, char** argv)
         dir = pattern;
     } else {
         std::filesystem::create_directories(dir);
+    }
+    if (large) {
+        const int rc = runLarge(s, quick, dir);
+        if (keep.empty())
+            std::filesystem::remove_all(dir);
+        return rc;
     }
 
     // The pictures.

@@ -1,10 +1,12 @@
 #include "halv/HalvernApp.h"
 
+#include "HelpController.h"
 #include "HelpPageFilter.h"
 
 #include "common/dialog/wx/SkinManager.h"
 #include "graphics/SkinManager.h"
 #include "graphics/animation/AnimationElement.h"
+#include "graphics/components/View.h"
 #include "halv/AppHelpers.h"
 #include "halv/Error.h"
 #include "halv/JUXVideoManager.h"
@@ -345,7 +347,7 @@ void CHalvernApp::createHelpController()
     });
 
     destroyHelpController(m_helpController);
-    m_helpController = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, nullptr);
+    m_helpController = std::make_unique<CHelpController>();
     // A code from outside becomes part of the file name only when it is a
     // plain language code.
     const wxString code = getLanguage();
@@ -373,9 +375,11 @@ void CHalvernApp::showHelpTopic(const wxString& topic)
 
 bool CHalvernApp::loadXrc()
 {
-    // graphics::components::CModalFrameXmlHandler is added here, before
-    // wx's own handlers, once the element dialogs exist.
+    // The program's own classes before wx's handlers;
+    // graphics::components::CModalFrameXmlHandler joins them once the element
+    // dialogs exist.
     wxXmlResource* resources = wxXmlResource::Get();
+    resources->AddHandler(new graphics::components::CViewXmlHandler);
     resources->InitAllHandlers();
     const wxFileName file(m_skinFolder.GetPath(), "halv.xrc");
     bool loaded = false;

@@ -3,14 +3,13 @@
 #include "graphics/PixelScaling.h"
 #include "orvo/Pathes.h"
 #include "orvo/String.h"
+#include "picture/PictureFile.h"
 #include "wxutil/LogManager.h"
 
 #include <wx/log.h>
 
 // After wx: FreeImage.h defines _WINDOWS_, which wx takes for windows.h.
 #include <FreeImage.h>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -96,21 +95,6 @@ std::string utf8Path(const std::u16string& name)
     return std::string(static_cast<const char*>(text->getData()), std::size_t(text->getDataSize()));
 }
 
-// libjpeg's reduced decoding as FreeImage asks for it: the largest of 1/8,
-// 1/4 and 1/2 that keeps the longer side at the requested size or above.
-std::int64_t decodedPixels(FREE_IMAGE_FORMAT format, std::int64_t width, std::int64_t height, int requested)
-{
-    if (format == FIF_JPEG && requested > 0) {
-        const std::int64_t longer = std::max(width, height);
-        for (std::int64_t denominator : {8, 4, 2}) {
-            if (longer / denominator >= requested) {
-                return ((width + denominator - 1) / denominator) * ((height + denominator - 1) / denominator);
-            }
-        }
-    }
-    return width * height;
-}
-
 std::int32_t roundHalfAway(float value)
 {
     return std::int32_t(value < 0 ? value - 0.5f : value + 0.5f);
@@ -181,52 +165,61 @@ void CFreeImageReader::decode()
 {
     const std::string path = utf8Path(m_fileName);
     auto fail = [this](CError::Reason reason) { return CError(0, toFileURI(m_fileName), reason); };
+    auto reasonOf = [](picture::Failure failure) {
+        switch (failure) {
+        case picture::Failure::kUnreadable:
+            return CError::Reason::kUnreadable;
+        case picture::Failure::kNotAPicture:
+            return CError::Reason::kNotAPicture;
+        case picture::Failure::kTooLarge:
+            return CError::Reason::kTooLarge;
+        case picture::Failure::kDamaged:
+            break;
+        }
+        return CError::Reason::kDamaged;
+    };
 
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        throw fail(CError::Reason::kUnreadable);
-    }
-    if (info.st_size == 0) {
-        throw fail(CError::Reason::kNotAPicture);
-    }
     // The content decides; the name only for formats without a signature.
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
-    const bool recognised = format != FIF_UNKNOWN;
-    if (!recognised) {
-        format = FreeImage_GetFIFFromFilename(path.c_str());
+    std::unique_ptr<picture::PictureFile> file;
+    try {
+        file = picture::PictureFile::open(path, {true});
+    } catch (const picture::Error& error) {
+        throw fail(reasonOf(error.failure()));
     }
+    const FREE_IMAGE_FORMAT format = FREE_IMAGE_FORMAT(file->format());
     m_format = format;
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
-        throw fail(CError::Reason::kNotAPicture);
+    // EXIF tags of a JPEG come from the file, before any pixel.
+    for (const auto& [key, text] : file->exif().texts) {
+        m_textTags[key] = text;
     }
-    const CError::Reason undecodable = recognised ? CError::Reason::kDamaged : CError::Reason::kNotAPicture;
+    for (const auto& [key, value] : file->exif().numbers) {
+        m_numberTags[key] = value;
+    }
     // Above 32767 no JPEG (at most 65535 wide) can decode reduced and still
-    // reach the size, and the shift would leave the flag word: no request.
-    int requested = format == FIF_JPEG ? std::max(m_targetWidth, m_targetHeight) : 0;
+    // reach the size: no request.
+    int requested = std::max(m_targetWidth, m_targetHeight);
     if (requested < 0 || requested > 0x7FFF) {
         requested = 0;
     }
-    const int flags = requested << 16;
 
-    if (FreeImage_FIFSupportsNoPixels(format)) {
-        Bitmap header(FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS));
-        if (!header) {
-            throw fail(undecodable);
+    picture::Bitmap bitmap;
+    try {
+        picture::Size size;
+        if (file->headerSize(size)) {
+            const picture::Size decoded = file->decodedSize(size, requested);
+            if (decoded.width * decoded.height > kMaxPixels) {
+                throw fail(CError::Reason::kTooLarge);
+            }
         }
-        if (decodedPixels(format, FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()),
-                          requested) > kMaxPixels) {
-            throw fail(CError::Reason::kTooLarge);
-        }
-    }
-    Bitmap bitmap;
-    {
         MessageCapture capture;
-        bitmap.reset(FreeImage_Load(format, path.c_str(), flags));
+        bitmap = file->decode(requested);
         // libjpeg fills missing data with grey and only warns: "Premature end
         // of JPEG file", "Corrupt JPEG data: premature end of data segment".
-        if (!bitmap || (format == FIF_JPEG && capture.contains("premature end"))) {
-            throw fail(undecodable);
+        if (format == FIF_JPEG && capture.contains("premature end")) {
+            throw fail(reasonOf(file->undecodable()));
         }
+    } catch (const picture::Error& error) {
+        throw fail(reasonOf(error.failure()));
     }
     if (std::int64_t(FreeImage_GetWidth(bitmap.get())) * FreeImage_GetHeight(bitmap.get()) > kMaxPixels) {
         throw fail(CError::Reason::kTooLarge);

@@ -2,6 +2,7 @@
 // layout with its border, the exact copy, damaged and huge files, the error
 // text, the log and the crossing into wx bitmaps.
 
+#include "CameraFixtures.h"
 #include "PictureFixtures.h"
 #include "RenderTestSupport.h"
 
@@ -372,3 +373,44 @@ TEST_F(PictureReader, RedStaysRedFromFileToWxBitmap)
 }
 
 } // namespace
+
+TEST_F(PictureReader, CameraExifIsReadAndTheDamagedInputLoads)
+{
+    const std::string plain = dir.file("camera.plain.jpg");
+    fixtures::writeJpeg(plain, 300, 200, markedCorner);
+    for (bool big : {true, false}) {
+        SCOPED_TRACE(big ? "MM" : "II");
+        picture::test::CameraExif camera;
+        camera.orientation = 8;
+        camera.bigEndian = big;
+        const std::string path =
+            dir.write("camera.jpg", picture::test::afterSoi(fixtures::readBytes(plain),
+                                                            picture::test::exifSegment(camera)));
+        auto reader = CFreeImageReader::create(wide(path));
+        reader->loadRotated32();
+        EXPECT_EQ(reader->getOrientation(), 4);
+        EXPECT_EQ(reader->getWidth(), 200);
+        EXPECT_EQ(reader->getHeight(), 300);
+        EXPECT_EQ(reader->getDateTime(), "2023:07:14 16:05:09");
+        EXPECT_EQ(reader->getModel(), "VX-100");
+        // Turned by +90 degrees: the marked corner is now bottom-left.
+        const Rendered out = render(*reader);
+        EXPECT_TRUE(out.isReddish(5, 295));
+        EXPECT_FALSE(out.isReddish(5, 5));
+    }
+    // Its directory claims 16131 entries and offsets past its end, and its
+    // scan is cut short: the tags that lie inside are read, and the picture
+    // is damaged, as libjpeg reports it.
+    const std::string damaged = std::string(PICTURE_BAD_INPUT) + "/damaged-exif.jpg";
+    ASSERT_TRUE(std::filesystem::exists(damaged)) << damaged;
+    auto reader = CFreeImageReader::create(wide(damaged));
+    reader->loadMetadata();
+    EXPECT_EQ(reader->getOrientation(), 1);
+    reader->setTargetSize(32, 32);
+    try {
+        reader->loadRotated32();
+        ADD_FAILURE() << "no error";
+    } catch (const CError& error) {
+        EXPECT_EQ(error.getReason(), CError::Reason::kDamaged);
+    }
+}

@@ -4,6 +4,9 @@
 #include "NodeFactories.h"
 
 #include "ffmpeg/Checked.h"
+#include "ffmpeg/LocalInput.h"
+
+#include <chrono>
 
 #include <cmath>
 
@@ -16,6 +19,8 @@ namespace jux {
 namespace {
 
 constexpr double timeEpsilon = 1e-4;
+// The longest an open may take, the stream information included.
+constexpr std::chrono::seconds kOpenTime{60};
 // A picture that starts this little after the target of a seek counts as
 // started at it; the frame-rate converter uses the same.
 constexpr double onScreenTolerance = 1e-6;
@@ -96,6 +101,12 @@ private:
         bool listened() const { return codec && port && !port->connectors.empty(); }
     };
 
+    static int interrupted(void* opaque)
+    {
+        return std::chrono::steady_clock::now() > static_cast<const DecoderNode*>(opaque)->m_openDeadline ? 1
+                                                                                                          : 0;
+    }
+
     void open(const JUXTable* d)
     {
         if (m_input)
@@ -105,14 +116,17 @@ private:
         m_path = uriToPath(d->getString("uri"));
         bool wantVideo = d->getDouble("wantvideo", 1.0) != 0.0;
         bool wantAudio = d->getDouble("wantaudio", 0.0) != 0.0;
-        AVDictionary* opts = nullptr;
-        av_dict_set(&opts, "protocol_whitelist", "file", 0);
-        AVFormatContext* fc = nullptr;
-        int err = avformat_open_input(&fc, fileUrl(m_path).c_str(), nullptr, &opts);
-        av_dict_free(&opts);
+        // One regular local file and nothing else; opening it and reading
+        // its stream information end at the deadline.
+        m_openDeadline = std::chrono::steady_clock::now() + kOpenTime;
+        ffmpeg::LocalInput input;
+        bool fileFailed = false;
+        std::string reason;
+        int err = ffmpeg::openLocalInput(m_path, AVIOInterruptCB{&DecoderNode::interrupted, this}, {}, input,
+                                         fileFailed, reason);
         if (err < 0)
-            fail("cannot open '" + m_path + "': " + avError(err));
-        InputPtr input(fc);
+            fail("cannot open '" + m_path + "': " + reason);
+        AVFormatContext* fc = input.format.get();
         err = avformat_find_stream_info(fc, nullptr);
         if (err < 0)
             fail("cannot read '" + m_path + "': " + avError(err));
@@ -128,9 +142,11 @@ private:
         for (unsigned i = 0; i < fc->nb_streams; ++i)
             if (int(i) != m_video.index && int(i) != m_audio.index)
                 fc->streams[i]->discard = AVDISCARD_ALL;
-        m_input = std::move(input);
+        m_file = std::move(input);
+        m_input = m_file.format.get();
         if (m_video.codec)
             findFirstPictureTime();
+        m_openDeadline = std::chrono::steady_clock::time_point::max();
         if (m_video.codec) {
             AVStream* st = fc->streams[m_video.index];
             auto desc = newTable();
@@ -155,7 +171,7 @@ private:
         bool atEnd = false;
         for (int n = 0; n < 2000 && m_firstPictureTime < 0; ++n) {
             PacketPtr p = newPacket();
-            if (!atEnd && av_read_frame(m_input.get(), p.get()) >= 0) {
+            if (!atEnd && av_read_frame(m_input, p.get()) >= 0) {
                 bool video = p->stream_index == m_video.index;
                 // A packet refused here comes again through readPacket,
                 // which acts on it; EAGAIN only defers it.
@@ -223,7 +239,7 @@ private:
         m_fromStart = m_seekBack > 0 && from <= first;
         if (!m_fromStart) {
             int64_t ts = int64_t(std::floor(from / tb));
-            err = avformat_seek_file(m_input.get(), seekTrack.index, INT64_MIN, ts, ts, 0);
+            err = avformat_seek_file(m_input, seekTrack.index, INT64_MIN, ts, ts, 0);
             m_fromStart = err < 0; // before the first key frame
         }
         if (m_fromStart)
@@ -248,7 +264,7 @@ private:
 
     int seekToStart(int index)
     {
-        AVFormatContext* fc = m_input.get();
+        AVFormatContext* fc = m_input;
         if (fc->iformat->flags & AVFMT_TS_DISCONT) { // program and transport streams: by position
             int err = avformat_seek_file(fc, -1, 0, 0, 0, AVSEEK_FLAG_BYTE);
             if (err >= 0)
@@ -292,7 +308,7 @@ private:
             m_replay.pop_front();
         } else {
             p = newPacket();
-            err = av_read_frame(m_input.get(), p.get());
+            err = av_read_frame(m_input, p.get());
         }
         if (err == AVERROR_EOF || (err < 0 && avio_feof(m_input->pb))) {
             const uint64_t seeks = m_seeks;
@@ -440,7 +456,9 @@ private:
     JUXPort* m_videoOut;
     JUXPort* m_audioOut;
     std::string m_path;
-    InputPtr m_input;
+    ffmpeg::LocalInput m_file;
+    AVFormatContext* m_input = nullptr; // m_file's
+    std::chrono::steady_clock::time_point m_openDeadline = std::chrono::steady_clock::time_point::max();
     Track m_video;
     Track m_audio;
     bool m_endOfFile = false;

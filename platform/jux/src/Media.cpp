@@ -83,11 +83,6 @@ std::string uriToPath(const std::string& uri)
     return path;
 }
 
-std::string fileUrl(const std::string& path)
-{
-    return "file:" + path;
-}
-
 Matrix defaultMatrix(int height)
 {
     return height >= 720 ? Matrix::BT709 : Matrix::BT601;

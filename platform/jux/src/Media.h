@@ -59,8 +59,6 @@ std::string avError(int code);
 // A local path from a "file:" URI (percent-decoded) or an absolute path.
 // Throws NodeError for anything else (other schemes, remote hosts).
 std::string uriToPath(const std::string& uri);
-// The URL handed to FFmpeg for a local path.
-std::string fileUrl(const std::string& path);
 
 // ---- pictures ----
 

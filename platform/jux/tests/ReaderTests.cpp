@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -593,6 +595,11 @@ TEST(ReaderFailures, BadFilesAndAddressesAreRefusedClearly)
 {
     testsupport::TempDir dir;
     std::string junk = dir.write("junk.mp4", std::string(4096, 'x'));
+    // A FIFO with no writer would block an open for ever; a concat list
+    // would have the demuxer open the files it names.
+    const std::string fifo = dir.file("pipe.mp4");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string list = dir.write("list.ffconcat", "ffconcat version 1.0\nfile '" + junk + "'\n");
     struct Case {
         const char* label;
         std::string uri;
@@ -601,6 +608,9 @@ TEST(ReaderFailures, BadFilesAndAddressesAreRefusedClearly)
     const Case cases[] = {
         {"missing", fileUri(dir.file("nothing here.mp4")), "cannot open"},
         {"not media", fileUri(junk), "cannot open"},
+        {"fifo", fileUri(fifo), "not a regular file"},
+        {"device", "file:///dev/zero", "not a regular file"},
+        {"concat list", fileUri(list), "cannot open"},
         {"network", "http://example.invalid/clip.mp4", "only local files"},
         {"other host", "file://server/share/clip.mp4", "other hosts"},
         {"relative", "clip.mp4", "only local files"},

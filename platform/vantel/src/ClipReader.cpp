@@ -1,6 +1,7 @@
 #include "ClipReader.h"
 
 #include "ffmpeg/Checked.h"
+#include "ffmpeg/LocalInput.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -15,7 +16,9 @@ extern "C" {
 namespace vantel::engine {
 
 struct ClipReader::Impl {
-    AVFormatContext* format = nullptr;
+    ffmpeg::LocalInput input;
+    AVFormatContext* format = nullptr; // input's
+    const std::atomic<bool>* abort = nullptr;
     AVCodecContext* codec = nullptr;
     SwsContext* scaler = nullptr;
     AVFrame* frame = nullptr;
@@ -35,7 +38,12 @@ struct ClipReader::Impl {
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&codec);
-        avformat_close_input(&format);
+    }
+
+    static int interrupted(void* opaque)
+    {
+        const Impl* impl = static_cast<const Impl*>(opaque);
+        return impl->abort && impl->abort->load() ? 1 : 0;
     }
 
     // The next decoded picture, or false at the end.
@@ -90,19 +98,21 @@ struct ClipReader::Impl {
     }
 };
 
-ClipReader::ClipReader(const std::string& path, int boxWidth, int boxHeight)
+ClipReader::ClipReader(const std::string& path, int boxWidth, int boxHeight, const std::atomic<bool>* abort)
     : m_impl(std::make_unique<Impl>())
 {
     Impl& d = *m_impl;
     d.boxWidth = boxWidth;
     d.boxHeight = boxHeight;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const int opened = avformat_open_input(&d.format, ("file:" + path).c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0)
-        throw ShowError("the clip does not open");
-    d.format->probesize = 5'000'000;
+    d.abort = abort;
+    ffmpeg::LocalInputLimits limits;
+    limits.probeSize = 5'000'000;
+    bool fileFailed = false;
+    std::string error;
+    if (ffmpeg::openLocalInput(path, AVIOInterruptCB{&Impl::interrupted, &d}, limits, d.input, fileFailed,
+                               error) < 0)
+        throw ShowError("the clip does not open: " + error);
+    d.format = d.input.format.get();
     if (avformat_find_stream_info(d.format, nullptr) < 0)
         throw ShowError("the clip has no stream information");
     const AVCodec* decoder = nullptr;

@@ -1,9 +1,11 @@
 #pragma once
 // Internal: pictures of a video clip by source time, decoded with FFmpeg
-// (local files only) and scaled to fit a box.
+// (ffmpeg/LocalInput.h: one regular local file and nothing else) and scaled
+// to fit a box.
 
 #include "ShowEngine.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -13,7 +15,9 @@ class ClipReader {
 public:
     // Opens the clip; pictures are scaled to fit boxWidth x boxHeight.
     // Throws ShowError when the file is not a local clip that decodes.
-    ClipReader(const std::string& path, int boxWidth, int boxHeight);
+    // While `abort` (if given) is true, opening and reading fail at once.
+    ClipReader(const std::string& path, int boxWidth, int boxHeight,
+               const std::atomic<bool>* abort = nullptr);
     ~ClipReader();
     ClipReader(const ClipReader&) = delete;
     ClipReader& operator=(const ClipReader&) = delete;

@@ -128,6 +128,7 @@ struct FrameRenderer::Impl {
     std::set<const Item*> storesTouched;
     std::map<std::int32_t, std::unique_ptr<ClipReader>> clips;
     std::set<std::int32_t> failedClips;
+    const std::atomic<bool>* abort = nullptr;
 
     Impl(std::shared_ptr<const Show> s, std::shared_ptr<PictureCache> p)
         : show(std::move(s)), pictures(std::move(p)), width(show->settings.width),
@@ -400,7 +401,7 @@ struct FrameRenderer::Impl {
         auto& reader = clips[item.clipId];
         try {
             if (!reader)
-                reader = std::make_unique<ClipReader>(item.path, width, height);
+                reader = std::make_unique<ClipReader>(item.path, width, height, abort);
             const double seconds = item.startTime + show->frameTime(local);
             if (auto picture = reader->pictureAt(seconds))
                 drawPicture(out, *picture, Colour{}, 0, false, 0, 0, width, height);
@@ -596,9 +597,11 @@ struct FrameRenderer::Impl {
     }
 };
 
-FrameRenderer::FrameRenderer(std::shared_ptr<const Show> show, std::shared_ptr<PictureCache> pictures)
+FrameRenderer::FrameRenderer(std::shared_ptr<const Show> show, std::shared_ptr<PictureCache> pictures,
+                             const std::atomic<bool>* abort)
     : m_impl(std::make_unique<Impl>(std::move(show), std::move(pictures)))
 {
+    m_impl->abort = abort;
 }
 
 FrameRenderer::~FrameRenderer() = default;

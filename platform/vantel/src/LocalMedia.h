@@ -1,7 +1,10 @@
-// Opening one local media file with FFmpeg: the "file" protocol only, no
-// nested opens (playlists, references), bounded probing and an interrupt
-// callback; and owners for FFmpeg's objects.
+// Opening one local media file with FFmpeg (ffmpeg/LocalInput.h: regular
+// files only, the "file" protocol only, no nested opens or demuxers that
+// open other files, the caller's interrupt at every read) with the
+// plug-in's bounded probing; and owners for FFmpeg's objects.
 #pragma once
+
+#include "ffmpeg/LocalInput.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -14,12 +17,8 @@ extern "C" {
 
 namespace vantel::plugin {
 
-struct FormatCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct IoCloser {
-    void operator()(AVIOContext* io) const { avio_closep(&io); }
-};
+using FormatCloser = ffmpeg::InputCloser;
+using IoCloser = ffmpeg::IoFree;
 struct CodecCloser {
     void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
 };
@@ -33,16 +32,14 @@ struct FrameFree {
 constexpr std::int64_t kLocalProbeSize = 5'000'000;       // bytes
 constexpr std::int64_t kLocalAnalyzeDuration = 5'000'000; // microseconds
 
-struct LocalInput {
-    std::unique_ptr<AVIOContext, IoCloser> io;
-    std::unique_ptr<AVFormatContext, FormatCloser> format;
-};
+using LocalInput = ffmpeg::LocalInput;
 
 // Opens `path` into `input`. Returns 0, or the FFmpeg error with
 // `ioFailed` telling whether the file itself did not open (else its
-// contents were not understood). Throws std::bad_alloc.
+// contents were not understood) and `error` the reason. Throws
+// std::bad_alloc.
 int openLocalInput(const std::string& path, const AVIOInterruptCB& interrupt, LocalInput& input,
-                   bool& ioFailed);
+                   bool& ioFailed, std::string& error);
 
 std::string ffmpegErrorText(int error);
 

@@ -7,6 +7,7 @@
 #include "Objects.h"
 
 #include "ffmpeg/Checked.h"
+#include "picture/PictureFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -151,11 +152,17 @@ public:
     {
         checkFile();
         progress(0, "");
-        const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(m_path.c_str(), 0);
+        std::unique_ptr<picture::PictureFile> file;
+        try {
+            file = picture::PictureFile::open(m_path);
+        } catch (const picture::Error& error) {
+            if (error.failure() != picture::Failure::kNotAPicture)
+                throw Failure{VANTEL_ERROR_UNREADABLE, "cannot open " + m_path + ": " + error.what()};
+        }
         std::string xml;
         Thumbnail thumbnail;
-        if (format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format))
-            xml = probePicture(format, thumbnail);
+        if (file)
+            xml = probePicture(*file, thumbnail);
         else
             xml = probeMedia(thumbnail);
         progress(100, "");
@@ -186,26 +193,37 @@ private:
             throw Failure{VANTEL_ERROR_UNREADABLE, "empty file: " + m_path};
     }
 
-    std::string probePicture(FREE_IMAGE_FORMAT format, Thumbnail& thumbnail)
+    std::string probePicture(picture::PictureFile& file, Thumbnail& thumbnail)
     {
         using Bitmap = std::unique_ptr<FIBITMAP, decltype(&FreeImage_Unload)>;
-        const char* name = FreeImage_GetFormatFromFIF(format);
+        const char* name = FreeImage_GetFormatFromFIF(FREE_IMAGE_FORMAT(file.format()));
         const std::string formatName = name ? name : "";
         // The header first where the format allows, so that a hostile size
-        // is refused before any pixel memory is taken.
-        if (FreeImage_FIFSupportsNoPixels(format)) {
-            Bitmap header(FreeImage_Load(format, m_path.c_str(), FIF_LOAD_NOPIXELS), &FreeImage_Unload);
-            if (!header)
-                throw Failure{VANTEL_ERROR_UNREADABLE, "unreadable picture: " + m_path};
-            checkPictureSize(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()));
-        }
-        if (format == FIF_GIF)
-            checkGifSize();
-        Bitmap picture(FreeImage_Load(format, m_path.c_str(), 0), &FreeImage_Unload);
-        if (!picture || !FreeImage_HasPixels(picture.get()))
+        // is refused before any pixel memory is taken; the picture is then
+        // decoded no larger than the thumbnail needs.
+        picture::Size size;
+        bool known = false;
+        int longSide = 0;
+        try {
+            known = file.headerSize(size);
+            if (known) {
+                checkPictureSize(size.width, size.height);
+                std::int32_t boxWidth = 0, boxHeight = 0;
+                fitInto(std::int32_t(size.width), std::int32_t(size.height), m_request.width,
+                        m_request.height, boxWidth, boxHeight);
+                longSide = std::max(boxWidth, boxHeight);
+            }
+        } catch (const picture::Error&) {
             throw Failure{VANTEL_ERROR_UNREADABLE, "unreadable picture: " + m_path};
-        const std::int64_t width = FreeImage_GetWidth(picture.get());
-        const std::int64_t height = FreeImage_GetHeight(picture.get());
+        }
+        picture::Bitmap picture;
+        try {
+            picture = file.decode(longSide);
+        } catch (const picture::Error&) {
+            throw Failure{VANTEL_ERROR_UNREADABLE, "unreadable picture: " + m_path};
+        }
+        const std::int64_t width = known ? size.width : FreeImage_GetWidth(picture.get());
+        const std::int64_t height = known ? size.height : FreeImage_GetHeight(picture.get());
         checkPictureSize(width, height);
         progress(50, kVideoPort);
 
@@ -215,7 +233,8 @@ private:
         picture.reset();
         fitInto(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), m_request.width,
                 m_request.height, thumbnail.width, thumbnail.height);
-        if (thumbnail.width != width || thumbnail.height != height) {
+        if (thumbnail.width != std::int64_t(FreeImage_GetWidth(bits.get())) ||
+            thumbnail.height != std::int64_t(FreeImage_GetHeight(bits.get()))) {
             Bitmap scaled(FreeImage_Rescale(bits.get(), thumbnail.width, thumbnail.height, FILTER_BILINEAR),
                           &FreeImage_Unload);
             if (!scaled)
@@ -240,18 +259,6 @@ private:
                "/><picture" + attribute("format", formatName) + "/></media-info>\n";
     }
 
-    // GIF has no header-only load: its logical screen (bytes 6 to 9, little
-    // endian) bounds every frame FreeImage allocates.
-    void checkGifSize() const
-    {
-        std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(m_path.c_str(), "rb"),
-                                                                &std::fclose);
-        unsigned char header[10] = {};
-        if (!file || std::fread(header, 1, sizeof header, file.get()) != sizeof header)
-            throw Failure{VANTEL_ERROR_UNREADABLE, "unreadable picture: " + m_path};
-        checkPictureSize(header[6] | header[7] << 8, header[8] | header[9] << 8);
-    }
-
     static void checkPictureSize(std::int64_t width, std::int64_t height)
     {
         if (width <= 0 || height <= 0 || width * height > kMaxPicturePixels)
@@ -270,13 +277,12 @@ private:
         const AVIOInterruptCB interruptCallback = {&Probe::interrupt, this};
         LocalInput input;
         bool ioFailed = false;
-        int result = openLocalInput(m_path, interruptCallback, input, ioFailed);
+        std::string error;
+        int result = openLocalInput(m_path, interruptCallback, input, ioFailed, error);
         if (result < 0 && ioFailed)
-            throw Failure{VANTEL_ERROR_UNREADABLE, "cannot open " + m_path + ": " + ffmpegErrorText(result),
-                          result};
+            throw Failure{VANTEL_ERROR_UNREADABLE, "cannot open " + m_path + ": " + error, result};
         if (result < 0)
-            throw Failure{VANTEL_ERROR_UNREADABLE,
-                          "unreadable media file " + m_path + ": " + ffmpegErrorText(result), result};
+            throw Failure{VANTEL_ERROR_UNREADABLE, "unreadable media file " + m_path + ": " + error, result};
         AVIOContext* io = input.io.get();
         std::unique_ptr<AVFormatContext, FormatCloser> format = std::move(input.format);
         progress(20, "");

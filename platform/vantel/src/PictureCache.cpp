@@ -4,6 +4,7 @@
 #include "Placeholder.h"
 #include "Resample.h"
 #include "ShowEngine.h"
+#include "picture/PictureFile.h"
 
 #include <FreeImage.h>
 
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace vantel::engine {
 
@@ -35,37 +35,24 @@ std::shared_ptr<const Layer> decode(const PictureSource& picture, const ShowSett
 {
     if (picture.path.empty())
         throw ShowError("not a local file");
-    struct stat info {};
-    if (::stat(picture.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw ShowError("not found");
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(picture.path.c_str(), 0);
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
-        throw ShowError("not a picture");
-    double fileWidth = 0, fileHeight = 0;
-    if (FreeImage_FIFSupportsNoPixels(format)) {
-        Bitmap header(FreeImage_Load(format, picture.path.c_str(), FIF_LOAD_NOPIXELS), &FreeImage_Unload);
-        if (!header)
-            throw ShowError("damaged");
-        fileWidth = FreeImage_GetWidth(header.get());
-        fileHeight = FreeImage_GetHeight(header.get());
-        if (fileWidth * fileHeight > double(kMaxPicturePixels))
-            throw ShowError("too large");
+    std::unique_ptr<picture::PictureFile> file;
+    try {
+        file = picture::PictureFile::open(picture.path);
+    } catch (const picture::Error& error) {
+        throw ShowError(error.failure() == picture::Failure::kUnreadable ? "not found" : "not a picture");
     }
+    picture::Size size;
+    if (file->headerSize(size) && double(size.width) * double(size.height) > double(kMaxPicturePixels))
+        throw ShowError("too large");
     // The longer side the largest zoom needs on the output, whichever way
     // the picture turns.
-    const double w = std::max(fileWidth, 1.0), h = std::max(fileHeight, 1.0);
+    const double w = std::max(double(size.width), 1.0), h = std::max(double(size.height), 1.0);
     const double fit = std::max(std::min(settings.width / w, settings.height / h),
                                 std::min(settings.width / h, settings.height / w));
     const double needed = std::max(w, h) * fit * picture.maxZoom;
-    int flags = 0;
-    if (format == FIF_JPEG) {
-        flags = JPEG_ACCURATE | JPEG_EXIFROTATE;
-        if (fileWidth > 0 && needed > 0)
-            flags |= int(std::min(65535.0, std::ceil(needed))) << 16;
-    }
-    Bitmap loaded(FreeImage_Load(format, picture.path.c_str(), flags), &FreeImage_Unload);
-    if (!loaded || !FreeImage_HasPixels(loaded.get()))
-        throw ShowError("damaged");
+    const bool jpeg = file->format() == FIF_JPEG;
+    const int request = size.width > 0 && needed > 0 ? int(std::min(65535.0, std::ceil(needed))) : 0;
+    picture::Bitmap loaded = file->decode(request, jpeg ? JPEG_ACCURATE : 0);
     if (double(FreeImage_GetWidth(loaded.get())) * FreeImage_GetHeight(loaded.get()) >
         double(kMaxPicturePixels))
         throw ShowError("too large");
@@ -73,6 +60,13 @@ std::shared_ptr<const Layer> decode(const PictureSource& picture, const ShowSett
     if (!bits)
         throw ShowError("damaged");
     loaded.reset();
+    if (jpeg && file->exif().orientation() != 1) {
+        picture::Bitmap upright =
+            picture::applyOrientation(picture::Bitmap(bits.release()), file->exif().orientation());
+        if (!upright)
+            throw ShowError("could not be turned");
+        bits.reset(upright.release());
+    }
     const int turns = quarterTurns(picture.rotation);
     if (turns > 0) {
         // FreeImage turns counter-clockwise; a positive rotation turns the
@@ -115,9 +109,11 @@ struct PictureCache::Entry {
     std::condition_variable ready;
     enum class State { Empty, Loading, Ready } state = State::Empty;
     std::shared_ptr<const Layer> layer;
+    std::int64_t bytes = 0; // of `layer`, counted in the cache's total
 };
 
-PictureCache::PictureCache(std::shared_ptr<const Show> show) : m_show(std::move(show))
+PictureCache::PictureCache(std::shared_ptr<const Show> show, std::uint64_t budgetBytes)
+    : m_show(std::move(show)), m_budget(std::int64_t(budgetBytes))
 {
     m_entries.reserve(m_show->pictures.size());
     for (std::size_t i = 0; i < m_show->pictures.size(); ++i)
@@ -145,11 +141,48 @@ std::shared_ptr<const Layer> PictureCache::get(std::int32_t pictureId)
         logLine("the picture \"" + picture.name + "\" is shown as a placeholder: " + error.what());
         layer = makePlaceholder(picture.name, m_show->settings.width, m_show->settings.height);
     }
+    // The total's lock before any entry's.
+    std::lock_guard<std::mutex> total(m_bytesMutex);
     lock.lock();
     entry.layer = layer;
+    entry.bytes = std::int64_t(layer->pixels.size());
     entry.state = Entry::State::Ready;
     entry.ready.notify_all();
+    lock.unlock();
+    m_held += entry.bytes;
+    keepWithinBudget(std::size_t(pictureId));
     return layer;
+}
+
+void PictureCache::keepWithinBudget(std::size_t keep)
+{
+    // Pictures not on screen yet go first, the one needed last first of all;
+    // the one just decoded and those on screen stay.
+    while (m_held > m_budget) {
+        std::size_t victim = m_entries.size();
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            const PictureSource& picture = m_show->pictures[i];
+            if (i == keep || picture.firstFrame <= m_current)
+                continue;
+            std::lock_guard<std::mutex> lock(m_entries[i]->mutex);
+            if (m_entries[i]->state == Entry::State::Ready &&
+                (victim == m_entries.size() || picture.firstFrame > m_show->pictures[victim].firstFrame))
+                victim = i;
+        }
+        if (victim == m_entries.size())
+            return;
+        std::lock_guard<std::mutex> lock(m_entries[victim]->mutex);
+        m_entries[victim]->layer.reset();
+        m_entries[victim]->state = Entry::State::Empty;
+        m_held -= m_entries[victim]->bytes;
+        m_entries[victim]->bytes = 0;
+    }
+}
+
+std::uint64_t PictureCache::heldBytes() const
+{
+    std::lock_guard<std::mutex> total(m_bytesMutex);
+    return std::uint64_t(std::max<std::int64_t>(0, m_held));
 }
 
 void PictureCache::prefetchUntil(std::int64_t frame)
@@ -169,6 +202,8 @@ void PictureCache::prefetchUntil(std::int64_t frame)
 
 void PictureCache::dropBefore(std::int64_t frame)
 {
+    std::lock_guard<std::mutex> total(m_bytesMutex);
+    m_current = std::max(m_current, frame);
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         if (m_show->pictures[i].lastFrame >= frame)
             continue;
@@ -176,6 +211,8 @@ void PictureCache::dropBefore(std::int64_t frame)
         if (m_entries[i]->state == Entry::State::Ready) {
             m_entries[i]->layer.reset();
             m_entries[i]->state = Entry::State::Empty;
+            m_held -= m_entries[i]->bytes;
+            m_entries[i]->bytes = 0;
         }
     }
 }

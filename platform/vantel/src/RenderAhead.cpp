@@ -26,7 +26,8 @@ struct RenderAhead::Impl {
     std::mutex mutex;
     std::condition_variable changed;
     bool stopping = false;
-    std::uint64_t generation = 0; // a restart drops what older work makes
+    std::atomic<bool> aborting{false}; // `stopping` for the clips' reads, without the lock
+    std::uint64_t generation = 0;      // a restart drops what older work makes
     std::int64_t nextClaim = 0;
     std::int64_t nextOut = 0;
     std::size_t inFlight = 0;
@@ -46,7 +47,7 @@ struct RenderAhead::Impl {
 
     void worker()
     {
-        FrameRenderer renderer(show, pictures);
+        FrameRenderer renderer(show, pictures, &aborting);
         std::unique_lock<std::mutex> lock(mutex);
         while (true) {
             changed.wait(lock,
@@ -164,6 +165,7 @@ void RenderAhead::start(std::int64_t first)
     {
         std::lock_guard<std::mutex> lock(d.mutex);
         d.stopping = false;
+        d.aborting = false;
         ++d.generation;
         d.nextClaim = d.nextOut = std::clamp<std::int64_t>(first, 0, d.show->frameCount);
         d.done.clear();
@@ -214,6 +216,7 @@ void RenderAhead::stop()
     {
         std::lock_guard<std::mutex> lock(d.mutex);
         d.stopping = true;
+        d.aborting = true;
         d.changed.notify_all();
     }
     for (std::thread& t : d.threads)

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -173,11 +174,19 @@ void installTitleDrawer(TitleDrawer drawer);
 // A title that cannot be drawn stays empty (logged).
 void drawTitles(Show& show);
 
+// The decoded bytes a picture cache holds beyond the pictures on screen.
+inline constexpr std::uint64_t kPictureCacheBytes = 256ull << 20;
+
 // Decoded, prefiltered pictures, shared by the workers of one show. Thread
-// safe: the first caller of a picture decodes it, others wait for it.
+// safe: the first caller of a picture decodes it, others wait for it. What
+// it holds stays within `budgetBytes`: past it, pictures whose first frame
+// has not come yet are dropped (the one needed last first) and decoded
+// again when they are needed; only the pictures on screen at the last
+// frame handed out (dropBefore) and the one just decoded may take it
+// further.
 class PictureCache {
 public:
-    explicit PictureCache(std::shared_ptr<const Show> show);
+    explicit PictureCache(std::shared_ptr<const Show> show, std::uint64_t budgetBytes = kPictureCacheBytes);
     ~PictureCache();
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
@@ -187,13 +196,24 @@ public:
     std::shared_ptr<const Layer> get(std::int32_t pictureId);
     // Decodes ahead every picture whose first use lies before `frame`.
     void prefetchUntil(std::int64_t frame);
-    // Drops pictures whose last use lies before `frame`.
+    // Drops pictures whose last use lies before `frame`, the frame next
+    // handed out.
     void dropBefore(std::int64_t frame);
+    // The decoded bytes held now.
+    std::uint64_t heldBytes() const;
 
 private:
     struct Entry;
+    // Drops pictures not on screen yet, other than `keep`, until the total
+    // fits. Called with m_bytesMutex held.
+    void keepWithinBudget(std::size_t keep);
+
     std::shared_ptr<const Show> m_show;
     std::vector<std::unique_ptr<Entry>> m_entries;
+    const std::int64_t m_budget;
+    mutable std::mutex m_bytesMutex; // before any entry's
+    std::int64_t m_held = 0;
+    std::int64_t m_current = 0; // the frame of the last dropBefore
 };
 
 // The window of a picture's Ken Burns values ("startx" ... "endz") at
@@ -208,7 +228,9 @@ Window kenBurnsWindow(const Params& params, int width, int height, double q);
 // Composes frames of a show. One per thread.
 class FrameRenderer {
 public:
-    FrameRenderer(std::shared_ptr<const Show> show, std::shared_ptr<PictureCache> pictures);
+    // While `abort` (if given) is true, clips stop opening and reading.
+    FrameRenderer(std::shared_ptr<const Show> show, std::shared_ptr<PictureCache> pictures,
+                  const std::atomic<bool>* abort = nullptr);
     ~FrameRenderer();
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;

@@ -39,6 +39,7 @@ struct SoundDecoder::State {
     std::int32_t rate = 0;
     std::string path;
     std::chrono::steady_clock::time_point deadline;
+    std::unique_ptr<ffmpeg::LocalFile, ffmpeg::LocalFileCloser> file;
     std::unique_ptr<AVIOContext, IoCloser> io;
     std::unique_ptr<AVFormatContext, FormatCloser> format;
     std::unique_ptr<AVCodecContext, CodecCloser> codec;
@@ -77,11 +78,13 @@ struct SoundDecoder::State {
         const AVIOInterruptCB callback = {&State::interrupt, this};
         LocalInput input;
         bool ioFailed = false;
-        int result = openLocalInput(path, callback, input, ioFailed);
+        std::string error;
+        int result = openLocalInput(path, callback, input, ioFailed, error);
         if (result < 0 && ioFailed)
-            throw SoundDecodeError("cannot open " + path + ": " + ffmpegErrorText(result));
+            throw SoundDecodeError("cannot open " + path + ": " + error);
         if (result < 0)
-            throw SoundDecodeError("unreadable sound file " + path + ": " + ffmpegErrorText(result));
+            throw SoundDecodeError("unreadable sound file " + path + ": " + error);
+        file = std::move(input.file);
         io = std::move(input.io);
         format = std::move(input.format);
         result = avformat_find_stream_info(format.get(), nullptr);

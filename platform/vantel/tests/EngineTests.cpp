@@ -1,3 +1,4 @@
+#include "CameraFixtures.h"
 #include "ClipReader.h"
 #include "Resample.h"
 #include "ShowEngine.h"
@@ -496,69 +497,50 @@ TEST_F(EngineTest, ClipSegmentsAreDecodedAndFitted)
     }
     const auto missing = renderFrame(show, 30);
     expectNear(at(missing, 160, 2, 2), {128, 128, 128}, 0, "placeholder");
-}
 
-namespace {
-
-std::mutex g_ffmpegLogMutex;
-std::vector<std::string> g_ffmpegLog;
-
-void captureFfmpegLog(void*, int level, const char* format, va_list args)
-{
-    char line[1024];
-    std::vsnprintf(line, sizeof line, format, args);
-    if (level <= AV_LOG_ERROR) {
-        std::lock_guard<std::mutex> lock(g_ffmpegLogMutex);
-        g_ffmpegLog.push_back(line);
+    // A FIFO (no writer: an open would wait for ever), a device and a concat
+    // list naming the clip are placeholders too, at once.
+    const std::string fifo = dir.file("pipe.mp4");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string list = dir.write("list.ffconcat", "ffconcat version 1.0\nfile '" + path + "'\n");
+    for (const std::string& source : {fifo, std::string("/dev/zero"), list}) {
+        SCOPED_TRACE(source);
+        const auto refused = parseShow(
+            InfileText().video(-100000000, 0, 1, vantel::test::uriOf(source), 0).text(1), settings(160, 90));
+        expectNear(at(renderFrame(refused, 0), 160, 2, 2), {128, 128, 128}, 0, "placeholder");
     }
 }
 
-} // namespace
-
-TEST_F(EngineTest, AClipThatCannotSeekIsReadOnAndTheFailedSeeksAreLogged)
+TEST_F(EngineTest, AClipThroughAPipeIsRefusedAtOnce)
 {
-    // The program-stream clip as a transport stream through a pipe: every
-    // seek fails and leaves the reader where it was.
+    // The program-stream clip as a transport stream through a pipe: only
+    // regular files are read, so the reader refuses it without waiting for
+    // a writer, and a writer that comes finds no reader.
     int count = 0;
     const vantel::test::Clip& mpeg2 = vantel::test::clips(count)[1];
     const std::string stream = dir.file("clip.ts");
     ASSERT_TRUE(vantel::test::runFfmpeg({"-loglevel", "error", "-nostdin", "-i",
                                          vantel::test::clipFolder() + "/" + mpeg2.name, "-c", "copy", "-f",
                                          "mpegts", stream}));
-    std::ifstream file(stream, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const std::string pipe = dir.file("pipe.ts");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const auto oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
-    std::jthread feeder([&] {
-        const int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            (void)posix::writeAll(fd, bytes.data(), bytes.size()); // the reader may stop early
-            ::close(fd);
-        }
-    });
-    g_ffmpegLog.clear();
-    av_log_set_callback(captureFfmpegLog);
-    std::vector<std::shared_ptr<const Layer>> pictures;
-    {
+    try {
         ClipReader reader(pipe, 160, 120);
-        // Forward, then back: the reader reads on from where it is.
-        for (double seconds : {0.0, 1.0, 0.5})
-            pictures.push_back(reader.pictureAt(seconds));
+        ADD_FAILURE() << "a pipe was opened";
+    } catch (const ShowError& error) {
+        EXPECT_NE(std::string(error.what()).find("not a regular file"), std::string::npos) << error.what();
     }
-    av_log_set_callback(av_log_default_callback);
-    feeder.join();
-    std::signal(SIGPIPE, oldPipeHandler);
-    for (const auto& picture : pictures) {
+    EXPECT_EQ(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC), -1);
+    EXPECT_EQ(errno, ENXIO); // no reader holds it open
+    // The same stream as a file reads on through its pictures.
+    ClipReader reader(stream, 160, 120);
+    for (double seconds : {0.0, 1.0, 0.5}) {
+        const auto picture = reader.pictureAt(seconds);
         ASSERT_TRUE(picture);
         const std::uint8_t* p = picture->pixels.data() +
                                 (std::size_t(picture->height / 2) * picture->width + picture->width / 2) * 4;
         expectNear({p[0], p[1], p[2]}, {mpeg2.b, mpeg2.g, mpeg2.r}, 16, "the clip's colour");
     }
-    int failedSeeks = 0;
-    for (const std::string& line : g_ffmpegLog)
-        failedSeeks += line.rfind("seeking in the clip failed: ", 0) == 0;
-    EXPECT_EQ(failedSeeks, 2); // at the start and back to 0.5 s
 }
 
 TEST_F(EngineTest, EveryInstalledDescriptionNamesARenderingFileTheEngineKnows)
@@ -664,4 +646,93 @@ TEST(Resample, SeparableFilterMatchesItsTapsInDoublePrecision)
             EXPECT_LE(worst, source == &flat ? 0 : 1) << ow << " x " << oh << " at scale " << scale;
         }
     }
+}
+
+TEST_F(EngineTest, CameraPicturesStandUprightAndADamagedExifIsNoCrash)
+{
+    // A 2:1 JPEG, its left half red, its right half blue, with the EXIF a
+    // camera writes: orientation 6 (turned a quarter clockwise), 8 (a
+    // quarter counter-clockwise) and 2 (mirrored) at 320 x 180.
+    const std::string plain = dir.file("plain.jpg");
+    ASSERT_TRUE(vantel::test::writeJpeg(plain, 200, 100,
+                                        [](int x, int, std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) {
+                                            b = x < 100 ? 0 : 255, g = 0, r = x < 100 ? 255 : 0;
+                                        }));
+    struct Case {
+        int orientation;
+        Pixel top, bottom, left, right; // at the middle of each edge of the picture
+    };
+    const Pixel red{0, 0, 255}, blue{255, 0, 0};
+    const Case cases[] = {
+        {6, red, blue, {}, {}},
+        {8, blue, red, {}, {}},
+        {2, {}, {}, blue, red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        picture::test::CameraExif camera;
+        camera.orientation = c.orientation;
+        const std::string path =
+            dir.write("camera.jpg", picture::test::afterSoi(testsupport::readFile(plain),
+                                                            picture::test::exifSegment(camera)));
+        const auto show =
+            parseShow(InfileText().picture(-100000, 0, 1, vantel::test::uriOf(path), "#00ff00").text(1),
+                      settings(320, 180));
+        const auto frame = renderFrame(show, 0);
+        if (c.orientation == 2) {
+            expectNear(at(frame, 320, 40, 90), c.left, 40, "left");
+            expectNear(at(frame, 320, 280, 90), c.right, 40, "right");
+        } else {
+            // 90 x 180 in the middle.
+            expectNear(at(frame, 320, 160, 20), c.top, 40, "top");
+            expectNear(at(frame, 320, 160, 160), c.bottom, 40, "bottom");
+            expectNear(at(frame, 320, 100, 90), {0, 255, 0}, 0, "beside it");
+        }
+    }
+    // The damaged input is drawn as the picture it holds (its scan is cut
+    // short: libjpeg fills it with grey), fitted over the colour, not as a
+    // placeholder, which fills the frame and writes the name in white.
+    const std::string damaged = std::string(PICTURE_BAD_INPUT) + "/damaged-exif.jpg";
+    ASSERT_TRUE(std::filesystem::exists(damaged)) << damaged;
+    const auto show =
+        parseShow(InfileText().picture(-100000, 0, 1, vantel::test::uriOf(damaged), "#00ff00").text(1),
+                  settings(160, 90));
+    const auto frame = renderFrame(show, 0);
+    expectNear(at(frame, 160, 3, 45), {0, 255, 0}, 0, "beside the picture");
+    int white = 0;
+    for (int i = 0; i < 160 * 90; ++i)
+        white += frame[i * 4] == 255 && frame[i * 4 + 1] == 255 && frame[i * 4 + 2] == 255;
+    EXPECT_EQ(white, 0);
+}
+
+TEST_F(EngineTest, ThePictureCacheKeepsWithinItsBudget)
+{
+    // Ten pictures, one a second, each a third of the budget.
+    InfileText text;
+    for (int i = 0; i < 10; ++i)
+        text.picture(
+            -100000 + i, i, 1,
+            picture(("p" + std::to_string(i) + ".png").c_str(), 320, 180, solid(std::uint8_t(i * 20), 0, 0)),
+            "#000000");
+    const auto show = parseShow(text.text(10), settings(320, 180));
+    const std::uint64_t layer = 320 * 180 * 4;
+    PictureCache cache(show, 3 * layer);
+    std::vector<std::shared_ptr<const Layer>> seen;
+    for (std::int32_t i = 0; i < 10; ++i) {
+        seen.push_back(cache.get(i));
+        ASSERT_TRUE(seen.back());
+        EXPECT_EQ(seen.back()->pixels[0], i * 20);
+        EXPECT_LE(cache.heldBytes(), 3 * layer) << i;
+    }
+    // Picture 5 on screen: it stays while later ones come and go.
+    cache.dropBefore(5 * 25);
+    const auto onScreen = cache.get(5);
+    for (std::int32_t i = 6; i < 10; ++i)
+        EXPECT_EQ(cache.get(i)->pixels[0], i * 20);
+    EXPECT_EQ(cache.get(5), onScreen);
+    EXPECT_LE(cache.heldBytes(), 3 * layer);
+    // Dropped ones come back decoded again.
+    EXPECT_EQ(cache.get(6)->pixels[0], 120);
+    cache.dropBefore(10 * 25);
+    EXPECT_EQ(cache.heldBytes(), 0u);
 }

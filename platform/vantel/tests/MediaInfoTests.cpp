@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -174,7 +176,11 @@ TEST_F(MediaInfoTest, DamagedFilesGiveAnError)
     const std::string mp4 = contents(clip("h264-aac.mp4"));
     const std::string png = contents(clip("picture.png"));
     const std::string wav = contents(clip("tone.wav"));
+    // A FIFO without a writer: opening it to read would wait for ever.
+    ASSERT_EQ(::mkfifo(folder.file("pipe.mp4").c_str(), 0600), 0);
     const std::string files[] = {
+        folder.file("pipe.mp4"),
+        "/dev/zero",
         folder.write("empty.mp4", ""),
         folder.write("empty.png", ""),
         folder.write("empty.wav", ""),

@@ -466,7 +466,7 @@ void CSlideshowHalvernFrame::applyEditorOperation(graphics::components::COperati
     m_trackList->Refresh();
 }
 
-void CSlideshowHalvernFrame::paintEditorOverlay(graphics::components::CView* view,
+void CSlideshowHalvernFrame::paintEditorOverlay(graphics::components::IView* view,
                                                 graphics::CPaintContext& context)
 {
     if (!context.dc) {

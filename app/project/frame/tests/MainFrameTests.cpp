@@ -20,6 +20,7 @@
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 #include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
 
@@ -149,6 +150,27 @@ TEST(MainFrameResources, NumericNamesAreTheirOwnIds)
     }
 }
 
+TEST_F(MainFrameTest, EveryToolOfTheToolBarHasItsIcon)
+{
+    wxToolBar* tools = frame->getToolBar();
+    ASSERT_NE(tools, nullptr);
+    int buttons = 0;
+    for (size_t i = 0; i < tools->GetToolsCount(); ++i) {
+        const wxToolBarToolBase* tool = tools->GetToolByPos(int(i));
+        if (!tool || tool->IsSeparator()) {
+            continue;
+        }
+        ++buttons;
+        const wxBitmap icon = tool->GetNormalBitmap();
+        EXPECT_TRUE(icon.IsOk()) << tool->GetShortHelp();
+        EXPECT_EQ(icon.GetSize(), wxSize(16, 16)) << tool->GetShortHelp();
+    }
+    // Undo, redo, delete, the view's zooms, zoom to the selection, front and
+    // back.
+    EXPECT_GE(buttons, 8);
+    EXPECT_FALSE(testsupport::saveWindowGrab(tools, "main_frame_toolbar.png").empty());
+}
+
 TEST_F(MainFrameTest, ZoomStepsStopAtBothEnds)
 {
     const std::vector<double>& levels = frame->getZoomLevels();
@@ -257,15 +279,18 @@ TEST_F(MainFrameTest, KeysReachTheTrackListTheEditorAndTypedText)
     EXPECT_EQ(entry->GetValue(), "bc");
     EXPECT_EQ(list->getPictureCount(), 1);
 
-    // F8 shows the editor's document at scale 1, F5 fits it (nothing
-    // selected: the whole document).
+    // F8 shows the editor's whole document, F5 fits the selection
+    // (nothing selected: the whole document).
     graphics::components::CEditor* editor = frame->getEditorPanel()->getEditor();
+    const graphics::CDoubleRect part(0, 0, 10, 10);
     for (const int key : {WXK_F8, WXK_F5}) {
-        editor->zoomToRect(graphics::CDoubleRect(0, 0, 10, 10));
-        ASSERT_GT(std::abs(editor->getZoom() - 1.0), 0.01);
+        editor->zoomAt(2.0);
+        editor->setVisibleDocumentRect(part);
+        ASSERT_EQ(editor->getDocumentBounds(false), part);
         focus(frame->FindWindow("MovieAddButton"));
         type(key);
-        EXPECT_NEAR(editor->getZoom(), 1.0, 1e-9) << key;
+        EXPECT_DOUBLE_EQ(editor->getZoom(), 1.0) << key;
+        EXPECT_EQ(editor->getDocumentBounds(false), editor->getDocument()->getContentBox()) << key;
     }
 }
 
@@ -273,7 +298,7 @@ TEST_F(MainFrameTest, CtrlZUndoesTheEditorsLastOperation)
 {
     addPictures(1);
     graphics::components::CEditor* editor = frame->getEditorPanel()->getEditor();
-    graphics::CGraphicContainer* document = editor->getDocument();
+    graphics::CGraphicContainer* document = editor->getDocument().get();
     ASSERT_NE(document, nullptr);
     const std::int32_t before = document->getElementCount();
     ASSERT_NE(frame->getEditorPanel()->newText(), nullptr);

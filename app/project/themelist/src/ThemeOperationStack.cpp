@@ -123,7 +123,7 @@ bool applyTheme(wxWindow* parent, const CTrackListBox& trackList, const CThemeLi
     if (row < 0 || row >= long(list.getListedCount())) {
         return false;
     }
-    graphics::CGraphicContainer* document = editor.getDocument();
+    graphics::CGraphicContainer* document = editor.getDocument().get();
     if (!document) {
         return false;
     }

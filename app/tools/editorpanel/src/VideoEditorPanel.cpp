@@ -159,7 +159,7 @@ void CVideoEditorPanel::showDocument(graphics::CGraphicDocument* document)
 
 graphics::CGraphicDocument* CVideoEditorPanel::getOverlayDocument() const
 {
-    return m_view ? dynamic_cast<graphics::CGraphicDocument*>(m_view->getDocument()) : nullptr;
+    return m_view ? m_view->getDocument().get() : nullptr;
 }
 
 void CVideoEditorPanel::showPicture(const wxBitmap* bitmap)
@@ -181,7 +181,7 @@ void CVideoEditorPanel::showPicture(const wxBitmap* bitmap)
     image->setCenter(area.x + area.width / 2, area.y + area.height / 2);
     image->setSelectable(false);
     m_pictureDocument->addElement(image);
-    m_view->addContentLayer(-1, m_pictureDocument.get());
+    m_view->addContentLayer(-1, m_pictureDocument.get(), nullptr, false);
 }
 
 void CVideoEditorPanel::update()
@@ -208,12 +208,13 @@ void CVideoEditorPanel::renderCurrentFrame()
 // --- CVideoEditorPanelEditor
 
 // Hands the editor's listener and painter calls to the frame's bridge.
-class CVideoEditorPanelEditor::CBridge : public graphics::components::IEditorListener,
+class CVideoEditorPanelEditor::CBridge : public orvo::CObject,
+                                         public graphics::components::IEditorListener,
                                          public graphics::components::IPainter {
 public:
     explicit CBridge(IVideoEditorPanelEditorListenerBridge* target) : m_target(target) {}
 
-    void paint(graphics::components::CView* view, graphics::CPaintContext& context) override
+    void paint(graphics::components::IView* view, graphics::CPaintContext& context) override
     {
         m_target->paintEditorOverlay(view, context);
     }
@@ -257,9 +258,9 @@ CVideoEditorPanelEditor::CVideoEditorPanelEditor(wxWindow* parent,
     m_editor->setViewFlags(0x20000000);
     setView(m_editor);
     if (bridge) {
-        m_bridge = std::make_unique<CBridge>(bridge);
+        m_bridge = orvo::createObject<CBridge>(bridge);
         m_editor->setEditorListener(m_bridge.get());
-        m_editor->setViewListener(m_bridge.get());
+        m_editor->setOverlayPainter(m_bridge.get());
     }
 }
 
@@ -267,7 +268,7 @@ CVideoEditorPanelEditor::~CVideoEditorPanelEditor()
 {
     // The editor is a child window and outlives this destructor's body.
     m_editor->setEditorListener(nullptr);
-    m_editor->setViewListener(nullptr);
+    m_editor->setOverlayPainter(nullptr);
 }
 
 void CVideoEditorPanelEditor::clearSelection()
@@ -282,7 +283,7 @@ std::int32_t CVideoEditorPanelEditor::getSelectionCount() const
 
 void CVideoEditorPanelEditor::selectSubtitle(CTrackListBoxSubtitleItem* subtitle)
 {
-    graphics::CGraphicContainer* document = m_editor->getDocument();
+    graphics::CGraphicContainer* document = m_editor->getDocument().get();
     if (!document || !subtitle) {
         return;
     }

@@ -55,7 +55,7 @@ orvo::P<halv::CDynamicRowListBoxRowItem> pictureItem(const wxString& path, doubl
 class Bridge : public halv::IVideoEditorPanelEditorListenerBridge,
                public halv::IVideoCutDetectorFinishListener {
 public:
-    void paintEditorOverlay(graphics::components::CView*, graphics::CPaintContext&) override { ++paints; }
+    void paintEditorOverlay(graphics::components::IView*, graphics::CPaintContext&) override { ++paints; }
     bool onEditorOperation(COperation* operation, bool undoing, bool redoing) override
     {
         asked.emplace_back(orvo::P<COperation>(operation), undoing, redoing);

@@ -196,6 +196,9 @@ public:
         m_frame->Layout();
         testsupport::letToolkitWork(5);
         m_panel->getView()->SetSize(kWidth, kHeight);
+        // The page exactly on the output size: the view area less its insets
+        // of 4 and the fitting's 2 pixels of slack is the whole window.
+        m_panel->getView()->setFixedViewArea(graphics::CDoubleRect(-5, -5, kWidth + 10, kHeight + 10));
     }
     ~EditorWindow() { m_frame->Destroy(); }
 
@@ -215,7 +218,7 @@ public:
         wxBitmap canvas(kWidth, kHeight, 24);
         {
             wxMemoryDC dc(canvas);
-            view->paintTo(dc);
+            view->paint(dc);
         }
         halv::getApp()->setAspectRatio(1);
         return fromImage(canvas.ConvertToImage());

@@ -49,7 +49,7 @@ CEditor::~CEditor()
     m_history->clear();
 }
 
-void CEditor::setDocument(graphics::CGraphicContainer* document)
+void CEditor::setDocument(graphics::CGraphicDocument* document)
 {
     m_history->clear();
     clearSelection(false);
@@ -193,11 +193,11 @@ void CEditor::fireSelectionChanged()
 bool CEditor::addElement(const orvo::P<graphics::CGraphicElement>& element, const wxString& name, double x,
                          double y, bool selectIt)
 {
-    graphics::CGraphicContainer* document = getDocument();
+    graphics::CGraphicContainer* document = getDocument().get();
     if (!document) {
         return false;
     }
-    const CDoubleRect box = getVisibleDocumentRect();
+    const CDoubleRect box = getDocumentBounds(true);
     if (element->getSize().width <= 0 || element->getSize().height <= 0) {
         element->setSize(box.width * kNewElementShare, box.height * kNewElementShare / 2);
     }
@@ -249,7 +249,7 @@ bool CEditor::addImage(orvo::P<graphics::CGraphicElement>& element, double x, do
 
 bool CEditor::addShape(orvo::P<graphics::CGraphicElement>& element, double x, double y, bool selectIt)
 {
-    const CDoubleRect box = getVisibleDocumentRect();
+    const CDoubleRect box = getDocumentBounds(true);
     orvo::P<graphics::CGraphicElement> created = graphics::CGraphicShape::create(
         CDoubleRect(0, 0, box.width * kNewElementShare / 2, box.height * kNewElementShare / 2), *wxBLACK_PEN,
         *wxWHITE_BRUSH);
@@ -263,7 +263,7 @@ bool CEditor::addShape(orvo::P<graphics::CGraphicElement>& element, double x, do
 
 bool CEditor::deleteSelection()
 {
-    graphics::CGraphicContainer* document = getDocument();
+    graphics::CGraphicContainer* document = getDocument().get();
     if (!document || m_selection.empty()) {
         return false;
     }
@@ -282,7 +282,7 @@ bool CEditor::deleteSelection()
 
 bool CEditor::changeZOrder(bool toFront)
 {
-    graphics::CGraphicContainer* document = getDocument();
+    graphics::CGraphicContainer* document = getDocument().get();
     if (!document || m_selection.empty()) {
         return false;
     }
@@ -307,7 +307,8 @@ void CEditor::zoomToFit()
     for (const auto& element : m_selection) {
         united.unite(element->getBoundingRect());
     }
-    zoomToRect(united);
+    zoomAt(1.0);
+    setVisibleDocumentRect(united);
 }
 
 wxString CEditor::getCommandLabel(int id, const wxString& accelerator) const
@@ -446,7 +447,7 @@ void CEditor::onCommand(wxCommandEvent& event)
         redo();
         break;
     case kIdSelectAll:
-        if (graphics::CGraphicContainer* document = getDocument()) {
+        if (graphics::CGraphicContainer* document = getDocument().get()) {
             clearSelection(false);
             for (std::int32_t i = 0; i < document->getElementCount(); ++i) {
                 select(document->getElement(i).get(), false);
@@ -555,7 +556,7 @@ void CEditor::onKeyDown(wxKeyEvent& event)
 void CEditor::onLeftDown(wxMouseEvent& event)
 {
     SetFocus();
-    graphics::CGraphicContainer* document = getDocument();
+    graphics::CGraphicContainer* document = getDocument().get();
     if (!document) {
         event.Skip();
         return;

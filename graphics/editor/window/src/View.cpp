@@ -1,60 +1,245 @@
 #include "graphics/components/View.h"
 
-#include "graphics/EffectDC.h"
 #include "graphics/GraphicContainer.h"
-#include "graphics/GraphicsFunctions.h"
+#include "graphics/GraphicFigures.h"
 #include "graphics/SkinManager.h"
-#include "wxutil/StringLocalizer.h"
+#include "graphics/components/GraphicControl.h"
 
 #include <wx/dcclient.h>
-#include <wx/dcmemory.h>
-#include <wx/menu.h>
-#include <wx/toolbar.h>
+#include <wx/scrolbar.h>
 
-#include <algorithm>
 #include <cmath>
 
 namespace graphics::components {
 
-namespace {
+wxIMPLEMENT_DYNAMIC_CLASS(CView, wxWindow);
 
-constexpr double kZoomStep = 1.25;
-constexpr int kStatusLineHeight = 20;
+// The first matching entry handles an event; mouse events that none of the
+// earlier entries took reach onMouseWheel.
+// clang-format off
+wxBEGIN_EVENT_TABLE(CView, wxWindow)
+    EVT_PAINT(CView::onPaint)
+    EVT_TIMER(CView::kIdTransitionTimer, CView::onTransitionTimer)
+    EVT_TIMER(CView::kIdAnimationTimer, CView::onAnimationTimer)
+    EVT_MOTION(CView::onMouseMotion)
+    EVT_LEFT_DOWN(CView::onMouseDown)
+    EVT_LEFT_UP(CView::onMouseUp)
+    EVT_RIGHT_DOWN(CView::onMouseDown)
+    EVT_RIGHT_UP(CView::onMouseUp)
+    EVT_LEFT_DCLICK(CView::onDoubleClick)
+    EVT_MIDDLE_DCLICK(CView::onMiddleDoubleClick)
+    EVT_LEAVE_WINDOW(CView::onMouseLeave)
+    EVT_ERASE_BACKGROUND(CView::onEraseBackground)
+    EVT_SCROLL(CView::onScroll)
+    EVT_SIZE(CView::onSize)
+    EVT_MOUSE_EVENTS(CView::onMouseWheel)
+    EVT_MENU(CView::kIdZoomIn, CView::onZoomCommand)
+    EVT_MENU(CView::kIdZoomAll, CView::onZoomCommand)
+    EVT_MENU(CView::kIdZoomOut, CView::onZoomCommand)
+wxEND_EVENT_TABLE()
+    // clang-format on
 
-bool isUsable(const CDoubleRect& rect)
+    // ---- CRulerParam ----
+
+    orvo::P<CRulerParam> CRulerParam::create()
 {
-    return rect.width > 0 && rect.height > 0 && std::isfinite(rect.width) && std::isfinite(rect.height);
+    return orvo::createObject<CRulerParam>();
 }
 
-} // namespace
+// ---- construction ----
+
+CView::CView() = default;
 
 CView::CView(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)
-    : wxWindow(parent, id, position, size, style | wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS)
+    : wxWindow(parent, id, position, size, style | wxWANTS_CHARS | wxTAB_TRAVERSAL),
+      m_noBorder((style & wxBORDER_NONE) != 0)
 {
+    init();
+}
+
+bool CView::create(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
+{
+    m_scrollBarMode = kBarsNone;
+    if (!wxWindow::Create(parent, id, position, size, wxWANTS_CHARS)) {
+        return false;
+    }
+    init();
+    return true;
+}
+
+void CView::init()
+{
+    m_titleColour = *wxBLACK;
+    m_animationTimer = std::make_unique<CTimer>(this, kIdAnimationTimer);
+    m_transitionTimer = std::make_unique<CTimer>(this, kIdTransitionTimer);
+    m_zoom = 1.0;
+    m_overlayTexts = true;
+    m_titlePlacement = 0;
+    m_background = graphics::CGradient(wxColour(218, 235, 253), wxColour(173, 206, 237), 0);
+    m_resizeHub = createNotifyEventHub();
+    m_scrollHub = createNotifyEventHub();
+    m_verticalBar = new wxScrollBar(this, kIdVerticalBar, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL);
+    m_horizontalBar =
+        new wxScrollBar(this, kIdHorizontalBar, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL);
+    for (wxScrollBar* bar : {m_verticalBar, m_horizontalBar}) {
+        bar->Hide();
+        bar->Enable(false);
+    }
+    positionScrollBars();
+    // Painted whole into one memory bitmap per paint; never erased.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    SetBackgroundColour(wxColour(64, 64, 64));
-    Bind(wxEVT_PAINT, &CView::onPaint, this);
-    Bind(wxEVT_MENU, &CView::onZoomCommand, this, kIdZoomIn, kIdZoomAll);
+    m_initialised = true;
 }
 
-CView::~CView() = default;
-
-void CView::setDocument(graphics::CGraphicContainer* document)
+CView::~CView()
 {
-    m_document = document;
-    m_hasZoomRect = false;
-    Refresh(false);
-}
-
-void CView::addContentLayer(std::int32_t level, graphics::CGraphicContainer* container)
-{
-    if (!container) {
+    if (!m_initialised) {
         return;
     }
-    auto at = std::upper_bound(m_layers.begin(), m_layers.end(), level,
-                               [](std::int32_t value, const Layer& layer) { return value < layer.level; });
-    m_layers.insert(at, Layer{level, orvo::P<graphics::CGraphicContainer>(container)});
+    stopTransition();
+    m_animationTimer->Stop();
+    for (const auto& item : m_highlighted) {
+        item->setHighlighted(false);
+    }
+}
+
+// ---- IView ----
+
+void CView::destroy()
+{
+    Destroy();
+}
+
+orvo::P<graphics::CGraphicDocument> CView::getDocument() const
+{
+    return m_document;
+}
+
+void CView::setDocument(graphics::CGraphicDocument* document)
+{
+    m_document = document;
+    m_contentBox = graphics::CDoubleRect();
+    m_viewRect = graphics::CDoubleRect();
     Refresh(false);
+}
+
+wxRect CView::getInnerRect() const
+{
+    wxRect r(GetClientSize());
+    if (hasBorder()) {
+        r.Deflate(1);
+    }
+    return r;
+}
+
+graphics::CDoubleRect CView::getClientArea() const
+{
+    const wxRect r = getInnerRect();
+    graphics::CDoubleRect area = graphics::CDoubleRect::fromIntegers(r.x, r.y, r.width, r.height);
+    if (m_showRulers) {
+        const double ruler = getRulerSize() + 1;
+        area.x += ruler;
+        area.y += ruler;
+        area.width -= ruler;
+        area.height -= ruler;
+    }
+    return area;
+}
+
+int CView::shownVerticalBarWidth() const
+{
+    return m_verticalBar && m_verticalBar->IsShown() ? m_verticalBar->GetSize().GetWidth() : 0;
+}
+
+int CView::shownHorizontalBarHeight() const
+{
+    return m_horizontalBar && m_horizontalBar->IsShown() ? m_horizontalBar->GetSize().GetHeight() : 0;
+}
+
+graphics::CDoubleRect CView::getViewArea(bool withInsets) const
+{
+    graphics::CDoubleRect area;
+    if (m_fixedViewArea.width != 0 && m_fixedViewArea.height != 0) {
+        area = m_fixedViewArea;
+    } else {
+        area = getClientArea();
+        area.width -= shownVerticalBarWidth();
+        area.height -= shownHorizontalBarHeight();
+    }
+    if (withInsets) {
+        area.x += m_insets[0];
+        area.y += m_insets[1];
+        area.width -= m_insets[0] + m_insets[2];
+        area.height -= m_insets[1] + m_insets[3];
+    }
+    return area;
+}
+
+// ---- mask and layers ----
+
+void CView::setMask(graphics::CGraphicDocumentMask* mask)
+{
+    m_mask = mask;
+    Refresh(false);
+}
+
+void CView::setMaskElement(graphics::CGraphicElement* element)
+{
+    orvo::P<graphics::CGraphicDocumentMask> mask = graphics::CGraphicDocumentMask::create();
+    mask->addElement(orvo::P<graphics::CGraphicElement>(element));
+    setMask(mask.get());
+}
+
+void CView::setMaskRectangle(const graphics::CDoubleRect& rect)
+{
+    setMaskElement(graphics::CGraphicRectangle::create(rect, *wxWHITE_PEN, *wxWHITE_BRUSH).get());
+}
+
+std::int32_t CView::appendLayer(const Layer& layer)
+{
+    m_layers.push_back(layer);
+    return std::int32_t(m_layers.size()) - 1;
+}
+
+std::int32_t CView::addPainterLayer(std::int32_t level, IPainter* painter)
+{
+    return appendLayer({.level = level, .painter = painter});
+}
+
+std::int32_t CView::addEditorControlsLayer(std::int32_t level, CGraphicControls* controls, bool extraFlag)
+{
+    return appendLayer(
+        {.level = level, .object = controls, .editorControls = controls, .extraFlag = extraFlag});
+}
+
+std::int32_t CView::addControlsLayer(std::int32_t level, CGraphicScreenControls* screenControls,
+                                     bool extraFlag)
+{
+    return appendLayer(
+        {.level = level, .object = screenControls, .screenControls = screenControls, .extraFlag = extraFlag});
+}
+
+std::int32_t CView::addContentLayer(std::int32_t level, graphics::CGraphicContainer* container,
+                                    graphics::CGraphicDocumentMask* maskContainer, bool blinking)
+{
+    return appendLayer({.level = level,
+                        .object = container,
+                        .container = container,
+                        .blinking = blinking,
+                        .mask = maskContainer});
+}
+
+void CView::removeLayer(const orvo::IBase* object)
+{
+    if (!object) {
+        return;
+    }
+    for (auto it = m_layers.begin(); it != m_layers.end(); ++it) {
+        if (it->object && static_cast<const orvo::IBase*>(it->object.get()) == object) {
+            m_layers.erase(it);
+            return;
+        }
+    }
 }
 
 void CView::removeAllLayers()
@@ -63,235 +248,377 @@ void CView::removeAllLayers()
     Refresh(false);
 }
 
-void CView::resetZoom()
+void CView::clear()
 {
-    m_hasZoomRect = false;
+    m_document = nullptr;
+    m_mask = nullptr;
+    m_layers.clear();
     Refresh(false);
 }
 
-void CView::zoomToRect(const graphics::CDoubleRect& rect)
+void CView::setLayerVisible(std::int32_t index, bool visible)
 {
-    m_hasZoomRect = isUsable(rect);
-    if (m_hasZoomRect) {
-        m_zoomRect = rect;
-    }
+    m_layers.at(std::size_t(index)).visible = visible;
     Refresh(false);
 }
 
-void CView::zoomIn()
+// ---- look and options ----
+
+void CView::setBackground(const graphics::CGradient& gradient)
 {
-    const CDoubleRect visible = getVisibleDocumentRect();
-    const double w = visible.width / kZoomStep;
-    const double h = visible.height / kZoomStep;
-    zoomToRect(CDoubleRect(visible.x + (visible.width - w) / 2, visible.y + (visible.height - h) / 2, w, h));
+    m_background = gradient;
+    Refresh(false);
 }
 
-void CView::zoomOut()
+void CView::setFixedViewArea(const graphics::CDoubleRect& rect)
 {
-    const CDoubleRect visible = getVisibleDocumentRect();
-    const double w = visible.width * kZoomStep;
-    const double h = visible.height * kZoomStep;
-    zoomToRect(CDoubleRect(visible.x + (visible.width - w) / 2, visible.y + (visible.height - h) / 2, w, h));
+    m_fixedViewArea = rect;
 }
 
-namespace {
-
-CDoubleRect contentBoxOf(graphics::CGraphicContainer* document, const wxSize& client)
+void CView::setOverlayTexts(bool overlay)
 {
-    if (document) {
-        if (document->hasContentBox() && isUsable(document->getContentBox())) {
-            return document->getContentBox();
-        }
-        const CDoubleRect box = document->getBoundingBox();
-        if (isUsable(box)) {
-            return box;
-        }
-    }
-    return CDoubleRect(0, 0, std::max(1, client.GetWidth()), std::max(1, client.GetHeight()));
+    m_overlayTexts = overlay;
+    Refresh(false);
 }
 
-double fitScale(const CDoubleRect& area, const wxSize& client)
+void CView::setOverlayPainter(IPainter* painter)
 {
-    return std::min(std::max(1, client.GetWidth()) / area.width,
-                    std::max(1, client.GetHeight()) / area.height);
+    m_overlayPainter = painter;
 }
 
-} // namespace
+orvo::P<CNotifyEventHub> CView::getResizeHub() const
+{
+    return m_resizeHub;
+}
+
+orvo::P<CNotifyEventHub> CView::getScrollHub() const
+{
+    return m_scrollHub;
+}
+
+// ---- geometry ----
+
+graphics::CDoublePoint CView::screenToDocument(const graphics::CDoublePoint& point) const
+{
+    return graphics::CTransformMatrix::transformPoint(graphics::CTransformMatrix::inverse(m_transform),
+                                                      point);
+}
+
+graphics::CDoublePoint CView::documentToScreen(const graphics::CDoublePoint& point)
+{
+    layoutView();
+    return graphics::CTransformMatrix::transformPoint(m_transform, point);
+}
 
 graphics::CDoubleRect CView::getVisibleDocumentRect() const
 {
-    return m_hasZoomRect ? m_zoomRect : contentBoxOf(m_document.get(), GetClientSize());
+    const graphics::CDoubleRect area = getViewArea(true);
+    return graphics::CDoubleRect::fromCorners(screenToDocument(area.getAnchor(0)),
+                                              screenToDocument(area.getAnchor(1)));
 }
 
-double CView::getZoom() const
+graphics::CDoubleRect CView::getDocumentBounds(bool scaledByZoom) const
 {
-    const wxSize client = GetClientSize();
-    return fitScale(getVisibleDocumentRect(), client) /
-           fitScale(contentBoxOf(m_document.get(), client), client);
+    graphics::CDoubleRect bounds;
+    if (m_viewRect.width > 0.001) {
+        bounds = m_viewRect;
+    } else if (m_document) {
+        bounds = m_document->getContentBox();
+    }
+    if (scaledByZoom) {
+        const graphics::CDoublePoint centre = bounds.getCenter();
+        bounds = graphics::CDoubleRect::fromCenter(centre.x, centre.y, bounds.width / m_zoom,
+                                                   bounds.height / m_zoom);
+    }
+    return bounds;
 }
 
-graphics::CTransformMatrix CView::getTransform() const
+void CView::setVisibleDocumentRect(const graphics::CDoubleRect& rect)
 {
-    const wxSize client = GetClientSize();
-    const CDoubleRect area = getVisibleDocumentRect();
-    const double scale = fitScale(area, client);
-    CMatrixStack stack;
-    stack.push(CTransformMatrix::translation((client.GetWidth() - scale * area.width) / 2,
-                                             (client.GetHeight() - scale * area.height) / 2));
-    stack.push(CTransformMatrix::scaling(scale, scale));
-    stack.push(CTransformMatrix::translation(-area.x, -area.y));
-    return stack.getMatrix();
-}
-
-void CView::setStatusText(const wxString& text)
-{
-    m_statusText = text;
+    m_viewRect = rect;
     Refresh(false);
+    layoutView();
+    updateScrollBars();
 }
 
-void CView::setShowStatusLine(bool show)
-{
-    m_showStatusLine = show;
-    Refresh(false);
-}
-
-wxString CView::getCommandLabel(int id, const wxString& accelerator) const
-{
-    wxString label;
-    switch (id) {
-    case kIdZoomAll:
-        label = wxutil::localizeToWxString("graphics.CView.ZoomSelection", "Zoom all Objects");
-        break;
-    case kIdZoomIn:
-        label = wxutil::localizeToWxString("graphics.CView.ZoomPlus", "Zoom In");
-        break;
-    case kIdZoomOut:
-        label = wxutil::localizeToWxString("graphics.CView.ZoomMinus", "Zoom Out");
-        break;
-    default:
-        break;
-    }
-    if (!accelerator.empty()) {
-        label << '\t' << accelerator;
-    }
-    return label;
-}
-
-namespace {
-
-wxBitmap artBitmap(const wxString& name)
-{
-    const wxBitmap* bitmap = graphics::CSkinManager::getInstance()->getArtBitmap(name, false);
-    return bitmap ? *bitmap : wxNullBitmap;
-}
-
-} // namespace
-
-void CView::appendViewMenu(wxMenu* menu)
-{
-    if (!menu) {
-        return;
-    }
-    graphics::appendMenuItemBitmap(menu, kIdZoomAll, getCommandLabel(kIdZoomAll, "F8"),
-                                   artBitmap("16x16_Zoom_All.png"));
-    graphics::appendMenuItemBitmap(menu, kIdZoomIn, getCommandLabel(kIdZoomIn, "Ctrl+U"),
-                                   artBitmap("16x16_Zoom_Plus.png"));
-    graphics::appendMenuItemBitmap(menu, kIdZoomOut, getCommandLabel(kIdZoomOut, "Ctrl+J"),
-                                   artBitmap("16x16_Zoom_Minus.png"));
-}
-
-void CView::appendToolBar(wxToolBar* toolBar)
-{
-    if (!toolBar) {
-        return;
-    }
-    graphics::addToolBarItem(toolBar, kIdZoomAll, getCommandLabel(kIdZoomAll, wxString()),
-                             artBitmap("16x16_Zoom_All.png"));
-    graphics::addToolBarItem(toolBar, kIdZoomIn, getCommandLabel(kIdZoomIn, wxString()),
-                             artBitmap("16x16_Zoom_Plus.png"));
-    graphics::addToolBarItem(toolBar, kIdZoomOut, getCommandLabel(kIdZoomOut, wxString()),
-                             artBitmap("16x16_Zoom_Minus.png"));
-}
-
-void CView::onZoomCommand(wxCommandEvent& event)
-{
-    switch (event.GetId()) {
-    case kIdZoomAll:
-        resetZoom();
-        break;
-    case kIdZoomIn:
-        zoomIn();
-        break;
-    case kIdZoomOut:
-        zoomOut();
-        break;
-    default:
-        event.Skip();
-        break;
-    }
-}
-
-void CView::paintLayers(graphics::CPaintContext& context, bool upper)
-{
-    for (const Layer& layer : m_layers) {
-        if ((layer.level >= 0) == upper) {
-            CPaintContext layerContext = context.derive(context.dc, layer.container.get());
-            layer.container->paint(layerContext);
-        }
-    }
-}
-
-void CView::paintContent(graphics::CPaintContext& context)
-{
-    paintLayers(context, false);
-    if (m_document) {
-        m_document->paint(context);
-    }
-    paintLayers(context, true);
-}
-
-void CView::paintTo(wxDC& target)
+void CView::getViewParams(graphics::CPaintContext& context) const
 {
     const wxSize client = GetClientSize();
-    if (client.GetWidth() <= 0 || client.GetHeight() <= 0) {
+    context.targetRect = graphics::CDoubleRect::fromIntegers(0, 0, client.GetWidth(), client.GetHeight());
+    context.visibleRect = getViewArea(true);
+    context.matrix = m_transform.getMatrix();
+    context.zoom = m_zoom;
+    // Texts are laid out at one pixel per document unit and scaled by the
+    // matrix, as in the show's pictures.
+    context.unitMode = graphics::CPaintContext::kUnitModePixels;
+    context.mode = 1;
+    context.quality = true;
+}
+
+graphics::CPaintContext CView::makeViewContext()
+{
+    graphics::CPaintContext context(nullptr, m_document.get());
+    getViewParams(context);
+    return context;
+}
+
+graphics::CDoublePoint CView::getScreenControlOrigin(CGraphicScreenControl* control)
+{
+    if (!control) {
+        return graphics::CDoublePoint();
+    }
+    const graphics::CPaintContext context = makeViewContext();
+    return control->getScreenRect(context).getAnchor(0);
+}
+
+graphics::CDoubleSize CView::measureScreenControl(CGraphicScreenControl* control)
+{
+    if (!control) {
+        return graphics::CDoubleSize();
+    }
+    const graphics::CPaintContext context = makeViewContext();
+    return control->getScreenRect(context).getSize();
+}
+
+void CView::layoutView()
+{
+    if (!m_document) {
         return;
     }
-    wxBitmap canvas(client.GetWidth(), client.GetHeight(), 24);
-    {
-        CMemoryEffectDC dc(canvas);
-        dc.SetBackground(wxBrush(GetBackgroundColour()));
-        dc.Clear();
-        CPaintContext context(&dc, m_document.get());
-        context.matrix = getTransform();
-        context.targetRect = CDoubleRect(0, 0, client.GetWidth(), client.GetHeight());
-        context.visibleRect = context.targetRect;
-        context.documentRect = getVisibleDocumentRect();
-        context.zoom = context.matrix.getScaleX();
-        context.unitMode = CPaintContext::kUnitModePixels;
-        context.quality = true;
-        context.mode = 1;
-        paintContent(context);
-        if (m_painter) {
-            m_painter->paint(this, context);
-        }
+    graphics::CDoubleRect area = getViewArea(true);
+    const graphics::CDoubleRect rect = getDocumentBounds(true);
+    if (!m_viewMargins.isEmpty()) {
+        area.x += m_viewMargins.left;
+        area.y += m_viewMargins.top;
+        area.width -= m_viewMargins.left + m_viewMargins.right;
+        area.height -= m_viewMargins.top + m_viewMargins.bottom;
+    }
+    if (!m_overlayTexts) {
         if (m_showStatusLine && !m_statusText.empty()) {
-            const wxRect line(0, client.GetHeight() - kStatusLineHeight, client.GetWidth(),
-                              kStatusLineHeight);
-            dc.SetBrush(wxBrush(wxColour(0, 0, 0)));
-            dc.SetPen(*wxTRANSPARENT_PEN);
-            dc.DrawRectangle(line);
-            dc.SetTextForeground(*wxWHITE);
-            dc.DrawLabel(m_statusText, line, wxALIGN_CENTER);
+            area.height -= kStatusLineHeight;
         }
-        dc.getWrappedDC().SelectObject(wxNullBitmap);
+        if (!m_title.empty() && m_titlePlacement == 1) {
+            wxClientDC dc(this);
+            dc.SetFont(GetFont());
+            const int height = dc.GetTextExtent(m_title).GetHeight() + 2;
+            area.y += height;
+            area.height -= height;
+        }
     }
-    target.DrawBitmap(canvas, 0, 0, false);
+    m_transform.reset();
+    // An empty or zero-size box (an empty document without a content box)
+    // keeps the identity: no infinity or NaN reaches the transform.
+    if (!(rect.width > 0 && rect.height > 0)) {
+        return;
+    }
+    const double scale = std::min((area.width - 2) / rect.width, (area.height - 2) / rect.height);
+    if (!std::isfinite(scale) || scale <= 0) {
+        return;
+    }
+    const graphics::CDoublePoint offset(area.width / 2 - rect.width / 2 * scale,
+                                        area.height / 2 - rect.height / 2 * scale);
+    m_transform.push(graphics::CTransformMatrix::translation(area.x + offset.x, area.y + offset.y));
+    m_transform.push(graphics::CTransformMatrix::scaling(scale, scale));
+    m_transform.push(graphics::CTransformMatrix::translation(-rect.x, -rect.y));
 }
 
-void CView::onPaint(wxPaintEvent&)
+// ---- hit test and pointer ----
+
+orvo::P<graphics::CGraphicElement> CView::hitTest(double x, double y, graphics::CPaintContext& context,
+                                                  std::uint32_t mask)
 {
-    wxPaintDC dc(this);
-    paintTo(dc);
+    const graphics::CDoublePoint at = screenToDocument(graphics::CDoublePoint(x, y));
+    const auto test = [&](const Layer& layer) -> orvo::P<graphics::CGraphicElement> {
+        if (layer.container) {
+            if (orvo::P<graphics::CGraphicElement> hit =
+                    layer.container->hitTest(at.x, at.y, context, mask)) {
+                return hit;
+            }
+        }
+        if (layer.editorControls) {
+            if (orvo::P<CGraphicControl> hit = layer.editorControls->hitTest(x, y, context, mask)) {
+                return hit;
+            }
+        }
+        if (layer.screenControls) {
+            if (orvo::P<CGraphicScreenControl> hit = layer.screenControls->hitTest(x, y, context, mask)) {
+                return hit;
+            }
+        }
+        return nullptr;
+    };
+    for (std::size_t i = m_layers.size(); i-- > 0;) {
+        if (m_layers[i].visible && m_layers[i].level >= 0) {
+            if (orvo::P<graphics::CGraphicElement> hit = test(m_layers[i])) {
+                return hit;
+            }
+        }
+    }
+    if (m_document) {
+        Layer document;
+        document.container = m_document;
+        if (orvo::P<graphics::CGraphicElement> hit = test(document)) {
+            return hit;
+        }
+    }
+    for (const Layer& layer : m_layers) {
+        if (layer.visible && layer.level < 0) {
+            if (orvo::P<graphics::CGraphicElement> hit = test(layer)) {
+                return hit;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void CView::onMouseMotion(wxMouseEvent& event)
+{
+    graphics::CPaintContext context = makeViewContext();
+    const graphics::CDoublePoint window(event.GetX(), event.GetY());
+    const graphics::CDoublePoint at = screenToDocument(window);
+    orvo::P<graphics::CGraphicElement> hit = hitTest(window.x, window.y, context, kHitMask);
+    bool changed = false;
+    for (std::size_t i = m_highlighted.size(); i-- > 0;) {
+        graphics::CGraphicElement* item = m_highlighted[i].get();
+        if (item == hit.get()) {
+            continue;
+        }
+        bool stays = true;
+        if (auto* control = dynamic_cast<CGraphicControl*>(item)) {
+            stays = control->hitTest(window.x, window.y, context);
+        } else {
+            stays = item->containsPoint(at.x, at.y);
+        }
+        if (!stays) {
+            item->setHighlighted(false);
+            m_highlighted.erase(m_highlighted.begin() + std::ptrdiff_t(i));
+            changed = true;
+        }
+    }
+    if (hit && !hit->isHighlighted()) {
+        hit->setHighlighted(true);
+        m_highlighted.push_back(hit);
+        onElementEnter(event, hit.get());
+        changed = true;
+    }
+    onElementMouseMove(event, hit.get());
+    updateCursor(hit.get());
+    if (!(m_lastPointer == window)) {
+        m_lastPointer = window;
+        // The status line dodges the pointer: it moves when the pointer
+        // enters or leaves the band around it.
+        if (m_showStatusLine && !m_statusText.empty() && isPointerNearStatusLine() != m_statusLineAtTop) {
+            changed = true;
+        }
+    }
+    if (changed) {
+        Refresh(false);
+    }
+}
+
+orvo::P<graphics::CGraphicElement> CView::hitAtPointer(const wxMouseEvent& event)
+{
+    graphics::CPaintContext context = makeViewContext();
+    return hitTest(event.GetX(), event.GetY(), context, kHitMask);
+}
+
+void CView::onMouseDown(wxMouseEvent& event)
+{
+    if (m_document) {
+        onElementMouseDown(event, hitAtPointer(event).get());
+    }
+}
+
+void CView::onMouseUp(wxMouseEvent& event)
+{
+    if (m_document) {
+        onElementMouseUp(event, hitAtPointer(event).get());
+    }
+}
+
+void CView::onDoubleClick(wxMouseEvent& event)
+{
+    if (m_document) {
+        onElementDoubleClick(event, hitAtPointer(event).get());
+    }
+}
+
+void CView::onMiddleDoubleClick(wxMouseEvent&)
+{
+    resetZoom();
+}
+
+void CView::onMouseLeave(wxMouseEvent&)
+{
+    bool changed = !m_highlighted.empty();
+    for (const auto& item : m_highlighted) {
+        item->setHighlighted(false);
+    }
+    m_highlighted.clear();
+    if (m_lastPointer.x > 0) {
+        m_lastPointer = graphics::CDoublePoint();
+        changed = changed || (m_showStatusLine && m_statusLineAtTop);
+    }
+    SetCursor(*wxSTANDARD_CURSOR);
+    if (changed) {
+        Refresh(false);
+    }
+}
+
+void CView::onEraseBackground(wxEraseEvent& event)
+{
+    event.Skip();
+}
+
+void CView::updateCursor(graphics::CGraphicElement* item)
+{
+    const int index = item ? item->getHoverCursor() : -1;
+    if (index < 0) {
+        SetCursor(*wxSTANDARD_CURSOR);
+    } else {
+        SetCursor(graphics::CSkinManager::getInstance()->getCursor(index));
+    }
+}
+
+void CView::onElementMouseDown(wxMouseEvent&, graphics::CGraphicElement*) {}
+
+void CView::onElementDoubleClick(wxMouseEvent&, graphics::CGraphicElement*) {}
+
+void CView::onElementMouseLeave(wxMouseEvent&, graphics::CGraphicElement*) {}
+
+void CView::onElementEnter(wxMouseEvent&, graphics::CGraphicElement*) {}
+
+void CView::onElementMouseMove(wxMouseEvent&, graphics::CGraphicElement*) {}
+
+void CView::onElementMouseUp(wxMouseEvent&, graphics::CGraphicElement*) {}
+
+void CView::onAnimationTimer(wxTimerEvent&)
+{
+    Refresh(false);
+}
+
+// ---- XRC ----
+
+wxIMPLEMENT_DYNAMIC_CLASS(CViewXmlHandler, wxXmlResourceHandler);
+
+CViewXmlHandler::CViewXmlHandler()
+{
+    AddWindowStyles();
+}
+
+bool CViewXmlHandler::CanHandle(wxXmlNode* node)
+{
+    return IsOfClass(node, wxT("CView"));
+}
+
+wxObject* CViewXmlHandler::DoCreateResource()
+{
+    XRC_MAKE_INSTANCE(view, CView)
+    view->create(m_parentAsWindow, GetID(), GetPosition(), GetSize());
+    // Found by its resource name, as the dialogs look their controls up.
+    view->SetName(GetName());
+    SetupWindow(view);
+    return view;
 }
 
 } // namespace graphics::components

@@ -261,11 +261,13 @@ TEST(Editor, EscapeF5AndF8)
     auto small = w.box(10, 10, 16, 9, *wxRED);
     w.document->addElement(small);
     w.editor->select(small.get());
-    EXPECT_DOUBLE_EQ(w.editor->getZoom(), 1.0);
+    const CDoubleRect whole = w.document->getContentBox();
+    EXPECT_EQ(w.editor->getDocumentBounds(false), whole);
     w.key(WXK_F5);
-    EXPECT_NEAR(w.editor->getZoom(), 10.0, 1.0) << "the selection fills the view";
-    w.key(WXK_F8);
+    EXPECT_EQ(w.editor->getDocumentBounds(false), small->getBoundingRect()) << "the selection fills the view";
     EXPECT_DOUBLE_EQ(w.editor->getZoom(), 1.0);
+    w.key(WXK_F8);
+    EXPECT_EQ(w.editor->getDocumentBounds(false), whole);
     const int changes = w.listener.selectionChanges;
     w.key(WXK_ESCAPE);
     EXPECT_EQ(w.editor->getSelectionCount(), 0);
@@ -273,16 +275,18 @@ TEST(Editor, EscapeF5AndF8)
     EXPECT_EQ(w.listener.selectionChanges, changes + 1);
     // Without a selection F5 shows the whole document.
     w.key(WXK_F5);
-    EXPECT_DOUBLE_EQ(w.editor->getZoom(), 1.0);
+    EXPECT_EQ(w.editor->getDocumentBounds(false), whole);
 }
 
 TEST(Editor, PaintsTheDocumentFittedAndThePainterOnTop)
 {
     EditorWindow w;
+    // Without a gradient the view paints its window colour.
+    w.editor->setBackground(CGradient());
     w.editor->SetBackgroundColour(*wxBLACK);
     w.document->addElement(w.box(0, 0, 80, 90, wxColour(255, 0, 0)));
-    struct Painter : IPainter {
-        void paint(CView*, CPaintContext& context) override
+    struct Painter : orvo::CObject, IPainter {
+        void paint(IView*, CPaintContext& context) override
         {
             const CDoublePoint p = CTransformMatrix::transformPoint(context.matrix, CDoublePoint(120, 45));
             context.dc->SetPen(*wxTRANSPARENT_PEN);
@@ -291,12 +295,13 @@ TEST(Editor, PaintsTheDocumentFittedAndThePainterOnTop)
             ++calls;
         }
         int calls = 0;
-    } painter;
-    w.editor->setViewListener(&painter);
+    };
+    const auto painter = orvo::createObject<Painter>();
+    w.editor->setOverlayPainter(painter.get());
     const wxImage shot = testsupport::grabWindow(w.editor);
-    w.editor->setViewListener(nullptr);
+    w.editor->setOverlayPainter(nullptr);
     ASSERT_TRUE(shot.IsOk());
-    EXPECT_GE(painter.calls, 1);
+    EXPECT_GE(painter->calls, 1);
     const CTransformMatrix m = w.editor->getTransform();
     const CDoublePoint left = CTransformMatrix::transformPoint(m, CDoublePoint(40, 45));
     const CDoublePoint right = CTransformMatrix::transformPoint(m, CDoublePoint(120, 45));

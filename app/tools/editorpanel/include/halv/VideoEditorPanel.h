@@ -34,6 +34,7 @@ namespace graphics::components {
 class CEditor;
 class COperation;
 class CView;
+class IView;
 } // namespace graphics::components
 
 namespace halv {
@@ -57,7 +58,7 @@ public:
     virtual ~IVideoEditorPanelEditorListenerBridge() = default;
     // Over the panel's picture and document; the context holds the device
     // context, the view's matrix and the visible rectangle.
-    virtual void paintEditorOverlay(graphics::components::CView* view, graphics::CPaintContext& context) = 0;
+    virtual void paintEditorOverlay(graphics::components::IView* view, graphics::CPaintContext& context) = 0;
     virtual void onEditorElementAdded(graphics::CGraphicElement* element) {}
     virtual bool onEditorOperation(graphics::components::COperation* operation, bool undoing,
                                    bool redoing) = 0;
@@ -182,7 +183,8 @@ private:
     class CBridge;
 
     graphics::components::CEditor* m_editor = nullptr;
-    std::unique_ptr<CBridge> m_bridge;
+    // An orvo object: the editor keeps it as its overlay painter.
+    orvo::P<CBridge> m_bridge;
 };
 
 // The slideshow's panel: the New text (6203), New image (6204), New shape

@@ -66,7 +66,7 @@ public:
     ~CEditor() override;
 
     // Clears the history and the selection, then shows the document.
-    void setDocument(graphics::CGraphicContainer* document) override;
+    void setDocument(graphics::CGraphicDocument* document) override;
 
     // Asks the listener, then runs the operation as one entry of the undo
     // history; false when refused or when it failed. Operations bound to an
