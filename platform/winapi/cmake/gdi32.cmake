@@ -28,7 +28,8 @@ target_link_libraries(velmora_winapi_gdi32 PUBLIC velmora_winapi_base velmora_wi
   PRIVATE PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::LIBPNG)
 list(APPEND WINAPI_LIBS velmora_winapi_gdi32)
 
-velmora_add_test(winapi_gdi32_tests
-  SOURCES tests/Gdi32BitmapTests.cpp tests/Gdi32RegionTests.cpp
-  LIBS velmora_winapi_gdi32)
-target_include_directories(winapi_gdi32_tests PRIVATE src)
+velmora_add_test(winapi_gdi_tests
+  SOURCES tests/Gdi32BitmapTests.cpp tests/Gdi32RegionTests.cpp tests/Gdi32RasterTests.cpp
+          tests/Gdi32TextTests.cpp
+  LIBS velmora_winapi_user32)
+target_include_directories(winapi_gdi_tests PRIVATE src)
