@@ -11,7 +11,7 @@ namespace winapi {
 int GetDeviceCaps(HDC dc, int index)
 {
     const detail::DcKind kind = detail::dcKind(dc);
-    if (kind == detail::DcKind::None && !detail::isScreenDc(dc))
+    if (kind == detail::DcKind::None)
         return 0;
     const auto monitors = detail::currentMonitors();
     const detail::MonitorDescription* primary = &monitors.front();

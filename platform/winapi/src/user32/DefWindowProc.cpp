@@ -234,6 +234,8 @@ using namespace detail;
 
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (LRESULT result = 0; defaultPaintMessage(window, message, wParam, lParam, result))
+        return result;
     switch (message) {
     case WM_NCCREATE: {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);

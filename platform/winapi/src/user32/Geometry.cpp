@@ -624,6 +624,8 @@ BOOL SetWindowPos(HWND window, HWND after, int x, int y, int width, int height, 
             return FALSE;
         topLevel = !isRootLocked(window) && isTopLevelLocked(*w);
         const RECT oldClient = w->client;
+        const RECT oldWindow = w->window;
+        const bool wasVisible = visibleLocked(*w);
         placed = !EqualRect(&w->window, &rect);
         w->window = rect;
         w->client = client;
@@ -644,6 +646,7 @@ BOOL SetWindowPos(HWND window, HWND after, int x, int y, int width, int height, 
             flags |= SWP_NOCLIENTMOVE;
         wasActive = state.input.active == window;
         screen = screenWindowRectLocked(*w);
+        windowPlacedLocked(*w, oldWindow, oldClient, wasVisible, flags);
     }
     if (auto backend = displayBackend(); backend && topLevel) {
         if (placed)
@@ -1017,6 +1020,7 @@ int SetWindowRgn(HWND window, HRGN region, BOOL)
             return 0;
         w->region = std::move(shape);
         topLevel = isTopLevelLocked(*w);
+        windowShapeChangedLocked(*w);
     }
     if (auto backend = displayBackend(); backend && topLevel)
         backend->windowShapeChanged(window);

@@ -217,7 +217,8 @@ Retrieval retrieve(MSG* out, HWND filter, UINT first, UINT last, bool remove, bo
         if (any) {
             bool due = std::any_of(queue->timers.begin(), queue->timers.end(),
                                    [&](const Timer& t) { return t.due <= now; });
-            if (!queue->posted.empty() || !queue->input.empty() || queue->quitPending || due)
+            if (!queue->posted.empty() || !queue->input.empty() || queue->quitPending || due ||
+                queue->paintsPending > 0)
                 return Retrieval::Message;
         } else {
             for (auto it = queue->posted.begin(); it != queue->posted.end(); ++it) {
@@ -279,6 +280,13 @@ Retrieval retrieve(MSG* out, HWND filter, UINT first, UINT last, bool remove, bo
                 if (remove)
                     queue->quitPending = false;
                 return delivered(*out);
+            }
+            // WM_PAINT is made here, never queued; painting validates.
+            if (filter != kThreadMessagesOnly && inRange(WM_PAINT, first, last)) {
+                if (HWND paint = windowToPaintLocked(*queue, filter)) {
+                    *out = makeMessage(paint, WM_PAINT, 0, 0);
+                    return delivered(*out);
+                }
             }
         }
         // The window manager's own timers run whatever the filters.
@@ -428,7 +436,8 @@ bool queueHasWork(int* timeoutMs)
     std::shared_ptr<ThreadQueue> queue = currentQueueLocked();
     if (timeoutMs)
         *timeoutMs = -1;
-    if (!queue->sent.empty() || !queue->posted.empty() || !queue->input.empty() || queue->quitPending)
+    if (!queue->sent.empty() || !queue->posted.empty() || !queue->input.empty() || queue->quitPending ||
+        queue->paintsPending > 0)
         return true;
     if (queue->timers.empty())
         return false;

@@ -6,6 +6,7 @@
 // a window up by handle again after it has sent a message.
 
 #include "gdi32/Region.h"
+#include "gdi32/Surface.h"
 #include "winapi/user32/input.h"
 
 #include <array>
@@ -125,6 +126,7 @@ struct ThreadQueue {
     std::vector<WaitSource> waitSources;
     std::vector<std::pair<int, WaitSourceObserver>> waitSourceObservers;
     std::function<void()> idleHook;
+    int paintsPending = 0; // windows of the thread that need WM_PAINT
 
     // Key state as of the last retrieved input (0x80 down, 0x01 toggled);
     // `keyKnown` marks the keys input has reported.
@@ -189,6 +191,17 @@ struct Window {
     BYTE layeredAlpha = 255;
     DWORD layeredFlags = 0;
     bool hiddenWithOwner = false;
+    // Painting: the update region (client coordinates), a pending erase, a
+    // dirty frame, RDW_INTERNALPAINT; `paintQueued` counts in the queue's
+    // paintsPending. A top-level window's surface.
+    Rgn update;
+    bool erasePending = false;
+    bool framePending = false;
+    bool internalPaint = false;
+    bool paintQueued = false;
+    std::shared_ptr<Surface> surface;
+    HICON smallIcon = nullptr;
+    HICON bigIcon = nullptr;
     bool destroying = false;
     std::shared_ptr<void> controlState; // freed after WM_NCDESTROY
 };

@@ -738,6 +738,7 @@ LONG_PTR windowData(HWND window, int index, const LONG_PTR* newValue, int width,
             change.visibilityChanged = ((bits ^ w->style) & WS_VISIBLE) != 0;
             change.visible = (bits & WS_VISIBLE) != 0;
             w->style = bits;
+            layoutChanged();
         }
         return old;
     case GWL_EXSTYLE:

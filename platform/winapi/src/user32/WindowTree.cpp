@@ -168,6 +168,7 @@ std::vector<HWND> ownedLocked(HWND owner)
 
 void unlinkLocked(Window& w)
 {
+    layoutChanged();
     if (Window* parent = parentOfLocked(w)) {
         auto& order = parent->children;
         order.erase(std::remove(order.begin(), order.end(), w.handle), order.end());
@@ -176,6 +177,7 @@ void unlinkLocked(Window& w)
 
 void linkLocked(Window& w, Window& parent, HWND after)
 {
+    layoutChanged();
     w.parent = parent.handle;
     auto& order = parent.children;
     order.erase(std::remove(order.begin(), order.end(), w.handle), order.end());
@@ -207,6 +209,7 @@ void linkLocked(Window& w, Window& parent, HWND after)
 
 bool restackLocked(Window& w, HWND after, bool moveOwned)
 {
+    layoutChanged();
     Window* parent = parentOfLocked(w);
     if (!parent)
         return false;
@@ -264,6 +267,7 @@ std::shared_ptr<void> forgetWindowLocked(HWND window)
     if (it == state.windows.end() || isRootLocked(window))
         return nullptr;
     std::shared_ptr<Window> w = std::move(it->second);
+    forgetPaintLocked(*w);
     state.windows.erase(it);
     --w->windowClass->windowCount;
     unlinkLocked(*w);
