@@ -30,6 +30,10 @@ list(APPEND WINAPI_LIBS velmora_winapi_gdi32)
 
 velmora_add_test(winapi_gdi_tests
   SOURCES tests/Gdi32BitmapTests.cpp tests/Gdi32RegionTests.cpp tests/Gdi32RasterTests.cpp
-          tests/Gdi32TextTests.cpp
+          tests/Gdi32TextTests.cpp tests/User32DrawTests.cpp tests/User32IconTests.cpp
+          tests/GdiSnapshotTests.cpp
   LIBS velmora_winapi_user32)
 target_include_directories(winapi_gdi_tests PRIVATE src)
+target_compile_definitions(winapi_gdi_tests PRIVATE
+  VELMORA_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/screenshots"
+  VELMORA_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")

@@ -5,12 +5,14 @@
 # stays free of GLib.
 add_library(velmora_winapi_user32 STATIC
   src/user32/Clock.cpp
+  src/user32/Cursors.cpp
   src/user32/DefWindowProc.cpp
   src/user32/Display.cpp
   src/user32/Draw.cpp
   src/user32/Focus.cpp
   src/user32/Geometry.cpp
   src/user32/Harness.cpp
+  src/user32/Icons.cpp
   src/user32/Input.cpp
   src/user32/InputRouting.cpp
   src/user32/MessageQueue.cpp
@@ -18,6 +20,7 @@ add_library(velmora_winapi_user32 STATIC
   src/user32/MoveSize.cpp
   src/user32/NonClientPaint.cpp
   src/user32/Paint.cpp
+  src/user32/Resources.cpp
   src/user32/Window.cpp
   src/user32/WindowTree.cpp
   src/gdi32/DeviceCaps.cpp

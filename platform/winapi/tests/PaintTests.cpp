@@ -1,6 +1,6 @@
 #include "WindowsTests.h"
 
-#include "gdi32/Png.h"
+#include "GoldenSupport.h"
 #include "user32/WindowManager.h"
 
 #include <gtest/gtest.h>
@@ -49,39 +49,6 @@ COLORREF pixelAt(HWND window, int x, int y)
     const COLORREF c = GetPixel(dc, x, y);
     ReleaseDC(window, dc);
     return c;
-}
-
-std::string outputDir()
-{
-    std::filesystem::create_directories(VELMORA_TEST_OUTPUT_DIR);
-    return VELMORA_TEST_OUTPUT_DIR;
-}
-
-std::vector<char> fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
-
-// Writes the snapshot and compares its pixels with the golden file.
-void expectMatchesGolden(HWND window, const std::string& name)
-{
-    const std::string actual = outputDir() + "/" + name;
-    ASSERT_TRUE(test::snapshotWindow(window, actual));
-    const std::string golden = std::string(VELMORA_GOLDEN_DIR) + "/" + name;
-    const std::vector<char> a = fileBytes(actual);
-    const std::vector<char> g = fileBytes(golden);
-    ASSERT_FALSE(g.empty()) << "no golden file " << golden;
-    auto pa = detail::readPng(a.data(), a.size());
-    auto pg = detail::readPng(g.data(), g.size());
-    ASSERT_TRUE(pa && pg);
-    ASSERT_EQ(pa->width(), pg->width());
-    ASSERT_EQ(pa->height(), pg->height());
-    int differing = 0;
-    for (int y = 0; y < pa->height(); ++y)
-        for (int x = 0; x < pa->width(); ++x)
-            differing += pa->row(y)[x] != pg->row(y)[x];
-    EXPECT_EQ(differing, 0) << actual << " differs from " << golden;
 }
 
 class Paint : public WindowsTest {};
@@ -290,5 +257,6 @@ TEST_F(Paint, FramesOfEveryStyle)
         ShowWindow(w, SW_HIDE);
     }
     test::pump();
-    expectMatchesGolden(canvas, "nonclient_frames.png");
+    ASSERT_TRUE(test::snapshotWindow(canvas, goldentest::outputPath("nonclient_frames.png")));
+    goldentest::expectMatchesGolden("nonclient_frames.png");
 }

@@ -85,6 +85,38 @@ void fillSolid(HDC dc, const RECT& rect, COLORREF color)
     fillColor(dc, rect, color);
 }
 
+void drawCaptionGlyph(HDC dc, const RECT& box, UINT kind, COLORREF color)
+{
+    const LONG cx = (box.left + box.right) / 2;
+    const LONG cy = (box.top + box.bottom) / 2;
+    const LONG s = std::max<LONG>(3, std::min(box.right - box.left, box.bottom - box.top) / 4);
+    HPEN pen = CreatePen(PS_SOLID, 1, color);
+    HGDIOBJ old = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    switch (kind) {
+    case DFCS_CAPTIONCLOSE:
+        for (LONG i = -s; i <= s; ++i) {
+            SetPixelV(dc, cx + i, cy + i, color);
+            SetPixelV(dc, cx + i, cy - i, color);
+        }
+        break;
+    case DFCS_CAPTIONMAX:
+        Rectangle(dc, cx - s, cy - s, cx + s + 1, cy + s + 1);
+        break;
+    case DFCS_CAPTIONRESTORE:
+        Rectangle(dc, cx - s + 2, cy - s, cx + s + 1, cy + s - 1);
+        Rectangle(dc, cx - s, cy - s + 2, cx + s - 1, cy + s + 1);
+        break;
+    default: // minimise: a bar
+        MoveToEx(dc, cx - s, cy + s, nullptr);
+        LineTo(dc, cx + s + 1, cy + s);
+        break;
+    }
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
 } // namespace detail
 
 using namespace detail;
@@ -242,6 +274,156 @@ BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags)
     if (flags & BF_MIDDLE)
         fillColor(dc, r, GetSysColor((flags & BF_FLAT) ? COLOR_WINDOW : COLOR_BTNFACE));
     if (flags & BF_ADJUST)
+        *rect = r;
+    return TRUE;
+}
+
+namespace {
+
+// A filled triangle pointing `direction` (0 up, 1 down, 2 left, 3 right).
+void arrowGlyph(HDC dc, const RECT& box, int direction, COLORREF color)
+{
+    const LONG cx = (box.left + box.right) / 2;
+    const LONG cy = (box.top + box.bottom) / 2;
+    const LONG s = std::max<LONG>(2, std::min(box.right - box.left, box.bottom - box.top) / 4);
+    POINT points[3];
+    switch (direction) {
+    case 0:
+        points[0] = {cx, cy - s / 2 - 1};
+        points[1] = {cx - s, cy + s / 2};
+        points[2] = {cx + s, cy + s / 2};
+        break;
+    case 1:
+        points[0] = {cx - s, cy - s / 2};
+        points[1] = {cx + s, cy - s / 2};
+        points[2] = {cx, cy + s / 2 + 1};
+        break;
+    case 2:
+        points[0] = {cx - s / 2 - 1, cy};
+        points[1] = {cx + s / 2, cy - s};
+        points[2] = {cx + s / 2, cy + s};
+        break;
+    default:
+        points[0] = {cx - s / 2, cy - s};
+        points[1] = {cx + s / 2 + 1, cy};
+        points[2] = {cx - s / 2, cy + s};
+        break;
+    }
+    HPEN pen = CreatePen(PS_SOLID, 1, color);
+    HBRUSH brush = CreateSolidBrush(color);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    Polygon(dc, points, 3);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
+
+// A check mark of seven pixels' width, three rows thick, in the box's middle.
+void checkGlyph(HDC dc, const RECT& box, COLORREF color)
+{
+    const LONG x = (box.left + box.right) / 2 - 3;
+    const LONG y = (box.top + box.bottom) / 2 - 1;
+    const LONG drop[7] = {2, 3, 4, 3, 2, 1, 0};
+    for (LONG i = 0; i < 7; ++i)
+        for (LONG t = 0; t < 3; ++t)
+            SetPixelV(dc, x + i, y + drop[i] - 2 + t, color);
+}
+
+void pushFrame(HDC dc, RECT& r, UINT state)
+{
+    const bool down = (state & (DFCS_PUSHED | DFCS_CHECKED)) != 0;
+    const int face = (state & DFCS_HOT) && !down ? COLOR_3DLIGHT : COLOR_BTNFACE;
+    if (!(state & DFCS_TRANSPARENT))
+        fillColor(dc, r, GetSysColor(face));
+    DrawEdge(dc, &r, down ? EDGE_SUNKEN : EDGE_RAISED,
+             BF_RECT | BF_ADJUST | ((state & DFCS_FLAT) ? BF_FLAT : 0) | ((state & DFCS_MONO) ? BF_MONO : 0));
+    if (down)
+        OffsetRect(&r, 1, 1);
+}
+
+} // namespace
+
+BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state)
+{
+    if (!rect)
+        return FALSE;
+    RECT r = *rect;
+    const COLORREF ink = GetSysColor((state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
+    const UINT kind = state & 0xFF;
+    switch (type) {
+    case DFC_BUTTON: {
+        if (kind & DFCS_BUTTONPUSH) {
+            pushFrame(dc, r, state);
+            break;
+        }
+        const LONG size = std::min<LONG>(13, std::min(r.right - r.left, r.bottom - r.top));
+        RECT box{r.left, r.top + (r.bottom - r.top - size) / 2, 0, 0};
+        box.right = box.left + size;
+        box.bottom = box.top + size;
+        const bool grey = (state & (DFCS_INACTIVE | DFCS_PUSHED)) != 0;
+        const COLORREF face = GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW);
+        const COLORREF mark = GetSysColor((state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+        if (kind & DFCS_BUTTONRADIO) {
+            HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+            HBRUSH brush = CreateSolidBrush(face);
+            HGDIOBJ oldPen = SelectObject(dc, pen);
+            HGDIOBJ oldBrush = SelectObject(dc, brush);
+            Ellipse(dc, box.left, box.top, box.right, box.bottom);
+            if (state & DFCS_CHECKED) {
+                HBRUSH dot = CreateSolidBrush(mark);
+                HPEN dotPen = CreatePen(PS_SOLID, 1, mark);
+                SelectObject(dc, dot);
+                SelectObject(dc, dotPen);
+                Ellipse(dc, box.left + 4, box.top + 4, box.right - 4, box.bottom - 4);
+                SelectObject(dc, pen);
+                DeleteObject(dot);
+                DeleteObject(dotPen);
+            }
+            SelectObject(dc, oldPen);
+            SelectObject(dc, oldBrush);
+            DeleteObject(pen);
+            DeleteObject(brush);
+        } else {
+            RECT inside = box;
+            DrawEdge(dc, &inside, EDGE_SUNKEN, BF_RECT | BF_ADJUST | ((state & DFCS_FLAT) ? BF_FLAT : 0));
+            fillColor(dc, inside, face);
+            if (state & DFCS_CHECKED)
+                checkGlyph(dc, inside, mark);
+        }
+        break;
+    }
+    case DFC_SCROLL: {
+        pushFrame(dc, r, state);
+        const int direction = kind == DFCS_SCROLLCOMBOBOX ? 1 : static_cast<int>(kind & 3);
+        arrowGlyph(dc, r, direction, ink);
+        break;
+    }
+    case DFC_CAPTION:
+        pushFrame(dc, r, state);
+        drawCaptionGlyph(dc, r, kind, ink);
+        break;
+    case DFC_MENU:
+        fillColor(dc, r, RGB(255, 255, 255));
+        if (kind == DFCS_MENUCHECK) {
+            checkGlyph(dc, r, RGB(0, 0, 0));
+        } else if (kind == DFCS_MENUBULLET) {
+            const LONG cx = (r.left + r.right) / 2;
+            const LONG cy = (r.top + r.bottom) / 2;
+            HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+            HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+            Ellipse(dc, cx - 3, cy - 3, cx + 3, cy + 3);
+            SelectObject(dc, oldBrush);
+            SelectObject(dc, oldPen);
+        } else {
+            arrowGlyph(dc, r, 3, RGB(0, 0, 0));
+        }
+        break;
+    default:
+        return FALSE;
+    }
+    if (state & DFCS_ADJUSTRECT)
         *rect = r;
     return TRUE;
 }

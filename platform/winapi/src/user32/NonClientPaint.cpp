@@ -1,5 +1,5 @@
-// The default WM_NCPAINT: frames, the caption with its title and buttons,
-// WS_BORDER and the client and static edges, in the classic palette.
+// The default WM_NCPAINT: frames, the caption with its small icon, title
+// and buttons, WS_BORDER and the client and static edges, in the classic palette.
 
 #include "user32/Draw.h"
 #include "user32/WindowManager.h"
@@ -18,43 +18,6 @@ HFONT captionFont()
     return font;
 }
 
-// A caption button's glyph in the button's box, in the text colour.
-void drawButtonGlyph(HDC dc, const RECT& box, int kind, COLORREF color)
-{
-    const LONG cx = (box.left + box.right) / 2;
-    const LONG cy = (box.top + box.bottom) / 2;
-    const LONG s = std::max<LONG>(3, std::min(box.right - box.left, box.bottom - box.top) / 4);
-    HPEN pen = CreatePen(PS_SOLID, 1, color);
-    HGDIOBJ old = SelectObject(dc, pen);
-    switch (kind) {
-    case 0: // close: a cross
-        for (LONG i = -s; i <= s; ++i) {
-            SetPixelV(dc, cx + i, cy + i, color);
-            SetPixelV(dc, cx + i, cy - i, color);
-        }
-        break;
-    case 1: { // maximise: a box
-        HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-        Rectangle(dc, cx - s, cy - s, cx + s + 1, cy + s + 1);
-        SelectObject(dc, brush);
-        break;
-    }
-    case 2: { // restore: two boxes
-        HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-        Rectangle(dc, cx - s + 2, cy - s, cx + s + 1, cy + s - 1);
-        Rectangle(dc, cx - s, cy - s + 2, cx + s - 1, cy + s + 1);
-        SelectObject(dc, brush);
-        break;
-    }
-    default: // minimise: a bar
-        MoveToEx(dc, cx - s, cy + s, nullptr);
-        LineTo(dc, cx + s + 1, cy + s);
-        break;
-    }
-    SelectObject(dc, old);
-    DeleteObject(pen);
-}
-
 } // namespace
 
 void paintNonClient(HWND window)
@@ -65,6 +28,7 @@ void paintNonClient(HWND window)
     RECT client{};
     std::u16string title;
     bool active = false;
+    HICON classIcon = nullptr;
     {
         LockedWindow w(window, Roots::Refused);
         if (!w)
@@ -75,6 +39,7 @@ void paintNonClient(HWND window)
         client = rectOffset(w->client, -w->window.left, -w->window.top);
         title = w->text;
         active = w.state().input.active == window;
+        classIcon = w->smallIcon ? w->smallIcon : w->windowClass->smallIcon;
     }
     HDC dc = GetWindowDC(window);
     if (!dc)
@@ -106,22 +71,28 @@ void paintNonClient(HWND window)
         FillRect(dc, &caption, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
         const COLORREF text = GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
         LONG left = caption.left + 4;
+        if (classIcon && (style & WS_SYSMENU) && !(exStyle & WS_EX_TOOLWINDOW)) {
+            const LONG size = fixedMetric(SM_CXSMICON);
+            DrawIconEx(dc, left, caption.top + (captionHeight - size) / 2, classIcon, size, size, 0, nullptr,
+                       DI_NORMAL);
+            left += size + 4;
+        }
         // Buttons from the right: close, maximise or restore, minimise.
         LONG right = caption.right - 2;
         const LONG button = std::max<LONG>(captionHeight - 4, 8);
-        auto placeButton = [&](int kind) {
+        auto placeButton = [&](UINT kind) {
             RECT box{right - button - 4, caption.top + 2, right, caption.top + 2 + button};
             FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
             RECT edge = box;
             DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
-            drawButtonGlyph(dc, box, kind, GetSysColor(COLOR_BTNTEXT));
+            drawCaptionGlyph(dc, box, kind, GetSysColor(COLOR_BTNTEXT));
             right = box.left - 2;
         };
         if (style & WS_SYSMENU) {
-            placeButton(0);
+            placeButton(DFCS_CAPTIONCLOSE);
             if (style & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX)) {
-                placeButton((style & WS_MAXIMIZE) ? 2 : 1);
-                placeButton(3);
+                placeButton((style & WS_MAXIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX);
+                placeButton(DFCS_CAPTIONMIN);
             }
         }
         HGDIOBJ oldFont = SelectObject(dc, captionFont());

@@ -152,6 +152,8 @@ struct WindowClass {
     WNDPROC procedure;
     HINSTANCE instance;
     HCURSOR cursor = nullptr;
+    HICON icon = nullptr;
+    HICON smallIcon = nullptr;
     HBRUSH background;
     int windowExtra = 0;
     bool system = false; // a class of the stand-in itself

@@ -65,6 +65,8 @@ ATOM registerClass(const WNDCLASSEXW& wc, bool system)
     c->procedure = wc.lpfnWndProc;
     c->instance = wc.hInstance;
     c->cursor = wc.hCursor;
+    c->icon = wc.hIcon;
+    c->smallIcon = wc.hIconSm ? wc.hIconSm : wc.hIcon;
     c->background = wc.hbrBackground;
     c->windowExtra = wc.cbWndExtra;
     c->system = system;
