@@ -64,6 +64,10 @@ void paintPixel(Canvas& canvas, LONG x, LONG y, const Ink& ink);
 void paintSpan(Canvas& canvas, LONG y, LONG x0, LONG x1, const Ink& ink);
 void paintRect(Canvas& canvas, const RECT& rect, const Ink& ink);
 void paintRegion(Canvas& canvas, const Rgn& region, const Ink& ink);
+// Fills a logical rectangle of the context with a brush (USER32's FillRect):
+// the brush is not selected. False (ERROR_INVALID_HANDLE) for a bad context
+// or brush.
+bool fillWithBrush(HDC dc, const RECT& logical, HBRUSH brush);
 // PATCOPY, PATINVERT, DSTINVERT, BLACKNESS or WHITENESS over a surface
 // rectangle with the selected brush; false for any other operation.
 bool patBltSurface(Canvas& canvas, const RECT& rect, DWORD rop);

@@ -1,6 +1,7 @@
 // DefWindowProcW: the default behaviours of every window.
 
 #include "user32/WindowManager.h"
+#include "winapi/user32/paint.h"
 
 #include <algorithm>
 #include <mutex>
@@ -250,6 +251,7 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT:
         storeWindowText(window,
                         lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string());
+        RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
         return TRUE;
     case WM_GETTEXT: {
         auto* buffer = reinterpret_cast<LPWSTR>(lParam);
@@ -288,7 +290,8 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam))
             SetFocus(window);
         return 0;
-    case WM_NCACTIVATE:
+    case WM_NCACTIVATE: // the caption changes colour
+        RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
         return TRUE;
     case WM_RBUTTONUP: {
         POINT at = unpackPoint(lParam);

@@ -2,6 +2,7 @@
 
 #include "user32/Draw.h"
 #include "gdi32/Objects.h"
+#include "gdi32/Pixels.h"
 
 #include "winapi/user32.h"
 
@@ -54,13 +55,7 @@ bool fillWith(HDC dc, const RECT& rect, HBRUSH brush)
 {
     if (rect.right <= rect.left || rect.bottom <= rect.top)
         return true;
-    HGDIOBJ old = SelectObject(dc, brush);
-    if (!old)
-        return false;
-    const BOOL done =
-        PatBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, PATCOPY);
-    SelectObject(dc, old);
-    return done != FALSE;
+    return fillWithBrush(dc, rect, brush);
 }
 
 void fillColor(HDC dc, const RECT& rect, COLORREF color)
