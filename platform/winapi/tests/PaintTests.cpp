@@ -260,3 +260,48 @@ TEST_F(Paint, FramesOfEveryStyle)
     ASSERT_TRUE(test::snapshotWindow(canvas, goldentest::outputPath("nonclient_frames.png")));
     goldentest::expectMatchesGolden("nonclient_frames.png");
 }
+
+TEST_F(Paint, ErasingAndTheDefaultColours)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = handlingProcedure;
+    wc.lpszClassName = u"velmora.test.Brushed";
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_INFOBK + 1));
+    RegisterClassW(&wc);
+    int erases = 0;
+    PaintLog log;
+    Handler paint = painter(log, RGB(9, 9, 9));
+    HWND window = make(WS_POPUP | WS_VISIBLE, RECT{0, 0, 80, 60}, nullptr, 0, u"velmora.test.Brushed",
+                       [&](HWND w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+                           if (message == WM_ERASEBKGND)
+                               ++erases;
+                           if (message == WM_PAINT && log.paints > 0) // from the second on: only validate
+                               return false;
+                           return paint(w, message, wParam, lParam, result);
+                       });
+    test::pump();
+    erases = 0;
+    RECT r{0, 0, 10, 10};
+    InvalidateRect(window, &r, TRUE);
+    RECT update{};
+    EXPECT_TRUE(GetUpdateRect(window, &update, TRUE));
+    EXPECT_EQ(erases, 1) << "GetUpdateRect with bErase sends the pending erase";
+    EXPECT_EQ(pixelAt(window, 5, 5), GetSysColor(COLOR_INFOBK)) << "the class brush";
+    EXPECT_EQ(pixelAt(window, 20, 20), RGB(9, 9, 9));
+    EXPECT_TRUE(ValidateRect(window, nullptr));
+    EXPECT_FALSE(GetUpdateRect(window, &update, FALSE));
+    test::pump();
+    EXPECT_EQ(log.paints, 1) << "validated: no paint";
+
+    HDC dc = GetDC(window);
+    const LRESULT edit = DefWindowProcW(window, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), 0);
+    EXPECT_EQ(reinterpret_cast<HBRUSH>(edit), GetSysColorBrush(COLOR_WINDOW));
+    EXPECT_EQ(GetBkColor(dc), GetSysColor(COLOR_WINDOW));
+    const LRESULT button = DefWindowProcW(window, WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc), 0);
+    EXPECT_EQ(reinterpret_cast<HBRUSH>(button), GetSysColorBrush(COLOR_BTNFACE));
+    EXPECT_EQ(GetTextColor(dc), GetSysColor(COLOR_BTNTEXT));
+    DestroyWindow(window);
+    EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID) << "its window died";
+    EXPECT_FALSE(PatBlt(dc, 0, 0, 5, 5, BLACKNESS));
+    EXPECT_EQ(ReleaseDC(window, dc), 1);
+}

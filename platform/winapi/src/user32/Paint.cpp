@@ -186,12 +186,15 @@ void refreshPaintQueuedLocked(Window& w)
     const bool needs = !w.destroying && (!w.update.empty() || w.internalPaint || w.framePending);
     if (needs == w.paintQueued)
         return;
-    w.paintQueued = needs;
-    if (auto queue = queueOfLocked(w.thread)) {
-        queue->paintsPending += needs ? 1 : -1;
-        if (needs)
-            queue->wake();
+    auto queue = queueOfLocked(w.thread);
+    if (!queue) { // the thread has gone: nothing counts it
+        w.paintQueued = false;
+        return;
     }
+    w.paintQueued = needs;
+    queue->paintsPending += needs ? 1 : -1;
+    if (needs)
+        queue->wake();
 }
 
 // `area` in the window's client coordinates, null for all of it.
