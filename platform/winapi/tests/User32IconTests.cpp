@@ -71,9 +71,24 @@ std::vector<BYTE> makeIco(const std::vector<std::pair<int, std::uint32_t>>& entr
     return out;
 }
 
+// The folder of the files the tests write, removed when the program ends.
+struct TempFolder {
+    TempFolder()
+        : path(std::filesystem::temp_directory_path() / ("velmora-icons-" + std::to_string(::getpid())))
+    {
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+};
+
 std::string writeTemp(const std::string& name, const std::vector<BYTE>& bytes)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("velmora-icons-" + std::to_string(::getpid()));
+    static TempFolder folder;
+    const auto& dir = folder.path;
     std::filesystem::create_directories(dir);
     const std::string path = (dir / name).string();
     std::ofstream(path, std::ios::binary)
