@@ -158,7 +158,8 @@ void paintRect(Canvas& canvas, const RECT& rect, const Ink& ink)
                 continue;
             if (boxes[i].y1 >= part.bottom)
                 break;
-            const RECT piece = rectIntersection(part, RECT{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
+            const RECT piece =
+                rectIntersection(part, RECT{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
             if (!rectEmpty(piece))
                 fill(piece);
         }
