@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Draws the graphic editor's art: the document view's zoom icons.
+"""Draws the graphic editor's art: the document view's zoom icons and the
+play/stop pictures of the animation handle.
 
     editor_art.py <data folder>
-        (re)draws skins/graphics/16x16_Zoom_All.png, 16x16_Zoom_Plus.png and
-        16x16_Zoom_Minus.png; the results are committed.
+        (re)draws skins/graphics/16x16_Zoom_All.png, 16x16_Zoom_Plus.png,
+        16x16_Zoom_Minus.png and play_overlay_normal.png,
+        play_overlay_hover.png, stop_overlay_normal.png,
+        stop_overlay_hover.png (48 x 48, drawn centred in the handle's
+        60 x 60 square); the results are committed.
 
 Standard library only; the canvas and palette of pictures.py and skins.py.
 """
@@ -49,10 +53,39 @@ def zoom_minus():
     return c
 
 
+OVERLAY = 48
+
+
+def overlay_disc(hover):
+    """A translucent dark disc with a light ring; brighter under the
+    pointer."""
+    c = Canvas(OVERLAY, OVERLAY)
+    mid = OVERLAY / 2
+    c.circle(mid, mid, 22, PAPER + ((235 if hover else 190),))
+    c.circle(mid, mid, 19.5, (DARK if not hover else BLUE_DARK) + ((215 if hover else 170),))
+    return c
+
+
+def play_overlay(hover):
+    c = overlay_disc(hover)
+    c.polygon([(18.5, 13), (18.5, 35), (36, 24)], PAPER + (255,))
+    return c
+
+
+def stop_overlay(hover):
+    c = overlay_disc(hover)
+    c.rounded_rect(15.5, 15.5, 32.5, 32.5, 2, PAPER + (255,))
+    return c
+
+
 ART = {
     "16x16_Zoom_All.png": zoom_all,
     "16x16_Zoom_Plus.png": zoom_plus,
     "16x16_Zoom_Minus.png": zoom_minus,
+    "play_overlay_normal.png": lambda: play_overlay(False),
+    "play_overlay_hover.png": lambda: play_overlay(True),
+    "stop_overlay_normal.png": lambda: stop_overlay(False),
+    "stop_overlay_hover.png": lambda: stop_overlay(True),
 }
 
 
