@@ -5,7 +5,9 @@
         (re)writes data/animations/<effect>/ and data/filter/<effect>/: one
         description ("transition_*.xml" or "filter_*.xml"), the rendering
         file it names and, for transitions, an icon (64 x 48) and a menu icon
-        (24 x 24) drawn from the effect itself; the results are committed.
+        (24 x 24) drawn from the effect itself; for the transitions of filter
+        libraries, whose descriptions are written by hand, only the icons;
+        the results are committed.
 
 Standard library only; the PNG writer is pictures.py's.
 """
@@ -57,6 +59,12 @@ SPECIAL_FILTERS = [
     ("titleoverlay", "titleoverlay", 102, "Title overlay", "overlay.render", "overlay"),
     ("reserved", "reserved", 103, "Reserved", "none.render", "none"),
 ]
+# Transitions whose description is written by hand (their sequence is a
+# filter library): only their icons are drawn here. folder, effect id.
+LIBRARY_TRANSITIONS = [
+    ("quillet", "rowwipe"),
+]
+
 # Rendering files the disc side names directly, without a description.
 DISC_FILTERS = [
     ("authoringfilter", "filter_authoring.filter", "title"),
@@ -95,6 +103,9 @@ def mask(effect_id, kind, value, x, y, p):
         cx, cy = int(x * 6), int(y * 4.5)
         local = min(1, max(0, 2 * p - 1 if (cx + cy) % 2 else 2 * p))
         return 1.0 if (x * 6) % 1 < local else 0.0
+    if effect_id == "rowwipe":
+        # The incoming picture covers the outgoing one row by row, top down.
+        return 1.0 if y < p else 0.0
     if effect_id == "barn":
         return 1.0 if abs(x - 0.5) * 2 < p else 0.0
     if effect_id == "dissolve":
@@ -153,6 +164,11 @@ def main(data):
         write(os.path.join(folder, "transition_%s.xml" % name),
               description("transitionfile", "sequence", 0, text, "gandrik.transition." + name,
                           name + ".render", duration, params, (name + ".png", name + "_menu.png")))
+    for folder_name, effect_id in LIBRARY_TRANSITIONS:
+        folder = os.path.join(data, "animations", folder_name)
+        os.makedirs(folder, exist_ok=True)
+        write_png(os.path.join(folder, folder_name + ".png"), 64, 48, icon(effect_id, None, 0, 64, 48))
+        write_png(os.path.join(folder, folder_name + "_menu.png"), 24, 24, icon(effect_id, None, 0, 24, 24))
     for folder_name, name, special, text, src, effect_id in SPECIAL_ANIMATIONS:
         folder = os.path.join(data, "animations", folder_name)
         os.makedirs(folder, exist_ok=True)

@@ -5,8 +5,9 @@
         (re)draws skins/default/ (the dialogs' icons and buttons, the format
         icons of profile/mediaformats.xml, monitor.png, ostrevan.ico and the
         ".anm" frame animations) and the graphics library's art pictures in
-        skins/graphics/ (handle arrows, type icons, click pictures); the
-        results are committed.
+        skins/graphics/ (handle arrows, type icons, the editor's tool bar
+        icons, click pictures, the animation handle's play and stop
+        pictures); the results are committed.
 
 Flat, light pictures that sit on the default GTK theme. Standard library
 only; the drawing primitives are those of pictures.py. The output is the same
@@ -40,6 +41,8 @@ DARK = (61, 56, 70)
 SCREEN = (36, 31, 49)
 
 FONT.setdefault("M", [0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11])
+FONT.setdefault("H", [0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11])
+FONT.setdefault("D", [0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E])
 
 
 def png_bytes(c):
@@ -157,15 +160,33 @@ def icon_slideshow_settings():
 
 
 def icon_format_wmv(size):
+    """The high-definition format: a film frame marked "HD"."""
     c = Canvas(size, size)
     s = size / 32
     film(c, 2 * s, 5 * s, 30 * s - 0.01, 27 * s - 0.01, DARK, PAPER)
     c.rect(round(4 * s), round(9 * s), round(28 * s), round(23 * s), BLUE)
-    scale = 1 if size < 40 else 2
-    label = "WMV"
+    scale = 2
+    label = "HD"
     x = (size - text_width(label, scale)) // 2
     y = round(16 * s - 3.5 * scale)
     c.text(x, y, label, scale, PAPER)
+    return c
+
+
+def icon_format_wmv_computer(size):
+    """The format for computers and tablets: a laptop with a tablet before
+    it, both showing a film."""
+    c = Canvas(size, size)
+    s = size / 32
+    # The laptop: screen and base.
+    c.rounded_rect(3 * s, 5 * s, 25 * s, 20 * s, 1.5 * s, DARK)
+    c.rect(round(5 * s), round(7 * s), round(23 * s), round(18 * s), BLUE)
+    c.polygon([(1 * s, 21 * s), (27 * s, 21 * s), (25 * s, 24 * s), (3 * s, 24 * s)], GREY)
+    c.polygon([(12 * s, 10 * s), (17 * s, 12.5 * s), (12 * s, 15 * s)], PAPER)
+    # The tablet in front, on the right.
+    c.rounded_rect(19 * s, 12 * s, 30 * s - 0.01, 29 * s - 0.01, 1.5 * s, DARK)
+    c.rect(round(20.5 * s), round(14 * s), round(28.5 * s), round(26 * s), BLUE_LIGHT)
+    c.polygon([(23 * s, 17.5 * s), (27 * s, 20 * s), (23 * s, 22.5 * s)], BLUE_DARK)
     return c
 
 
@@ -545,6 +566,87 @@ def type_icon(kind):
     return c
 
 
+def curved_arrow(c, clockwise):
+    """The undo arrow (over the top, pointing down at the left) or its mirror,
+    the redo arrow."""
+    if clockwise:
+        ring(c, 8, 10, 3.0, 5.2, BLUE, 0.8 * math.pi, 1.2 * math.pi)
+        c.polygon([(9.3, 9), (15.7, 9), (12.5, 13.5)], BLUE_DARK)
+    else:
+        ring(c, 8, 10, 3.0, 5.2, BLUE, math.pi, 1.2 * math.pi)
+        c.polygon([(0.3, 9), (6.7, 9), (3.5, 13.5)], BLUE_DARK)
+
+
+def tool_icon(kind):
+    """The 16 x 16 icons of the editor's tool bar and Edit menu."""
+    c = Canvas(16, 16)
+    if kind in ("undo", "redo"):
+        curved_arrow(c, kind == "redo")
+    elif kind == "select_all":
+        for x in range(1, 15, 3):
+            c.rect(x, 1, x + 2, 2, GREY)
+            c.rect(x, 14, x + 2, 15, GREY)
+        for y in range(1, 15, 3):
+            c.rect(1, y, 2, y + 2, GREY)
+            c.rect(14, y, 15, y + 2, GREY)
+        c.rect(4, 4, 12, 12, BLUE_LIGHT)
+        c.rect(4, 4, 12, 5, BLUE)
+    elif kind in ("front", "back"):
+        # Two sheets; the blue one on top for "to front", below for "to back".
+        lower, upper = ((BLUE, GREY_LIGHT) if kind == "back" else (GREY_LIGHT, BLUE))
+        sheets = [((1, 1, 10, 10), lower), ((6, 6, 15, 15), upper)]
+        if kind == "back":
+            sheets.reverse()
+        for (x0, y0, x1, y1), colour in sheets:
+            c.rect(x0, y0, x1, y1, scaled(colour, 0.75))
+            c.rect(x0 + 1, y0 + 1, x1 - 1, y1 - 1, colour)
+    else:
+        # A magnifier; the lens shows what the zoom does.
+        c.line(10, 10, 14.5, 14.5, 2.6, DARK)
+        c.circle(6.5, 6.5, 5.5, DARK)
+        c.circle(6.5, 6.5, 4.3, PAPER)
+        if kind in ("zoom_plus", "zoom_minus"):
+            c.rect(4, 6, 9, 7, BLUE_DARK)
+            if kind == "zoom_plus":
+                c.rect(6, 4, 7, 9, BLUE_DARK)
+        elif kind == "zoom_all":
+            c.rect(4, 4, 9, 9, BLUE_LIGHT)
+            c.rect(4, 4, 9, 5, BLUE)
+        else:  # the selection
+            for x in (4, 6, 8):
+                c.rect(x, 4, x + 1, 5, BLUE_DARK)
+                c.rect(x, 8, x + 1, 9, BLUE_DARK)
+            c.rect(4, 6, 5, 7, BLUE_DARK)
+            c.rect(8, 6, 9, 7, BLUE_DARK)
+    return c
+
+
+OVERLAY = 48
+
+
+def overlay_disc(hover):
+    """The animation handle's 48 x 48 face, drawn centred in its 60 x 60
+    square: a translucent dark disc with a light ring, brighter under the
+    pointer."""
+    c = Canvas(OVERLAY, OVERLAY)
+    mid = OVERLAY / 2
+    c.circle(mid, mid, 22, PAPER + ((235 if hover else 190),))
+    c.circle(mid, mid, 19.5, (BLUE_DARK if hover else DARK) + ((215 if hover else 170),))
+    return c
+
+
+def play_overlay(hover):
+    c = overlay_disc(hover)
+    c.polygon([(18.5, 13), (18.5, 35), (36, 24)], PAPER + (255,))
+    return c
+
+
+def stop_overlay(hover):
+    c = overlay_disc(hover)
+    c.rounded_rect(15.5, 15.5, 32.5, 32.5, 2, PAPER + (255,))
+    return c
+
+
 ART = {
     "arrows_left.png": lambda: handle_arrow("left"),
     "arrows_top.png": lambda: handle_arrow("top"),
@@ -557,9 +659,22 @@ ART = {
     "16x16_Animation.png": lambda: type_icon("animation"),
     "16x16_MirrorForSelection.png": lambda: type_icon("mirror"),
     "16x16_Fit.png": lambda: type_icon("fit"),
+    "16x16_Undo.png": lambda: tool_icon("undo"),
+    "16x16_Redo.png": lambda: tool_icon("redo"),
+    "16x16_SelectAll.png": lambda: tool_icon("select_all"),
+    "16_16_frontbutton.png": lambda: tool_icon("front"),
+    "16x16_backbutton.png": lambda: tool_icon("back"),
+    "16x16_Zoom_Plus.png": lambda: tool_icon("zoom_plus"),
+    "16x16_Zoom_Minus.png": lambda: tool_icon("zoom_minus"),
+    "16x16_Zoom_All.png": lambda: tool_icon("zoom_all"),
+    "16x16_Zoom_Selection.png": lambda: tool_icon("zoom_selection"),
     "22x22_ClickImage.png": click_image,
     "22x22_ClickText.png": click_text,
     "22x22_ClickTable.png": click_table,
+    "play_overlay_normal.png": lambda: play_overlay(False),
+    "play_overlay_hover.png": lambda: play_overlay(True),
+    "stop_overlay_normal.png": lambda: stop_overlay(False),
+    "stop_overlay_hover.png": lambda: stop_overlay(True),
 }
 
 ICONS = {
@@ -569,6 +684,8 @@ ICONS = {
     "32x32_slideshow_settings.png": icon_slideshow_settings,
     "32x32_format_wmv.png": lambda: icon_format_wmv(32),
     "48x48_format_wmv.png": lambda: icon_format_wmv(48),
+    "32x32_format_wmv_computer.png": lambda: icon_format_wmv_computer(32),
+    "48x48_format_wmv_computer.png": lambda: icon_format_wmv_computer(48),
     "monitor.png": monitor,
 }
 

@@ -4,7 +4,8 @@
     tracklist_skin.py draw <data folder>
         (re)draws the film-strip edges, drop markers and scroll arrows of the
         strip, the zoom buttons, the position markers and the time bubble,
-        the ruler's background, the grey subtitle mask and the context menu's
+        the ruler's background, the grey subtitle mask, the missing-picture
+        sign and the context menu's
         icons (the delete icon into skins/graphics); the results are
         committed.
 
@@ -153,6 +154,19 @@ def menu_transition_settings():
     return c
 
 
+def missing_picture():
+    """48 x 40: a picture frame with its landscape, and a question mark over
+    it, for a picture of the project that cannot be read."""
+    c = Canvas(48, 40)
+    c.rounded_rect(2, 2, 45.99, 37.99, 3, (196, 196, 192))
+    c.rect(5, 5, 43, 35, (120, 120, 124))
+    c.polygon([(5, 35), (17, 18), (25, 28), (31, 22), (43, 35)], (150, 150, 154))
+    c.circle(35, 12, 3.5, (170, 170, 166))
+    c.circle(24, 20, 11, ORANGE)
+    c.text(19, 13, "?", 2, WHITE)
+    return c
+
+
 def menu_remove():
     """A red cross."""
     c = Canvas(16, 16)
@@ -188,6 +202,7 @@ BITMAPS = {
     "timeline_marking_select.png": time_bubble,
     "timelinerow_background.png": ruler_background,
     "subtitle.png": subtitle_mask,
+    "missing_picture.png": missing_picture,
 }
 
 

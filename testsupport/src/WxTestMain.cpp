@@ -1,7 +1,9 @@
 // The main of the tests that need wx's GUI: a wx application with every
 // image handler, wx's log on stderr and wx assertions failing the test that
 // ran into them (a dialog would wait for a user), on a display (Xvfb in CI).
-// "--child-role NAME ..." runs one role in a child process instead.
+// A warning or critical message of GTK, GDK or GLib fails the test that
+// caused it as well. "--child-role NAME ..." runs one role in a child
+// process instead.
 
 #include "testsupport/WxTestMain.h"
 #include "testsupport/ChildProcess.h"
@@ -14,6 +16,8 @@
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
+
+#include <glib.h>
 
 #include <clocale>
 #include <cstdio>
@@ -43,6 +47,40 @@ void failOnAssert(const wxString& file, int line, const wxString& function, cons
         << message.utf8_str().data();
 }
 
+bool isToolkitDomain(const char* domain)
+{
+    for (const char* prefix : {"Gtk", "Gdk", "GLib"}) {
+        if (domain && std::strncmp(domain, prefix, std::strlen(prefix)) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every GLib log record passes here (called on any thread). The toolkit's
+// warnings and criticals fail the running test; everything is printed as
+// GLib would.
+GLogWriterOutput failOnToolkitWarning(GLogLevelFlags level, const GLogField* fields, gsize count,
+                                      gpointer data)
+{
+    if (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL)) {
+        const char* domain = nullptr;
+        const char* message = "";
+        for (gsize i = 0; i < count; ++i) {
+            if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0 && fields[i].length < 0) {
+                domain = static_cast<const char*>(fields[i].value);
+            } else if (std::strcmp(fields[i].key, "MESSAGE") == 0 && fields[i].length < 0) {
+                message = static_cast<const char*>(fields[i].value);
+            }
+        }
+        if (isToolkitDomain(domain)) {
+            ADD_FAILURE() << domain << (level & G_LOG_LEVEL_CRITICAL ? " critical: " : " warning: ")
+                          << message;
+        }
+    }
+    return g_log_writer_default(level, fields, count, data);
+}
+
 } // namespace
 
 namespace testsupport {
@@ -69,6 +107,8 @@ int main(int argc, char** argv)
         ::testing::AddGlobalTestEnvironment(new testsupport::RuntimeFolderEnvironment);
     }
     wxSetAssertHandler(failOnAssert);
+    // Before the toolkit starts, so that its first messages are seen too.
+    g_log_set_writer_func(failOnToolkitWarning, nullptr, nullptr);
     wxApp::SetInstance(new TestApp);
     int wxArgc = 1;
     char* wxArgv[] = {argv[0], nullptr};

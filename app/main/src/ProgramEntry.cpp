@@ -13,7 +13,8 @@
 #include "crashhandler/CrashHandler.h"
 #include "crashhandler/SignalFilter.h"
 #include "orvo/MutexFactory.h"
-#include "orvo/media/win32/CSystem.h"
+#include "orvo/media/IAudioOutDevice.h"
+#include "orvo/media/ISystem.h"
 #include "orvo/wxglue/GuiThreadGlue.h"
 #include "winapi/kernel32.h"
 #include "wxutil/LocaleManager.h"
@@ -35,7 +36,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 namespace halv {
@@ -49,9 +49,6 @@ struct InstanceMutex {
     orvo::P<orvo::IMutex> mutex;
     bool locked = false;
 };
-
-std::mutex mediaLock;
-orvo::P<orvo::media::ISystem> media;
 
 // Written once on the GUI thread before the filter is installed; read by
 // the filter on whichever thread crashes.
@@ -157,20 +154,6 @@ bool isAnotherInstanceRunning()
         return made;
     }();
     return !record->locked;
-}
-
-orvo::P<orvo::media::ISystem> mediaSystem()
-{
-    std::lock_guard<std::mutex> guard(mediaLock);
-    if (!media)
-        media = orvo::createObject<orvo::media::win32::CSystem>();
-    return media;
-}
-
-void setMediaSystem(orvo::P<orvo::media::ISystem> system)
-{
-    std::lock_guard<std::mutex> guard(mediaLock);
-    media = std::move(system);
 }
 
 orvo::P<wxutil::CLogManager> createLogManager(const wxString& logFilePath, const wxString& versionText,

@@ -5,6 +5,7 @@
 #include "graphics/BGRAPixels.h"
 #include "graphics/components/ImageDisplay.h"
 #include "halv/AppHelpers.h"
+#include "halv/DialogKeys.h"
 #include "halv/ErrorReports.h"
 #include "halv/HalvernApp.h"
 #include "halv/SkinManager.h"
@@ -90,15 +91,18 @@ CEncodeStatusDialog::CEncodeStatusDialog(wxWindow* parent)
     Bind(EVT_ENCODE_STATUS_POSITION, &CEncodeStatusDialog::onPosition, this);
     Bind(EVT_ENCODE_STATUS_PICTURE, &CEncodeStatusDialog::onPicture, this);
 
-    if (parent) {
-        centerWindowOver(parent, this);
-    }
+    // Escape aborts the encode, and closes the dialog once it has ended.
+    closeOnEscape(this, m_abortButton);
     m_taskbar =
         orvo::createObject<orvo::win32::CTaskbarList>(static_cast<winapi::HWND>(dialogs::topWindowHandle()));
     if (GetSizer()) {
         GetSizer()->Fit(this);
     }
     Layout();
+    // At the size it has.
+    if (parent) {
+        centerWindowOver(parent, this);
+    }
 }
 
 CEncodeStatusDialog::~CEncodeStatusDialog() = default;

@@ -122,6 +122,11 @@ CEncodeWizard::CProfileFormatSelectionPanelBase::CProfileFormatSelectionPanelBas
         dialogs::missingResource("halv.ProfileFormatSelection");
     }
     m_radio = dialogs::control<wxRadioButton>(this, "RadioButton");
+    // A radio button alone in its group cannot be switched off; a hidden one
+    // after it, in its group, takes the check when this choice is not made.
+    m_unchosen = new wxRadioButton(this, wxID_ANY, wxString());
+    m_unchosen->Hide();
+    m_unchosen->SetValue(true);
     if (!GetSizer()) {
         SetSizer(new wxBoxSizer(wxHORIZONTAL));
     }
@@ -147,9 +152,12 @@ bool CEncodeWizard::CProfileFormatSelectionPanelBase::isSelected() const
 
 void CEncodeWizard::CProfileFormatSelectionPanelBase::setSelected(bool selected)
 {
-    // GTK keeps a lone radio button on; the choice is kept here.
     m_selected = selected;
-    m_radio->SetValue(selected);
+    if (selected) {
+        m_radio->SetValue(true);
+    } else {
+        m_unchosen->SetValue(true);
+    }
 }
 
 CEncodeWizard::CProfileFormatSelectionPanel::CProfileFormatSelectionPanel(

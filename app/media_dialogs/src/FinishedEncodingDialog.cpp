@@ -4,6 +4,7 @@
 
 #include "graphics/components/BitmapButton.h"
 #include "halv/AppHelpers.h"
+#include "halv/DialogKeys.h"
 #include "halv/SkinManager.h"
 
 #include <wx/button.h>
@@ -22,20 +23,27 @@ struct ButtonSpec {
     const char* key;
     const char* label;
     int choice;
-    const char* bitmap; // "<name>.png", "<name>_hover.png", "<name>_pressed.png"
+    const char* normal;
+    const char* hover;
+    const char* pressed;
 };
 
 const ButtonSpec kButtons[] = {
     {6246, "halv.CFinishedEncodingDialog.playfile", "Play the produced video file",
-     CFinishedEncodingDialog::kPlayFile, "72x72_finishedEncoding_play"},
+     CFinishedEncodingDialog::kPlayFile, "72x72_finishedEncoding_play.png",
+     "72x72_finishedEncoding_play_hover.png", "72x72_finishedEncoding_play_pressed.png"},
     {6248, "halv.CFinishedEncodingDialog.openfolder", "Open the target folder",
-     CFinishedEncodingDialog::kOpenFolder, "72x72_openfolder"},
+     CFinishedEncodingDialog::kOpenFolder, "72x72_openfolder.png", "72x72_openfolder_hover.png",
+     "72x72_openfolder_pressed.png"},
     {6250, "halv.CFinishedEncodingDialog.openbrowser", "Open uploaded url in browser",
-     CFinishedEncodingDialog::kOpenBrowser, "72x72_openweb"},
+     CFinishedEncodingDialog::kOpenBrowser, "72x72_openweb.png", "72x72_openweb_hover.png",
+     "72x72_openweb_pressed.png"},
     {6247, "halv.CFinishedEncodingDialog.newproject", "Create a new Project",
-     CFinishedEncodingDialog::kNewProject, "72x72_newProject"},
+     CFinishedEncodingDialog::kNewProject, "72x72_newProject.png", "72x72_newProject_hover.png",
+     "72x72_newProject_pressed.png"},
     {6249, "halv.CFinishedEncodingDialog.openproject", "Open another project",
-     CFinishedEncodingDialog::kOpenProject, "72x72_openProject"},
+     CFinishedEncodingDialog::kOpenProject, "72x72_openProject.png", "72x72_openProject_hover.png",
+     "72x72_openProject_pressed.png"},
 };
 
 wxBitmap skinBitmap(const wxString& name)
@@ -67,11 +75,10 @@ CFinishedEncodingDialog::CFinishedEncodingDialog(wxWindow* parent, const wxStrin
         if (spec.id == 6250 && !browser) {
             continue;
         }
-        const wxString base = spec.bitmap;
         auto* button = new graphics::components::CBitmapButton(
-            content, spec.id, dialogs::localized(spec.key, spec.label), skinBitmap(base + ".png"),
-            skinBitmap(base + "_hover.png"), skinBitmap(base + "_pressed.png"), wxDefaultPosition,
-            wxDefaultSize, 0, wxDefaultValidator, "CBitmapButton");
+            content, spec.id, dialogs::localized(spec.key, spec.label), skinBitmap(spec.normal),
+            skinBitmap(spec.hover), skinBitmap(spec.pressed), wxDefaultPosition, wxDefaultSize, 0,
+            wxDefaultValidator, "CBitmapButton");
         button->setAnimated(true);
         button->setToggleMode(true);
         button->setCenterPicture(true);
@@ -82,6 +89,7 @@ CFinishedEncodingDialog::CFinishedEncodingDialog(wxWindow* parent, const wxStrin
     }
     dialogs::control<wxButton>(this, "CloseButton")
         ->Bind(wxEVT_BUTTON, &CFinishedEncodingDialog::onCloseButton, this);
+    closeOnEscape(this, dialogs::control<wxButton>(this, "CloseButton"));
 
     content->Layout();
     if (GetSizer()) {

@@ -6,6 +6,7 @@
 #include "graphics/animation/Animation.h"
 #include "graphics/components/AnimationControl.h"
 #include "halv/AppHelpers.h"
+#include "halv/DialogKeys.h"
 #include "halv/SkinManager.h"
 #include "orvo/Signal.h"
 #include "orvo/win32/CTaskbarList.h"
@@ -116,6 +117,7 @@ CVantelEncodeStatusDialog::CVantelEncodeStatusDialog(wxWindow* parent)
 
     Bind(wxEVT_TIMER, &CVantelEncodeStatusDialog::onTimer, this, kTimerId);
     m_abortButton->Bind(wxEVT_BUTTON, &CVantelEncodeStatusDialog::onAbort, this);
+    closeOnEscape(this, m_abortButton);
     Bind(EVT_VANTEL_IMAGE, &CVantelEncodeStatusDialog::onImage, this);
     setState(0);
     if (GetSizer()) {

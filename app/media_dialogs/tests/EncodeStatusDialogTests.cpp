@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -89,11 +91,20 @@ public:
     int outputDeletes = 0;
 };
 
-// Ends the failure state's modal run by pressing "&Close" inside it, after
-// noting what the dialog showed.
+// Escape typed into the dialog, as the keyboard hands it over.
+void pressEscape(wxWindow* dialog)
+{
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(dialog);
+    dialog->GetEventHandler()->ProcessEvent(escape);
+}
+
+// Ends the failure state's modal run by pressing "&Close" (or Escape)
+// inside it, after noting what the dialog showed.
 class CloseWhenModal : public wxModalDialogHook {
 public:
-    CloseWhenModal() { Register(); }
+    explicit CloseWhenModal(bool escape = false) : m_escape(escape) { Register(); }
     ~CloseWhenModal() override { Unregister(); }
     int Enter(wxDialog* dialog) override
     {
@@ -104,7 +115,11 @@ public:
         buttonEnabled = abortButton(dialog)->IsEnabled();
         dialog->CallAfter([this, dialog] {
             closed = true;
-            click(abortButton(dialog));
+            if (m_escape) {
+                pressEscape(dialog);
+            } else {
+                click(abortButton(dialog));
+            }
         });
         return wxID_NONE;
     }
@@ -116,6 +131,9 @@ public:
     wxString fileLabel;
     wxString passLabel;
     wxString buttonLabel;
+
+private:
+    bool m_escape;
 };
 
 bool run(CEncodeStatusDialog* dialog, wem::IGraphBuilder* builder, wem::IEncoder* encoder,
@@ -222,11 +240,12 @@ TEST(EncodeStatusDialog, ShowsTheProgressOfARealTwoPassEncode)
     EXPECT_GT(std::filesystem::file_size(target), 1000u);
 }
 
-class AbortedEncode : public ::testing::TestWithParam<bool> {};
+// Over an existing file or to a new one; by the button or by Escape.
+class AbortedEncode : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
 
 TEST_P(AbortedEncode, DisablesAbortThenClosesAndLeavesTheTargetAsItWas)
 {
-    const bool existing = GetParam();
+    const auto [existing, escape] = GetParam();
     testsupport::TempDir dir;
     auto source = orvo::createObject<dialogtest::CSolidShowSource>(0, 255, 0, 3.0);
     dialogtest::ScopedSource scoped(source.get());
@@ -241,11 +260,15 @@ TEST_P(AbortedEncode, DisablesAbortThenClosesAndLeavesTheTargetAsItWas)
     bool disabledAtOnce = false;
     auto observed = orvo::createObject<CObservedEncoder>(encode.encoder, [&] {
         if (++slices == 20) {
-            click(abortButton(dialog));
+            if (escape) {
+                pressEscape(dialog);
+            } else {
+                click(abortButton(dialog));
+            }
             disabledAtOnce = !abortButton(dialog)->IsEnabled() && dialog->isAbortRequested();
         }
     });
-    CloseWhenModal modal;
+    CloseWhenModal modal(escape);
     EXPECT_FALSE(run(dialog, encode.builder.get(), observed.get(), encode.target.get(), false));
     EXPECT_TRUE(disabledAtOnce);
     EXPECT_EQ(modal.entered, 1);
@@ -267,8 +290,12 @@ TEST_P(AbortedEncode, DisablesAbortThenClosesAndLeavesTheTargetAsItWas)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, AbortedEncode, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "OverAnExistingFile" : "ToANewFile"; });
+INSTANTIATE_TEST_SUITE_P(Targets, AbortedEncode, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "OverAnExistingFile"
+                                                                        : "ToANewFile") +
+                                    (std::get<1>(info.param) ? "ByEscape" : "ByTheButton");
+                         });
 
 TEST(EncodeStatusDialog, AnyErrorGivesTheFailureStateAndUnknownOnesAreLogged)
 {

@@ -1,6 +1,6 @@
 // The encode wizard driven through its pages in a real window: the shipped
-// catalogue, a catalogue of two Windows Media formats, and the checks of the
-// target file.
+// catalogue, catalogues of one and of two Windows Media formats, and the
+// checks of the target file.
 
 #include "DialogTestSupport.h"
 
@@ -128,6 +128,12 @@ const char kTwoFormats[] = R"(
     <profile type="normal" textid="test.avi.p" text="AVI" extension="avi">@BODY@</profile>
   </format>)";
 
+const char kOneFormat[] = R"(
+  <format type="wmv" textid="halv.profile.format.wmv" text="WMV video file" icon="32x32_format_wmv.png">
+    <profile type="normal" textid="test.only" text="The one profile" extension="wmv">@BODY@</profile>
+    <profile type="normal" textid="test.second" text="Never chosen here" extension="asf">@BODY@</profile>
+  </format>)";
+
 class EncodeWizardTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -139,62 +145,113 @@ protected:
     }
 };
 
-TEST_F(EncodeWizardTest, TheShippedCatalogueOpensOnTheQualityPageAndStoresTheChoices)
+TEST_F(EncodeWizardTest, TheShippedCatalogueOffersItsFormatsAndProfilesAndRemembersTheChoice)
 {
     auto* wizard = new CSlideshowEncodeWizard(nullptr, 30.0, 0);
     wizard->buildPages();
+    ASSERT_EQ(wizard->getFormatPanels().size(), 2u);
+    CEncodeWizard::CProfileFormatSelectionPanel* hd = wizard->getFormatPanels()[0];
     testsupport::ModalAnswers answers;
     bool reachedFilePage = false;
-    DriveWhenModal drive([&](CEncodeWizard* w) {
-        EXPECT_EQ(pageName(w), "halv.EncodeWizard.SelectQuality");
-        EXPECT_FALSE(w->FindWindow(wxID_BACKWARD)->IsEnabled());
-        ASSERT_TRUE(w->getSelectedProfile());
-        EXPECT_EQ(w->getSelectedProfile()->getTextId(), "halv.profile.wmv.small");
-        auto* slider = dynamic_cast<wxSlider*>(w->getQualityPage()->FindWindow("QualitySlider"));
-        EXPECT_EQ(slider->GetValue(), 20);
-        slider->SetValue(50);
-        wxScrollEvent scroll(wxEVT_SCROLL_CHANGED, slider->GetId(), 50);
-        scroll.SetEventObject(slider);
-        slider->ProcessWindowEvent(scroll);
+    {
+        DriveWhenModal drive([&](CEncodeWizard* w) {
+            // The default format and its first profile, 1280 x 720.
+            EXPECT_EQ(pageName(w), "halv.EncodeWizard.SelectFormat");
+            EXPECT_TRUE(hd->isSelected());
+            EXPECT_FALSE(w->getFormatPanels()[1]->isSelected());
+            // What the radio buttons show.
+            EXPECT_TRUE(hd->getRadioButton()->GetValue());
+            EXPECT_FALSE(w->getFormatPanels()[1]->getRadioButton()->GetValue());
+            EXPECT_EQ(hd->getKey(), "halv.profile.format.wmv");
+            ASSERT_TRUE(w->getSelectedProfile());
+            EXPECT_EQ(w->getSelectedProfile()->getTextId(), "halv.profile.wmv.hd720");
+            testsupport::saveScreenshot(w, MEDIA_DIALOGS_SCREENSHOTS, "encode_wizard_shipped_formats.png");
 
-        // The calculator's numbers for the small profile, 30 s at 25/1.
-        orvo::P<halv::profile::IProfile> profile = w->getSelectedProfile();
-        halv::CBitrateCalculator calculator(profile->getVideo(0)->getAspect16x9().get(),
-                                            profile->getAudio(0).get(), 30.0, 1, 25);
-        const double size =
-            calculator.getMinSize() + (calculator.getMaxVideoSize() - calculator.getMinSize()) * 0.5;
-        auto* sizeLabel = dynamic_cast<wxStaticText*>(w->getQualityPage()->FindWindow("SizeLabel"));
-        EXPECT_EQ(sizeLabel->GetLabel(), wxString::Format("Resulting filesize: %2.2f mb", size));
-        EXPECT_EQ(w->getExpectedFileSize(), std::int64_t(size * 1024 * 1024));
-        EXPECT_EQ(w->getQualityGauge()->getValue(), int(100 * std::cbrt(0.5)));
-        slider->SetValue(80);
-        slider->ProcessWindowEvent(scroll);
-        EXPECT_EQ(w->getQualityGauge()->getValue(), int(100 * std::cbrt(0.8)));
-        EXPECT_FALSE(w->getQualityPage()->FindWindow("UploadToServicePanel")->IsShown());
-        testsupport::saveScreenshot(w, MEDIA_DIALOGS_SCREENSHOTS, "encode_wizard_quality.png");
+            // The other format and back: its profiles are the other page's.
+            choose(w->getFormatPanels()[1]);
+            EXPECT_EQ(w->getSelectedProfile()->getTextId(), "halv.profile.wmv.standard");
+            choose(hd);
+            press(w, wxID_FORWARD);
+            ASSERT_EQ(pageName(w), "halv.EncodeWizard.SelectProfile");
+            EXPECT_EQ(w->GetCurrentPage(), w->getProfilePage(hd->getFormat().get()));
+            const auto& profiles = w->getProfilePanels(hd->getFormat().get());
+            ASSERT_EQ(profiles.size(), 2u);
+            EXPECT_TRUE(profiles[0]->isSelected());
+            choose(profiles[1]);
+            EXPECT_FALSE(profiles[0]->getRadioButton()->GetValue());
+            EXPECT_TRUE(profiles[1]->getRadioButton()->GetValue());
+            testsupport::saveScreenshot(w, MEDIA_DIALOGS_SCREENSHOTS, "encode_wizard_shipped_profiles.png");
+            press(w, wxID_FORWARD);
+            ASSERT_EQ(pageName(w), "halv.EncodeWizard.SelectQuality");
+            EXPECT_TRUE(w->FindWindow(wxID_BACKWARD)->IsEnabled());
+            ASSERT_TRUE(w->getSelectedProfile());
+            EXPECT_EQ(w->getSelectedProfile()->getTextId(), "halv.profile.wmv.hd1080");
 
-        press(w, wxID_FORWARD);
-        ASSERT_EQ(pageName(w), "halv.EncodeWizard.SelectFilename");
-        reachedFilePage = true;
-        EXPECT_EQ(fileEdit(w)->GetValue(), wxString::FromUTF8(dialogtest::home() + "/My slideshow.wmv"));
-        EXPECT_EQ(dynamic_cast<wxButton*>(w->FindWindow(wxID_FORWARD))->GetLabel(), "&Produce");
-        testsupport::saveScreenshot(w, MEDIA_DIALOGS_SCREENSHOTS, "encode_wizard_file.png");
-        press(w, wxID_FORWARD);
-    });
-    EXPECT_TRUE(wizard->runWizard());
+            auto* slider = dynamic_cast<wxSlider*>(w->getQualityPage()->FindWindow("QualitySlider"));
+            EXPECT_EQ(slider->GetValue(), 20);
+            slider->SetValue(50);
+            wxScrollEvent scroll(wxEVT_SCROLL_CHANGED, slider->GetId(), 50);
+            scroll.SetEventObject(slider);
+            slider->ProcessWindowEvent(scroll);
+
+            // The calculator's numbers for the chosen profile, 30 s at 25/1.
+            orvo::P<halv::profile::IProfile> profile = w->getSelectedProfile();
+            halv::CBitrateCalculator calculator(profile->getVideo(0)->getAspect16x9().get(),
+                                                profile->getAudio(0).get(), 30.0, 1, 25);
+            const double size =
+                calculator.getMinSize() + (calculator.getMaxVideoSize() - calculator.getMinSize()) * 0.5;
+            auto* sizeLabel = dynamic_cast<wxStaticText*>(w->getQualityPage()->FindWindow("SizeLabel"));
+            EXPECT_EQ(sizeLabel->GetLabel(), wxString::Format("Resulting filesize: %2.2f mb", size));
+            EXPECT_EQ(w->getExpectedFileSize(), std::int64_t(size * 1024 * 1024));
+            EXPECT_EQ(w->getQualityGauge()->getValue(), int(100 * std::cbrt(0.5)));
+            slider->SetValue(80);
+            slider->ProcessWindowEvent(scroll);
+            EXPECT_EQ(w->getQualityGauge()->getValue(), int(100 * std::cbrt(0.8)));
+            EXPECT_FALSE(w->getQualityPage()->FindWindow("UploadToServicePanel")->IsShown());
+            testsupport::saveScreenshot(w, MEDIA_DIALOGS_SCREENSHOTS, "encode_wizard_quality.png");
+
+            press(w, wxID_FORWARD);
+            ASSERT_EQ(pageName(w), "halv.EncodeWizard.SelectFilename");
+            reachedFilePage = true;
+            EXPECT_EQ(fileEdit(w)->GetValue(), wxString::FromUTF8(dialogtest::home() + "/My slideshow.wmv"));
+            EXPECT_EQ(dynamic_cast<wxButton*>(w->FindWindow(wxID_FORWARD))->GetLabel(), "&Produce");
+            testsupport::saveScreenshot(w, MEDIA_DIALOGS_SCREENSHOTS, "encode_wizard_file.png");
+            press(w, wxID_FORWARD);
+        });
+        EXPECT_TRUE(wizard->runWizard());
+    }
     EXPECT_TRUE(reachedFilePage);
     EXPECT_TRUE(answers.shown().empty());
     EXPECT_EQ(wizard->getTargetFile(), wxString::FromUTF8(dialogtest::home() + "/My slideshow.wmv"));
     EXPECT_DOUBLE_EQ(wizard->getQuality(), 0.8);
     ASSERT_TRUE(wizard->getBitrateResult());
+    EXPECT_EQ(wizard->getBitrateResult()->getVideoQuality()->getWidth(), 1920);
     const orvo::P<halv::CHalvernApp>& app = halv::getApp();
     EXPECT_EQ(app->getLastQualitySliderPosition(), 80);
-    EXPECT_EQ(app->getLastSelectedProfile(), "halv.profile.wmv.small");
+    EXPECT_EQ(app->getLastSelectedProfile(), "halv.profile.wmv.hd1080");
     EXPECT_EQ(app->getLastEncodedFileSaveDir().GetFullPath(),
               wxFileName::DirName(dialogtest::home()).GetFullPath());
     EXPECT_TRUE(app->getPortalLogins().empty());
     EXPECT_FALSE(wizard->isDvdTarget() || wizard->isBlurayTarget() || wizard->isProfileFormatSelected());
     EXPECT_EQ(wizard->getDriveSelection(), -1);
+    wizard->Destroy();
+    testsupport::letToolkitWork(2);
+
+    // The next wizard proposes the remembered profile, and leaving its page
+    // keeps it.
+    wizard = new CSlideshowEncodeWizard(nullptr, 30.0, 0);
+    wizard->buildPages();
+    const auto& again = wizard->getProfilePanels(wizard->getFormatPanels()[0]->getFormat().get());
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_FALSE(again[0]->isSelected());
+    EXPECT_TRUE(again[1]->isSelected());
+    DriveWhenModal next([&](CEncodeWizard* w) {
+        press(w, wxID_FORWARD);
+        press(w, wxID_FORWARD);
+        ASSERT_EQ(pageName(w), "halv.EncodeWizard.SelectQuality");
+        EXPECT_EQ(w->getSelectedProfile()->getTextId(), "halv.profile.wmv.hd1080");
+    });
+    EXPECT_FALSE(wizard->runWizard());
     wizard->Destroy();
     testsupport::letToolkitWork(2);
 }
@@ -254,11 +311,18 @@ TEST_F(EncodeWizardTest, TheTargetChecksVetoWithoutTouchingTheUsersFile)
     testsupport::TempDir dir;
     const std::string existing = dir.write("kept.wmv", "an earlier show");
     const std::string missingFolder = (dir.path() / "new" / "deeper").string();
+    // One format: the wizard opens on the quality page, without a way back,
+    // at the format's first profile.
     auto* wizard = new CSlideshowEncodeWizard(nullptr, 30.0, 0);
+    wizard->setMediaFormats(catalogue(kOneFormat));
     wizard->buildPages();
     testsupport::ModalAnswers answers;
     {
         DriveWhenModal drive([&](CEncodeWizard* w) {
+            EXPECT_EQ(pageName(w), "halv.EncodeWizard.SelectQuality");
+            EXPECT_FALSE(w->FindWindow(wxID_BACKWARD)->IsEnabled());
+            ASSERT_TRUE(w->getSelectedProfile());
+            EXPECT_EQ(w->getSelectedProfile()->getTextId(), "test.only");
             press(w, wxID_FORWARD);
             ASSERT_EQ(pageName(w), "halv.EncodeWizard.SelectFilename");
             // An invalid name is refused and shown cleaned.
@@ -301,6 +365,7 @@ TEST_F(EncodeWizardTest, TheTargetChecksVetoWithoutTouchingTheUsersFile)
 
     // A missing folder, Yes: made with its parents, and the wizard finishes.
     wizard = new CSlideshowEncodeWizard(nullptr, 30.0, 0);
+    wizard->setMediaFormats(catalogue(kOneFormat));
     wizard->buildPages();
     DriveWhenModal again([&](CEncodeWizard* w) {
         press(w, wxID_FORWARD);

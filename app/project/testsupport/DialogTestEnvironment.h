@@ -84,6 +84,18 @@ public:
     FileDialogAnswers& operator=(const FileDialogAnswers&) = delete;
 };
 
+// Answers every open-file dialog with one path.
+class OneFileAnswer : public FileDialogAnswers {
+public:
+    wxArrayString showOpenFileDialog(wxWindow*, const wxString&, const wxString&, const wxString&, bool, int,
+                                     const wxString&) override
+    {
+        return wxArrayString(1, &answer);
+    }
+
+    wxString answer;
+};
+
 // Whether the button may be pressed once the UI update has run.
 inline bool enabled(wxButton* button)
 {

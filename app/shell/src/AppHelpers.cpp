@@ -14,6 +14,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace halv {
 
@@ -191,13 +193,92 @@ wxString toForwardSlashes(const wxString& text)
     return result;
 }
 
+std::size_t uriSchemeLength(const wxString& text)
+{
+    const auto letter = [](wxUniChar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (text.empty() || !letter(text[0])) {
+        return 0;
+    }
+    std::size_t at = 1;
+    while (at < text.length() && (letter(text[at]) || (text[at] >= '0' && text[at] <= '9') ||
+                                  text[at] == '+' || text[at] == '-' || text[at] == '.')) {
+        ++at;
+    }
+    return at < text.length() && text[at] == ':' ? at + 1 : 0;
+}
+
+namespace {
+
+int hexDigit(wxUniChar c)
+{
+    if (c >= '0' && c <= '9') {
+        return int(c.GetValue() - '0');
+    }
+    if (c >= 'a' && c <= 'f') {
+        return int(c.GetValue() - 'a') + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return int(c.GetValue() - 'A') + 10;
+    }
+    return -1;
+}
+
+// The text with its escapes decoded; none when an escape is broken or the
+// bytes are no UTF-8.
+std::optional<wxString> decodeEscapes(const wxString& text)
+{
+    std::string bytes;
+    bytes.reserve(text.length());
+    for (std::size_t i = 0; i < text.length(); ++i) {
+        if (text[i] != '%') {
+            bytes += wxString(text[i]).utf8_string();
+            continue;
+        }
+        const int high = i + 2 < text.length() ? hexDigit(text[i + 1]) : -1;
+        const int low = i + 2 < text.length() ? hexDigit(text[i + 2]) : -1;
+        if (high < 0 || low < 0 || (high == 0 && low == 0)) {
+            return std::nullopt;
+        }
+        bytes += char(high * 16 + low);
+        i += 2;
+    }
+    const wxString decoded = wxString::FromUTF8(bytes.data(), bytes.size());
+    if (decoded.empty() && !bytes.empty()) {
+        return std::nullopt;
+    }
+    return decoded;
+}
+
+} // namespace
+
 wxString filePathToStoredText(const wxString& path)
 {
-    return wxutil::fileUriText(path);
+    if (path.StartsWith("/") || path.empty()) {
+        return wxutil::fileUriText(path);
+    }
+    wxString stored;
+    stored.reserve(path.length() + 8);
+    const std::size_t scheme = uriSchemeLength(path);
+    for (std::size_t i = 0; i < path.length(); ++i) {
+        if (path[i] == '%') {
+            stored += "%25";
+        } else if (scheme > 0 && i + 1 == scheme) {
+            stored += "%3A";
+        } else {
+            stored += path[i];
+        }
+    }
+    return stored;
 }
 
 wxString filePathFromStoredText(const wxString& storedText)
 {
+    if (uriSchemeLength(storedText) == 0) {
+        if (storedText.Find('%') == wxNOT_FOUND) {
+            return storedText;
+        }
+        return decodeEscapes(storedText).value_or(storedText);
+    }
     // Making the paths service installs the conversion behind uriToPath.
     orvo::getPathes();
     const orvo::P<orvo::CURI> uri = orvo::createObject<orvo::CURI>(wxutil::fromWxString(storedText));

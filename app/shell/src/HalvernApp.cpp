@@ -1,5 +1,6 @@
 #include "halv/HalvernApp.h"
 
+#include "HelpController.h"
 #include "HelpPageFilter.h"
 
 #include "common/dialog/wx/SkinManager.h"
@@ -346,7 +347,7 @@ void CHalvernApp::createHelpController()
     });
 
     destroyHelpController(m_helpController);
-    m_helpController = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, nullptr);
+    m_helpController = std::make_unique<CHelpController>();
     // A code from outside becomes part of the file name only when it is a
     // plain language code.
     const wxString code = getLanguage();

@@ -153,6 +153,21 @@ TEST(AppHelpers, PathsAndStoredReferences)
     EXPECT_TRUE(stored.StartsWith("file:///home/u/Bilder/")) << stored;
     EXPECT_EQ(stored.Find(' '), wxNOT_FOUND);
     EXPECT_EQ(halv::filePathFromStoredText(stored), path);
+    // Relative paths stay plain, the media components read them as they
+    // stand; only "%" and a ":" that would make a scheme are escaped.
+    const char* const relative[][2] = {{"pics/a b.jpg", "pics/a b.jpg"},
+                                       {"100%.jpg", "100%25.jpg"},
+                                       {"c:d.jpg", "c%3Ad.jpg"},
+                                       {"dir/c:d.jpg", "dir/c:d.jpg"},
+                                       {"a b:c.jpg", "a b:c.jpg"}};
+    for (const auto& [plain, storedForm] : relative) {
+        EXPECT_EQ(halv::filePathToStoredText(plain), storedForm);
+        EXPECT_EQ(halv::filePathFromStoredText(storedForm), plain);
+    }
+    EXPECT_EQ(halv::uriSchemeLength("file:///a"), 5u);
+    EXPECT_EQ(halv::uriSchemeLength("c+1.x-y:z"), 8u);
+    EXPECT_EQ(halv::uriSchemeLength("1c:d"), 0u);
+    EXPECT_EQ(halv::uriSchemeLength("a b:c"), 0u);
 
     EXPECT_EQ(halv::makeNumberedCopyName(wxFileName("/tmp/x/halv.log")).GetFullPath(), "/tmp/x/halv.1.log");
     EXPECT_EQ(halv::makeNumberedCopyName(wxFileName("/tmp/x/notes")).GetFullPath(), "/tmp/x/notes.1");

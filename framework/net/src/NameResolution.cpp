@@ -7,14 +7,31 @@ namespace orvo::net {
 
 namespace {
 
+// Both change under the global lock, which the singleton's creation holds.
+NameResolverManagerCreator platformCreator = nullptr;
+bool managerMade = false;
+
 P<INetNameResolverManager> createNameResolverManager()
 {
-    P<CNetNameResolverManager> manager = createObject<CNetNameResolverManager>();
-    manager->registerResolver(createObject<CTCPUDPNameResolver>().get());
+    P<INetNameResolverManager> manager;
+    if (platformCreator) {
+        manager = platformCreator();
+    } else {
+        manager = createObject<CNetNameResolverManager>();
+        manager->registerResolver(createObject<CTCPUDPNameResolver>().get());
+    }
+    managerMade = true;
     return manager;
 }
 
 } // namespace
+
+bool setNameResolverManagerCreator(NameResolverManagerCreator creator)
+{
+    CMutexLock lock(getGlobalLock());
+    platformCreator = creator;
+    return !managerMade;
+}
 
 ORVO_DEFINE_SINGLETON_ACCESSOR(INetNameResolverManager, getNameResolverManager, &createNameResolverManager)
 

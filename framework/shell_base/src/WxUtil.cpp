@@ -162,6 +162,20 @@ void appendChild(wxXmlNode* node, wxXmlNode* child)
     node->AddChild(child);
 }
 
+CXmlChildAppender::CXmlChildAppender(wxXmlNode* parent) : m_parent(parent)
+{
+    for (wxXmlNode* child = parent->GetChildren(); child; child = child->GetNext()) {
+        m_last = child;
+    }
+}
+
+wxXmlNode* CXmlChildAppender::append(wxXmlNode* child)
+{
+    m_parent->InsertChildAfter(child, m_last);
+    m_last = child;
+    return child;
+}
+
 wxXmlNode* findChild(const wxXmlNode* node, const wxString& name)
 {
     for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {

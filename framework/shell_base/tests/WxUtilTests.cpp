@@ -136,6 +136,20 @@ TEST(WxUtilTest, XmlAttributesAndChildren)
     items.clear();
     findChildren(&root, "", items);
     EXPECT_EQ(items.size(), 3u);
+
+    // The appender goes on after the children that are there, in order.
+    CXmlChildAppender appender(&root);
+    auto* third = appender.append(new wxXmlNode(wxXML_ELEMENT_NODE, "item"));
+    auto* fourth = appender.append(new wxXmlNode(wxXML_ELEMENT_NODE, "item"));
+    items.clear();
+    findChildren(&root, "item", items);
+    EXPECT_EQ(items, (std::vector<wxXmlNode*>{first, second, third, fourth}));
+    EXPECT_EQ(fourth->GetNext(), nullptr);
+    EXPECT_EQ(fourth->GetParent(), &root);
+    wxXmlNode empty(wxXML_ELEMENT_NODE, "empty");
+    CXmlChildAppender fresh(&empty);
+    wxXmlNode* only = fresh.append(new wxXmlNode(wxXML_ELEMENT_NODE, "only"));
+    EXPECT_EQ(empty.GetChildren(), only);
 }
 
 TEST(WxUtilTest, OutputPathsInPosixForm)

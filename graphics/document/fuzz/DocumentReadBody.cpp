@@ -3,6 +3,7 @@
 #include "graphics/Base64Resources.h"
 #include "graphics/GraphicContainer.h"
 #include "orvo/Exceptions.h"
+#include "wxutil/XmlLoader.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -26,7 +27,7 @@ public:
             text->GetText();
         }
         wxFileName fileName;
-        if (auto bitmap = store->readImageReference(node, "image", fileName)) {
+        if (auto bitmap = store->readImageReference(node, "image", fileName, nullptr)) {
             bitmap->GetWidth();
         }
         if (auto block = store->readMemory(node, "memory")) {
@@ -62,9 +63,8 @@ bool readDocumentBytes(const std::uint8_t* data, std::size_t size)
 {
     registerProbeFactory();
     wxLogNull quiet;
-    wxMemoryInputStream in(data, size);
     wxXmlDocument xml;
-    if (!xml.Load(in) || !xml.GetRoot()) {
+    if (!wxutil::loadXml(xml, reinterpret_cast<const char*>(data), size) || !xml.GetRoot()) {
         return false;
     }
     try {

@@ -5,7 +5,9 @@
 #include "orvo/Exceptions.h"
 #include "wxutil/WxString.h"
 #include "wxutil/WxUtil.h"
+#include "wxutil/XmlLoader.h"
 
+#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -56,6 +58,16 @@ wxString nodeText(const wxXmlNode* node)
     }
     return wxString();
 }
+
+} // namespace
+
+bool isBoundedXml(const std::vector<std::uint8_t>& bytes)
+{
+    wxXmlDocument document;
+    return wxutil::loadXml(document, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+namespace {
 
 std::uint32_t be32(const std::uint8_t* p)
 {
@@ -215,18 +227,38 @@ void convertLegacyRichText(wxRichTextBuffer& buffer)
     convertLegacyObject(&buffer);
 }
 
-std::unique_ptr<wxBitmap> loadBitmapFile(const wxFileName& fileName)
+std::unique_ptr<wxBitmap> loadBitmapFile(const wxFileName& fileName, CPictureSource* source)
 {
+    if (source) {
+        source->clear();
+    }
     ensureImageHandlers();
     wxLogNull quiet;
+    wxFile file;
+    if (!fileName.FileExists() || !file.Open(fileName.GetFullPath())) {
+        return nullptr;
+    }
+    const wxFileOffset length = file.Length();
+    if (length <= 0 || std::uint64_t(length) > kMaxPictureFileBytes) {
+        return nullptr;
+    }
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::size_t(length));
+    if (file.Read(bytes->data(), bytes->size()) != ssize_t(bytes->size())) {
+        return nullptr;
+    }
+    const wxBitmapType type = pictureTypeOfBytes(bytes->data(), bytes->size());
+    wxMemoryInputStream stream(bytes->data(), bytes->size());
     wxImage image;
-    if (!fileName.FileExists() || !image.LoadFile(fileName.GetFullPath(), wxBITMAP_TYPE_ANY) ||
-        !image.IsOk()) {
+    if (!image.LoadFile(stream, type == wxBITMAP_TYPE_INVALID ? wxBITMAP_TYPE_ANY : type) || !image.IsOk()) {
         return nullptr;
     }
     auto bitmap = std::make_unique<wxBitmap>(image);
     if (!bitmap->IsOk()) {
         return nullptr;
+    }
+    if (source && type != wxBITMAP_TYPE_INVALID) {
+        source->bytes = std::move(bytes);
+        source->type = type;
     }
     return bitmap;
 }
@@ -293,15 +325,16 @@ std::unique_ptr<wxMemoryInputStream> CBase64Resources::openBase64Stream(wxXmlNod
 
 std::unique_ptr<wxRichTextBuffer> CBase64Resources::readRichText(wxXmlNode* node, const wxString& name)
 {
-    std::unique_ptr<wxMemoryInputStream> stream = openBase64Stream(node, name);
-    if (!stream) {
+    const std::vector<std::uint8_t>* bytes = decodeChild(node, name);
+    if (!bytes || !isBoundedXml(*bytes)) {
         return nullptr;
     }
+    wxMemoryInputStream stream(bytes->data(), bytes->size());
     std::unique_ptr<wxRichTextBuffer> buffer = CSkinManager::getInstance()->newDefaultRichTextBuffer(nullptr);
     wxRichTextXMLHandler handler;
     wxLogNull quiet;
     // A text that does not parse leaves its element empty, never half-built.
-    if (!handler.LoadFile(buffer.get(), *stream)) {
+    if (!handler.LoadFile(buffer.get(), stream)) {
         return nullptr;
     }
     convertLegacyRichText(*buffer);
@@ -328,10 +361,13 @@ bool isFileNameSet(const wxFileName& fileName)
 } // namespace
 
 std::unique_ptr<wxBitmap> CBase64Resources::readImageReference(wxXmlNode* node, const wxString& name,
-                                                               wxFileName& fileName)
+                                                               wxFileName& fileName, CPictureSource* source)
 {
     if (m_useFileReferences && isFileNameSet(fileName)) {
-        return loadBitmapFile(fileName);
+        return loadBitmapFile(fileName, source);
+    }
+    if (source) {
+        source->clear();
     }
     wxXmlNode* child = findXmlChild(node, name);
     if (!child) {
@@ -349,14 +385,18 @@ std::unique_ptr<wxBitmap> CBase64Resources::readImageReference(wxXmlNode* node, 
     } else {
         return nullptr;
     }
-    return readBitmap(node, name, type, fileName);
+    return readBitmap(node, name, type, fileName, source);
 }
 
 std::unique_ptr<wxBitmap> CBase64Resources::readBitmap(wxXmlNode* node, const wxString& name,
-                                                       wxBitmapType type, wxFileName& fileName)
+                                                       wxBitmapType type, wxFileName& fileName,
+                                                       CPictureSource* source)
 {
     if (m_useFileReferences && isFileNameSet(fileName)) {
-        return loadBitmapFile(fileName);
+        return loadBitmapFile(fileName, source);
+    }
+    if (source) {
+        source->clear();
     }
     const std::vector<std::uint8_t>* bytes = decodeChild(node, name);
     if (!bytes) {
@@ -379,6 +419,10 @@ std::unique_ptr<wxBitmap> CBase64Resources::readBitmap(wxXmlNode* node, const wx
     auto bitmap = std::make_unique<wxBitmap>(image);
     if (!bitmap->IsOk()) {
         return nullptr;
+    }
+    if (source && pictureTypeOfBytes(bytes->data(), bytes->size()) == type) {
+        source->bytes = std::make_shared<const std::vector<std::uint8_t>>(*bytes);
+        source->type = type;
     }
     return bitmap;
 }
@@ -406,12 +450,17 @@ void CBase64Resources::writeRichText(wxXmlNode* node, const wxString& name, cons
 }
 
 void CBase64Resources::writeBitmap(wxXmlNode* node, const wxString& name, const wxBitmap& bitmap,
-                                   const wxFileName& fileName)
+                                   const wxFileName& fileName, const CPictureSource* source)
 {
     if (m_useFileReferences && isFileNameSet(fileName) && fileName.FileExists()) {
         return;
     }
     if (!bitmap.IsOk()) {
+        return;
+    }
+    if (source && source->isSet()) {
+        wxXmlNode* child = writeBase64Bytes(node, name, source->bytes->data(), source->bytes->size());
+        setXmlAttribute(child, "extension", source->extension());
         return;
     }
     wxImage image = bitmap.ConvertToImage();

@@ -2,6 +2,7 @@
 
 #include "graphics/GraphicContainer.h"
 #include "graphics/ZipResources.h"
+#include "wxutil/XmlLoader.h"
 
 #include <wx/datetime.h>
 #include <wx/log.h>
@@ -60,9 +61,9 @@ bool CDataObjectGraphicDocument::readPackage(const void* bytes, std::size_t coun
     if (!catalogue->readCurrentEntry(xml)) {
         return true;
     }
-    wxMemoryInputStream input(xml.data(), xml.size());
     wxXmlDocument document;
-    if (!document.Load(input, "UTF-8") || !document.GetRoot()) {
+    if (!wxutil::loadXml(document, reinterpret_cast<const char*>(xml.data()), xml.size()) ||
+        !document.GetRoot()) {
         return true;
     }
     container.beginUpdate();

@@ -49,6 +49,7 @@ void CGraphicImage::dropRenderings()
 void CGraphicImage::setBitmap(const wxBitmap& bitmap)
 {
     m_bitmap = std::make_unique<wxBitmap>(bitmap);
+    m_source.clear();
     dropRenderings();
 }
 
@@ -80,6 +81,7 @@ void CGraphicImage::setColoured(bool on)
 void CGraphicImage::clearContent()
 {
     m_bitmap.reset();
+    m_source.clear();
     m_fileName.Clear();
 }
 
@@ -92,6 +94,7 @@ void CGraphicImage::copyFrom(const CGraphicElement* other)
     }
     if (image->m_bitmap) {
         setBitmap(*image->m_bitmap);
+        m_source = image->m_source;
     }
     m_fileName = image->m_fileName;
     m_scaleMargins = image->m_scaleMargins;
@@ -280,7 +283,7 @@ void CGraphicImage::writeXml(wxXmlNode* node, IResourceOutputStore* store)
         setXmlAttribute(node, "filename", m_fileName.GetFullPath());
     }
     if (m_bitmap && store) {
-        store->writeBitmap(node, "attachment-bitmap", *m_bitmap, m_fileName);
+        store->writeBitmap(node, "attachment-bitmap", *m_bitmap, m_fileName, &m_source);
     }
 }
 
@@ -295,10 +298,12 @@ void CGraphicImage::readXml(wxXmlNode* node, IResourceInputStore* store)
         m_fileName.Assign(path);
     }
     std::unique_ptr<wxBitmap> bitmap;
+    CPictureSource source;
     if (store) {
-        bitmap = store->readImageReference(node, "attachment-bitmap", m_fileName);
+        bitmap = store->readImageReference(node, "attachment-bitmap", m_fileName, &source);
     }
     m_bitmap = std::move(bitmap);
+    m_source = m_bitmap ? std::move(source) : CPictureSource();
     dropRenderings();
 }
 

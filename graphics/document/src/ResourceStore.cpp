@@ -13,6 +13,35 @@ std::int64_t newSerialId()
     return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+const char* CPictureSource::extension() const
+{
+    switch (type) {
+    case wxBITMAP_TYPE_PNG:
+        return "png";
+    case wxBITMAP_TYPE_JPEG:
+        return "jpg";
+    case wxBITMAP_TYPE_BMP:
+        return "bmp";
+    default:
+        return nullptr;
+    }
+}
+
+wxBitmapType pictureTypeOfBytes(const std::uint8_t* bytes, std::size_t count)
+{
+    static const std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (count >= sizeof png && std::memcmp(bytes, png, sizeof png) == 0) {
+        return wxBITMAP_TYPE_PNG;
+    }
+    if (count >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff) {
+        return wxBITMAP_TYPE_JPEG;
+    }
+    if (count >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+        return wxBITMAP_TYPE_BMP;
+    }
+    return wxBITMAP_TYPE_INVALID;
+}
+
 struct CMemoryBlock::Data {
     std::vector<std::uint8_t> bytes; // capacity = bytes.size()
     std::size_t size = 0;

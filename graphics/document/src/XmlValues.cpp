@@ -12,8 +12,10 @@
 #include <wx/xml/xml.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,32 +104,16 @@ wxString toPointForm(wxString text)
 
 wxString formatXmlDouble(double value)
 {
+    // The shortest digits that read back as the same double, with "." and
+    // never the locale's mark (std::to_chars ignores the locale); plain
+    // notation for the magnitudes of coordinates and times.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%g", value);
-    std::string text(buffer);
-    // The locale's separator and every "," become ".".
-    const lconv* conv = std::localeconv();
-    const char* point = conv ? conv->decimal_point : nullptr;
-    if (point && *point && std::strcmp(point, ".") != 0) {
-        const std::string_view separator(point);
-        std::string replaced;
-        replaced.reserve(text.size());
-        for (std::size_t at = 0; at < text.size();) {
-            if (text.compare(at, separator.size(), separator) == 0) {
-                replaced += '.';
-                at += separator.size();
-            } else {
-                replaced += text[at++];
-            }
-        }
-        text.swap(replaced);
-    }
-    for (char& c : text) {
-        if (c == ',') {
-            c = '.';
-        }
-    }
-    return wxString::FromUTF8(text.c_str());
+    const double magnitude = std::fabs(value);
+    const bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e15);
+    const std::to_chars_result result =
+        plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+              : std::to_chars(buffer, buffer + sizeof buffer, value);
+    return wxString::FromAscii(buffer, std::size_t(result.ptr - buffer));
 }
 
 void writeXmlDouble(wxXmlNode* node, const wxString& name, double value)

@@ -175,7 +175,7 @@ bool CZipCatalogue::readCurrentEntry(std::vector<std::uint8_t>& bytes)
     }
 }
 
-std::unique_ptr<wxImage> CZipCatalogue::readImage(wxBitmapType type)
+std::unique_ptr<wxImage> CZipCatalogue::readImage(wxBitmapType type, CPictureSource* source)
 {
     std::vector<std::uint8_t> bytes;
     if (!readCurrentEntry(bytes)) {
@@ -196,6 +196,10 @@ std::unique_ptr<wxImage> CZipCatalogue::readImage(wxBitmapType type)
     auto image = std::make_unique<wxImage>();
     if (!image->LoadFile(input, type) || !image->IsOk()) {
         return nullptr;
+    }
+    if (source && pictureTypeOfBytes(bytes.data(), bytes.size()) == type) {
+        source->bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+        source->type = type;
     }
     return image;
 }
@@ -226,18 +230,23 @@ std::unique_ptr<wxRichTextBuffer> CZipCatalogue::readRichText(wxXmlNode* node, c
         return nullptr;
     }
     std::unique_ptr<wxRichTextBuffer> buffer = CSkinManager::getInstance()->newDefaultRichTextBuffer(nullptr);
-    wxMemoryInputStream input(bytes.data(), bytes.size());
-    wxRichTextXMLHandler handler;
-    wxLogNull quiet;
-    handler.LoadFile(buffer.get(), input);
+    if (isBoundedXml(bytes)) {
+        wxMemoryInputStream input(bytes.data(), bytes.size());
+        wxRichTextXMLHandler handler;
+        wxLogNull quiet;
+        handler.LoadFile(buffer.get(), input);
+    }
     convertLegacyRichText(*buffer);
     buffer->Modify(true);
     return buffer;
 }
 
 std::unique_ptr<wxBitmap> CZipCatalogue::readImageReference(wxXmlNode* node, const wxString& name,
-                                                            wxFileName& fileName)
+                                                            wxFileName& fileName, CPictureSource* source)
 {
+    if (source) {
+        source->clear();
+    }
     wxXmlNode* child = findXmlChild(node, name);
     wxString entry;
     if (!child) {
@@ -252,24 +261,30 @@ std::unique_ptr<wxBitmap> CZipCatalogue::readImageReference(wxXmlNode* node, con
     if (type == wxBITMAP_TYPE_INVALID) {
         return nullptr;
     }
-    return readBitmap(node, name, type, fileName);
+    return readBitmap(node, name, type, fileName, source);
 }
 
 std::unique_ptr<wxBitmap> CZipCatalogue::readBitmap(wxXmlNode* node, const wxString& name, wxBitmapType type,
-                                                    wxFileName& fileName)
+                                                    wxFileName& fileName, CPictureSource* source)
 {
+    if (source) {
+        source->clear();
+    }
     wxXmlNode* child = findXmlChild(node, name);
     wxString entry;
     if (!child || !getXmlAttribute(child, "name", entry) || !openEntry(entry)) {
         return nullptr;
     }
     fileName.Clear();
-    std::unique_ptr<wxImage> image = readImage(type);
-    if (!image) {
+    std::unique_ptr<wxImage> image = readImage(type, source);
+    auto bitmap = image ? std::make_unique<wxBitmap>(*image) : nullptr;
+    if (!bitmap || !bitmap->IsOk()) {
+        if (source) {
+            source->clear();
+        }
         return nullptr;
     }
-    auto bitmap = std::make_unique<wxBitmap>(*image);
-    return bitmap->IsOk() ? std::move(bitmap) : nullptr;
+    return bitmap;
 }
 
 std::unique_ptr<CMemoryBlock> CZipCatalogue::readMemory(wxXmlNode* node, const wxString& name)
@@ -336,15 +351,24 @@ void CZipResources::writeRichText(wxXmlNode* node, const wxString& name, const w
 }
 
 void CZipResources::writeBitmap(wxXmlNode* node, const wxString& name, const wxBitmap& bitmap,
-                                const wxFileName& fileName)
+                                const wxFileName& fileName, const CPictureSource* source)
 {
     if (!bitmap.IsOk()) {
+        return;
+    }
+    const bool ico = fileName.GetExt().IsSameAs("ico", false);
+    if (!ico && source && source->isSet() && (!m_forcePng || source->type == wxBITMAP_TYPE_PNG)) {
+        const wxString entry = wxString::Format("image%d.%s", m_counter++, source->extension());
+        m_zip.PutNextEntry(entry, wxDateTime::Now());
+        wxXmlNode* child = newXmlChild(node, name);
+        setXmlAttribute(child, "name", entry);
+        m_zip.Write(source->bytes->data(), source->bytes->size());
         return;
     }
     const wxImage image = bitmap.ConvertToImage();
     wxString extension;
     wxBitmapType type;
-    if (fileName.GetExt().IsSameAs("ico", false)) {
+    if (ico) {
         extension = "ico";
         type = wxBITMAP_TYPE_ICO;
     } else if (m_forcePng || image.HasMask() || image.HasAlpha()) {

@@ -3,6 +3,7 @@
 #include "../fuzz/DocumentReadBody.h"
 #include "graphics/Base64Resources.h"
 #include "graphics/GraphicDummy.h"
+#include "graphics/GraphicImage.h"
 #include "graphics/SkinManager.h"
 #include "orvo/Exceptions.h"
 #include "wxutil/WxString.h"
@@ -19,6 +20,7 @@
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -133,8 +135,8 @@ TEST(Base64Store, PngJpgAndExtensions)
 {
     orvo::P<CBase64Resources> store = CBase64Resources::create();
     wxXmlNode node(wxXML_ELEMENT_NODE, "e");
-    store->writeBitmap(&node, "alpha", wxBitmap(solidImage(8, 6, true), 32), wxFileName());
-    store->writeBitmap(&node, "photo", wxBitmap(solidImage(8, 6, false), 24), wxFileName());
+    store->writeBitmap(&node, "alpha", wxBitmap(solidImage(8, 6, true), 32), wxFileName(), nullptr);
+    store->writeBitmap(&node, "photo", wxBitmap(solidImage(8, 6, false), 24), wxFileName(), nullptr);
     EXPECT_EQ(findXmlChild(&node, "alpha")->GetAttribute("extension"), "png");
     EXPECT_EQ(findXmlChild(&node, "photo")->GetAttribute("extension"), "jpg");
     EXPECT_FALSE(store->isForcePng());
@@ -142,22 +144,22 @@ TEST(Base64Store, PngJpgAndExtensions)
     EXPECT_FALSE(store->isForcePng());
 
     wxFileName fn("/some/where.png");
-    auto alpha = store->readImageReference(&node, "alpha", fn);
+    auto alpha = store->readImageReference(&node, "alpha", fn, nullptr);
     ASSERT_TRUE(alpha);
     EXPECT_EQ(alpha->GetWidth(), 8);
     EXPECT_TRUE(alpha->ConvertToImage().HasAlpha());
     EXPECT_FALSE(fn.IsOk()); // the picture now comes from the document
-    auto photo = store->readImageReference(&node, "photo", fn);
+    auto photo = store->readImageReference(&node, "photo", fn, nullptr);
     ASSERT_TRUE(photo);
     EXPECT_EQ(photo->GetHeight(), 6);
 
     findXmlChild(&node, "alpha")->DeleteAttribute("extension");
     findXmlChild(&node, "alpha")->AddAttribute("extension", "PNG");
-    EXPECT_TRUE(store->readImageReference(&node, "alpha", fn));
+    EXPECT_TRUE(store->readImageReference(&node, "alpha", fn, nullptr));
     findXmlChild(&node, "alpha")->DeleteAttribute("extension");
     findXmlChild(&node, "alpha")->AddAttribute("extension", "gif");
-    EXPECT_FALSE(store->readImageReference(&node, "alpha", fn));
-    EXPECT_FALSE(store->readBitmap(&node, "photo", wxBITMAP_TYPE_PNG, fn)); // wrong kind gives none
+    EXPECT_FALSE(store->readImageReference(&node, "alpha", fn, nullptr));
+    EXPECT_FALSE(store->readBitmap(&node, "photo", wxBITMAP_TYPE_PNG, fn, nullptr)); // wrong kind gives none
 }
 
 TEST(Base64Store, PictureHeadersBoundMemory)
@@ -170,7 +172,7 @@ TEST(Base64Store, PictureHeadersBoundMemory)
     wxXmlNode node(wxXML_ELEMENT_NODE, "e");
     store->writeBase64Bytes(&node, "huge", header, sizeof header);
     wxFileName fn;
-    EXPECT_FALSE(store->readBitmap(&node, "huge", wxBITMAP_TYPE_PNG, fn));
+    EXPECT_FALSE(store->readBitmap(&node, "huge", wxBITMAP_TYPE_PNG, fn, nullptr));
     std::uint32_t w = 0, h = 0;
     EXPECT_TRUE(readPictureDimensions(header, sizeof header, wxBITMAP_TYPE_PNG, w, h));
     EXPECT_EQ(w, 100000u);
@@ -188,21 +190,141 @@ TEST(Base64Store, FileReferences)
     orvo::P<CBase64Resources> refs = CBase64Resources::create();
     refs->setUseFileReferences(true);
     wxXmlNode node(wxXML_ELEMENT_NODE, "e");
-    refs->writeBitmap(&node, "pic", bitmap, source);
+    refs->writeBitmap(&node, "pic", bitmap, source, nullptr);
     EXPECT_EQ(node.GetChildren(), nullptr);
     wxFileName fn = source;
-    auto loaded = refs->readImageReference(&node, "pic", fn);
+    auto loaded = refs->readImageReference(&node, "pic", fn, nullptr);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->GetWidth(), 5);
 
     orvo::P<CBase64Resources> embed = CBase64Resources::create();
-    embed->writeBitmap(&node, "pic", bitmap, source);
+    embed->writeBitmap(&node, "pic", bitmap, source, nullptr);
     EXPECT_NE(findXmlChild(&node, "pic"), nullptr);
 
     // A referenced file that is gone gives none; the embedded data is not tried.
     wxRemoveFile(path);
     fn = source;
-    EXPECT_FALSE(refs->readImageReference(&node, "pic", fn));
+    EXPECT_FALSE(refs->readImageReference(&node, "pic", fn, nullptr));
+}
+
+// JPEG bytes of a photograph-like picture, encoded once.
+std::vector<std::uint8_t> jpegBytes(int w, int h)
+{
+    wxImage image(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            image.SetRGB(x, y, (x * 37 + y * 11) % 256, (x * y) % 256, (255 - x * 3) % 256);
+        }
+    }
+    wxMemoryOutputStream out;
+    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_JPEG));
+    std::vector<std::uint8_t> bytes(std::size_t(out.GetLength()));
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+std::vector<std::uint8_t> storedBytes(const wxXmlNode* node, const char* name)
+{
+    const wxXmlNode* child = findXmlChild(node, name);
+    EXPECT_TRUE(child);
+    return child ? base64Decode(child->GetNodeContent()).value_or(std::vector<std::uint8_t>())
+                 : std::vector<std::uint8_t>();
+}
+
+// A picture read from a document is written back with the bytes it was read
+// from, through any number of saves; jpeg encoding again lost a little each
+// time. A changed picture is encoded anew.
+TEST(Base64Store, UnchangedPicturesKeepTheirBytes)
+{
+    const std::vector<std::uint8_t> jpeg = jpegBytes(40, 30);
+    auto node = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, "e");
+    orvo::P<CBase64Resources> first = CBase64Resources::create();
+    setXmlAttribute(first->writeBase64Bytes(node.get(), "photo", jpeg.data(), jpeg.size()), "extension",
+                    "jpg");
+    for (int save = 0; save < 3; ++save) {
+        wxFileName fn;
+        CPictureSource source;
+        std::unique_ptr<wxBitmap> bitmap =
+            CBase64Resources::create()->readImageReference(node.get(), "photo", fn, &source);
+        ASSERT_TRUE(bitmap);
+        ASSERT_TRUE(source.isSet());
+        EXPECT_EQ(source.type, wxBITMAP_TYPE_JPEG);
+        auto saved = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, "e");
+        CBase64Resources::create()->writeBitmap(saved.get(), "photo", *bitmap, fn, &source);
+        EXPECT_EQ(findXmlChild(saved.get(), "photo")->GetAttribute("extension"), "jpg");
+        EXPECT_EQ(storedBytes(saved.get(), "photo"), jpeg) << "save " << save;
+        node = std::move(saved);
+    }
+
+    // Without a source, or with one that is not set, the bitmap is encoded.
+    wxXmlNode encoded(wxXML_ELEMENT_NODE, "e");
+    const wxBitmap photo(solidImage(8, 6, false), 24);
+    CBase64Resources::create()->writeBitmap(&encoded, "a", photo, wxFileName(), nullptr);
+    const CPictureSource none;
+    CBase64Resources::create()->writeBitmap(&encoded, "b", photo, wxFileName(), &none);
+    EXPECT_EQ(findXmlChild(&encoded, "a")->GetAttribute("extension"), "jpg");
+    EXPECT_EQ(storedBytes(&encoded, "a"), storedBytes(&encoded, "b"));
+
+    // Bytes of another kind than their extension, or that do not decode,
+    // give no source.
+    wxXmlNode wrong(wxXML_ELEMENT_NODE, "e");
+    setXmlAttribute(first->writeBase64Bytes(&wrong, "photo", jpeg.data(), jpeg.size()), "extension", "png");
+    wxFileName fn;
+    CPictureSource source;
+    source.bytes = std::make_shared<const std::vector<std::uint8_t>>(jpeg);
+    source.type = wxBITMAP_TYPE_JPEG;
+    EXPECT_FALSE(CBase64Resources::create()->readImageReference(&wrong, "photo", fn, &source));
+    EXPECT_FALSE(source.isSet()) << "a failed read clears the source";
+}
+
+// The picture element keeps its source through reads, copies and writes,
+// and drops it when it gets another picture.
+TEST(Base64Store, ThePictureElementWritesWhatItRead)
+{
+    const std::vector<std::uint8_t> jpeg = jpegBytes(24, 16);
+    wxXmlNode node(wxXML_ELEMENT_NODE, "image");
+    setXmlAttribute(
+        CBase64Resources::create()->writeBase64Bytes(&node, "attachment-bitmap", jpeg.data(), jpeg.size()),
+        "extension", "jpg");
+    orvo::P<CGraphicImage> image = orvo::createObject<CGraphicImage>();
+    image->readXml(&node, CBase64Resources::create().get());
+    ASSERT_NE(image->getBitmap(), nullptr);
+    orvo::P<CGraphicElement> copy = image->clone();
+    for (CGraphicElement* element : {static_cast<CGraphicElement*>(image.get()), copy.get()}) {
+        wxXmlNode out(wxXML_ELEMENT_NODE, "image");
+        element->writeXml(&out, CBase64Resources::create().get());
+        EXPECT_EQ(storedBytes(&out, "attachment-bitmap"), jpeg);
+    }
+    image->setBitmap(wxBitmap(solidImage(24, 16, false), 24));
+    EXPECT_FALSE(image->getPictureSource().isSet());
+    wxXmlNode out(wxXML_ELEMENT_NODE, "image");
+    image->writeXml(&out, CBase64Resources::create().get());
+    EXPECT_NE(storedBytes(&out, "attachment-bitmap"), jpeg);
+}
+
+// A referenced file's bytes are the source: when the file is gone by the
+// next save, they are embedded as they were.
+TEST(Base64Store, AReferencedFileGivesItsBytes)
+{
+    const std::vector<std::uint8_t> jpeg = jpegBytes(20, 10);
+    wxString path = wxFileName::CreateTempFileName("velmora-store");
+    wxRemoveFile(path);
+    path += ".jpg";
+    {
+        wxFFile file(path, "wb");
+        ASSERT_EQ(file.Write(jpeg.data(), jpeg.size()), jpeg.size());
+    }
+    orvo::P<CBase64Resources> refs = CBase64Resources::create();
+    refs->setUseFileReferences(true);
+    wxFileName fn(path);
+    CPictureSource source;
+    std::unique_ptr<wxBitmap> bitmap = refs->readImageReference(nullptr, "pic", fn, &source);
+    ASSERT_TRUE(bitmap);
+    ASSERT_TRUE(source.isSet());
+    wxRemoveFile(path);
+    wxXmlNode node(wxXML_ELEMENT_NODE, "e");
+    refs->writeBitmap(&node, "pic", *bitmap, fn, &source);
+    EXPECT_EQ(storedBytes(&node, "pic"), jpeg);
 }
 
 TEST(Base64Store, SharingAndMismatches)
@@ -331,6 +453,27 @@ TEST(RichText, Reads28FormWithStyledRuns)
     EXPECT_EQ(second.GetFontWeight(), wxFONTWEIGHT_LIGHT);
     EXPECT_EQ(second.GetTextColour(), wxColour(0, 0, 255));
     EXPECT_EQ(second.GetFontSize(), 8);
+}
+
+// wx's rich-text reader loads and imports recursively: a text nested past
+// the XML loader's bound is none, before wx sees it.
+TEST(RichText, DeepTextsAreNone)
+{
+    std::string xml = readFixture("richtext28.xml");
+    const std::size_t body = xml.find("<paragraphlayout");
+    ASSERT_NE(body, std::string::npos);
+    std::string deep;
+    for (int i = 0; i < 300; ++i) {
+        deep += "<paragraph>";
+    }
+    for (int i = 0; i < 300; ++i) {
+        deep += "</paragraph>";
+    }
+    xml.insert(body, deep);
+    orvo::P<CBase64Resources> store = CBase64Resources::create();
+    wxXmlNode node(wxXML_ELEMENT_NODE, "text");
+    store->writeBase64Bytes(&node, "content", reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size());
+    EXPECT_FALSE(store->readRichText(&node, "content"));
 }
 
 TEST(Fixtures, FullDocumentReads)

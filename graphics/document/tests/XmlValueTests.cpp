@@ -13,7 +13,9 @@
 #include <wx/xml/xml.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 using namespace graphics;
@@ -32,22 +34,51 @@ wxString attr(const wxXmlNode* n, const char* name)
 
 } // namespace
 
-TEST(XmlValues, DoublesWrittenWithSixDigitsAndPoint)
+TEST(XmlValues, DoublesWrittenInTheShortestFormThatReadsBackExactly)
 {
     auto n = node();
     struct Case {
         double value;
         const char* text;
-    } cases[] = {
-        {2.5, "2.5"}, {1234567.0, "1.23457e+06"}, {0.0001, "0.0001"}, {-3, "-3"}, {100000, "100000"}};
+    } cases[] = {{2.5, "2.5"},
+                 {1742651, "1742651"},
+                 {1234567.0, "1234567"},
+                 {0.0001, "0.0001"},
+                 {-3, "-3"},
+                 {100000, "100000"},
+                 {0.1, "0.1"},
+                 {1.0 / 3, "0.3333333333333333"},
+                 {1e-7, "1e-07"},
+                 {-2.5e20, "-2.5e+20"},
+                 {0, "0"}};
     for (const Case& c : cases) {
         writeXmlDouble(n.get(), "v", c.value);
         EXPECT_EQ(attr(n.get(), "v"), c.text);
     }
-    double back = 0;
-    writeXmlDouble(n.get(), "v", 1234567.0);
-    ASSERT_TRUE(readXmlDouble(n.get(), "v", back));
-    EXPECT_DOUBLE_EQ(back, 1234570.0);
+    const double hard[] = {0.1 + 0.2,
+                           123456.789012345,
+                           std::nextafter(1.0, 2.0),
+                           5e-324,
+                           std::numeric_limits<double>::min(),
+                           std::numeric_limits<double>::max(),
+                           -9.87654321e-5,
+                           999999999999999.9,
+                           3.14159265358979};
+    for (double value : hard) {
+        double back = 0;
+        writeXmlDouble(n.get(), "v", value);
+        ASSERT_TRUE(readXmlDouble(n.get(), "v", back)) << attr(n.get(), "v");
+        EXPECT_EQ(back, value) << attr(n.get(), "v");
+        // Written again, the text is the same: saves no longer drift.
+        const wxString text = attr(n.get(), "v");
+        writeXmlDouble(n.get(), "v", back);
+        EXPECT_EQ(attr(n.get(), "v"), text);
+    }
+    // Older files hold "%g" texts; they read as they always did.
+    double older = 0;
+    setXmlAttribute(n.get(), "v", "1.74265e+06");
+    ASSERT_TRUE(readXmlDouble(n.get(), "v", older));
+    EXPECT_EQ(older, 1742650.0);
     EXPECT_EQ(n->GetAttributes()->GetNext(), nullptr); // replaced, never duplicated
 }
 

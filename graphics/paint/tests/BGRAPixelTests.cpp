@@ -76,3 +76,36 @@ TEST(BGRAPixels, BadSizesGiveNothing)
     EXPECT_EQ(out[2], 255);
     EXPECT_EQ(out[3], 255);
 }
+
+TEST(BGRAPixels, OpaqueRowsAreDrawnWhereTheContextPutsThem)
+{
+    REQUIRE_DISPLAY();
+    // 4 x 2 pixels: red, green, blue, white over black, white, blue, red;
+    // the alpha bytes (0) are not read. Tightly packed rows go straight
+    // through cairo, padded ones through a bitmap: both land alike.
+    const std::array<std::uint8_t, 32> packed = {0,   0,   255, 0,   0, 255, 0, 0, 255, 0,   0,
+                                                 0,   255, 255, 255, 0, 0,   0, 0, 0,   255, 255,
+                                                 255, 0,   255, 0,   0, 0,   0, 0, 255, 0};
+    std::vector<std::uint8_t> padded(48, 0x77);
+    std::copy(packed.begin(), packed.begin() + 16, padded.begin());
+    std::copy(packed.begin() + 16, packed.end(), padded.begin() + 24);
+    for (const auto& [rows, stride] :
+         {std::pair<const std::uint8_t*, int>{packed.data(), 16}, {padded.data(), 24}}) {
+        SCOPED_TRACE(stride);
+        wxBitmap target(10, 6, 24);
+        {
+            wxMemoryDC dc(target);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            dc.SetDeviceOrigin(2, 1);
+            drawOpaqueBGRA(dc, rows, 4, 2, stride, 3, 2);
+        }
+        const wxImage image = target.ConvertToImage();
+        EXPECT_TRUE(near(pixel(image, 5, 3), wxColour(255, 0, 0)));
+        EXPECT_TRUE(near(pixel(image, 7, 3), wxColour(0, 0, 255)));
+        EXPECT_TRUE(near(pixel(image, 5, 4), wxColour(0, 0, 0)));
+        EXPECT_TRUE(near(pixel(image, 8, 4), wxColour(255, 0, 0)));
+        EXPECT_TRUE(near(pixel(image, 4, 3), wxColour(255, 255, 255))) << "nothing outside";
+        EXPECT_TRUE(near(pixel(image, 5, 5), wxColour(255, 255, 255)));
+    }
+}

@@ -69,6 +69,7 @@ void CAnimation::clear()
 {
     m_keyFrames.clear();
     m_frames.clear();
+    m_sources.clear();
     m_current = 0;
 }
 
@@ -84,11 +85,13 @@ std::int32_t CAnimation::getHeight() const
     return first && first->IsOk() ? first->GetHeight() : -1;
 }
 
-void CAnimation::addFrame(std::unique_ptr<wxBitmap> bitmap, bool keyFrame)
+void CAnimation::addFrame(std::unique_ptr<wxBitmap> bitmap, bool keyFrame, CPictureSource source)
 {
     if (!bitmap) {
         bitmap = std::make_unique<wxBitmap>();
+        source.clear();
     }
+    m_sources.push_back(std::move(source));
     if (keyFrame) {
         m_keyFrames.push_back(bitmap.get());
     }
@@ -101,7 +104,8 @@ void CAnimation::writeXml(wxXmlNode* node, IResourceOutputStore* store)
     writeXmlInt(node, "delay", m_delay);
     writeXmlBool(node, "loop", m_loop);
     for (std::size_t i = 0; i < m_frames.size(); ++i) {
-        store->writeBitmap(node, wxString::Format("frame%d", int(i)), *m_frames[i], wxFileName());
+        store->writeBitmap(node, wxString::Format("frame%d", int(i)), *m_frames[i], wxFileName(),
+                           &m_sources[i]);
     }
 }
 
@@ -120,7 +124,10 @@ void CAnimation::readXml(wxXmlNode* node, IResourceInputStore* store)
     count = std::min(count, children);
     for (std::int32_t i = 0; i < count; ++i) {
         wxFileName name;
-        addFrame(store->readImageReference(node, wxString::Format("frame%d", int(i)), name), true);
+        CPictureSource source;
+        std::unique_ptr<wxBitmap> frame =
+            store->readImageReference(node, wxString::Format("frame%d", int(i)), name, &source);
+        addFrame(std::move(frame), true, std::move(source));
     }
 }
 

@@ -217,7 +217,7 @@ void CGIFAnimation::writeXml(wxXmlNode* node, IResourceOutputStore* store)
     writeXmlPoint(node, "size", wxPoint(m_size.x, m_size.y));
     for (std::size_t i = 0; i < m_frames.size(); ++i) {
         wxXmlNode* child = newXmlChild(node, wxString::Format("frame%d", int(i)));
-        store->writeBitmap(child, "frame", *m_frames[i], wxFileName());
+        store->writeBitmap(child, "frame", *m_frames[i], wxFileName(), nullptr);
         writeXmlInt(child, "delay", getFrameDelay(i));
     }
 }
@@ -242,7 +242,7 @@ void CGIFAnimation::readXml(wxXmlNode* node, IResourceInputStore* store)
             continue;
         }
         wxFileName name;
-        std::unique_ptr<wxBitmap> bitmap = store->readImageReference(child, "frame", name);
+        std::unique_ptr<wxBitmap> bitmap = store->readImageReference(child, "frame", name, nullptr);
         m_frames.push_back(bitmap ? std::move(bitmap) : std::make_unique<wxBitmap>());
         std::int32_t delay = 0;
         readXmlInt(child, "delay", delay);

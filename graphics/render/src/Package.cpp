@@ -3,6 +3,7 @@
 #include "graphics/WXError.h"
 #include "graphics/ZipResources.h"
 #include "orvo/Exceptions.h"
+#include "wxutil/XmlLoader.h"
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -76,9 +77,9 @@ void CPackage::load(wxInputStream& stream)
     if (!catalogue->openEntry("package.xml") || !catalogue->readCurrentEntry(bytes)) {
         return;
     }
-    wxMemoryInputStream input(bytes.data(), bytes.size());
     wxXmlDocument document;
-    if (!document.Load(input, "UTF-8") || !document.GetRoot()) {
+    if (!wxutil::loadXml(document, reinterpret_cast<const char*>(bytes.data()), bytes.size()) ||
+        !document.GetRoot()) {
         return;
     }
     readSkins(document.GetRoot(), catalogue.get());

@@ -130,13 +130,13 @@ void CAnimationLayer::writeXml(wxXmlNode* node, IResourceOutputStore* store)
     writeXmlMargins(node, "scale-margins", scaleMargins);
     setXmlAttribute(node, "uriprop", uriprop);
     if (m_attachment) {
-        store->writeBitmap(node, "attachment-bitmap", *m_attachment, wxFileName());
+        store->writeBitmap(node, "attachment-bitmap", *m_attachment, wxFileName(), nullptr);
     }
     if (!m_named.empty()) {
         wxXmlNode* props = newXmlChild(node, "props");
         for (const auto& [name, bitmap] : m_named) {
             wxXmlNode* child = newXmlChild(props, name);
-            store->writeBitmap(child, "prop-" + name, *bitmap, wxFileName());
+            store->writeBitmap(child, "prop-" + name, *bitmap, wxFileName(), nullptr);
         }
     }
 }
@@ -149,14 +149,14 @@ void CAnimationLayer::readXml(wxXmlNode* node, IResourceInputStore* store)
     readXmlMargins(node, "scale-margins", scaleMargins);
     getXmlAttribute(node, "uriprop", uriprop);
     wxFileName name;
-    m_attachment = store->readImageReference(node, "attachment-bitmap", name);
+    m_attachment = store->readImageReference(node, "attachment-bitmap", name, nullptr);
     if (wxXmlNode* props = findXmlChild(node, "props")) {
         for (wxXmlNode* child = props->GetChildren(); child; child = child->GetNext()) {
             if (child->GetType() != wxXML_ELEMENT_NODE) {
                 continue;
             }
             wxFileName file;
-            if (auto bitmap = store->readImageReference(child, "prop-" + child->GetName(), file)) {
+            if (auto bitmap = store->readImageReference(child, "prop-" + child->GetName(), file, nullptr)) {
                 m_named[child->GetName()] = std::move(bitmap);
             }
         }

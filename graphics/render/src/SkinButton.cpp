@@ -82,7 +82,7 @@ void CGraphicSkinButton::writeXml(wxXmlNode* node, IResourceOutputStore* store)
         store->writeResource(newXmlChild(node, "skin"), m_skin->getTypeName(), m_skin.get());
     }
     if (m_picture) {
-        store->writeBitmap(node, "attachment-bitmap", *m_picture, wxFileName());
+        store->writeBitmap(node, "attachment-bitmap", *m_picture, wxFileName(), nullptr);
     }
 }
 
@@ -105,7 +105,7 @@ void CGraphicSkinButton::readXml(wxXmlNode* node, IResourceInputStore* store)
         }
     }
     wxFileName name;
-    m_picture = store->readImageReference(node, "attachment-bitmap", name);
+    m_picture = store->readImageReference(node, "attachment-bitmap", name, nullptr);
 }
 
 void CGraphicSkinButton::paintPlain(CPaintContext& context)

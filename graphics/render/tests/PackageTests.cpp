@@ -183,6 +183,19 @@ TEST(SkinPackages, DamagedFilesGiveEmptyPackages)
     collection->addDirectory(dir.file("missing"), "*.grskn");
     EXPECT_EQ(collection->getPackageCount(), 3u);
 
+    // Nested past the XML loader's 256 levels: no skins, as for damaged XML.
+    std::string deep = "<project><shapeskin unique=\"1\"/>";
+    for (int i = 0; i < 300; ++i) {
+        deep += "<x>";
+    }
+    for (int i = 0; i < 300; ++i) {
+        deep += "</x>";
+    }
+    skintest::writeFile(dir.file("deep.grskn"), skintest::makeZip({{"package.xml", deep + "</project>"}}));
+    auto deepPackage = CPackage::create();
+    deepPackage->load(dir.file("deep.grskn"));
+    EXPECT_EQ(deepPackage->getSkinCount(), 0u);
+
     // A "unique" that is no integer stops the reading.
     skintest::writeFile(
         dir.file("bad.grskn"),

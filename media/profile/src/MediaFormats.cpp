@@ -2,9 +2,9 @@
 
 #include "halv/profile/MediaFormatsLoader.h"
 
-#include "vantel/infilexml/InfileText.h"
 #include "wxutil/WxString.h"
 #include "wxutil/WxUtil.h"
+#include "wxutil/XmlLoader.h"
 
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -293,28 +293,10 @@ P<IMediaFormats> readDocument(const wxXmlDocument& document)
 
 P<IMediaFormats> loadMediaFormats(wxInputStream& stream)
 {
-    // wx builds and frees its tree recursively, so deep nestings are refused
-    // before it sees them; the whole text is held, up to a bound.
-    std::string bytes;
-    char chunk[65536];
-    while (stream.IsOk() && !stream.Eof()) {
-        stream.Read(chunk, sizeof chunk);
-        bytes.append(chunk, stream.LastRead());
-        if (bytes.size() > kMaxCatalogueBytes) {
-            return nullptr;
-        }
-        if (stream.LastRead() == 0) {
-            break;
-        }
-    }
-    if (vantel::infilexml::measureXmlNesting(bytes) > vantel::infilexml::kMaxXmlNesting) {
-        return nullptr;
-    }
-    // A document that does not parse is no catalogue; wx would log it.
-    wxLogNull quiet;
-    wxMemoryInputStream text(bytes.data(), bytes.size());
+    // The whole text is held, up to a bound; a document that does not parse
+    // is no catalogue.
     wxXmlDocument document;
-    if (!document.Load(text, "UTF-8")) {
+    if (!wxutil::loadXml(document, stream, kMaxCatalogueBytes)) {
         return nullptr;
     }
     return readDocument(document);

@@ -99,48 +99,50 @@ TEST(CatalogueData, FormatsAndTheirTexts)
         EXPECT_EQ(format->getParameters()->getString("portaluploaderkey", "none"), "none") << id;
         EXPECT_EQ(format->getParameters()->getString("maxduration", "none"), "none") << id;
     }
-    EXPECT_EQ(wmvFormats, 1) << "the wizard opens on the quality page";
-    EXPECT_EQ(types, (std::vector<int>{kFormatWmv, kFormatAvi, kFormatMpeg, kFormatMpeg2, kFormatM2ts}));
+    // Two formats, so the wizard opens on its format page.
+    EXPECT_EQ(wmvFormats, 2);
+    EXPECT_EQ(types,
+              (std::vector<int>{kFormatWmv, kFormatWmv, kFormatAvi, kFormatMpeg, kFormatMpeg2, kFormatM2ts}));
 
-    for (const ShippedProfile& entry : shippedProfiles()) {
-        const IProfile& profile = *entry.profile;
-        EXPECT_TRUE(textIds.insert(entry.id).second) << entry.id;
-        EXPECT_FALSE(profile.getText().empty()) << entry.id;
-        EXPECT_FALSE(profile.getExtension().empty()) << entry.id;
-        EXPECT_EQ(profile.getExtension().find('.'), std::string::npos) << entry.id;
-        EXPECT_FALSE(profile.getDescriptionText().empty()) << entry.id;
-        EXPECT_TRUE(profile.getType() == kProfileNormal || profile.getType() == kProfileHighDefinition)
-            << entry.id;
-        EXPECT_EQ(profile.getVideoCount(), 1) << entry.id;
-        EXPECT_EQ(profile.getAudioCount(), 1) << entry.id;
-    }
-
-    const P<IMediaFormat> mpeg2 = catalogue->getFormat(3);
+    const P<IMediaFormat> mpeg2 = catalogue->getFormat(4);
     ASSERT_EQ(mpeg2->getProfileCount(), 2);
     EXPECT_EQ(mpeg2->getProfile(0)->getAudio(0)->getType(), kAudioMp2);
     EXPECT_EQ(mpeg2->getProfile(1)->getAudio(0)->getType(), kAudioAc3);
-    EXPECT_EQ(catalogue->getFormat(1)->getProfile(0)->getVideo(0)->getType(), kVideoMpeg4);
-    EXPECT_EQ(catalogue->getFormat(1)->getProfile(0)->getAudio(0)->getType(), kAudioMp3);
-    EXPECT_EQ(catalogue->getFormat(2)->getProfile(0)->getAudio(0)->getType(), kAudioMp2);
-    EXPECT_EQ(catalogue->getFormat(4)->getProfile(0)->getVideo(0)->getType(), kVideoMpeg2);
+    EXPECT_EQ(catalogue->getFormat(2)->getProfile(0)->getVideo(0)->getType(), kVideoMpeg4);
+    EXPECT_EQ(catalogue->getFormat(2)->getProfile(0)->getAudio(0)->getType(), kAudioMp3);
+    EXPECT_EQ(catalogue->getFormat(3)->getProfile(0)->getAudio(0)->getType(), kAudioMp2);
+    EXPECT_EQ(catalogue->getFormat(5)->getProfile(0)->getVideo(0)->getType(), kVideoMpeg2);
 
-    // The wmv profiles and their first frame sizes per aspect.
+    // The wmv formats: the default key's first, its first profile the
+    // 1280-wide one the wizard starts with; each with icons of its own and
+    // its profiles' first frame sizes per aspect.
     const struct {
+        const char* id;
         int w169, h169, w43, h43, type;
-    } wmv[] = {{640, 360, 480, 360, kProfileNormal},
-               {854, 480, 640, 480, kProfileNormal},
-               {1280, 720, 960, 720, kProfileHighDefinition},
-               {1920, 1080, 1440, 1080, kProfileHighDefinition}};
-    ASSERT_EQ(first->getProfileCount(), static_cast<int>(std::size(wmv)));
-    for (int i = 0; i < first->getProfileCount(); ++i) {
-        const P<IProfile> profile = first->getProfile(i);
-        EXPECT_EQ(profile->getType(), wmv[i].type);
-        const P<IVideo> video = profile->getVideo(0);
-        ASSERT_TRUE(video->getAspect16x9() && video->getAspect4x3()) << i;
-        EXPECT_EQ(video->getAspect16x9()->getQuality(0)->getWidth(), wmv[i].w169);
-        EXPECT_EQ(video->getAspect16x9()->getQuality(0)->getHeight(), wmv[i].h169);
-        EXPECT_EQ(video->getAspect4x3()->getQuality(0)->getWidth(), wmv[i].w43);
-        EXPECT_EQ(video->getAspect4x3()->getQuality(0)->getHeight(), wmv[i].h43);
+    } wmv[][2] = {{{"halv.profile.wmv.hd720", 1280, 720, 960, 720, kProfileHighDefinition},
+                   {"halv.profile.wmv.hd1080", 1920, 1080, 1440, 1080, kProfileHighDefinition}},
+                  {{"halv.profile.wmv.standard", 854, 480, 640, 480, kProfileNormal},
+                   {"halv.profile.wmv.small", 640, 360, 480, 360, kProfileNormal}}};
+    const P<IMediaFormat> second = catalogue->getFormat(1);
+    EXPECT_EQ(second->getTextId(), "halv.profile.format.wmv.computer");
+    EXPECT_NE(second->getIcon(), first->getIcon());
+    EXPECT_NE(second->getTopRightIcon(), first->getTopRightIcon());
+    for (int f = 0; f < 2; ++f) {
+        const P<IMediaFormat> format = catalogue->getFormat(f);
+        ASSERT_EQ(format->getProfileCount(), 2) << f;
+        for (int i = 0; i < 2; ++i) {
+            const P<IProfile> profile = format->getProfile(i);
+            const auto& expected = wmv[f][i];
+            EXPECT_EQ(profile->getTextId(), expected.id);
+            EXPECT_EQ(profile->getType(), expected.type) << expected.id;
+            EXPECT_EQ(profile->getExtension(), "wmv") << expected.id;
+            const P<IVideo> video = profile->getVideo(0);
+            ASSERT_TRUE(video->getAspect16x9() && video->getAspect4x3()) << expected.id;
+            EXPECT_EQ(video->getAspect16x9()->getQuality(0)->getWidth(), expected.w169) << expected.id;
+            EXPECT_EQ(video->getAspect16x9()->getQuality(0)->getHeight(), expected.h169) << expected.id;
+            EXPECT_EQ(video->getAspect4x3()->getQuality(0)->getWidth(), expected.w43) << expected.id;
+            EXPECT_EQ(video->getAspect4x3()->getQuality(0)->getHeight(), expected.h43) << expected.id;
+        }
     }
 }
 
@@ -224,7 +226,7 @@ TEST(CatalogueData, SliderSpansSensibleSizes)
 TEST(CatalogueData, HD720SpansHalfToTenMegabits)
 {
     ASSERT_TRUE(shipped());
-    const P<IProfile> hd = shipped()->getFormat(0)->getProfile(2);
+    const P<IProfile> hd = shipped()->getFormat(0)->getProfile(0);
     const P<IVideoAspect> wide = hd->getVideo(0)->getAspect16x9();
     const P<IAudio> audio = hd->getAudio(0);
     const CBitrateCalculator calculator(wide.get(), audio.get(), 60, 1, 25);

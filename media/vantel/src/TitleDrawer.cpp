@@ -10,6 +10,7 @@
 #include "halv/SkinElementFactory.h"
 #include "orvo/Exceptions.h"
 #include "wxutil/GuiThread.h"
+#include "wxutil/XmlLoader.h"
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -102,9 +103,9 @@ std::int32_t drawTitleDocument(void* /*user*/, const char* base64, std::size_t l
         const auto bytes = graphics::base64Decode(wxString::FromUTF8(base64, length));
         if (!bytes || bytes->empty())
             return 0;
-        wxMemoryInputStream stream(bytes->data(), bytes->size());
         wxXmlDocument xml;
-        if (!xml.Load(stream, "UTF-8") || !xml.GetRoot() || xml.GetRoot()->GetName() != "graphicdocument")
+        if (!wxutil::loadXml(xml, reinterpret_cast<const char*>(bytes->data()), bytes->size()) ||
+            !xml.GetRoot() || xml.GetRoot()->GetName() != "graphicdocument")
             return 0;
         ensureSkinElements();
         const orvo::P<graphics::CGraphicDocument> document = graphics::CGraphicDocument::create();

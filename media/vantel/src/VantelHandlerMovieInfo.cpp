@@ -3,6 +3,7 @@
 #include "halv/WXVantelImage.h"
 #include "vantel/vantel.h"
 #include "wxutil/WxUtil.h"
+#include "wxutil/XmlLoader.h"
 
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -49,13 +50,10 @@ void CVantelHandlerMovieInfo::read(const char* text)
     if (!text || !*text) {
         return;
     }
-    wxMemoryInputStream stream(text, std::strlen(text));
+    // A damaged text leaves the defaults.
     wxXmlDocument document;
-    {
-        wxLogNull quiet; // a damaged text leaves the defaults, without a message box
-        if (!document.Load(stream, "UTF-8")) {
-            return;
-        }
+    if (!wxutil::loadXml(document, text, std::strlen(text))) {
+        return;
     }
     const wxXmlNode* root = document.GetRoot();
     if (!root || root->GetName() != "media-info") {

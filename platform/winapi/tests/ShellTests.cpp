@@ -295,6 +295,48 @@ TEST_F(ShellOpenTest, FallsBackToGioAndFailsCleanlyWithoutEither)
     EXPECT_EQ(run(u"open", nullptr), static_cast<INT_PTR>(ERROR_FILE_NOT_FOUND));
 }
 
+TEST_F(ShellOpenTest, ADocumentOpenedWithAProcessHandleReportsTheOpenersVerdict)
+{
+    const std::string file = tmp.write("show.wmv", "x");
+    const std::u16string wfile = w(file);
+    auto open = [&](SHELLEXECUTEINFOW& info) {
+        info = SHELLEXECUTEINFOW{};
+        info.cbSize = sizeof info;
+        info.fMask = SEE_MASK_NOCLOSEPROCESS;
+        info.lpVerb = u"open";
+        info.lpFile = wfile.c_str();
+        return ShellExecuteExW(&info);
+    };
+    auto exitCodeOf = [](HANDLE process) {
+        EXPECT_EQ(WaitForSingleObject(process, 20000), WAIT_OBJECT_0); // a guard: the opener exits at once
+        DWORD code = STILL_ACTIVE;
+        EXPECT_TRUE(GetExitCodeProcess(process, &code));
+        CloseHandle(process);
+        return code;
+    };
+    // As xdg-open ends when the desktop has no program for the file.
+    writeScript(bin / "xdg-open", "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    SHELLEXECUTEINFOW info;
+    ASSERT_TRUE(open(info));
+    EXPECT_GT(reinterpret_cast<INT_PTR>(info.hInstApp), 32);
+    ASSERT_NE(info.hProcess, nullptr);
+    EXPECT_EQ(exitCodeOf(info.hProcess), 3u);
+
+    // Without xdg-open, gio opens it.
+    fs::remove(bin / "xdg-open");
+    writeScript(bin / "gio", "[ \"$1 $2 $3\" = \"open -- " + file + "\" ] && exit 0\nexit 9\n");
+    ASSERT_TRUE(open(info));
+    ASSERT_NE(info.hProcess, nullptr);
+    EXPECT_EQ(exitCodeOf(info.hProcess), 0u);
+
+    // Neither: no association, and no handle.
+    fs::remove(bin / "gio");
+    EXPECT_FALSE(open(info));
+    EXPECT_EQ(reinterpret_cast<INT_PTR>(info.hInstApp), SE_ERR_NOASSOC);
+    EXPECT_EQ(GetLastError(), ERROR_NO_ASSOCIATION);
+    EXPECT_EQ(info.hProcess, nullptr);
+}
+
 TEST_F(ShellOpenTest, AssociatedProgramComesFromTheDesktopDatabase)
 {
     writeScript(bin / "xdg-mime",

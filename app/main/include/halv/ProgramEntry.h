@@ -8,6 +8,7 @@
 // after a caught error; -1 when there is no audio output device; 1 when the
 // toolkit cannot start (no display).
 
+#include "halv/MediaSystem.h"
 #include "orvo/SmartPointers.h"
 
 #include <wx/string.h>
@@ -16,9 +17,6 @@
 
 namespace crashhandler {
 struct ExceptionPointers;
-}
-namespace orvo::media {
-class ISystem;
 }
 namespace wxutil {
 class CLogManager;
@@ -35,10 +33,6 @@ void trace(const char* text);
 // takes it; it is held until the process ends and is freed by the system
 // when a holder dies.
 bool isAnotherInstanceRunning();
-
-// The audio system, made on first use; a test may put another in its place.
-orvo::P<orvo::media::ISystem> mediaSystem();
-void setMediaSystem(orvo::P<orvo::media::ISystem> system);
 
 orvo::P<wxutil::CLogManager> createLogManager(const wxString& logFilePath, const wxString& versionText,
                                               const wxString& logName);

@@ -65,6 +65,7 @@ public:
     private:
         wxString m_key;
         wxRadioButton* m_radio = nullptr;
+        wxRadioButton* m_unchosen = nullptr;
         bool m_selected = false;
     };
 

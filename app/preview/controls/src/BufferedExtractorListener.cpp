@@ -13,6 +13,7 @@ void CBufferedExtractorListener::report(std::int32_t, std::int32_t filled, std::
 {
     m_filled = filled;
     m_capacity = capacity;
+    ++m_reports;
 }
 
 void CBufferedExtractorListener::setFlag(std::int32_t)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace vantel::wx::preview {
 
@@ -16,6 +17,13 @@ std::int64_t steadyMillis()
 
 std::atomic<TickSource> tickSource{&steadyMillis};
 
+void realSleep(std::uint32_t milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::atomic<SleepFunction> sleepFunction{&realSleep};
+
 } // namespace
 
 TickSource setTickSource(TickSource source)
@@ -26,6 +34,16 @@ TickSource setTickSource(TickSource source)
 std::uint32_t getTickCount()
 {
     return static_cast<std::uint32_t>(tickSource.load()());
+}
+
+SleepFunction setSleepFunction(SleepFunction sleep)
+{
+    return sleepFunction.exchange(sleep ? sleep : &realSleep);
+}
+
+void sleepMilliseconds(std::uint32_t milliseconds)
+{
+    sleepFunction.load()(milliseconds);
 }
 
 } // namespace vantel::wx::preview

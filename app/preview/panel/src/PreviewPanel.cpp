@@ -1,73 +1,87 @@
 #include "vantel/wx/preview/PreviewPanel.h"
 
+#include "PlayerThread.h"
+
+#include "graphics/BGRAPixels.h"
+#include "halv/ErrorReports.h"
+#include "halv/MediaSystem.h"
+#include "halv/PreviewServices.h"
+#include "orvo/media/IAudioOutDevice.h"
+#include "orvo/media/ISystem.h"
+#include "vantel/AudioExtractor.h"
+#include "vantel/wx/preview/App.h"
+#include "vantel/wx/preview/AudioAnalyzerAnimationExtractor.h"
+#include "vantel/wx/preview/BufferedExtractorListener.h"
 #include "vantel/wx/preview/PreviewError.h"
+#include "vantel/wx/preview/PreviewHelpers.h"
+#include "vantel/wx/preview/SkinManager.h"
+#include "vantel/wx/preview/TickCount.h"
+#include "vantel/wx/preview/VantelHandler.h"
+#include "wxutil/WxUtil.h"
 
-#include "orvo/IURI.h"
-#include "vantel/vantel.h"
-#include "vantel/wx/VantelError.h"
-#include "vantel/wx/VantelHandler.h"
-#include "wxutil/WxString.h"
-
-#include <wx/button.h>
 #include <wx/dcbuffer.h>
-#include <wx/image.h>
-#include <wx/log.h>
-#include <wx/sizer.h>
+#include <wx/settings.h>
 
 #include <algorithm>
 #include <cmath>
-#include <string>
-#include <vector>
 
 namespace vantel::wx::preview {
 
-namespace {
-
-constexpr int kStepMilliseconds = 40;
-constexpr double kStepSeconds = kStepMilliseconds / 1000.0;
-
-// The renderer takes whole infile documents; a bare track list is wrapped.
-std::string infileDocument(const wxString& text)
-{
-    const wxString trimmed = wxString(text).Trim(false);
-    std::string utf8(trimmed.utf8_str().data());
-    if (trimmed.StartsWith("<videotracklist") || trimmed.StartsWith("<audiotracklist"))
-        utf8 = "<infile>" + utf8 + "</infile>";
-    return utf8;
-}
-
-wxString pluginReason(const orvo::P<vantel::IError>& error, const char* fallback)
-{
-    const handler::CVantelError wrapped(error, fallback);
-    return wxString::FromUTF8(wrapped.getMessage() ? wrapped.getMessage() : fallback);
-}
-
-} // namespace
-
-// The picture side of the loaded show.
-struct CwxPreviewPanel::Renderer {
-    orvo::P<vantel::IAnimationExtractor> extractor;
-    double frameTime = -1;
-};
-
-CwxPreviewPanel::CwxPreviewPanel(wxWindow* parent, wxWindowID id) : m_timer(this)
+CwxPreviewPanel::CwxPreviewPanel(wxWindow* parent, wxWindowID id) : m_idleTimer(this, kIdleTimerId)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Create(parent, id, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS, wxASCII_STR(wxPanelNameStr));
-    Bind(wxEVT_PAINT, &CwxPreviewPanel::onPaint, this);
+    m_threadEnded = orvo::createSignal();
+    m_bufferListener = orvo::createObject<CBufferedExtractorListener>();
+    m_paused = orvo::createSignal();
+    m_stopped = orvo::createSignal();
+
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.SetPointSize(32);
+    m_bufferingBitmap =
+        wxutil::createTextBitmap(font, 255, halv::previewApp()->getText("vantel.wx.preview.buffering"));
+
+    m_device = halv::mediaSystem()->getDefaultDevice();
+    const orvo::P<CSkinManager>& skin = halv::previewSkinManager();
+    m_backgroundSkin = skin->getBitmap("background.png");
+    m_borderSkin = skin->getBitmap("borderbackground.png");
+    m_handler = halv::previewApp()->getVantelHandler();
+    m_lastQualityChange = m_lastNotification = getTickCount();
+
     Bind(wxEVT_SIZE, &CwxPreviewPanel::onSize, this);
-    Bind(wxEVT_TIMER, &CwxPreviewPanel::onTimer, this);
+    Bind(wxEVT_PAINT, &CwxPreviewPanel::onPaint, this);
+    Bind(wxEVT_ENTER_WINDOW, &CwxPreviewPanel::onEnterLeave, this);
+    Bind(wxEVT_LEAVE_WINDOW, &CwxPreviewPanel::onEnterLeave, this);
+    Bind(wxEVT_TIMER, &CwxPreviewPanel::onIdleTimer, this, kIdleTimerId);
 }
 
 CwxPreviewPanel::~CwxPreviewPanel()
 {
-    m_timer.Stop();
+    // Nothing may leave a destructor: a plug-in that went away meanwhile
+    // only costs the end message.
+    try {
+        endPlayerThread();
+    } catch (...) {
+    }
+    m_idleTimer.Stop();
+    try {
+        if (m_device)
+            m_device->close();
+    } catch (...) {
+    }
+    m_video = nullptr;
+    m_audio = nullptr;
 }
+
+// --- Driving
 
 void CwxPreviewPanel::close(bool keepThread)
 {
-    (void)keepThread;
     stop();
+    if (keepThread)
+        return;
+    m_idleTimer.Stop();
+    endThreadAndRefresh();
 }
 
 void CwxPreviewPanel::setPlayerListener(IWXMoviePlayerListener* listener)
@@ -82,77 +96,115 @@ void CwxPreviewPanel::setOverlayPainterListener(IOverlayPainterListener* listene
 
 void CwxPreviewPanel::play()
 {
-    if (m_state == State::playing)
-        return;
-    if (m_state == State::stopped && m_playerListener && !m_inNeedsMovie) {
-        // The owner loads a movie, whose load plays it.
-        m_inNeedsMovie = true;
-        try {
-            m_playerListener->needsMovie(this);
-        } catch (...) {
-            m_inNeedsMovie = false;
-            throw;
-        }
-        m_inNeedsMovie = false;
+    if (isPaused()) {
+        if (m_device)
+            m_device->unpause();
+        m_paused->reset();
+        m_stopped->reset();
         return;
     }
-    if (!m_hasMovie)
+    if (!isStopped())
         return;
-    m_state = State::playing;
-    m_timer.Start(kStepMilliseconds);
-}
-
-void CwxPreviewPanel::startPlaying()
-{
-    // Through play, so that derived panels update their controls; the guard
-    // keeps the listener from being asked again.
-    const bool guard = m_inNeedsMovie;
-    m_inNeedsMovie = true;
-    play();
-    m_inNeedsMovie = guard;
+    if (IWXMoviePlayerListener* listener = m_playerListener; listener && !m_inNeedsMovie) {
+        // The owner loads a movie there, and the load plays it.
+        struct Guard {
+            bool& flag;
+            ~Guard() { flag = false; }
+        } guard{m_inNeedsMovie = true};
+        listener->needsMovie(this);
+        return;
+    }
+    m_idleTimer.Stop();
+    endPlayerThread();
+    m_stopped->reset();
+    m_paused->reset();
+    m_lastQualityChange = getTickCount();
+    {
+        const std::lock_guard<std::mutex> shown(m_bitmapLock);
+        m_counts = FrameCounts();
+        m_lastCountedTime = -1;
+    }
+    startBuffering();
+    try {
+        startPlayerThread();
+    } catch (...) {
+        // Without its thread the panel does not play.
+        m_stopped->set();
+        m_buffering = false;
+        throw;
+    }
 }
 
 void CwxPreviewPanel::pause()
 {
-    if (m_state != State::playing)
+    // A stopped panel has nothing to pause; paused it would read as playing
+    // once play resumed it.
+    if (isStopped())
         return;
-    m_state = State::paused;
-    m_timer.Stop();
+    if (m_device)
+        m_device->pause();
+    m_paused->set();
 }
 
 void CwxPreviewPanel::stop()
 {
-    if (m_state == State::stopped)
+    if (isStopped())
         return;
-    m_timer.Stop();
-    m_state = State::stopped;
-    m_position = 0;
-    if (m_hasMovie)
-        renderAt(0);
-    notifyPosition();
+    m_stopped->set();
+    m_paused->reset();
+    m_idleTimer.Stop();
+    endThreadAndRefresh();
+    rewindExtractors();
+    startPlayerThread();
 }
 
 void CwxPreviewPanel::seek(double position)
 {
-    if (!std::isfinite(position) || position < 0)
+    if (isStopped() || isPaused())
+        return;
+    const double duration = m_duration;
+    if (!std::isfinite(position))
         position = 0;
-    m_position = std::min(position, m_duration);
-    renderAt(m_position);
+    position = std::max(0.0, std::min(position, duration - 2));
+    const std::lock_guard<std::mutex> lock(m_playerLock);
+    notifyExtractors();
+    if (m_device && m_device->isOpen())
+        m_device->reset();
+    if (m_audio) {
+        m_audio->halt();
+        m_audio->start();
+        m_audio->seek(position);
+    }
+    m_clockOffset = position;
+    if (m_video) {
+        m_video->seek(position, 0);
+        if (m_frameDropAllowed)
+            m_video->setFrameDrop(m_frameDropRatio);
+    }
+    notifyExtractors();
+    m_lastQualityChange = getTickCount();
+    ++m_seekGeneration;
+    {
+        const std::lock_guard<std::mutex> shown(m_bitmapLock);
+        m_lastCountedTime = -1;
+    }
+    startBuffering();
 }
 
 void CwxPreviewPanel::setVolume(double volume)
 {
-    m_volume = std::clamp(volume, 0.0, 1.0);
+    if (m_device)
+        m_device->setVolume(std::clamp(std::isfinite(volume) ? volume : 0.0, 0.0, 1.0));
 }
 
-double CwxPreviewPanel::getVolume() const
+double CwxPreviewPanel::getVolume()
 {
-    return m_volume;
+    return m_device ? m_device->getVolume() : 0.0;
 }
 
-void CwxPreviewPanel::setBufferCapacity(int capacity)
+void CwxPreviewPanel::setBufferCapacity(int pixels)
 {
-    m_bufferCapacity = capacity;
+    m_analyzerMargin = pixels;
 }
 
 void CwxPreviewPanel::setAspectRatio(double aspect)
@@ -163,297 +215,354 @@ void CwxPreviewPanel::setAspectRatio(double aspect)
 void CwxPreviewPanel::setBorderWidth(int pixels)
 {
     m_borderWidth = std::max(0, pixels);
-    Refresh(false);
 }
 
 void CwxPreviewPanel::setFrameDropEnabled(bool enabled)
 {
-    m_frameDrop = enabled;
+    m_frameDropAllowed = enabled;
 }
 
-void CwxPreviewPanel::unload()
+bool CwxPreviewPanel::isPaused() const
 {
-    m_timer.Stop();
-    m_state = State::stopped;
-    m_renderer.reset();
-    m_hasMovie = false;
-    m_position = 0;
-    m_duration = 0;
-    m_frame = wxBitmap();
-    m_lastError.clear();
+    return m_paused->isSet();
 }
 
-void CwxPreviewPanel::loadFromInfileXml(const wxString& videoInfile, const wxString& audioInfile,
-                                        const wxSize& renderSize, const wxString& filterFolder,
-                                        const wxString& animationsFolder, const wxString& thirdFolder,
-                                        double start)
+bool CwxPreviewPanel::isStopped() const
 {
-    unload();
-    m_videoText = videoInfile;
-    m_audioText = audioInfile;
-    m_renderSize = renderSize;
-    m_filterFolder = filterFolder;
-    m_animationsFolder = animationsFolder;
-    m_thirdFolder = thirdFolder;
-    m_startPosition = start;
-    m_statusText.clear();
+    return m_stopped->isSet();
+}
 
-    if (!videoInfile.IsEmpty() && renderSize.x > 0 && renderSize.y > 0) {
-        const std::string infile = infileDocument(videoInfile);
-        const std::string filters(filterFolder.utf8_str().data());
-        const std::string animations(animationsFolder.utf8_str().data());
-        const std::string third(thirdFolder.utf8_str().data());
-        const VantelShowRecord record{renderSize.y,    renderSize.x,       infile.c_str(), "file:///", 25, 1,
-                                      filters.c_str(), animations.c_str(), third.c_str(),  0,          0};
-        const orvo::P<handler::CVantelHandler>& binding = handler::getVantelHandler();
-        orvo::P<vantel::IAnimationExtractor> extractor =
-            binding->getAnimationExtractor(&record, nullptr, 1, 0, nullptr);
-        if (!extractor)
-            throw CwxPreviewError(CwxPreviewError::kVantelError,
-                                  pluginReason(binding->getLastError(), "Could not create VideoExtractor"));
-        auto renderer = std::make_unique<Renderer>();
-        renderer->extractor = extractor;
-        renderer->extractor->start();
-        m_duration = std::max(0.0, extractor->getDuration());
-        m_renderer = std::move(renderer);
-        m_hasMovie = true;
-    } else if (!audioInfile.IsEmpty()) {
-        // Sound only: no picture to show, the position still runs.
-        m_hasMovie = true;
-        m_duration = 0;
-    }
-    if (!m_hasMovie)
+wxRect CwxPreviewPanel::getFrameRect() const
+{
+    const std::lock_guard<std::mutex> lock(m_frameRectLock);
+    return m_frameRect;
+}
+
+bool CwxPreviewPanel::hasMovie() const
+{
+    return m_video || m_audio;
+}
+
+CwxPreviewPanel::FrameCounts CwxPreviewPanel::getFrameCounts() const
+{
+    const std::lock_guard<std::mutex> shown(m_bitmapLock);
+    return m_counts;
+}
+
+// --- The thread and the sound
+
+void CwxPreviewPanel::startPlayerThread()
+{
+    m_idleTimer.Stop();
+    if (m_thread)
         return;
-
-    m_position = (start > 0 && start < m_duration) ? start : 0;
-    renderAt(m_position);
-    startPlaying();
+    openAudioOutput();
+    notifyExtractors();
+    m_threadEnded->reset();
+    m_thread = std::make_unique<PlayerThread>(*this, ++m_threadSerial);
+    if (!m_manualThread)
+        m_thread->start();
 }
 
-void CwxPreviewPanel::loadFromInfileNode(const orvo::IURI& soundFile, double duration)
+void CwxPreviewPanel::endPlayerThread()
 {
-    unload();
-    m_videoText.clear();
-    m_audioText = wxutil::toWxString(soundFile.toString());
-    m_renderSize = wxSize(-1, -1);
-    m_filterFolder.clear();
-    m_animationsFolder.clear();
-    m_thirdFolder.clear();
-    m_startPosition = 0;
-    const wxString path = wxutil::toWxString(soundFile.getPath());
-    m_statusText = path.AfterLast('/');
-    m_duration = (std::isfinite(duration) && duration > 0) ? duration : 0;
-    m_hasMovie = true;
-    startPlaying();
+    if (!m_thread)
+        return;
+    m_thread->end();
+    m_thread.reset();
+    notifyExtractors();
+    if (m_device)
+        m_device->close();
+    m_clockOffset = 0;
 }
 
-void CwxPreviewPanel::renderAt(double position)
+void CwxPreviewPanel::endThreadAndRefresh()
 {
-    if (!m_renderer) {
-        Refresh(false);
+    if (m_thread) {
+        endPlayerThread();
+        Refresh();
+    }
+}
+
+void CwxPreviewPanel::rewindExtractors()
+{
+    if (m_audio)
+        m_audio->rewind();
+    if (m_video)
+        m_video->rewind();
+}
+
+bool CwxPreviewPanel::stepPlayerThread()
+{
+    return m_thread && m_thread->step();
+}
+
+void CwxPreviewPanel::openAudioOutput()
+{
+    if (!m_audio) {
+        m_noAudio = true;
+        if (m_device)
+            m_device->close();
         return;
     }
+    m_noAudio = false;
+    const orvo::P<orvo::media::CAudioFormat> format = findAudioFormat(m_audio->getSampleRate());
+    m_device->open(format);
+}
+
+orvo::P<orvo::media::CAudioFormat> CwxPreviewPanel::findAudioFormat(std::int32_t sampleRate)
+{
+    orvo::P<orvo::media::CAudioFormat> format;
+    if (m_device) {
+        format = m_device->findFormat(sampleRate, 16, 2);
+        if (!format) {
+            if (const orvo::P<orvo::media::CAudioFormat> best = m_device->getBestFormat())
+                format = m_device->findFormat(best->getSampleRate(), 16, 2);
+        }
+    }
+    if (!format)
+        throw CwxPreviewError(CwxPreviewError::kNoAudioFormat,
+                              "Could not get audio format (preferred 44100/16/2) for wave device");
+    return format;
+}
+
+orvo::P<orvo::media::CAudioFormat> CwxPreviewPanel::getPreferredAudioFormat()
+{
+    return findAudioFormat(44100);
+}
+
+void CwxPreviewPanel::notifyExtractors()
+{
+    if (!m_video && !m_audio)
+        return;
+    const orvo::P<vantel::IMessage> message = m_handler->createMessage(1);
+    if (m_video)
+        m_video->postMessage(message.get());
+    if (m_audio)
+        m_audio->postMessage(message.get());
+}
+
+void CwxPreviewPanel::playerFailed(std::uint64_t thread, const wxString& message, std::exception_ptr error)
+{
+    // Stopped at once; the rest is the GUI thread's.
+    m_stopped->set();
+    m_paused->reset();
+    m_buffering = false;
+    CallAfter([this, thread, message, error] { handleFailure(thread, message, error); });
+}
+
+void CwxPreviewPanel::handleFailure(std::uint64_t thread, const wxString& message, std::exception_ptr error)
+{
+    if (!m_thread || m_thread->getSerial() != thread) {
+        // A play since has ended that thread already and started another.
+        halv::reportException(error);
+        return;
+    }
+    m_statusText = message;
     try {
-        vantel::IAnimationExtractor& extractor = *m_renderer->extractor;
-        // While playing the next frame is the one asked for: no seek, so the
-        // extractor's prefetched frames are used.
-        const double next = m_renderer->frameTime + extractor.getFrameDuration();
-        if (m_renderer->frameTime < 0 || std::abs(position - next) > 1e-6)
-            extractor.seek(position, 1);
-        if (!extractor.nextFrame()) {
-            m_renderer->frameTime = -1;
-            return;
-        }
-        const int width = extractor.getWidth();
-        const int height = extractor.getHeight();
-        if (width <= 0 || height <= 0)
-            throw CwxPreviewError(CwxPreviewError::kVantelError, "the renderer gave an empty frame");
-        std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
-        if (!extractor.copyFrame(pixels.data(), width * 4, height))
-            throw CwxPreviewError(CwxPreviewError::kVantelError, "the renderer gave no frame");
-        wxImage image(width, height, false);
-        unsigned char* rgb = image.GetData();
-        for (std::size_t i = 0, n = std::size_t(width) * std::size_t(height); i < n; ++i) {
-            rgb[i * 3] = pixels[i * 4 + 2];
-            rgb[i * 3 + 1] = pixels[i * 4 + 1];
-            rgb[i * 3 + 2] = pixels[i * 4];
-        }
-        m_frame = wxBitmap(image);
-        m_renderer->frameTime = extractor.getFrameTime();
-        m_lastError.clear();
-    } catch (const orvo::CException& error) {
-        const bool first = m_lastError.empty();
-        m_lastError = wxString::FromUTF8(error.what());
-        if (first)
-            wxLogWarning("Preview: %s", m_lastError);
-    } catch (const std::exception& error) {
-        const bool first = m_lastError.empty();
-        m_lastError = wxString::FromUTF8(error.what());
-        if (first)
-            wxLogWarning("Preview: %s", m_lastError);
+        endPlayerThread();
+        rewindExtractors();
+        // Derived panels show their stopped controls.
+        stop();
+    } catch (...) {
+        // The failure's own text stays shown; this one is only logged.
+        halv::reportException(std::current_exception());
     }
-    Refresh(false);
+    showError(error);
 }
 
-void CwxPreviewPanel::step()
+void CwxPreviewPanel::showError(std::exception_ptr error)
 {
-    if (m_state != State::playing)
-        return;
-    m_position += kStepSeconds;
-    if (m_position >= m_duration) {
-        m_position = m_duration;
-        renderAt(m_position);
-        notifyPosition();
-        m_timer.Stop();
-        m_state = State::stopped;
-        return;
-    }
-    renderAt(m_position);
-    notifyPosition();
+    const wxString text = halv::reportException(error);
+    if (!text.empty())
+        m_statusText = text;
+    else if (m_statusText.empty())
+        m_statusText = "unknown error";
+    Refresh();
 }
 
-void CwxPreviewPanel::onTimer(wxTimerEvent& event)
+// --- Events
+
+void CwxPreviewPanel::onSize(wxSizeEvent& event)
+{
+    resizeRenderTarget(event);
+}
+
+void CwxPreviewPanel::resizeRenderTarget(wxSizeEvent& event)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_playerLock);
+        if (m_analyzerActive && m_video) {
+            if (auto* analyzer = orvo::dynamicCast<CAudioAnalyzerAnimationExtractor>(m_video.get())) {
+                analyzer->setSize(wxSize(std::max(1, event.GetSize().x - 2 * m_borderWidth),
+                                         std::max(1, event.GetSize().y - 2 * m_borderWidth)));
+            }
+        }
+        m_size = event.GetSize();
+    }
+    m_forceRepaint = true;
+    if (!m_thread)
+        Refresh(false);
+}
+
+void CwxPreviewPanel::onEnterLeave(wxMouseEvent& event)
+{
+    onMouseEnterLeave(event);
+    event.Skip();
+}
+
+void CwxPreviewPanel::onMouseEnterLeave(wxMouseEvent& event)
+{
+    if (isStopped()) {
+        // No format, no device: shown, never out of the handler.
+        try {
+            if (event.Entering()) {
+                m_idleTimer.Stop();
+                startPlayerThread();
+            } else if (event.Leaving()) {
+                m_idleTimer.Start(kIdleMilliseconds);
+            }
+        } catch (...) {
+            showError(std::current_exception());
+        }
+    }
+    m_mouseInside = event.Entering();
+}
+
+void CwxPreviewPanel::onIdleTimer(wxTimerEvent& event)
 {
     (void)event;
-    // Nothing leaves the timer: a listener's failure is reported like a
-    // renderer's.
+    m_idleTimer.Stop();
     try {
-        step();
-    } catch (const std::exception& error) {
-        m_lastError = wxString::FromUTF8(error.what());
-        wxLogWarning("Preview: %s", m_lastError);
+        endThreadAndRefresh();
     } catch (...) {
-        m_lastError = "unknown error";
-        wxLogWarning("Preview: %s", m_lastError);
+        showError(std::current_exception());
     }
 }
 
-void CwxPreviewPanel::notifyPosition()
-{
-    if (m_playerListener)
-        m_playerListener->onPosition(this, m_position, m_duration);
-}
+void CwxPreviewPanel::onMovieEnd() {}
 
 void CwxPreviewPanel::drawOverlay(wxDC& dc, const wxRect& rect)
 {
-    if (m_overlayPainter)
-        m_overlayPainter->paint(dc, rect, true);
+    (void)dc;
+    (void)rect;
 }
 
-wxRect CwxPreviewPanel::pictureArea() const
+void CwxPreviewPanel::drawStatusText(wxDC& dc, const wxRect& rect)
 {
-    const wxSize client = GetClientSize();
-    return wxRect(m_borderWidth, m_borderWidth, std::max(1, client.x - 2 * m_borderWidth),
-                  std::max(1, client.y - 2 * m_borderWidth));
+    (void)rect;
+    if (m_statusText.empty())
+        return;
+    dc.SetFont(*wxNORMAL_FONT);
+    dc.SetTextForeground(*wxWHITE);
+    dc.DrawText(m_statusText, m_borderWidth + 8, m_borderWidth + 8);
+}
+
+// --- Painting (GUI thread)
+
+void CwxPreviewPanel::requestRepaint()
+{
+    // At most one request in flight: frames that come meanwhile are painted
+    // by it.
+    if (m_repaintPending.exchange(true))
+        return;
+    CallAfter([this] {
+        m_repaintPending = false;
+        Refresh(false);
+        Update();
+    });
+}
+
+void CwxPreviewPanel::drawBorder(wxDC& dc, const wxSize& size)
+{
+    const int border = m_borderWidth;
+    if (border <= 0 || !m_borderSkin)
+        return;
+    if (!m_scaledBorder.IsOk() || m_scaledBorder.GetSize() != size)
+        m_scaledBorder = scaleBitmapToSize(*m_borderSkin, size);
+    const wxRect strips[] = {wxRect(0, 0, border, size.y), wxRect(0, 0, size.x, border),
+                             wxRect(size.x - border, 0, border, size.y),
+                             wxRect(0, size.y - border, size.x, border)};
+    for (const wxRect& strip : strips)
+        dc.DrawBitmap(m_scaledBorder.GetSubBitmap(strip.Intersect(wxRect(size))), strip.GetPosition(), false);
+}
+
+void CwxPreviewPanel::drawBackground(wxDC& dc, const wxSize& area)
+{
+    if (!m_backgroundSkin)
+        return;
+    if (!m_scaledBackground.IsOk() || m_scaledBackground.GetSize() != area)
+        m_scaledBackground = scaleBitmapToSize(*m_backgroundSkin, area);
+    dc.SetBrush(*wxBLACK_BRUSH);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.DrawRectangle(m_borderWidth, m_borderWidth, area.x, area.y);
+    dc.DrawBitmap(m_scaledBackground, m_borderWidth, m_borderWidth, true);
+}
+
+void CwxPreviewPanel::countPainted()
+{
+    // Under the bitmap lock.
+    if (m_shown != Shown::frame || !m_shownCounted || m_shownPainted)
+        return;
+    m_shownPainted = true;
+    const double lateness = m_shownLateness + (getTickCount() - m_shownTick) / 1000.0;
+    if (lateness <= 0.04)
+        ++m_counts.onTime;
+    else
+        ++m_counts.late;
 }
 
 void CwxPreviewPanel::onPaint(wxPaintEvent& event)
 {
     (void)event;
     wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(*wxBLACK_BRUSH);
-    dc.Clear();
-    const wxRect area = pictureArea();
-    if (m_frame.IsOk()) {
-        // Fitted into the picture area, centred.
-        const double scale =
-            std::min(double(area.width) / m_frame.GetWidth(), double(area.height) / m_frame.GetHeight());
-        const int width = std::max(1, int(m_frame.GetWidth() * scale + 0.5));
-        const int height = std::max(1, int(m_frame.GetHeight() * scale + 0.5));
-        const int x = area.x + (area.width - width) / 2;
-        const int y = area.y + (area.height - height) / 2;
-        if (width == m_frame.GetWidth() && height == m_frame.GetHeight())
-            dc.DrawBitmap(m_frame, x, y, false);
-        else
-            dc.DrawBitmap(wxBitmap(m_frame.ConvertToImage().Scale(width, height, wxIMAGE_QUALITY_NORMAL)), x,
-                          y, false);
-    }
-    if (!m_statusText.empty()) {
-        dc.SetTextForeground(*wxWHITE);
-        dc.DrawText(m_statusText, area.x + 4, area.y + 4);
-    }
-    drawOverlay(dc, area);
-}
+    m_forceRepaint = false;
+    const wxSize size(std::max(1, GetClientSize().x), std::max(1, GetClientSize().y));
+    const int border = m_borderWidth;
+    const wxSize area(std::max(1, size.x - 2 * border), std::max(1, size.y - 2 * border));
+    drawBorder(dc, size);
 
-void CwxPreviewPanel::onSize(wxSizeEvent& event)
-{
-    Refresh(false);
-    event.Skip();
-}
-
-CwxOverlayPreviewPanel::CwxOverlayPreviewPanel(wxWindow* parent, wxWindowID id) : CwxPreviewPanel(parent, id)
-{
-}
-
-void CwxOverlayPreviewPanel::setOverlayAlwaysShown(bool shown)
-{
-    m_alwaysShown = shown;
-}
-
-CVideoPlayerPreviewPanel::CVideoPlayerPreviewPanel(wxWindow* parent, wxWindowID id, int controlFlags)
-    : CwxOverlayPreviewPanel(parent, id), m_controlFlags(controlFlags)
-{
-    setFrameDropEnabled(true);
-}
-
-void CVideoPlayerPreviewPanel::createControls(bool keepThread)
-{
-    close(keepThread);
-}
-
-void CVideoPlayerPreviewPanel::close(bool keepThread)
-{
-    if (!GetSizer()) {
-        // The controls sit in a strip at the bottom; the ids are the
-        // panel's own (no menu or frame command ids).
-        auto* column = new wxBoxSizer(wxVERTICAL);
-        column->AddStretchSpacer(1);
-        auto* strip = new wxBoxSizer(wxHORIZONTAL);
-        const auto addButton = [&](const wxString& label, int bit,
-                                   void (CVideoPlayerPreviewPanel::*action)()) {
-            auto* button =
-                new wxButton(this, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-            button->Bind(wxEVT_BUTTON, [this, action](wxCommandEvent&) { (this->*action)(); });
-            button->Show((m_controlFlags & (1 << bit)) != 0);
-            strip->Add(button, 0, wxALL, 2);
-            return button;
-        };
-        m_playButton = addButton(wxString::FromUTF8("\xe2\x96\xb6"), 4, &CVideoPlayerPreviewPanel::play);
-        m_pauseButton = addButton(wxString::FromUTF8("\xe2\x80\x96"), 4, &CVideoPlayerPreviewPanel::pause);
-        m_stopButton = addButton(wxString::FromUTF8("\xe2\x96\xa0"), 5, &CVideoPlayerPreviewPanel::stop);
-        column->Add(strip, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, 2);
-        SetSizer(column);
-        Layout();
-    }
-    CwxOverlayPreviewPanel::close(keepThread);
-}
-
-void CVideoPlayerPreviewPanel::play()
-{
-    CwxOverlayPreviewPanel::play();
-    updateButtons();
-}
-
-void CVideoPlayerPreviewPanel::pause()
-{
-    CwxOverlayPreviewPanel::pause();
-    updateButtons();
-}
-
-void CVideoPlayerPreviewPanel::stop()
-{
-    CwxOverlayPreviewPanel::stop();
-    updateButtons();
-}
-
-void CVideoPlayerPreviewPanel::updateButtons()
-{
-    if (!m_playButton)
+    std::unique_lock<std::mutex> lock(m_bitmapLock);
+    const Shown shown = m_shown;
+    const bool buffering = m_shownBuffering;
+    if (shown == Shown::frame && !isStopped() && !m_shownPicture.empty()) {
+        countPainted();
+        dc.SetBrush(*wxBLACK_BRUSH);
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        if (m_shownPicture.width < area.x || m_shownPicture.height < area.y)
+            dc.DrawRectangle(border, border, area.x, area.y);
+        // Straight from the player's buffer: the wx edge.
+        graphics::drawOpaqueBGRA(dc, m_shownPicture.pixels.data(), m_shownPicture.width,
+                                 m_shownPicture.height, std::ptrdiff_t(m_shownPicture.width) * 4, border,
+                                 border);
+        lock.unlock();
+        // What the frame's drawing adds, in the picture's coordinates.
+        dc.SetDeviceOrigin(border, border);
+        dc.SetClippingRegion(0, 0, area.x, area.y);
+        const wxRect picture(0, 0, area.x, area.y);
+        if (m_overlayPainter)
+            m_overlayPainter->paint(dc, picture, false);
+        drawOverlay(dc, picture);
+        if (buffering && m_bufferingBitmap.IsOk())
+            dc.DrawBitmap(m_bufferingBitmap, (area.x - m_bufferingBitmap.GetWidth()) / 2,
+                          (area.y - m_bufferingBitmap.GetHeight()) / 2, true);
+        if (!m_statusText.empty()) {
+            dc.SetFont(*wxNORMAL_FONT);
+            dc.SetTextForeground(*wxWHITE);
+            dc.DrawText(m_statusText, 8, 8);
+        }
+        dc.DestroyClippingRegion();
+        dc.SetDeviceOrigin(0, 0);
         return;
-    const bool buttons = (m_controlFlags & (1 << 4)) != 0;
-    m_playButton->Show(buttons && !isPlaying());
-    m_pauseButton->Show(buttons && isPlaying());
-    Layout();
+    }
+    lock.unlock();
+    drawBackground(dc, area);
+    const wxRect picture(border, border, area.x, area.y);
+    dc.SetClippingRegion(picture);
+    if (m_overlayPainter)
+        m_overlayPainter->paint(dc, picture, true);
+    drawStatusText(dc, picture);
+    dc.DestroyClippingRegion();
 }
 
 } // namespace vantel::wx::preview

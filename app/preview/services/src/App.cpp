@@ -1,10 +1,11 @@
 #include "vantel/wx/preview/App.h"
 
 #include "vantel/wx/VantelHandler.h"
+#include "vantel/wx/preview/VantelHandler.h"
 
 namespace vantel::wx::preview {
 
-CApp::CApp()
+CApp::CApp() : m_handler(createVantelHandler())
 {
     m_texts["vantel.wx.preview.skip"] = "Skip to %time%";
     m_texts["vantel.wx.preview.volume"] = "Volume: %volume%%";

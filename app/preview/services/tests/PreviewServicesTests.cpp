@@ -1,8 +1,10 @@
 #include "graphics/WXError.h"
 #include "testsupport/StringText.h"
+#include "vantel/vantel.h"
 #include "vantel/wx/preview/App.h"
 #include "vantel/wx/preview/PreviewError.h"
 #include "vantel/wx/preview/SkinManager.h"
+#include "vantel/wx/preview/VantelHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,35 @@ TEST(PreviewApp, TextsAndFocusWindow)
     // The built plug-in takes the handle.
     EXPECT_NO_THROW(app.setFocusWindow(0x1234));
     EXPECT_NO_THROW(app.setFocusWindow(0));
+    EXPECT_TRUE(app.getVantelHandler());
+}
+
+TEST(PreviewError, APluginFailureCarriesThePluginsThreeTexts)
+{
+    // Through the forwarder, the built plug-in gets the record as its record
+    // and refuses one without a text.
+    const orvo::P<vantel::wx::preview::CVantelHandler> handler = vantel::wx::preview::createVantelHandler();
+    const VantelShowRecord empty{};
+    EXPECT_FALSE(handler->getAnimationExtractor(&empty, nullptr, nullptr, 1, 0));
+    const orvo::P<vantel::IError> error = handler->getLastError();
+    ASSERT_TRUE(error);
+    const CwxPreviewError wrapped(error.get(), "Could not create VideoExtractor");
+    EXPECT_EQ(testsupport::utf8(wrapped.getType()), "VantelError");
+    EXPECT_EQ(text(wrapped), std::string("Message: Could not create VideoExtractor\nString: ") +
+                                 error->getString() + "\nWhat: " + error->getWhat() +
+                                 "\nXml: " + error->getXML());
+    EXPECT_EQ(std::string(error->getWhat()), "Vantel_getAnimationExtractor");
+    // A copy, as the error travels when thrown.
+    const CwxPreviewError copy = wrapped;
+    EXPECT_EQ(text(copy), text(wrapped));
+    // Without an error object the three texts are empty.
+    EXPECT_EQ(text(CwxPreviewError(nullptr, "Could not create AudioExtractor")),
+              "Message: Could not create AudioExtractor\nString: \nWhat: \nXml: ");
+
+    const orvo::P<vantel::IMessage> first = handler->createMessage(1);
+    const orvo::P<vantel::IMessage> second = handler->createMessage(1);
+    EXPECT_EQ(first->getKind(), 1);
+    EXPECT_GT(second->getGeneration(), first->getGeneration());
 }
 
 } // namespace

@@ -96,17 +96,20 @@ CNewProjectWizard::CNewProjectWizardPage* CNewProjectWizard::createFirstPage()
         int id;
         const char* key;
         const char* label;
-        const char* bitmap;
+        const char* normal;
+        const char* hover;
+        const char* pressed;
     } buttons[] = {
-        {kNewProjectId, "halv.CNewProjectWizard.newproject", "Create new project", "72x72_newProject"},
-        {kOpenProjectId, "halv.CNewProjectWizard.openproject", "Open existing project", "72x72_openProject"},
+        {kNewProjectId, "halv.CNewProjectWizard.newproject", "Create new project", "72x72_newProject.png",
+         "72x72_newProject_hover.png", "72x72_newProject_pressed.png"},
+        {kOpenProjectId, "halv.CNewProjectWizard.openproject", "Open existing project",
+         "72x72_openProject.png", "72x72_openProject_hover.png", "72x72_openProject_pressed.png"},
     };
     for (const auto& spec : buttons) {
-        const wxString base = spec.bitmap;
         auto* button = new graphics::components::CBitmapButton(
-            content, spec.id, localized(spec.key, spec.label), skinBitmap(base + ".png"),
-            skinBitmap(base + "_hover.png"), skinBitmap(base + "_pressed.png"), wxDefaultPosition,
-            wxDefaultSize, 0, wxDefaultValidator, "CBitmapButton");
+            content, spec.id, localized(spec.key, spec.label), skinBitmap(spec.normal),
+            skinBitmap(spec.hover), skinBitmap(spec.pressed), wxDefaultPosition, wxDefaultSize, 0,
+            wxDefaultValidator, "CBitmapButton");
         button->setAnimated(true);
         button->setToggleMode(true);
         button->setCenterPicture(true);

@@ -3,6 +3,7 @@
 #include "halv/DialogResources.h"
 
 #include "common/dialog/wx/StatusDialog.h"
+#include "halv/DialogKeys.h"
 #include "halv/HalvernApp.h"
 #include "halv/PictureThumbnails.h"
 #include "orvo/StringComparers.h"
@@ -109,6 +110,7 @@ CSelectFileOrderDialog::CSelectFileOrderDialog(wxWindow* parent)
     control<wxButton>(this, "OkButton")->Bind(wxEVT_BUTTON, &CSelectFileOrderDialog::onOkButton, this);
     control<wxButton>(this, "CancelButton")
         ->Bind(wxEVT_BUTTON, &CSelectFileOrderDialog::onCancelButton, this);
+    closeOnEscape(this, control<wxButton>(this, "CancelButton"));
     for (const char* name : {"SortOrderRadioBox", "SequenceRadioBox"}) {
         control<wxRadioBox>(this, name)->Bind(wxEVT_RADIOBOX, &CSelectFileOrderDialog::onSortChoice, this);
     }

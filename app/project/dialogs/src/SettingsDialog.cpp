@@ -2,6 +2,7 @@
 
 #include "halv/DialogResources.h"
 
+#include "halv/DialogKeys.h"
 #include "halv/HalvernApp.h"
 
 #include <wx/button.h>
@@ -124,6 +125,7 @@ CSettingsDialog::CSettingsDialog(wxWindow* parent)
 
     control<wxButton>(this, "OkButton")->Bind(wxEVT_BUTTON, &CSettingsDialog::onOkButton, this);
     control<wxButton>(this, "AbortButton")->Bind(wxEVT_BUTTON, &CSettingsDialog::onAbortButton, this);
+    closeOnEscape(this, control<wxButton>(this, "AbortButton"));
     control<wxButton>(this, "HelpButton")->Bind(wxEVT_BUTTON, &CSettingsDialog::onHelpButton, this);
     // The label beside the safe-zone box answers clicks with nothing.
     control<wxWindow>(this, "SafeZoneLabel")->Bind(wxEVT_BUTTON, [](wxCommandEvent&) {});

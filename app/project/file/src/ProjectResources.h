@@ -20,23 +20,23 @@ class CProjectResources : public graphics::CBase64Resources {
 public:
     CProjectResources() { setUseFileReferences(true); }
 
-    std::unique_ptr<wxBitmap> readImageReference(wxXmlNode* node, const wxString& name,
-                                                 wxFileName& fileName) override
+    std::unique_ptr<wxBitmap> readImageReference(wxXmlNode* node, const wxString& name, wxFileName& fileName,
+                                                 graphics::CPictureSource* source) override
     {
         if (fileName.IsOk() && !fileName.FileExists()) {
-            return embedded(fileName,
-                            [&] { return CBase64Resources::readImageReference(node, name, fileName); });
+            return embedded(
+                fileName, [&] { return CBase64Resources::readImageReference(node, name, fileName, source); });
         }
-        return CBase64Resources::readImageReference(node, name, fileName);
+        return CBase64Resources::readImageReference(node, name, fileName, source);
     }
     std::unique_ptr<wxBitmap> readBitmap(wxXmlNode* node, const wxString& name, wxBitmapType type,
-                                         wxFileName& fileName) override
+                                         wxFileName& fileName, graphics::CPictureSource* source) override
     {
         if (fileName.IsOk() && !fileName.FileExists()) {
             return embedded(fileName,
-                            [&] { return CBase64Resources::readBitmap(node, name, type, fileName); });
+                            [&] { return CBase64Resources::readBitmap(node, name, type, fileName, source); });
         }
-        return CBase64Resources::readBitmap(node, name, type, fileName);
+        return CBase64Resources::readBitmap(node, name, type, fileName, source);
     }
 
     void writeResource(wxXmlNode* node, const wxString& typeName,

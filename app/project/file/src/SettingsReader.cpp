@@ -10,14 +10,12 @@
 #include "halv/VantelHandler.h"
 #include "halv/VantelHandlerMovieInfo.h"
 #include "orvo/Exceptions.h"
-#include "wxutil/GuiThread.h"
 #include "wxutil/StringLocalizer.h"
 #include "wxutil/WxString.h"
 #include "wxutil/WxUtil.h"
+#include "wxutil/XmlLoader.h"
 
 #include <wx/filename.h>
-#include <wx/log.h>
-#include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
 #include <exception>
@@ -30,39 +28,6 @@ wxString localized(const char* key, const char* english)
 {
     return wxutil::localizeToWxString(orvo::String(key), orvo::String(english));
 }
-
-// Keeps the last error the XML parser logs (with its line), and keeps it
-// from reaching the program's log or a message box.
-class CParseErrorCapture : public wxLog {
-public:
-    CParseErrorCapture()
-    {
-        m_onMainThread = wxutil::isGuiThread();
-        m_previous = m_onMainThread ? wxLog::SetActiveTarget(this) : wxLog::SetThreadActiveTarget(this);
-    }
-    ~CParseErrorCapture() override
-    {
-        if (m_onMainThread) {
-            wxLog::SetActiveTarget(m_previous);
-        } else {
-            wxLog::SetThreadActiveTarget(m_previous);
-        }
-    }
-    const wxString& getMessage() const { return m_message; }
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override
-    {
-        if (level <= wxLOG_Warning) {
-            m_message = message;
-        }
-    }
-
-private:
-    bool m_onMainThread;
-    wxLog* m_previous;
-    wxString m_message;
-};
 
 bool hasAttribute(const wxXmlNode* node, const char* name)
 {
@@ -155,23 +120,10 @@ void CSettingsReader::progress(int step)
 
 bool CSettingsReader::storedPath(const wxString& stored, wxString& path)
 {
-    // A scheme is letters, digits, "+", "-" and "." after a first letter,
-    // then ":". Only "file:" names a file; the rest would reach the media
-    // libraries as network or device sources.
-    const auto asciiLetter = [](wxUniChar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    std::size_t colon = 0;
-    while (colon < stored.length() &&
-           (asciiLetter(stored[colon]) || (stored[colon] >= '0' && stored[colon] <= '9') ||
-            stored[colon] == '+' || stored[colon] == '-' || stored[colon] == '.')) {
-        ++colon;
-    }
-    const bool hasScheme =
-        colon > 0 && colon < stored.length() && stored[colon] == ':' && asciiLetter(stored[0]);
-    if (!hasScheme) {
-        path = stored;
-        return true;
-    }
-    if (!stored.Left(colon).IsSameAs("file", false)) {
+    // Only "file:" names a file; any other scheme would reach the media
+    // libraries as a network or device source.
+    const std::size_t scheme = uriSchemeLength(stored);
+    if (scheme > 0 && !stored.Left(scheme - 1).IsSameAs("file", false)) {
         return refuse("not a file reference: \"" + stored + "\"");
     }
     try {
@@ -194,13 +146,9 @@ bool CSettingsReader::read()
         return refuse("the file is too large for a project");
     }
     wxXmlDocument document;
-    {
-        CParseErrorCapture capture;
-        wxStringInputStream in(m_projectXml);
-        if (!document.Load(in, "UTF-8") || !document.GetRoot()) {
-            return refuse(capture.getMessage().empty() ? wxString("XML error")
-                                                       : "XML error: " + capture.getMessage());
-        }
+    wxString xmlError;
+    if (!wxutil::loadXml(document, m_projectXml, &xmlError) || !document.GetRoot()) {
+        return refuse("XML error: " + xmlError);
     }
     wxXmlNode* root = document.GetRoot();
     if (root->GetName() != "halvern") {

@@ -8,6 +8,7 @@
 #include "vantel/infilexml/InfileText.h"
 #include "wxutil/WxString.h"
 #include "wxutil/WxUtil.h"
+#include "wxutil/XmlLoader.h"
 
 #include <wx/log.h>
 #include <wx/sstream.h>
@@ -29,10 +30,10 @@ CXmlWriter::CXmlWriter(bool slideshow, std::int32_t version) : m_version(version
     m_document.SetRoot(root);
     root->AddAttribute("slideshow", boolText(slideshow));
     root->AddAttribute("version", wxString::Format("%d", version));
-    m_tracksNode = element(root, "tracks");
-    m_settingsNode = element(root, "settings");
-    m_musicNode = element(root, "musicitems");
-    m_subtitlesNode = element(root, "subtitles");
+    m_tracks.emplace(element(root, "tracks"));
+    m_settings.emplace(element(root, "settings"));
+    m_music.emplace(element(root, "musicitems"));
+    m_subtitles.emplace(element(root, "subtitles"));
 }
 
 CXmlWriter::~CXmlWriter() = default;
@@ -42,6 +43,11 @@ wxXmlNode* CXmlWriter::element(wxXmlNode* parent, const wxString& name)
     auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, name);
     wxutil::appendChild(parent, node);
     return node;
+}
+
+wxXmlNode* CXmlWriter::element(wxutil::CXmlChildAppender& list, const wxString& name)
+{
+    return list.append(new wxXmlNode(wxXML_ELEMENT_NODE, name));
 }
 
 void CXmlWriter::addIndex(wxXmlNode* node)
@@ -56,32 +62,33 @@ void CXmlWriter::setInfileNode(wxXmlNode* infileRoot)
 
 void CXmlWriter::writeSetting(const wxString& key, const wxString& value)
 {
-    wxXmlNode* setting = element(m_settingsNode, "setting");
+    wxXmlNode* setting = element(*m_settings, "setting");
     setting->AddAttribute("key", key);
     setting->AddAttribute("value", value);
 }
 
 void CXmlWriter::writeSettingList(const wxString& key, const wxArrayString& values)
 {
-    wxXmlNode* setting = element(m_settingsNode, "setting");
+    wxXmlNode* setting = element(*m_settings, "setting");
     setting->AddAttribute("key", key);
     setting->AddAttribute("count", wxString::Format("%d", int(values.size())));
+    wxutil::CXmlChildAppender items(setting);
     for (const wxString& value : values) {
-        element(setting, "item")->AddAttribute("value", value);
+        element(items, "item")->AddAttribute("value", value);
     }
 }
 
 void CXmlWriter::addVideo(const wxString& path, double sourceStart, double duration, const CutRanges& cuts)
 {
-    wxXmlNode* video = element(m_tracksNode, "video");
+    wxXmlNode* video = element(*m_tracks, "video");
     video->AddAttribute("filename", filePathToStoredText(path));
     addIndex(video);
     video->AddAttribute("starttime", wxutil::fromDouble(sourceStart));
     video->AddAttribute("duration", wxutil::fromDouble(duration));
     if (!cuts.empty()) {
-        wxXmlNode* cutsNode = element(video, "cuts");
+        wxutil::CXmlChildAppender cutList(element(video, "cuts"));
         for (const auto& [from, to] : cuts) {
-            wxXmlNode* cut = element(cutsNode, "cut");
+            wxXmlNode* cut = element(cutList, "cut");
             cut->AddAttribute("from", wxutil::fromDouble(from));
             cut->AddAttribute("to", wxutil::fromDouble(to));
         }
@@ -91,7 +98,7 @@ void CXmlWriter::addVideo(const wxString& path, double sourceStart, double durat
 void CXmlWriter::addPicture(const wxString& path, double duration, double rotation, bool autoResizable,
                             const ProjectKenBurns* customKenBurns)
 {
-    wxXmlNode* picture = element(m_tracksNode, "picture");
+    wxXmlNode* picture = element(*m_tracks, "picture");
     picture->AddAttribute("filename", filePathToStoredText(path));
     picture->AddAttribute("duration", wxutil::fromDouble(duration));
     addIndex(picture);
@@ -115,7 +122,7 @@ void CXmlWriter::addTransition(const wxString& textId, double duration, bool aut
     if (m_version < 2) {
         return;
     }
-    wxXmlNode* transition = element(m_tracksNode, "transition");
+    wxXmlNode* transition = element(*m_tracks, "transition");
     transition->AddAttribute("name", textId);
     transition->AddAttribute("duration", wxutil::fromDouble(duration));
     addIndex(transition);
@@ -125,7 +132,7 @@ void CXmlWriter::addTransition(const wxString& textId, double duration, bool aut
 
 void CXmlWriter::addMusic(const wxString& path, double duration)
 {
-    wxXmlNode* music = element(m_musicNode, "music");
+    wxXmlNode* music = element(*m_music, "music");
     music->AddAttribute("filename", filePathToStoredText(path));
     music->AddAttribute("duration", wxutil::fromDouble(duration));
     addIndex(music);
@@ -134,7 +141,7 @@ void CXmlWriter::addMusic(const wxString& path, double duration)
 void CXmlWriter::addSubtitle(double start, double duration, double fadeDuration, std::int32_t specialUse,
                              graphics::CGraphicDocument& document)
 {
-    wxXmlNode* subtitle = element(m_subtitlesNode, "subtitle");
+    wxXmlNode* subtitle = element(*m_subtitles, "subtitle");
     subtitle->AddAttribute("fromposition", wxutil::fromDouble(start));
     subtitle->AddAttribute("duration", wxutil::fromDouble(duration));
     subtitle->AddAttribute("fadeduration", wxutil::fromDouble(fadeDuration));
@@ -200,13 +207,9 @@ void CXmlWriter::writeInfile(const vantel::infilexml::CFilter& filter, wxXmlNode
 {
     const wxString text =
         wxutil::toWxString(vantel::infilexml::printTiXmlElement(filter, orvo::String(u"infile")));
-    wxStringInputStream in(text);
     wxXmlDocument parsed;
-    {
-        wxLogNull quiet;
-        if (!parsed.Load(in, "UTF-8") || !parsed.GetRoot()) {
-            return;
-        }
+    if (!wxutil::loadXml(parsed, text) || !parsed.GetRoot()) {
+        return;
     }
     for (wxXmlNode* child = parsed.GetRoot()->GetChildren(); child; child = child->GetNext()) {
         if (child->GetType() == wxXML_ELEMENT_NODE) {

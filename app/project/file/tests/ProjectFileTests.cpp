@@ -5,6 +5,7 @@
 
 #include "halv/HalvernApp.h"
 #include "halv/SettingsReader.h"
+#include "halv/VantelHandler.h"
 #include "halv/XmlWriter.h"
 
 #include "graphics/GraphicContainer.h"
@@ -35,20 +36,24 @@ wxArrayString transitionNames()
     return names;
 }
 
-wxBitmap solid(int width, int height, unsigned char red)
+// With alpha: embedded as PNG; without: as JPEG, which a second save keeps
+// byte for byte rather than encoding again.
+wxBitmap solid(int width, int height, unsigned char red, bool alpha = true)
 {
-    // With alpha: embedded as PNG, so a second save gives the same bytes.
     wxImage image(width, height);
     image.SetRGB(wxRect(0, 0, width, height), red, 40, 90);
-    image.InitAlpha();
-    image.SetAlpha(0, 0, 128);
+    image.SetRGB(wxRect(width / 2, height / 2, width / 2, height / 2), 250, red, 10);
+    if (alpha) {
+        image.InitAlpha();
+        image.SetAlpha(0, 0, 128);
+    }
     return wxBitmap(image);
 }
 
-orvo::P<graphics::CGraphicElement> imageElement(const wxString& file, unsigned char red)
+orvo::P<graphics::CGraphicElement> imageElement(const wxString& file, unsigned char red, bool alpha = true)
 {
     auto image = orvo::createObject<graphics::CGraphicImage>(graphics::CDoubleRect(10, 10, 40, 30),
-                                                             solid(16, 12, red));
+                                                             solid(16, 12, red, alpha));
     image->setFileName(wxFileName(file));
     return image;
 }
@@ -90,6 +95,7 @@ wxString writeShow(const testsupport::TempDir& dir)
     orvo::P<graphics::CGraphicDocument> pictures = graphics::CGraphicDocument::create();
     pictures->addElement(imageElement(wxString::FromUTF8(dir.file("kept.png")), 200));
     pictures->addElement(imageElement(wxString::FromUTF8(dir.file("gone.png")), 30));
+    pictures->addElement(imageElement(wxString::FromUTF8(dir.file("gone.jpg")), 120, false));
     writer.addSubtitle(1, 4, 0.5, 0, *pictures);
     orvo::P<graphics::CGraphicDocument> text = graphics::CGraphicDocument::create();
     auto label = orvo::createObject<graphics::CGraphicText>();
@@ -163,7 +169,7 @@ TEST(ProjectFile, SaveLoadAndSaveAgainGiveTheSameBytesAndModel)
     EXPECT_EQ(reader->getSettingList("randomplugins").size(), 2u);
     ASSERT_EQ(model.subtitles.size(), 2u);
     const orvo::P<graphics::CGraphicDocument>& pictures = model.subtitles[0].document;
-    ASSERT_EQ(pictures->getElementCount(), 2);
+    ASSERT_EQ(pictures->getElementCount(), 3);
     auto* kept = dynamic_cast<graphics::CGraphicImage*>(pictures->getElement(0).get());
     auto* embedded = dynamic_cast<graphics::CGraphicImage*>(pictures->getElement(1).get());
     ASSERT_TRUE(kept && embedded);
@@ -391,6 +397,132 @@ TEST(ProjectFile, TheReaderKeepsTheFirstSettingAndEveryListItem)
     reader->applyDisplaySystem();
     EXPECT_EQ(halv::getApp()->getDisplayNorm(), 2);
     halv::getApp()->setDisplayNorm(1);
+}
+
+std::string nestedGroups(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i) {
+        text += "<group>";
+    }
+    for (int i = 0; i < depth; ++i) {
+        text += "</group>";
+    }
+    return text;
+}
+
+// Subtitle documents nested past the loader's bound and attributes past its
+// length are refused as XML errors before anything is copied or built on
+// them (a document 100,000 levels deep overflowed the stack when copied).
+TEST(ProjectFile, DeepOrOverlongInputIsRefusedAsAnXmlError)
+{
+    const wxString tail = " <display-system norm=\"pal\" aspect-ratio=\"16:9\"/>\n <title name=\"t\"/>\n";
+    // "halvern" > "subtitles" > "subtitle" > "documentdata": four levels.
+    const auto subtitle = [&](const std::string& data) {
+        return project("", " <subtitles><subtitle fromposition=\"0\" duration=\"1\"><documentdata>" +
+                               wxString::FromUTF8(data) + "</documentdata></subtitle></subtitles>\n" + tail);
+    };
+    std::string unclosed;
+    for (int i = 0; i < 100000; ++i) {
+        unclosed += "<group>";
+    }
+    const wxString deep = "could not read the project xml: XML error: elements nested deeper than 256 levels "
+                          "at line 5";
+    const struct {
+        const char* what;
+        wxString text;
+        wxString error; // empty: read
+    } rows[] = {
+        {"256 levels", subtitle(nestedGroups(252)), ""},
+        {"257 levels", subtitle(nestedGroups(253)), deep},
+        {"100,000 levels", subtitle(nestedGroups(100000)), deep},
+        {"100,000 levels never closed", subtitle(unclosed), deep},
+        {"a file name of 1 MiB",
+         project("  <picture filename=\"file:///" + wxString('x', (1 << 20) - 12) + ".jpg\"/>\n"), ""},
+        {"a file name of 10 MB",
+         project("  <picture filename=\"file:///" + wxString('x', 10000000) + ".jpg\"/>\n"),
+         "could not read the project xml: XML error: an attribute value longer than 1048576 bytes at line 4"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto reader = orvo::createObject<CSettingsReader>();
+        reader->setProjectXml(row.text);
+        EXPECT_EQ(halv::readProjectReportingFailure(*reader), row.error);
+    }
+}
+
+// Every path reads back as it was written, through three saves and loads,
+// in every element that names a file; the stored text no longer changes
+// after the first save.
+TEST(ProjectFile, PathsSurviveEverySaveAndLoad)
+{
+    const char* const paths[] = {
+        "a b.jpg",
+        "pics/a b.jpg",
+        "100%.jpg",
+        "50%25 off.jpg",
+        "c:d.jpg",
+        "photo:1/x.jpg",
+        "dir/c:d.jpg",
+        "photo#1?.jpg",
+        "\xc3\xbc/\xc3\xb1 \xe6\x9d\xb1.jpg",
+        "./here.jpg",
+        "../up/a.jpg",
+        "/abs/a b.jpg",
+        "/abs/100%/c:d#e?.jpg",
+        "/abs/\xc3\xbc%c3%bc.jpg",
+    };
+    for (const char* text : paths) {
+        const wxString path = wxString::FromUTF8(text);
+        SCOPED_TRACE(text);
+        CXmlWriter writer(true, 2);
+        writer.addPicture(path, 5, 0, true, nullptr);
+        writer.addVideo(path, 0, 4, {});
+        writer.addMusic(path, 3);
+        wxString saved = writer.getDocumentText();
+        const wxString first = saved;
+        for (int round = 0; round < 3; ++round) {
+            auto reader = orvo::createObject<CSettingsReader>();
+            reader->setMediaBinding(nullptr);
+            reader->setProjectXml(saved);
+            ASSERT_EQ(halv::readProjectReportingFailure(*reader), "") << saved;
+            const ProjectModel& model = reader->getModel();
+            ASSERT_EQ(model.tracks.size(), 2u);
+            EXPECT_EQ(std::get<halv::ProjectPicture>(model.tracks[0]).path, path);
+            EXPECT_EQ(std::get<halv::ProjectVideo>(model.tracks[1]).path, path);
+            ASSERT_EQ(model.music.size(), 1u);
+            EXPECT_EQ(model.music[0].path, path);
+            CXmlWriter again(true, 2);
+            again.writeModel(model);
+            saved = again.getDocumentText();
+            EXPECT_EQ(saved, first);
+        }
+    }
+}
+
+// Older files escaped relative paths as URI references ("a b" as "a%20b");
+// they read as the names they stood for. A "%" that starts no escape, or
+// escapes that give no UTF-8, leave the text as it stands.
+TEST(ProjectFile, RelativePathsOfOlderFilesReadAsTheirNames)
+{
+    const struct {
+        const char* stored;
+        const char* path;
+    } rows[] = {
+        {"a%20b.jpg", "a b.jpg"},     {"pics/%c3%a9t%C3%A9.jpg", "pics/\xc3\xa9t\xc3\xa9.jpg"},
+        {"a%2520b.jpg", "a%20b.jpg"}, {"plain name.jpg", "plain name.jpg"},
+        {"50%off.jpg", "50%off.jpg"}, {"a%e9.jpg", "a%e9.jpg"},
+        {"nul%00.jpg", "nul%00.jpg"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stored);
+        auto reader = orvo::createObject<CSettingsReader>();
+        reader->setMediaBinding(nullptr);
+        reader->setProjectXml(project("  <picture filename=\"" + wxString::FromUTF8(row.stored) + "\"/>\n"));
+        ASSERT_TRUE(reader->read()) << reader->getErrorText();
+        EXPECT_EQ(std::get<halv::ProjectPicture>(reader->getModel().tracks.at(0)).path,
+                  wxString::FromUTF8(row.path));
+    }
 }
 
 // Clips and music take their lengths from their files, read on the thread

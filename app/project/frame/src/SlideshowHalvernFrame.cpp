@@ -210,7 +210,7 @@ void CSlideshowHalvernFrame::createPreviewPanel()
 
     auto* previewParent = projectdialogs::control<wxWindow>(this, "PreviewPanel");
     m_previewPanel = new vantel::wx::preview::CVideoPlayerPreviewPanel(previewParent, -1, -10);
-    m_previewPanel->createControls(true);
+    m_previewPanel->close(true);
     m_previewPanel->setFrameDropEnabled(false);
     m_previewPanel->setPlayerListener(this);
     if (display) {

@@ -9,6 +9,7 @@
 
 #include "halv/BrindeckFrame.h"
 
+#include "freeimage/PictureProbe.h"
 #include "halv/DialogResources.h"
 
 #include "halv/FileCollector.h"
@@ -435,8 +436,10 @@ bool CBrindeckFrame::addFile(const wxFileName& file, const wxArrayString& pictur
                              const wxArrayString&, double pictureDuration, double start,
                              vantel::IDecoderProgress*)
 {
-    // This frame takes no clips.
-    if (!hasExtension(pictureExtensions, file.GetFullName())) {
+    // This frame takes no clips, and a file that is no picture is refused
+    // here with the other failures, before it becomes an item to remove.
+    if (!hasExtension(pictureExtensions, file.GetFullName()) ||
+        !freeimage::looksLikePicture(std::string(file.GetFullPath().utf8_str()))) {
         return false;
     }
     m_trackList->addPicture(file, pictureDuration, start);

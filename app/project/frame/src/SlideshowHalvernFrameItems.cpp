@@ -229,15 +229,30 @@ void CSlideshowHalvernFrame::onNextCut()
     startCutSearch(true);
 }
 
+bool CSlideshowHalvernFrame::selectionDeletesSomething() const
+{
+    if (!m_trackList) {
+        return false;
+    }
+    for (const auto& item : m_trackList->getSelection()) {
+        if (item && !orvo::dynamicCast<CTrackListBoxVideoTransitionItem>(item.get())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CSlideshowHalvernFrame::onDeleteButton()
 {
-    if (!m_trackList || isBusy()) {
+    if (!m_trackList || isBusy() || !selectionDeletesSomething()) {
         return;
     }
     if (m_previewPanel) {
         m_previewPanel->stop();
     }
     m_trackList->deleteSelection();
+    // The list tells nothing while it deletes: the removal is an edit.
+    setModified();
     updateItemCount();
     clampPositionToDuration(true);
 }

@@ -4,12 +4,14 @@
 
 #include "halv/AppHelpers.h"
 #include "halv/DialogResources.h"
+#include "halv/DynamicRowListBoxRow.h"
 #include "halv/HalvernApp.h"
 #include "halv/ProductInfo.h"
 #include "halv/SettingsDialog.h"
 #include "halv/SlideshowTrackListBox.h"
 #include "halv/TarvelHandler.h"
 #include "halv/TrackListBoxItemEvents.h"
+#include "halv/TrackListBoxPictureItem.h"
 #include "halv/TrackListBoxVideoItemResolver.h"
 #include "halv/TrackListBoxVideoTransitionItem.h"
 #include "halv/VantelHandler.h"
@@ -251,16 +253,37 @@ void CSlideshowHalvernFrame::reportFailedFiles()
         return;
     }
     const wxArrayString failed = m_trackList->getResolver()->takeFailedFiles();
-    if (failed.empty()) {
-        return;
+    if (!failed.empty()) {
+        wxString text = localized("halv.CSlideshowHalvernFrame.erroropeningfiles",
+                                  "The folowing images could not be opened and were deleted in the list.\n\n"
+                                  "%FILENAMES%");
+        text.Replace("%FILENAMES%", wxJoin(failed, '\n', '\0'));
+        wxMessageBox(
+            text, localized("halv.CSlideshowHalvernFrame.erroropeningfiles.title", "Error during filecheck"),
+            wxOK | wxICON_INFORMATION, this);
     }
-    wxString text = localized("halv.CSlideshowHalvernFrame.erroropeningfiles",
-                              "The folowing images could not be opened and were deleted in the list.\n\n"
-                              "%FILENAMES%");
-    text.Replace("%FILENAMES%", wxJoin(failed, '\n', '\0'));
-    wxMessageBox(text,
-                 localized("halv.CSlideshowHalvernFrame.erroropeningfiles.title", "Error during filecheck"),
-                 wxOK | wxICON_INFORMATION, this);
+    // The project's own pictures stay, as they were saved.
+    const wxArrayString found = m_trackList->getResolver()->takeMissingFiles();
+    // In the order of the show, each once.
+    wxArrayString missing;
+    for (const auto& entry : m_trackList->getItemRow()->items()) {
+        auto* picture = orvo::dynamicCast<CTrackListBoxPictureItem>(entry.get());
+        const wxString path = picture ? picture->getFileName().GetFullPath() : wxString();
+        if (picture && found.Index(path) != wxNOT_FOUND && missing.Index(path) == wxNOT_FOUND) {
+            missing.Add(path);
+        }
+    }
+    if (!missing.empty()) {
+        wxString text = localized("halv.CSlideshowHalvernFrame.missingpictures",
+                                  "The following pictures of the project could not be found or read:\n\n"
+                                  "%FILENAMES%\n\nThey stay in the show with their settings and are shown "
+                                  "as placeholders. Put them back in their place and open the project again "
+                                  "to see them.");
+        text.Replace("%FILENAMES%", wxJoin(missing, '\n', '\0'));
+        wxMessageBox(text,
+                     localized("halv.CSlideshowHalvernFrame.missingpictures.title", "Pictures not found"),
+                     wxOK | wxICON_INFORMATION, this);
+    }
 }
 
 void CSlideshowHalvernFrame::onGraphicsAdapterFailed()
@@ -312,11 +335,15 @@ void CSlideshowHalvernFrame::onCharHook(wxKeyEvent& event)
         return;
     case WXK_DELETE:
         if (m_trackList) {
+            const bool deletes = selectionDeletesSomething();
             wxKeyEvent copy(event);
             copy.SetEventObject(m_trackList);
             // Not back up to this frame.
             copy.StopPropagation();
             m_trackList->GetEventHandler()->ProcessEvent(copy);
+            if (deletes) {
+                setModified();
+            }
             updateItemCount();
             clampPositionToDuration(true);
         }
@@ -356,7 +383,11 @@ void CSlideshowHalvernFrame::onCharHook(wxKeyEvent& event)
 void CSlideshowHalvernFrame::onTrackListCharHook(wxKeyEvent& event)
 {
     if (event.GetKeyCode() == WXK_DELETE && !event.HasAnyModifiers()) {
-        CallAfter([this] {
+        const bool deletes = selectionDeletesSomething();
+        CallAfter([this, deletes] {
+            if (deletes) {
+                setModified();
+            }
             updateItemCount();
             clampPositionToDuration(true);
         });

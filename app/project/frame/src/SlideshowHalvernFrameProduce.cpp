@@ -25,6 +25,7 @@
 #include "wem/EncoderInfo.h"
 #include "wem/Error.h"
 #include "wem/GraphBuilderFactory.h"
+#include "winapi/kernel32.h"
 #include "winapi/shell32.h"
 #include "wxutil/LogManager.h"
 #include "wxutil/WxString.h"
@@ -37,6 +38,8 @@
 #include <wx/xrc/xmlres.h>
 
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,33 @@ CSlideshowHalvernFrame::ProduceServices CSlideshowHalvernFrame::defaultProduceSe
         return reinterpret_cast<std::intptr_t>(
             winapi::ShellExecuteW(nullptr, verbText.c_str(), fileText.c_str(), nullptr,
                                   folderText.empty() ? nullptr : folderText.c_str(), winapi::SW_SHOWNORMAL));
+    };
+    services.openDocument = [](const wxString& file, const wxString& folder) {
+        const std::u16string fileText = wxutil::toUtf16(file);
+        const std::u16string folderText = wxutil::toUtf16(folder);
+        winapi::SHELLEXECUTEINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = winapi::SEE_MASK_NOCLOSEPROCESS;
+        info.lpVerb = u"open";
+        info.lpFile = fileText.c_str();
+        info.lpDirectory = folderText.empty() ? nullptr : folderText.c_str();
+        info.nShow = winapi::SW_SHOWNORMAL;
+        winapi::ShellExecuteExW(&info);
+        ProduceServices::OpenedDocument opened;
+        opened.result = reinterpret_cast<std::intptr_t>(info.hInstApp);
+        if (info.hProcess) {
+            const std::shared_ptr<void> process(info.hProcess,
+                                                [](void* handle) { winapi::CloseHandle(handle); });
+            opened.exitCode = [process]() -> std::optional<int> {
+                winapi::DWORD code = winapi::STILL_ACTIVE;
+                if (winapi::WaitForSingleObject(process.get(), 0) != winapi::WAIT_OBJECT_0 ||
+                    !winapi::GetExitCodeProcess(process.get(), &code)) {
+                    return std::nullopt;
+                }
+                return int(code);
+            };
+        }
+        return opened;
     };
     services.runProgram = [](const wxArrayString& arguments, const wxString& folder) {
         if (arguments.empty()) {
@@ -511,24 +541,9 @@ void CSlideshowHalvernFrame::runFinishedChoice(int choice, const wxFileName& tar
         }
         break;
     }
-    case CFinishedEncodingDialog::kPlayFile: {
-        if (m_produceServices.shellExecute("open", target.GetFullPath(), target.GetPath()) > 32) {
-            break;
-        }
-        const wxFileName player = m_produceServices.playerPath();
-        if (player.IsOk() && player.FileExists()) {
-            wxArrayString arguments;
-            arguments.Add(player.GetFullPath());
-            arguments.Add("/play");
-            arguments.Add(target.GetFullPath());
-            if (!m_produceServices.runProgram(arguments, player.GetPath())) {
-                logError(m_app, "produce: the player could not be started");
-            }
-        } else {
-            logError(m_app, "produce: no program plays the file");
-        }
+    case CFinishedEncodingDialog::kPlayFile:
+        playProducedFile(target);
         break;
-    }
     case CFinishedEncodingDialog::kOpenBrowser:
         if (isWebAddress(address)) {
             m_produceServices.openBrowser(address);
@@ -539,6 +554,89 @@ void CSlideshowHalvernFrame::runFinishedChoice(int choice, const wxFileName& tar
     default:
         break;
     }
+}
+
+namespace {
+
+// Why the desktop's opener did not open a file, from its shell-execute result
+// or its exit code.
+wxString openerFailure(bool started, int code)
+{
+    // xdg-open: 3 no program for the file; 4 the program failed. A result
+    // of 31: no opener at all.
+    if ((started && code == 3) || (!started && code == winapi::SE_ERR_NOASSOC)) {
+        return localized("halv.CSlideshowHalvernFrame.playfailed.noprogram",
+                         "No program on this computer is set up to play files of this kind.");
+    }
+    wxString text = localized("halv.CSlideshowHalvernFrame.playfailed.openerfailed",
+                              "The program that opens files reported an error (code %CODE%).");
+    text.Replace("%CODE%", wxString::Format("%d", code));
+    return text;
+}
+
+constexpr int kOpenerPollMilliseconds = 200;
+constexpr int kOpenerPolls = 150;
+
+} // namespace
+
+void CSlideshowHalvernFrame::playProducedFile(const wxFileName& target)
+{
+    ProduceServices::OpenedDocument opened =
+        m_produceServices.openDocument(target.GetFullPath(), target.GetPath());
+    if (opened.result <= 32) {
+        playWithPlayer(target, openerFailure(false, int(opened.result)));
+        return;
+    }
+    if (!opened.exitCode) {
+        return;
+    }
+    if (!m_openerTimer) {
+        m_openerTimer = std::make_unique<wxTimer>(this, kOpenerTimerId);
+        Bind(wxEVT_TIMER, &CSlideshowHalvernFrame::onOpenerTimer, this, kOpenerTimerId);
+    }
+    m_openerExitCode = std::move(opened.exitCode);
+    m_openerTarget = target;
+    m_openerPolls = 0;
+    m_openerTimer->Start(kOpenerPollMilliseconds);
+}
+
+void CSlideshowHalvernFrame::onOpenerTimer(wxTimerEvent&)
+{
+    const std::optional<int> code = m_openerExitCode ? m_openerExitCode() : std::optional<int>(0);
+    if (!code && ++m_openerPolls < kOpenerPolls) {
+        return;
+    }
+    // Still running at the end: it plays, or waits for the user.
+    m_openerTimer->Stop();
+    m_openerExitCode = nullptr;
+    if (code && *code != 0) {
+        playWithPlayer(m_openerTarget, openerFailure(true, *code));
+    }
+}
+
+void CSlideshowHalvernFrame::playWithPlayer(const wxFileName& target, const wxString& reason)
+{
+    wxString why = reason;
+    const wxFileName player = m_produceServices.playerPath();
+    if (player.IsOk() && player.FileExists()) {
+        wxArrayString arguments;
+        arguments.Add(player.GetFullPath());
+        arguments.Add("/play");
+        arguments.Add(target.GetFullPath());
+        if (m_produceServices.runProgram(arguments, player.GetPath())) {
+            return;
+        }
+        why = localized("halv.CSlideshowHalvernFrame.playfailed.player",
+                        "The media player could not be started.");
+    }
+    wxString message = localized("halv.CSlideshowHalvernFrame.playfailed.message",
+                                 "The video file \"%FILE%\" could not be played.\n\n%REASON%");
+    message.Replace("%FILE%", target.GetFullPath());
+    message.Replace("%REASON%", why);
+    logError(m_app, "produce: the video file \"" + target.GetFullPath() + "\" could not be played: " + why);
+    wxMessageBox(message,
+                 localized("halv.CSlideshowHalvernFrame.playfailed.title", "Play the produced video file"),
+                 wxOK | wxICON_WARNING, this);
 }
 
 } // namespace halv

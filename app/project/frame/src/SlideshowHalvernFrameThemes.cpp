@@ -30,8 +30,9 @@ void CSlideshowHalvernFrame::createThemeLists()
         list->fill(std::int32_t(category));
         list->SetForegroundColour(skin->getColour(kSkinThemeListText));
         list->SetBackgroundColour(skin->getColour(kSkinThemeListBackground));
+        // The frame lays the pages out once it has its size; laid out now, in
+        // the page's first 20 x 20, the list could not hold its scroll bars.
         page->GetSizer()->Add(list, 1, wxEXPAND, 0);
-        page->Layout();
         m_themeLists.push_back(list);
     }
     wxWindow* themePanel = m_themeNotebook->GetParent();

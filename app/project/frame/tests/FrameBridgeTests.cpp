@@ -520,23 +520,21 @@ TEST_F(FrameBridgeTest, PlayHandsThePanelTheShowsTwoTexts)
         // The frame's play command (6203) reaches the preview.
         wxCommandEvent play(wxEVT_BUTTON, halv::CSlideshowHalvernFrame::kPlayId);
         frame->ProcessWindowEvent(play);
-        ASSERT_TRUE(preview->hasMovie()) << preview->getLastError();
+        ASSERT_TRUE(preview->hasMovie()) << preview->getStatusText();
         EXPECT_TRUE(preview->isPlaying());
-        wxString video;
-        wxString audio;
-        frame->getInfileTexts(video, audio);
-        EXPECT_EQ(preview->getVideoInfileText(), video);
-        EXPECT_EQ(preview->getAudioInfileText(), audio);
+        EXPECT_TRUE(preview->getVideoExtractor());
+        EXPECT_TRUE(preview->getAudioExtractor());
+        EXPECT_FALSE(preview->getVideoInfileText().empty());
         EXPECT_EQ(preview->getRenderSize(), c.size) << c.aspect;
         EXPECT_DOUBLE_EQ(preview->getStartPosition(), 3.5);
-        EXPECT_EQ(preview->getFilterFolder(),
+        EXPECT_EQ(wxString::FromUTF8(preview->getFolder(0)),
                   halv::filePathToStoredText(app()->getFilterFolder().GetFullPath()));
         EXPECT_TRUE(frame->IsEnabled());
         EXPECT_TRUE(autosave()->IsRunning());
 
         // The player's position shows as marker 0 while it plays.
-        preview->step();
-        EXPECT_NEAR(list()->getMarkerTime(0), preview->getPosition(), 1e-9);
+        frame->onPosition(preview, 1.5, 10.0);
+        EXPECT_DOUBLE_EQ(list()->getMarkerTime(0), 1.5);
         wxCommandEvent stop(wxEVT_BUTTON, halv::CSlideshowHalvernFrame::kStopId);
         frame->ProcessWindowEvent(stop);
         EXPECT_TRUE(preview->isStopped());

@@ -21,6 +21,7 @@
 #include "halv/SelectTransitionsDialog.h"
 #include "halv/SlideDuration.h"
 #include "halv/SlideshowTrackListBox.h"
+#include "halv/ThemeList.h"
 #include "halv/TrackListBoxPictureItem.h"
 #include "halv/TrackListBoxSubtitleItem.h"
 #include "halv/TrackListBoxVideoClipItem.h"
@@ -32,6 +33,7 @@
 #include "graphics/GraphicText.h"
 
 #include <gtest/gtest.h>
+#include <wx/dnd.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/slider.h>
@@ -41,6 +43,7 @@
 #include <wx/timer.h>
 
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -65,6 +68,13 @@ public:
         CBrindeckFrame::onCutDetectionFinished(time);
     }
     void setOverlayText(const wxString& text) { m_overlayText = text; }
+    // As after a save: nothing to ask about.
+    void markSaved()
+    {
+        clearModified();
+        updateWindowTitle();
+    }
+    using CBrindeckFrame::askToDiscardChanges;
     const wxString& getOverlayText() const { return m_overlayText; }
     wxString overlayDuringSearch;
     bool timerDuringSearch = true;
@@ -606,6 +616,184 @@ TEST_F(FrameItemCommands, CreditsStayUnreachable)
     button("CreditsButton");
     EXPECT_DOUBLE_EQ(list()->getTotalLength(), length);
     EXPECT_FALSE(m_frame->isModified());
+}
+
+// Every command that changes the show marks the project: the title gets its
+// "*" and closing asks first. A cancelled dialog, or an addition of nothing
+// readable, leaves the project as it was.
+TEST_F(FrameItemCommands, EveryCommandThatChangesTheShowMarksTheProject)
+{
+    halv::CSlideDuration* settings = m_frame->getSlideDuration();
+    settings->setTransition(animation(0));
+    const auto pictures = addPictures(3);
+    waitForThumbnails();
+    const std::string unreadable = m_dir.write("broken.jpg", "no picture");
+    const std::string extra = m_dir.file("extra.jpg");
+    fixtures::writeJpeg(extra, 64, 48, [](int, int) { return fixtures::Bgra{200, 100, 50, 255}; });
+    auto transitionAtTheMarker = [&] {
+        for (const auto& entry : list()->getItemRow()->items()) {
+            if (auto* t = orvo::dynamicCast<CTrackListBoxVideoTransitionItem>(entry.get())) {
+                list()->setMarkerTime(1, (t->getStart() + t->getEnd()) / 2);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no transition";
+    };
+    auto dialogEnds = [](int answer) { return [answer](wxDialog* dialog) { dialog->EndModal(answer); }; };
+    auto drop = [&](const std::string& path) {
+        // An unreadable picture is reported in a message of its own.
+        testsupport::ModalAnswers report;
+        auto* target = dynamic_cast<wxFileDropTarget*>(list()->GetDropTarget());
+        ASSERT_NE(target, nullptr);
+        target->OnDropFiles(20, 20, wxArrayString(1, wxString::FromUTF8(path)));
+        waitForThumbnails();
+    };
+    // The theme list's first theme into the show, as a double click does.
+    auto applyFirstTheme = [&] {
+        halv::CThemeList* themes = m_frame->getThemeLists().front();
+        ASSERT_GT(themes->GetItemCount(), 0);
+        standOn(pictures[0]);
+        themes->Select(0);
+        m_frame->applyTheme(themes);
+    };
+
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        bool changes;
+    } cases[] = {
+        {"rotate",
+         [&] {
+             standOn(pictures[0]);
+             send(wxEVT_BUTTON, CBrindeckFrame::kRotateLeftId);
+         },
+         true},
+        {"transition from the menu",
+         [&] {
+             transitionAtTheMarker();
+             send(wxEVT_MENU, CBrindeckFrame::kFirstTransitionMenuId + 1);
+         },
+         true},
+        {"transition dialog cancelled",
+         [&] {
+             transitionAtTheMarker();
+             projecttest::DriveWhenModal<halv::CSelectSingleTransitionsDialog> cancel(
+                 dialogEnds(wxID_CANCEL));
+             send(wxEVT_MENU, CBrindeckFrame::kChooseTransitionId);
+         },
+         false},
+        {"Ken Burns",
+         [&] {
+             standOn(pictures[1]);
+             projecttest::DriveWhenModal<halv::CKenBurnsDialog> ok(dialogEnds(wxID_OK));
+             send(wxEVT_BUTTON, CBrindeckFrame::kKenBurnsId);
+         },
+         true},
+        {"Ken Burns cancelled",
+         [&] {
+             standOn(pictures[1]);
+             projecttest::DriveWhenModal<halv::CKenBurnsDialog> cancel(dialogEnds(wxID_CANCEL));
+             send(wxEVT_BUTTON, CBrindeckFrame::kKenBurnsId);
+         },
+         false},
+        {"duration",
+         [&] {
+             projecttest::DriveWhenModal<halv::CAdjustSlideDurationDialog> ok(dialogEnds(wxID_OK));
+             button("ChangePictureDurationButton");
+         },
+         true},
+        {"duration cancelled",
+         [&] {
+             projecttest::DriveWhenModal<halv::CAdjustSlideDurationDialog> cancel(dialogEnds(wxID_CANCEL));
+             button("ChangePictureDurationButton");
+         },
+         false},
+        {"settings",
+         [&] {
+             projecttest::DriveWhenModal<halv::CAdjustSlideDurationDialog> ok(dialogEnds(wxID_OK));
+             button("PropertiesButton");
+         },
+         true},
+        {"music",
+         [&] {
+             projecttest::DriveWhenModal<halv::CSlideshowSelectMusicDialog> ok(dialogEnds(wxID_OK));
+             button("MovieMusicButton");
+         },
+         true},
+        {"music cancelled",
+         [&] {
+             projecttest::DriveWhenModal<halv::CSlideshowSelectMusicDialog> cancel(dialogEnds(wxID_CANCEL));
+             button("MovieMusicButton");
+         },
+         false},
+        {"title",
+         [&] {
+             settings->setDefaultTitle(true);
+             projecttest::DriveWhenModal<halv::CEditTitleDialog> ok([](halv::CEditTitleDialog* dialog) {
+                 dialog->getTitleEdit()->SetValue("Summer " +
+                                                  wxString::Format("%d", int(wxGetUTCTime() % 1000)));
+                 dialog->EndModal(wxID_OK);
+             });
+             m_frame->editTitle();
+         },
+         true},
+        {"title cancelled",
+         [&] {
+             settings->setDefaultTitle(true);
+             projecttest::DriveWhenModal<halv::CEditTitleDialog> cancel(dialogEnds(wxID_CANCEL));
+             m_frame->editTitle();
+         },
+         false},
+        {"theme", applyFirstTheme, true},
+        {"move", [&] { m_frame->onDragEnd(list(), 1, 0, 10); }, true},
+        {"drop of a picture", [&] { drop(extra); }, true},
+        {"drop of an unreadable file only", [&] { drop(unreadable); }, false},
+        {"delete",
+         [&] {
+             // The last picture, without transitions: the relayout after the
+             // delete moves nothing.
+             settings->setTransition(nullptr);
+             m_frame->retimeTrackList();
+             testsupport::letToolkitWork(3);
+             list()->selectItem(pictures[2].get(), false);
+             m_frame->markSaved();
+             button("MovieDeleteButton");
+         },
+         true},
+        {"the Delete key",
+         [&] {
+             list()->selectItem(pictures[1].get(), false);
+             m_frame->markSaved();
+             wxKeyEvent key(wxEVT_CHAR_HOOK);
+             key.m_keyCode = WXK_DELETE;
+             key.SetEventObject(m_frame);
+             m_frame->ProcessWindowEvent(key);
+         },
+         true},
+        {"delete without a selection",
+         [&] {
+             // The delete before took the selection.
+             ASSERT_TRUE(list()->getSelection().empty());
+             button("MovieDeleteButton");
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What the previous command left queued is its own.
+        waitForThumbnails();
+        m_frame->markSaved();
+        c.command();
+        testsupport::letToolkitWork(3);
+        EXPECT_EQ(m_frame->isModified(), c.changes);
+        EXPECT_EQ(m_frame->GetTitle().EndsWith("*"), c.changes) << m_frame->GetTitle();
+        testsupport::ModalAnswers answers(wxID_NO);
+        EXPECT_EQ(m_frame->askToDiscardChanges(), !c.changes);
+        ASSERT_EQ(answers.shown().size(), c.changes ? 1u : 0u);
+        if (c.changes) {
+            EXPECT_EQ(answers.shown()[0].caption, "Close window?");
+        }
+    }
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -174,6 +175,16 @@ TEST_F(FrameProduce, TheServicesAddressReachesOnlyTheBrowserAndOnlyOverTheWeb)
     EXPECT_TRUE(launches.shell.empty());
 }
 
+// Lets the frame's timer take the recorded opener's verdict (the guard only
+// matters when the timer never asks).
+void waitForTheOpenersVerdict(const Launches& launches)
+{
+    for (int round = 0; round < 200 && launches.openerPolls < 3; ++round) {
+        testsupport::letToolkitWork(2);
+    }
+    testsupport::letToolkitWork(5);
+}
+
 TEST_F(FrameProduce, PlayingFallsBackToThePlayerWithAnArgumentVectorOnly)
 {
     testsupport::TempDir dir;
@@ -181,37 +192,97 @@ TEST_F(FrameProduce, PlayingFallsBackToThePlayerWithAnArgumentVectorOnly)
     std::ofstream(playerPath) << "#!/bin/sh\n";
     Launches launches;
     launches.install(m_frame);
+    testsupport::ModalAnswers answers;
     const wxFileName target(wxString::FromUTF8(dir.file("a \"b\"; $(c).wmv")));
 
-    // The desktop opens it: nothing else is started.
+    // The desktop opens it: nothing else is started, nothing said.
     m_frame->runFinishedChoice(CFinishedEncodingDialog::kPlayFile, target, wxString());
-    ASSERT_EQ(launches.shell.size(), 1u);
-    EXPECT_EQ(launches.shell[0][0], "open");
-    EXPECT_EQ(launches.shell[0][1], target.GetFullPath());
-    EXPECT_EQ(launches.shell[0][2], target.GetPath());
+    ASSERT_EQ(launches.documents.size(), 1u);
+    EXPECT_EQ(launches.documents[0][0], target.GetFullPath());
+    EXPECT_EQ(launches.documents[0][1], target.GetPath());
+    waitForTheOpenersVerdict(launches);
     EXPECT_TRUE(launches.programs.empty());
+    EXPECT_TRUE(answers.shown().empty());
 
-    // No opener and no player: nothing is started.
-    launches.shellResult = 31;
-    m_frame->runFinishedChoice(CFinishedEncodingDialog::kPlayFile, target, wxString());
-    EXPECT_TRUE(launches.programs.empty());
-
-    // A player: the path is one argument, unquoted.
+    // The opener reports that no program takes the file: the player, the
+    // path one argument, unquoted.
+    launches.openerExitCode = 3;
     launches.player = wxFileName(wxString::FromUTF8(playerPath));
     m_frame->runFinishedChoice(CFinishedEncodingDialog::kPlayFile, target, wxString());
+    waitForTheOpenersVerdict(launches);
     ASSERT_EQ(launches.programs.size(), 1u);
     ASSERT_EQ(launches.programs[0].size(), 3u);
     EXPECT_EQ(launches.programs[0][0], wxString::FromUTF8(playerPath));
     EXPECT_EQ(launches.programs[0][1], "/play");
     EXPECT_EQ(launches.programs[0][2], target.GetFullPath());
+    EXPECT_TRUE(answers.shown().empty());
 
     // The folder is opened as itself.
-    launches.shell.clear();
     launches.shellResult = 42;
     m_frame->runFinishedChoice(CFinishedEncodingDialog::kOpenFolder, target, wxString());
     ASSERT_EQ(launches.shell.size(), 1u);
     EXPECT_EQ(launches.shell[0][1], target.GetPath());
     EXPECT_EQ(launches.shell[0][2], target.GetPath());
+}
+
+TEST_F(FrameProduce, APlayThatNothingCanDoIsToldWithTheFileAndTheReason)
+{
+    testsupport::TempDir dir;
+    const wxFileName target(wxString::FromUTF8(dir.write("show.wmv", "x")));
+    const char* noProgram = "No program on this computer is set up to play files of this kind.";
+    const struct {
+        const char* name;
+        std::intptr_t started;
+        int exitCode;
+        const char* reason;
+    } cases[] = {
+        {"no opener at all", 31, 0, noProgram},
+        {"the opener finds no program", 42, 3, noProgram},
+        {"the opener fails", 42, 4, "The program that opens files reported an error (code 4)."},
+    };
+    for (const auto& c : cases) {
+        Launches launches;
+        launches.documentResult = c.started;
+        launches.openerExitCode = c.exitCode;
+        launches.install(m_frame);
+        m_log->lines.clear();
+        testsupport::ModalAnswers answers;
+        m_frame->runFinishedChoice(CFinishedEncodingDialog::kPlayFile, target, wxString());
+        if (c.started > 32) {
+            waitForTheOpenersVerdict(launches);
+        }
+        ASSERT_EQ(answers.shown().size(), 1u) << c.name;
+        EXPECT_EQ(answers.shown()[0].caption, "Play the produced video file") << c.name;
+        EXPECT_EQ(answers.shown()[0].message,
+                  "The video file \"" + target.GetFullPath() + "\" could not be played.\n\n" + c.reason)
+            << c.name;
+        EXPECT_TRUE(m_log->mentions(target.GetFullPath())) << c.name;
+        EXPECT_TRUE(m_log->mentions(c.reason)) << c.name;
+        EXPECT_TRUE(launches.programs.empty()) << c.name;
+    }
+
+    // The program's own opener over a desktop that has nothing for the file.
+    const std::string bin = dir.file("bin");
+    std::filesystem::create_directory(bin);
+    const std::string opener = bin + "/xdg-open";
+    std::ofstream(opener)
+        << "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    const wxString path = wxGetenv("PATH");
+    wxSetEnv("PATH", wxString::FromUTF8(bin));
+    halv::CSlideshowHalvernFrame::ProduceServices services = CSlideshowHalvernFrame::defaultProduceServices();
+    services.playerPath = [] { return wxFileName(); };
+    m_frame->setProduceServices(services);
+    testsupport::ModalAnswers answers;
+    m_frame->runFinishedChoice(CFinishedEncodingDialog::kPlayFile, target, wxString());
+    // A guard only: the opener ends at once and the timer asks five times a second.
+    for (int round = 0; round < 1000 && answers.shown().empty(); ++round) {
+        testsupport::letToolkitWork(2);
+    }
+    wxSetEnv("PATH", path);
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_TRUE(answers.shown()[0].message.Contains(target.GetFullPath()));
+    EXPECT_TRUE(answers.shown()[0].message.EndsWith(noProgram));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "SoundFiles.h"
 
 #include "graphics/GraphicContainer.h"
+#include "graphics/GraphicText.h"
 #include "halv/BrindeckFrame.h"
 #include "halv/HalvernApp.h"
 #include "halv/HalvernPanel.h"
@@ -16,6 +17,7 @@
 #include "halv/SlideDuration.h"
 #include "halv/SlideshowTrackListBox.h"
 #include "halv/TrackListBoxPictureItem.h"
+#include "halv/TrackListBoxRows.h"
 #include "halv/TrackListBoxVideoItemResolver.h"
 #include "halv/XmlWriter.h"
 #include "testsupport/TempDir.h"
@@ -28,6 +30,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -196,6 +199,126 @@ TEST_F(FrameProject, ASixPictureProjectLoadsWithItsStatusAndTitle)
 
     m_frame->setModified();
     EXPECT_EQ(m_frame->GetTitle(), "Corvanta Velmora - Brindeck project (" + wx(path) + ")*");
+}
+
+TEST_F(FrameProject, PicturesMovedAwayStayAsPlaceholdersAreSavedBackAndShowWhenReturned)
+{
+    // Five pictures: the second turned, the third of its own length, the
+    // fourth with a motion of its own; a title over the second.
+    fs::create_directories(m_dir.path() / "pictures");
+    fs::create_directories(m_dir.path() / "elsewhere");
+    std::vector<std::string> files;
+    for (int i = 0; i < 5; ++i) {
+        files.push_back(m_dir.file("pictures/p" + std::to_string(i) + ".jpg"));
+        fixtures::writeJpeg(files.back(), 96, 64, [i](int x, int y) {
+            return fixtures::Bgra{std::uint8_t(50 * i), std::uint8_t(x * 2), std::uint8_t(y * 3), 255};
+        });
+    }
+    halv::CXmlWriter writer(true, 2);
+    writer.writeSetting("pictureduration", "5.000000");
+    writer.writeSetting("autolengthenabled", "false");
+    writer.setTitle("Five");
+    const halv::ProjectKenBurns motion{0.1, 0.2, 1.0, 0.3, 0.4, 1.5};
+    for (int i = 0; i < 5; ++i) {
+        writer.addPicture(wx(files[std::size_t(i)]), i == 2 ? 7 : 5, i == 1 ? std::acos(0.0) : 0, i != 2,
+                          i == 3 ? &motion : nullptr);
+    }
+    const orvo::P<graphics::CGraphicDocument> title = graphics::CGraphicDocument::create();
+    const orvo::P<graphics::CGraphicElement> text = graphics::CGraphicText::create();
+    dynamic_cast<graphics::CGraphicText*>(text.get())->setText("Over the second", false);
+    title->addElement(text);
+    writer.addSubtitle(6, 3, 0.5, 0, *title);
+    const std::string path = m_dir.file("five.bdkprj");
+    {
+        const wxString document = writer.getDocumentText();
+        const wxScopedCharBuffer bytes = document.utf8_str();
+        std::ofstream(path, std::ios::binary) << std::string(bytes.data(), bytes.length());
+    }
+    const halv::ProjectModel written = readModel(path);
+    ASSERT_EQ(written.tracks.size(), 5u);
+
+    auto loadAndWait = [&] {
+        m_frame->loadProjectFile(wx(path), true);
+        halv::CTrackListBoxVideoItemResolver& resolver = *m_frame->getTrackList()->getResolver();
+        for (int round = 0; round < 400 && resolver.getPendingCount() > 0; ++round) {
+            testsupport::letToolkitWork(2);
+        }
+        testsupport::letToolkitWork(20);
+    };
+    auto missingItems = [&] {
+        std::vector<std::string> missing;
+        for (const auto& entry : m_frame->getTrackList()->getItemRow()->items()) {
+            auto* picture = orvo::dynamicCast<halv::CTrackListBoxPictureItem>(entry.get());
+            if (picture && picture->isLoadFailed()) {
+                EXPECT_TRUE(picture->isKeptWhenUnreadable());
+                missing.push_back(picture->getFileName().GetFullPath().utf8_string());
+            }
+        }
+        return missing;
+    };
+
+    // The second and the fourth moved away.
+    for (int i : {1, 3}) {
+        fs::rename(files[std::size_t(i)],
+                   m_dir.path() / "elsewhere" / fs::path(files[std::size_t(i)]).filename());
+    }
+    {
+        testsupport::ModalAnswers answers;
+        loadAndWait();
+        EXPECT_EQ(pictures(), 5);
+        EXPECT_EQ(missingItems(), (std::vector<std::string>{files[1], files[3]}));
+        EXPECT_EQ(m_frame->getTrackList()->getSubtitleRow()->getItemCount(), 1);
+        ASSERT_EQ(answers.shown().size(), 1u);
+        EXPECT_EQ(answers.shown()[0].caption, "Pictures not found");
+        const wxString& message = answers.shown()[0].message;
+        EXPECT_TRUE(message.Contains(wx(files[1]) + "\n" + wx(files[3]))) << message;
+        EXPECT_FALSE(message.Contains(wx(files[0]))) << message;
+        EXPECT_FALSE(m_frame->isModified());
+        EXPECT_FALSE(m_frame->GetTitle().EndsWith("*")) << m_frame->GetTitle();
+        EXPECT_FALSE(
+            testsupport::saveWindowGrab(m_frame->getTrackList(), "tracklist_missing_pictures.png").empty());
+    }
+    // Preview and movie get all five: the renderer draws its placeholder.
+    wxString video;
+    wxString audio;
+    m_frame->getInfileTexts(video, audio);
+    for (const std::string& file : files) {
+        EXPECT_TRUE(video.Contains(wx(file))) << file;
+    }
+
+    // Saved again: the file is the one that was loaded.
+    const std::string again = m_dir.file("again.bdkprj");
+    m_frame->writeProjectFile(wx(again));
+    const halv::ProjectModel resaved = readModel(again);
+    // The pictures as they were (the show puts its transitions between them).
+    auto picturesOf = [](const halv::ProjectModel& model) {
+        std::vector<halv::ProjectPicture> found;
+        for (const halv::ProjectTrackItem& track : model.tracks) {
+            if (const auto* picture = std::get_if<halv::ProjectPicture>(&track)) {
+                found.push_back(*picture);
+            }
+        }
+        return found;
+    };
+    EXPECT_EQ(picturesOf(resaved), picturesOf(written));
+    EXPECT_EQ(picturesOf(resaved).size(), 5u);
+    ASSERT_EQ(resaved.subtitles.size(), 1u);
+    EXPECT_DOUBLE_EQ(resaved.subtitles[0].start, 6);
+    EXPECT_DOUBLE_EQ(resaved.subtitles[0].duration, 3);
+
+    // Back in their place: all five show, and nothing is said.
+    for (int i : {1, 3}) {
+        fs::rename(m_dir.path() / "elsewhere" / fs::path(files[std::size_t(i)]).filename(),
+                   files[std::size_t(i)]);
+    }
+    {
+        testsupport::ModalAnswers answers;
+        loadAndWait();
+        EXPECT_EQ(pictures(), 5);
+        EXPECT_TRUE(missingItems().empty());
+        EXPECT_TRUE(answers.shown().empty());
+        EXPECT_FALSE(m_frame->isModified());
+    }
 }
 
 TEST_F(FrameProject, TheTitleFollowsTheFileAndTheModifiedFlag)

@@ -20,6 +20,7 @@
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 #include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
 
@@ -147,6 +148,27 @@ TEST(MainFrameResources, NumericNamesAreTheirOwnIds)
     for (int id = 6206; id <= 6211; ++id) {
         EXPECT_EQ(XRCID(wxString::Format("%d", id).c_str()), id);
     }
+}
+
+TEST_F(MainFrameTest, EveryToolOfTheToolBarHasItsIcon)
+{
+    wxToolBar* tools = frame->getToolBar();
+    ASSERT_NE(tools, nullptr);
+    int buttons = 0;
+    for (size_t i = 0; i < tools->GetToolsCount(); ++i) {
+        const wxToolBarToolBase* tool = tools->GetToolByPos(int(i));
+        if (!tool || tool->IsSeparator()) {
+            continue;
+        }
+        ++buttons;
+        const wxBitmap icon = tool->GetNormalBitmap();
+        EXPECT_TRUE(icon.IsOk()) << tool->GetShortHelp();
+        EXPECT_EQ(icon.GetSize(), wxSize(16, 16)) << tool->GetShortHelp();
+    }
+    // Undo, redo, delete, the view's zooms, zoom to the selection, front and
+    // back.
+    EXPECT_GE(buttons, 8);
+    EXPECT_FALSE(testsupport::saveWindowGrab(tools, "main_frame_toolbar.png").empty());
 }
 
 TEST_F(MainFrameTest, ZoomStepsStopAtBothEnds)

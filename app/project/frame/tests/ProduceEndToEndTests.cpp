@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
@@ -51,16 +52,7 @@ wxString wx(const std::string& text)
     return wxString::FromUTF8(text);
 }
 
-class FileDialogs : public projecttest::FileDialogAnswers {
-public:
-    wxArrayString showOpenFileDialog(wxWindow*, const wxString&, const wxString&, const wxString&, bool, int,
-                                     const wxString&) override
-    {
-        return wxArrayString(1, &answer);
-    }
-
-    wxString answer;
-};
+using FileDialogs = projecttest::OneFileAnswer;
 
 // The standard output of a command (paths in it are the test's own).
 std::string run(const std::string& command)
@@ -156,7 +148,9 @@ struct ShowFiles {
         }
     }
 
-    std::string writeProject(const std::string& name) const
+    // The project of the first `count` pictures, 4 s each, with the
+    // transitions between them.
+    std::string writeProject(const std::string& name, std::size_t count = 4) const
     {
         halv::CXmlWriter writer(true, 2);
         writer.writeSetting("pictureduration", "4.000000");
@@ -171,9 +165,9 @@ struct ShowFiles {
         }
         writer.writeSettingList("randomplugins", random);
         writer.setTitle("Four");
-        for (std::size_t i = 0; i < pictures.size(); ++i) {
+        for (std::size_t i = 0; i < count && i < pictures.size(); ++i) {
             writer.addPicture(wx(pictures[i]), 4, 0, true, nullptr);
-            if (i < transitions.size()) {
+            if (i + 1 < count && i < transitions.size()) {
                 writer.addTransition(transitions[i], 1, true, false);
             }
         }
@@ -202,6 +196,42 @@ void pressButton(wxWindow* window, int id)
     testsupport::letToolkitWork(3);
 }
 
+wxString pageName(halv::CEncodeWizard* wizard)
+{
+    auto* page = dynamic_cast<halv::CXrcHelpWizardPage*>(wizard->GetCurrentPage());
+    return page ? page->getPageText() : wxString();
+}
+
+// The choice of the panel, as a click on its radio button makes it.
+void choose(halv::CEncodeWizard::CProfileFormatSelectionPanel* panel)
+{
+    wxRadioButton* radio = panel->getRadioButton();
+    radio->SetValue(true);
+    wxCommandEvent event(wxEVT_RADIOBUTTON, radio->GetId());
+    event.SetEventObject(radio);
+    radio->ProcessWindowEvent(event);
+    wxTheApp->ProcessPendingEvents();
+}
+
+halv::CEncodeWizard::CProfileFormatSelectionPanel*
+panelWithKey(const std::vector<halv::CEncodeWizard::CProfileFormatSelectionPanel*>& panels, const char* key)
+{
+    for (auto* panel : panels) {
+        if (panel->getKey() == key) {
+            return panel;
+        }
+    }
+    return nullptr;
+}
+
+// The output the wizard is driven to, from its format page on.
+struct WizardChoice {
+    const char* format;
+    const char* profile;
+};
+constexpr WizardChoice kSmallFile{"halv.profile.format.wmv.computer", "halv.profile.wmv.small"};
+constexpr WizardChoice kFullHd{"halv.profile.format.wmv", "halv.profile.wmv.hd1080"};
+
 class ProduceEndToEnd : public producetest::ProduceFrameTest {
 protected:
     void SetUp() override
@@ -211,11 +241,12 @@ protected:
     }
 
     // Loads the project with the Load command, clicks the produce button,
-    // drives the wizard to the first Windows Media profile and the target,
-    // and opens the folder from the finished dialog; the launcher's calls
-    // are recorded.
+    // drives the wizard through its pages to the chosen format, profile and
+    // target, and opens the folder from the finished dialog; the launcher's
+    // calls are recorded.
     void produceThroughTheWindow(const std::string& project, const std::string& target,
-                                 const char* screenshot, bool withTitle)
+                                 const char* screenshot, bool withTitle,
+                                 const WizardChoice& choice = kSmallFile, int pictures = 4)
     {
         testsupport::ModalAnswers answers;
         FileDialogs dialogs;
@@ -230,7 +261,7 @@ protected:
         for (const auto& shown : answers.shown()) {
             ADD_FAILURE() << shown.caption << ": " << shown.message;
         }
-        ASSERT_EQ(m_frame->getTrackList()->getPictureCount(), 4);
+        ASSERT_EQ(m_frame->getTrackList()->getPictureCount(), pictures);
         if (withTitle) {
             addTitle();
         }
@@ -239,9 +270,19 @@ protected:
 
         bool wizardDriven = false;
         projecttest::DriveWhenModal<halv::CEncodeWizard> wizard([&](halv::CEncodeWizard* w) {
-            ASSERT_TRUE(w->getSelectedFormat());
-            EXPECT_EQ(w->getSelectedFormat()->getType(), halv::profile::kFormatWmv);
+            ASSERT_EQ(pageName(w), "halv.EncodeWizard.SelectFormat");
+            auto* format = panelWithKey(w->getFormatPanels(), choice.format);
+            ASSERT_NE(format, nullptr) << choice.format;
+            choose(format);
             pressButton(w, wxID_FORWARD);
+            ASSERT_EQ(pageName(w), "halv.EncodeWizard.SelectProfile");
+            auto* profile = panelWithKey(w->getProfilePanels(format->getFormat().get()), choice.profile);
+            ASSERT_NE(profile, nullptr) << choice.profile;
+            choose(profile);
+            pressButton(w, wxID_FORWARD);
+            ASSERT_EQ(pageName(w), "halv.EncodeWizard.SelectQuality");
+            pressButton(w, wxID_FORWARD);
+            ASSERT_EQ(pageName(w), "halv.EncodeWizard.SelectFilename");
             auto* edit = dynamic_cast<wxTextCtrl*>(w->getFilePage()->FindWindow("FileEdit"));
             ASSERT_NE(edit, nullptr);
             edit->SetValue(wx(target));
@@ -360,8 +401,9 @@ TEST_F(ProduceEndToEnd, AShowWithMusicTransitionsMotionAndATitleBecomesAWmvFile)
     }
     std::size_t next = 0;
     const std::vector<wxString>& lines = m_log->lines;
-    for (const char* expected : {"Selectedprofile", "WMV video file", "IMediaFormat::mf_wmv",
-                                 "Videoprofile:", "   Bitrate=", "Audioprofile:", "   Bitrate="}) {
+    for (const char* expected :
+         {"Selectedprofile", "WMV video for computers and tablets", "IMediaFormat::mf_wmv",
+          "Videoprofile:", "   Bitrate=", "Audioprofile:", "   Bitrate="}) {
         while (next < lines.size() && !lines[next].StartsWith(expected)) {
             ++next;
         }
@@ -383,6 +425,38 @@ TEST_F(ProduceEndToEnd, AShowWithMusicTransitionsMotionAndATitleBecomesAWmvFile)
     std::printf("differing at the title's time %.5f, before it %.5f\n", titled, untitled);
     EXPECT_GT(titled, 0.001);
     EXPECT_LT(untitled, 0.0005);
+}
+
+TEST_F(ProduceEndToEnd, TheFullHdProfileGivesA1920By1080FileAndIsProposedAgain)
+{
+    testsupport::TempDir dir;
+    const ShowFiles show(dir);
+    const std::string target = dir.file("full hd.wmv");
+    produceThroughTheWindow(show.writeProject("short.bdkprj", 1), target, nullptr, false, kFullHd, 1);
+
+    const std::string size =
+        run("ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x " +
+            shellQuoted(target));
+    EXPECT_EQ(size, "1920x1080\n");
+    EXPECT_EQ(halv::getApp()->getLastSelectedProfile(), "halv.profile.wmv.hd1080");
+
+    // The next produce proposes the same format and profile.
+    bool proposed = false;
+    projecttest::DriveWhenModal<halv::CEncodeWizard> wizard([&](halv::CEncodeWizard* w) {
+        ASSERT_EQ(pageName(w), "halv.EncodeWizard.SelectFormat");
+        ASSERT_TRUE(w->getSelectedFormat());
+        EXPECT_EQ(w->getSelectedFormat()->getTextId(), kFullHd.format);
+        pressButton(w, wxID_FORWARD);
+        ASSERT_EQ(pageName(w), "halv.EncodeWizard.SelectProfile");
+        pressButton(w, wxID_FORWARD);
+        ASSERT_TRUE(w->getSelectedProfile());
+        EXPECT_EQ(w->getSelectedProfile()->getTextId(), kFullHd.profile);
+        proposed = true;
+    });
+    pressButton(m_frame, wxXmlResource::GetXRCID("HalvernFooterPanel_EncodeButton"));
+    testsupport::letToolkitWork(5);
+    EXPECT_TRUE(proposed);
+    EXPECT_TRUE(m_frame->IsEnabled());
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <wx/filename.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace producetest {
@@ -42,9 +43,16 @@ public:
 // What the launchers were asked.
 struct Launches {
     std::vector<wxArrayString> shell;
+    // The files given to the desktop's opener, with their folders.
+    std::vector<wxArrayString> documents;
     std::vector<wxArrayString> programs;
     std::vector<wxString> browser;
     std::intptr_t shellResult = 42;
+    // The opener's start and, when it starts, its exit code after a few
+    // polls of the frame's timer.
+    std::intptr_t documentResult = 42;
+    int openerExitCode = 0;
+    int openerPolls = 0;
     wxFileName player;
 
     void install(halv::CSlideshowHalvernFrame* frame)
@@ -57,6 +65,21 @@ struct Launches {
             call.Add(folder);
             shell.push_back(call);
             return shellResult;
+        };
+        services.openDocument = [this](const wxString& file, const wxString& folder) {
+            wxArrayString call;
+            call.Add(file);
+            call.Add(folder);
+            documents.push_back(call);
+            halv::CSlideshowHalvernFrame::ProduceServices::OpenedDocument opened;
+            opened.result = documentResult;
+            if (documentResult > 32) {
+                openerPolls = 0;
+                opened.exitCode = [this, code = openerExitCode]() -> std::optional<int> {
+                    return ++openerPolls < 3 ? std::nullopt : std::optional<int>(code);
+                };
+            }
+            return opened;
         };
         services.runProgram = [this](const wxArrayString& arguments, const wxString&) {
             programs.push_back(arguments);

@@ -26,6 +26,8 @@ namespace {
 void addPicture(const ProjectPicture& picture, CSlideshowTrackListBox& trackList)
 {
     const orvo::P<CTrackListBoxPictureItem> item = trackList.addPicture(picture.path, picture.duration, -1);
+    // A picture that is not there stays, to be saved back as it was.
+    item->setKeptWhenUnreadable(true);
     item->setRotation(picture.rotation);
     item->setAutoResizable(picture.autoResizable);
     if (picture.kenBurns) {

@@ -4,12 +4,14 @@
 
 #include "halv/AdjustSlideDurationDialog.h"
 #include "halv/AppHelpers.h"
+#include "halv/DialogKeys.h"
 #include "halv/FileCollector.h"
 #include "halv/HalvernApp.h"
 #include "halv/SlideDuration.h"
 #include "halv/StateResultSignal.h"
 #include "halv/VantelHandler.h"
 #include "halv/VantelStatusFrame.h"
+#include "orvo/Exceptions.h"
 #include "orvo/IURI.h"
 #include "orvo/Pathes.h"
 #include "orvo/Random.h"
@@ -74,7 +76,7 @@ CSelectMusicDialog::CSelectMusicDialog(wxWindow* parent)
 
     wxWindow* playerPanel = control<wxWindow>(this, "MusicplayerPanel");
     m_player = new vantel::wx::preview::CVideoPlayerPreviewPanel(playerPanel, wxID_ANY, kPlayerControls);
-    m_player->createControls(true);
+    m_player->close(true);
     m_player->setBorderWidth(2);
     m_player->setBufferCapacity(8);
     m_player->setOverlayAlwaysShown(false);
@@ -111,6 +113,7 @@ CSelectMusicDialog::CSelectMusicDialog(wxWindow* parent)
     SetAcceleratorTable(wxAcceleratorTable(1, &help));
     SetSize(640, 480);
     centerWindowOver(parent, this);
+    closeOnEscape(this, FindWindow(XRCID("CancelButton")));
 }
 
 CSelectMusicDialog::~CSelectMusicDialog() = default;
@@ -191,23 +194,32 @@ void CSelectMusicDialog::selectTrack(long row)
     loadIntoPlayer(row);
 }
 
-void CSelectMusicDialog::loadIntoPlayer(long row)
+bool CSelectMusicDialog::loadIntoPlayer(long row)
 {
     m_loadedItem = getMusicItem(row);
     if (!m_loadedItem) {
-        return;
+        return false;
     }
     const orvo::P<orvo::IURI> uri =
         orvo::pathToURI(wxutil::fromWxString(m_loadedItem->getFileName().GetFullPath()));
-    m_player->loadFromInfileNode(*uri, m_loadedItem->getDuration());
+    try {
+        m_player->loadFromInfileNode(*uri, m_loadedItem->getDuration());
+    } catch (const orvo::CException& e) {
+        // The renderer's or the sound device's refusal, on both paths.
+        m_loadedItem = nullptr;
+        wxMessageBox(wxutil::toWxString(e.getText()),
+                     localized("halv.CSelectMusicDialog.PlayerError", "The music could not be played"),
+                     wxOK | wxICON_ERROR, this);
+        return false;
+    }
+    return true;
 }
 
 bool CSelectMusicDialog::needsMovie(vantel::wx::preview::CwxPreviewPanel*)
 {
     for (long row = 0; row < m_trackList->GetItemCount(); ++row) {
         if (isSelected(row)) {
-            loadIntoPlayer(row);
-            return bool(m_loadedItem);
+            return loadIntoPlayer(row);
         }
     }
     return false;

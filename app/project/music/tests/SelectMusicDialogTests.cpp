@@ -6,11 +6,13 @@
 
 #include "halv/AdjustSlideDurationDialog.h"
 #include "halv/HalvernApp.h"
+#include "halv/MediaSystem.h"
 #include "halv/MusicManager.h"
 #include "halv/SelectMusicDialog.h"
 #include "halv/SlideDuration.h"
 #include "orvo/Random.h"
 
+#include "PlayerFakes.h"
 #include "SoundFiles.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
@@ -20,6 +22,7 @@
 #include <wx/listctrl.h>
 #include <wx/spinctrl.h>
 
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -234,6 +237,9 @@ TEST_F(SelectMusicDialog, MovingKeepsSelectionAndLengths)
 TEST_F(SelectMusicDialog, RemovingTheLoadedRowStopsThePlayer)
 {
     m_dialog->fillRows(*managerOf({item("A", 10), item("B", 20), item("C", 30)}));
+    // A double click selects its row; the player's load asks for the
+    // selected row again.
+    selectOnly(*m_dialog, {1});
     m_dialog->selectTrack(1);
     ASSERT_TRUE(m_dialog->getLoadedItem());
     EXPECT_EQ(m_dialog->getLoadedItem()->getTitle(), "B");
@@ -333,6 +339,56 @@ TEST_F(SelectMusicDialog, AdjustingToTheShowGivesTheRowsLengthAndKeepsTheChoiceO
     EXPECT_DOUBLE_EQ(givenLength, 90.5);
     EXPECT_DOUBLE_EQ(settings->getPictureDuration(), pictureBefore + 2);
     EXPECT_EQ(manager->getCount(), 2);
+}
+
+TEST_F(SelectMusicDialog, TheChosenSongPlaysWithItsSpectrumAsThePicture)
+{
+    vantel::test::Pcm chord = vantel::test::tone(44100, 2, 8, 220, 4000);
+    for (std::size_t i = 0; i < chord.samples.size(); i += 2) {
+        const double t = double(i / 2) / 44100;
+        const double more = 3000 * std::sin(2 * M_PI * 880 * t) + 2000 * std::sin(2 * M_PI * 3100 * t) +
+                            1200 * std::sin(2 * M_PI * 7000 * t);
+        chord.samples[i] = chord.samples[i + 1] = std::int16_t(chord.samples[i] + more);
+    }
+    const std::string path = (m_dir.path() / "chord.wav").string();
+    vantel::test::writeWav(path, chord);
+    m_dialog->fillRows(*managerOf({orvo::createObject<CMusicItem>("Chord", wx(path), 8.0)}));
+    m_dialog->Show();
+    selectOnly(*m_dialog, {0});
+    m_dialog->selectTrack(0);
+    vantel::wx::preview::CVideoPlayerPreviewPanel* player = m_dialog->getPlayer();
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_TRUE(player->isAnalyzerActive());
+    EXPECT_EQ(player->getStatusText(), "chord");
+    for (int round = 0; round < 300 && player->getPosition() < 0.6; ++round) {
+        testsupport::letToolkitWork(1);
+    }
+    EXPECT_GE(player->getPosition(), 0.6);
+    EXPECT_FALSE(testsupport::saveWindowGrab(m_dialog, "preview_music_dialog.png").empty());
+    m_dialog->getPlayer()->close(false);
+}
+
+TEST_F(SelectMusicDialog, ASongThePlayerCannotPlayIsShownOnBothPaths)
+{
+    // A sound device whose one format the renderer cannot make.
+    auto system = orvo::createObject<playertest::FakeSystem>();
+    system->device->setFormats({{200000, 16, 2}});
+    halv::setMediaSystem(system);
+    auto* dialog = new CSlideshowSelectMusicDialog(nullptr);
+    halv::setMediaSystem(nullptr);
+    dialog->fillRows(*managerOf({item("A", 10)}));
+    testsupport::ModalAnswers answers;
+    selectOnly(*dialog, {0});
+    EXPECT_FALSE(dialog->needsMovie(dialog->getPlayer()));
+    dialog->selectTrack(0);
+    ASSERT_EQ(answers.shown().size(), 2u);
+    for (const testsupport::ShownMessage& shown : answers.shown()) {
+        EXPECT_TRUE(shown.message.StartsWith("Message: Could not create AudioExtractor\n")) << shown.message;
+        EXPECT_EQ(shown.caption, "The music could not be played");
+    }
+    EXPECT_FALSE(dialog->getLoadedItem());
+    EXPECT_FALSE(dialog->getPlayer()->hasMovie());
+    dialog->Destroy();
 }
 
 } // namespace

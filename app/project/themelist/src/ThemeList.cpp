@@ -64,7 +64,10 @@ CThemeList::CThemeList(wxWindow* parent, wxWindowID id) : CThemeList(parent, id,
 }
 
 CThemeList::CThemeList(wxWindow* parent, wxWindowID id, const orvo::P<CThemeManager>& manager)
-    : wxListView(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_ALIGN_TOP), m_manager(manager)
+    // Made at a size that holds the scroll bars: GTK refuses to allocate them
+    // in the 20 x 20 of a default size while the page is not laid out yet.
+    : wxListView(parent, id, wxDefaultPosition, wxSize(225, 150), wxLC_ICON | wxLC_ALIGN_TOP),
+      m_manager(manager)
 {
     SetBackgroundColour(wxNullColour);
     SetMinSize(wxSize(225, -1));

@@ -119,9 +119,20 @@ TEST(Theme, AThumbnailOfAnotherKindIsNoneAndBadPackagesAreRefused)
     noXml.entries["other.xml"] = "<a/>";
     Package badXml;
     badXml.rawXml = "<theme><formats>";
+    // Past the XML loader's 256 levels, in a part the theme never reads.
+    Package deepXml;
+    deepXml.rawXml = "<theme><settings/>";
+    for (int i = 0; i < 300; ++i) {
+        deepXml.rawXml += "<x>";
+    }
+    for (int i = 0; i < 300; ++i) {
+        deepXml.rawXml += "</x>";
+    }
+    deepXml.rawXml += "</theme>";
     const wxString notZip = wxString::FromUTF8(dir.write("jpeg.halvtheme", "\xff\xd8\xff\xe0 not a zip"));
     for (const wxString& path :
-         {writePackage(dir, "noxml.halvtheme", noXml), writePackage(dir, "badxml.halvtheme", badXml), notZip,
+         {writePackage(dir, "noxml.halvtheme", noXml), writePackage(dir, "badxml.halvtheme", badXml),
+          writePackage(dir, "deepxml.halvtheme", deepXml), notZip,
           wxString::FromUTF8(dir.file("missing.halvtheme"))}) {
         SCOPED_TRACE(path);
         CTheme refused;

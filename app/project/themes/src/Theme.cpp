@@ -5,6 +5,7 @@
 #include "wxutil/StringLocalizer.h"
 #include "wxutil/WxString.h"
 #include "wxutil/WxUtil.h"
+#include "wxutil/XmlLoader.h"
 
 #include <wx/bitmap.h>
 #include <wx/log.h>
@@ -107,9 +108,9 @@ bool CTheme::load(const wxFileName& packageFile)
     if (!catalogue->openEntry("theme.xml") || !catalogue->readCurrentEntry(bytes)) {
         return false;
     }
-    wxMemoryInputStream text(bytes.data(), bytes.size());
     wxXmlDocument document;
-    if (!document.Load(text, "UTF-8") || !document.GetRoot()) {
+    if (!wxutil::loadXml(document, reinterpret_cast<const char*>(bytes.data()), bytes.size()) ||
+        !document.GetRoot()) {
         return false;
     }
     readSettings(document.GetRoot(), catalogue.get());

@@ -2,6 +2,7 @@
 
 #include "common/dialog/wx/BuiltinPictures.h"
 #include "common/dialog/wx/SkinManager.h"
+#include "halv/DialogKeys.h"
 #include "wxutil/LocaleManager.h"
 #include "wxutil/StringLocalizer.h"
 
@@ -169,6 +170,7 @@ CAboutDialogBase::CAboutDialogBase(wxWindow* parent, wxWindowID id, const wxStri
     SetSizer(main);
     Layout();
     m_closeButton->Bind(wxEVT_BUTTON, &CAboutDialogBase::OnClose, this);
+    halv::closeOnEscape(this, m_closeButton);
 }
 
 CAboutDialogBase::~CAboutDialogBase()

@@ -1,6 +1,7 @@
 #include "common/dialog/wx/LanguageDialog.h"
 
 #include "common/dialog/wx/SkinManager.h"
+#include "halv/DialogKeys.h"
 #include "orvo/Localize.h"
 #include "wxutil/LanguageInfo.h"
 #include "wxutil/LocaleManager.h"
@@ -86,6 +87,7 @@ CLanguageDialogBase::CLanguageDialogBase(wxWindow* parent, wxWindowID id, const 
     m_link->Bind(wxEVT_HYPERLINK, &CLanguageDialogBase::OnHyperlink, this);
     m_okButton->Bind(wxEVT_BUTTON, &CLanguageDialogBase::OnOK, this);
     m_cancelButton->Bind(wxEVT_BUTTON, &CLanguageDialogBase::OnCancel, this);
+    halv::closeOnEscape(this, m_cancelButton);
 }
 
 CLanguageDialogBase::~CLanguageDialogBase()

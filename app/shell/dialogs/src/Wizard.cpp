@@ -1,5 +1,6 @@
 #include "common/dialog/wx/Wizard.h"
 
+#include "halv/DialogKeys.h"
 #include "wxutil/StringLocalizer.h"
 
 #include <wx/button.h>
@@ -439,6 +440,8 @@ bool CWizard::RunWizard(wxWizardPage* firstPage)
         return false;
     m_modified = false;
     ShowPage(firstPage, true);
+    // Over the parent at the size the pages gave the wizard.
+    halv::centreOverParent(this);
     m_wasModal = true;
     const int result = ShowModal();
     if (m_page)

@@ -10,6 +10,7 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -67,9 +68,19 @@ graphics::CDoubleRect kenBurnsRectangleFromParams(double width, double height, d
 graphics::CDoubleRect previewRectangleForAspect(double aspect);
 
 wxString toForwardSlashes(const wxString& text);
-// A path as stored in project files: its file URI text.
+// The length of the text's URI scheme with its ":" ("file:" gives 5): a
+// letter, then letters, digits, "+", "-" or "." up to a ":"; 0 for none.
+std::size_t uriSchemeLength(const wxString& text);
+// A path as stored in project files. An absolute path: its file URI text.
+// A relative path stays a plain path with every "%" escaped ("%25"), and
+// with the ":" escaped ("%3A") that would make it read as a scheme.
 wxString filePathToStoredText(const wxString& path);
-// A stored file reference (a URI text) back to its path.
+// A stored file reference back to its path: a file URI through the URI
+// parser (empty when it names no local file); a text without a scheme as a
+// plain path, with its "%" escapes decoded when each is a valid one and
+// together they give UTF-8 (the form of older files, which escaped relative
+// paths as URI references), else as it stands. Saving and loading a path
+// gives the same path.
 wxString filePathFromStoredText(const wxString& storedText);
 // The same name in the same folder with ".1" after the name: halv.log gives
 // halv.1.log.

@@ -1,5 +1,6 @@
 #include "halv/AdjustSlideDurationDialog.h"
 
+#include "halv/DialogKeys.h"
 #include "halv/HalvernApp.h"
 #include "halv/MusicManager.h"
 #include "halv/PluginItem.h"
@@ -69,6 +70,7 @@ bool CAdjustSlideDurationDialog::setSlideDuration(const orvo::P<CSlideDuration>&
     m_automatic->Enable(automaticPossible);
     updateEnabled();
 
+    centreOverParent(this);
     if (ShowModal() != wxID_OK)
         return false;
 

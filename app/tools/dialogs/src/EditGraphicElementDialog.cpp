@@ -1,5 +1,7 @@
 #include "halv/EditGraphicElementDialog.h"
 
+#include "halv/DialogKeys.h"
+
 #include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -85,6 +87,7 @@ bool CEditGraphicElementDialog::edit(double& duration, double& fade)
     m_duration->SetValue(wholeSeconds(duration));
     m_fade->SetValue(wholeSeconds(fade));
     updateLabels();
+    centreOverParent(this);
     if (ShowModal() != wxID_OK) {
         duration = -1;
         fade = -1;
@@ -123,6 +126,7 @@ bool CEditTitleDialog::editTitle(wxString& text)
 {
     m_edit->SetValue(text);
     Layout();
+    centreOverParent(this);
     if (ShowModal() != wxID_OK)
         return false;
     text = m_edit->GetValue();

@@ -1,5 +1,6 @@
 #include "halv/KenBurnsDialog.h"
 
+#include "halv/DialogKeys.h"
 #include "halv/KenBurnsParams.h"
 
 #include <wx/button.h>
@@ -48,6 +49,7 @@ bool CKenBurnsDialog::initFromPicture(const wxFileName& picture, double duration
             m_fields[i]->SetValue(values[i]);
     }
     SetTitle("Ken Burns effect - " + picture.GetFullName());
+    centreOverParent(this);
     if (ShowModal() != wxID_OK)
         return false;
     if (params) {

@@ -1,5 +1,6 @@
 #include "halv/SelectTransitionsDialog.h"
 
+#include "halv/DialogKeys.h"
 #include "halv/HalvernApp.h"
 #include "halv/PluginItem.h"
 #include "halv/PluginManager.h"
@@ -112,6 +113,7 @@ orvo::P<CPluginItem> CSelectTransitionsDialogBase::selectTransition(const orvo::
             break;
         }
     }
+    centreOverParent(this);
     if (ShowModal() != wxID_OK)
         return current;
     const long selected = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);

@@ -5,6 +5,7 @@
 #include "wxutil/StringLocalizer.h"
 #include "wxutil/WxString.h"
 #include "wxutil/WxUtil.h"
+#include "wxutil/XmlLoader.h"
 
 #include <wx/image.h>
 #include <wx/log.h>
@@ -15,6 +16,9 @@
 namespace halv {
 
 namespace {
+
+// A description is a few kilobytes; longer files are refused unread.
+constexpr std::size_t kMaxDescriptionBytes = 4u << 20;
 
 // The first direct child of that exact name.
 const wxXmlNode* child(const wxXmlNode* parent, const char* name)
@@ -57,12 +61,7 @@ bool CPluginItem::read(const wxString& path, const wxString& rootName, const wxS
     m_source.clear();
 
     wxXmlDocument document;
-    bool loaded = false;
-    {
-        wxLogNull quiet;
-        loaded = document.Load(path, "UTF-8");
-    }
-    if (loaded && document.GetRoot()) {
+    if (wxutil::loadXmlFile(document, path, kMaxDescriptionBytes) && document.GetRoot()) {
         const wxXmlNode* root = document.GetRoot();
         if (root->GetName() != rootName) {
             return false;

@@ -48,6 +48,19 @@ std::string filter(const std::string& nameAttributes,
     return description("filterfile", nameAttributes, body);
 }
 
+// Elements nested that deep, as one line.
+std::string nested(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i) {
+        text += "<x>";
+    }
+    for (int i = 0; i < depth; ++i) {
+        text += "</x>";
+    }
+    return text + "\n";
+}
+
 class Catalogue : public ::testing::Test {
 public:
     void SetUp() override
@@ -119,6 +132,11 @@ TEST_F(Catalogue, WhichDescriptionsAreAccepted)
         {"plain filter", true, filter("text=\"F\""), true},
         {"fade filter without source or params", true, filter("specialuse=\"100\"", ""), true},
         {"hidden filter", true, filter("specialuse=\"101\"", "  <filter src=\"f\"/>\n"), false},
+        {"nested 256 levels", true,
+         filter("text=\"F\"", "  <filter src=\"f\"/>\n  <params hide=\"false\"/>\n" + nested(255)), true},
+        {"nested 257 levels", true,
+         filter("text=\"F\"", "  <filter src=\"f\"/>\n  <params hide=\"false\"/>\n" + nested(256)), false},
+        {"a name of 2 MiB", true, filter("text=\"" + std::string(2u << 20, 'F') + "\""), false},
     };
     for (const Case& c : cases) {
         bool accepted = false;

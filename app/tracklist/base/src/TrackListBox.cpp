@@ -163,6 +163,12 @@ void CTrackListBox::onLoadFailed(CTrackListBoxLoadFailedEvent& event)
     if (!item) {
         return;
     }
+    if (item->isKeptWhenUnreadable()) {
+        m_resolver->addMissingFile(item->getFileName().GetFullPath());
+        item->invalidateCache();
+        Refresh();
+        return;
+    }
     m_resolver->addFailedFile(item->getFileName().GetFullName());
     // The row list box's own removal: no relayout of the show.
     CDynamicRowListBox::removeItem(item.get());

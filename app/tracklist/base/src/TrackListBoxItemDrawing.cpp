@@ -82,6 +82,22 @@ void drawCentred(wxDC& dc, const wxBitmap* bitmap, const wxRect& cell)
     }
 }
 
+// The sign of a missing picture centred on grey, about the size the item
+// shows it.
+wxBitmap missingPictureThumbnail()
+{
+    wxBitmap thumbnail(72, 54);
+    wxMemoryDC memory(thumbnail);
+    memory.SetBackground(wxBrush(wxColour(96, 96, 100)));
+    memory.Clear();
+    const orvo::P<CSkinManagerBitmap> sign = getSkinManager()->getBitmap("missing_picture.png");
+    if (sign && sign->getBitmap()) {
+        drawCentred(memory, sign->getBitmap(), wxRect(0, 0, 72, 54));
+    }
+    memory.SelectObject(wxNullBitmap);
+    return thumbnail;
+}
+
 } // namespace
 
 void CTrackListBoxVideoItem::drawSelection(wxDC& dc, const CDynamicRowListBoxPaintContext& context)
@@ -106,14 +122,18 @@ void CTrackListBoxPictureItem::draw(wxDC& dc, const CDynamicRowListBoxPaintConte
     if (getResolver()) {
         getResolver()->promote(this);
     }
+    const bool missing = isLoadFailed() && isKeptWhenUnreadable();
     if (!getComposedBitmap() || getComposedBitmap()->GetSize() != r.GetSize()) {
+        // A picture of the project that is not there: its thumbnail is the
+        // missing-picture sign on grey, with the length as ever.
+        const wxBitmap sign = missing ? missingPictureThumbnail() : wxBitmap();
         setComposedBitmap(std::make_unique<wxBitmap>(
-            composeItemThumbnail(findThumbnail(0), r.width, r.height, getDuration())));
+            composeItemThumbnail(missing ? &sign : findThumbnail(0), r.width, r.height, getDuration())));
     }
     if (getComposedBitmap()->IsOk()) {
         dc.DrawBitmap(*getComposedBitmap(), r.GetTopLeft(), true);
     }
-    if (isLoadFailed()) {
+    if (isLoadFailed() && !missing) {
         dc.SetBrush(*wxRED_BRUSH);
         dc.DrawRectangle(r);
     }

@@ -234,6 +234,20 @@ wxArrayString CTrackListBoxVideoItemResolver::takeFailedFiles()
     return names;
 }
 
+void CTrackListBoxVideoItemResolver::addMissingFile(const wxString& path)
+{
+    wxCriticalSectionLocker lock(m_queueLock);
+    m_missingFiles.Add(path);
+}
+
+wxArrayString CTrackListBoxVideoItemResolver::takeMissingFiles()
+{
+    wxCriticalSectionLocker lock(m_queueLock);
+    wxArrayString paths;
+    paths.swap(m_missingFiles);
+    return paths;
+}
+
 void CTrackListBoxVideoItemResolver::setIdleTarget(wxEvtHandler* target)
 {
     wxCriticalSectionLocker lock(m_queueLock);

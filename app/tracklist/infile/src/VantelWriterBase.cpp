@@ -11,6 +11,7 @@
 #include "vantel/infilexml/InfileText.h"
 #include "vantel/infilexml/InfileXml.h"
 #include "wxutil/WxString.h"
+#include "wxutil/XmlLoader.h"
 #include "yrk/discmenuxml/DiscMenuXml.h"
 
 #include <wx/mstream.h>
@@ -282,9 +283,8 @@ wxXmlNode* CVantelWriterBase::getInfileRootNode()
     finishAudio();
     setListDurations();
     const std::string printed = bytesOf(printInfile());
-    wxMemoryInputStream in(printed.data(), printed.size());
     wxXmlDocument document;
-    if (!document.Load(in, "UTF-8"))
+    if (!wxutil::loadXml(document, printed.data(), printed.size()))
         return nullptr;
     return document.DetachRoot();
 }

@@ -4,9 +4,14 @@
 
 #include "orvo/Singleton.h"
 #include "orvo/net/CConnectionManager.h"
+#include "orvo/net/CNetNameResolverManager.h"
+#include "orvo/net/CTCPUDPNameResolver.h"
+#include "orvo/net/win32/CDNSNameResolver.h"
 #include "orvo/net/win32/CTCPConnectionFactory.h"
 #include "orvo/net/win32/CWSAStartup.h"
 #include "winapi/winsock2.h"
+
+#include <mutex>
 
 namespace orvo::net::win32 {
 
@@ -46,6 +51,25 @@ P<net::win32::CProxyManager> newProxyManager()
 P<net::IProxyManager> makeProxyManager()
 {
     return newProxyManager();
+}
+
+P<net::INetNameResolverManager> makeNameResolverManager()
+{
+    P<net::CNetNameResolverManager> manager = createObject<net::CNetNameResolverManager>();
+    manager->registerResolver(createObject<net::CTCPUDPNameResolver>().get());
+    manager->registerResolver(createObject<net::win32::CDNSNameResolver>().get());
+    return manager;
+}
+
+void bindNameResolverManager()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!net::setNameResolverManagerCreator(&makeNameResolverManager)) {
+            net::getNameResolverManager()->registerResolver(
+                createObject<net::win32::CDNSNameResolver>().get());
+        }
+    });
 }
 
 } // namespace orvo::win32

@@ -55,7 +55,23 @@ bool getBoolProperty(const wxXmlNode* node, const wxString& name, bool defaultVa
 int getIntProperty(const wxXmlNode* node, const wxString& name, int defaultValue);
 // Throws orvo::CParseError when the text is no number.
 double getDoubleProperty(const wxXmlNode* node, const wxString& name, double defaultValue);
+// Walks every child first: for a few children only (see CXmlChildAppender).
 void appendChild(wxXmlNode* node, wxXmlNode* child);
+// Appends children after the last one in constant time, where AddChild and
+// appendChild walk all siblings first (quadratic for long lists). Nothing
+// else may add children to the parent, or remove its last, while it is used.
+class CXmlChildAppender {
+public:
+    // The parent's current children are walked once.
+    explicit CXmlChildAppender(wxXmlNode* parent);
+    // The child (not yet in a tree) becomes the last; it is returned.
+    wxXmlNode* append(wxXmlNode* child);
+    wxXmlNode* getParent() const { return m_parent; }
+
+private:
+    wxXmlNode* m_parent;
+    wxXmlNode* m_last = nullptr;
+};
 // The first child element of the name, or null.
 wxXmlNode* findChild(const wxXmlNode* node, const wxString& name);
 // Appends every child element of the name (an empty name: every element) in

@@ -83,7 +83,8 @@ int CMessageWindow::pumpMessage()
         return result;
     }
     TranslateMessage(&msg);
-    return static_cast<int>(DispatchMessageW(&msg));
+    DispatchMessageW(&msg);
+    return result;
 }
 
 } // namespace orvo::win32

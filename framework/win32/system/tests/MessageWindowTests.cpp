@@ -43,7 +43,7 @@ TEST(MessageWindowTest, ListenersHearPostedMessagesLastAddedFirst)
     window->addMessageListener(a.get());
 
     ASSERT_TRUE(window->postMessage(winapi::WM_USER + 1, 7, 0));
-    window->pumpMessage();
+    EXPECT_EQ(window->pumpMessage(), 1);
     EXPECT_EQ(log, (std::vector<std::string>{"a:7", "c:7", "b:7", "a:7"}));
 
     log.clear();

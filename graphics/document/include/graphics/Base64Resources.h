@@ -48,18 +48,20 @@ public:
     std::unique_ptr<wxMemoryInputStream> openBase64Stream(wxXmlNode* node, const wxString& name);
 
     std::unique_ptr<wxRichTextBuffer> readRichText(wxXmlNode* node, const wxString& name) override;
-    std::unique_ptr<wxBitmap> readImageReference(wxXmlNode* node, const wxString& name,
-                                                 wxFileName& fileName) override;
+    std::unique_ptr<wxBitmap> readImageReference(wxXmlNode* node, const wxString& name, wxFileName& fileName,
+                                                 CPictureSource* source) override;
     std::unique_ptr<wxBitmap> readBitmap(wxXmlNode* node, const wxString& name, wxBitmapType type,
-                                         wxFileName& fileName) override;
+                                         wxFileName& fileName, CPictureSource* source) override;
     std::unique_ptr<CMemoryBlock> readMemory(wxXmlNode* node, const wxString& name) override;
     wxString getTypeName(wxXmlNode* node) override;
     void readResource(orvo::P<IReusableResource>& result, wxXmlNode* node, const wxString& typeName,
                       IReusableResource* fresh) override;
 
     void writeRichText(wxXmlNode* node, const wxString& name, const wxRichTextBuffer& buffer) override;
+    // A set source goes in as it is, with its kind as "extension"; any other
+    // bitmap is encoded: png with a mask or alpha, else jpeg.
     void writeBitmap(wxXmlNode* node, const wxString& name, const wxBitmap& bitmap,
-                     const wxFileName& fileName) override;
+                     const wxFileName& fileName, const CPictureSource* source) override;
     void writeResource(wxXmlNode* node, const wxString& typeName, IReusableResource* resource) override;
     void writeMemory(wxXmlNode* node, const wxString& name, const CMemoryBlock& block) override;
     void setForcePng(bool) override {}
@@ -81,8 +83,16 @@ private:
 // 90/91/92) into the toolkit's weights, throughout the buffer.
 void convertLegacyRichText(wxRichTextBuffer& buffer);
 
-// Loads a picture file of any type the toolkit knows; none on failure.
-std::unique_ptr<wxBitmap> loadBitmapFile(const wxFileName& fileName);
+// True when the bytes are an XML document within the loader's bounds
+// (wxutil/XmlLoader.h). wx's rich-text reader loads and imports its text
+// recursively, a stack frame a level, so texts are checked before it.
+bool isBoundedXml(const std::vector<std::uint8_t>& bytes);
+
+// Loads a picture file of any type the toolkit knows (at most
+// kMaxPictureFileBytes); none on failure. The source, when given, gets the
+// file's bytes for a png, jpeg or bmp.
+inline constexpr std::uint64_t kMaxPictureFileBytes = 256ull * 1024 * 1024;
+std::unique_ptr<wxBitmap> loadBitmapFile(const wxFileName& fileName, CPictureSource* source = nullptr);
 // The png, jpeg, bmp and ico handlers, added once (GUI thread).
 void ensureImageHandlers();
 // Width and height read from a png, jpeg or bmp header; false when unknown.

@@ -47,8 +47,12 @@ public:
 
     // Null without a picture; the element keeps ownership.
     const wxBitmap* getBitmap() const { return m_bitmap.get(); }
-    // Stores a copy; clears the render cache and the hit-test mask.
+    // Stores a copy; clears the render cache and the hit-test mask. A new
+    // picture has no stored bytes: it is encoded when written.
     void setBitmap(const wxBitmap& bitmap);
+    // The bytes the picture was read from, written back unchanged while the
+    // picture is; empty for a picture set here or drawn.
+    const CPictureSource& getPictureSource() const { return m_source; }
     const wxFileName& getFileName() const { return m_fileName; }
     void setFileName(const wxFileName& fileName) { m_fileName = fileName; }
     const CScaleMargins& getScaleMargins() const { return m_scaleMargins; }
@@ -85,6 +89,7 @@ private:
                      const CDoubleRect& target);
 
     std::unique_ptr<wxBitmap> m_bitmap;
+    CPictureSource m_source;
     TResourceBuffer<wxBitmap, bool> m_renderCache;
     wxFileName m_fileName;
     CScaleMargins m_scaleMargins;

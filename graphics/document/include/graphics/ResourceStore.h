@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class wxXmlNode;
 class wxFileName;
@@ -58,16 +59,34 @@ private:
     std::shared_ptr<Data> m_data;
 };
 
+// A picture's bytes as they were stored (in a document, an archive or a
+// file), kept beside the decoded bitmap: an unchanged picture is written
+// back byte for byte, never encoded again (every jpeg encoding loses).
+struct CPictureSource {
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    // Png, jpeg or bmp; invalid when the bytes are of no kind a store keeps.
+    wxBitmapType type = wxBITMAP_TYPE_INVALID;
+
+    bool isSet() const { return bytes && !bytes->empty() && extension(); }
+    // "png", "jpg" or "bmp"; null for any other type.
+    const char* extension() const;
+    void clear() { *this = CPictureSource(); }
+};
+
+// The kind of picture the bytes begin with (png, jpeg or bmp), else invalid.
+wxBitmapType pictureTypeOfBytes(const std::uint8_t* bytes, std::size_t count);
+
 class IResourceStore : public virtual orvo::IBase {};
 
 class IResourceInputStore : public virtual IResourceStore {
 public:
     virtual std::unique_ptr<wxRichTextBuffer> readRichText(wxXmlNode* node, const wxString& name) = 0;
-    // Finds the picture's kind itself.
+    // Finds the picture's kind itself. A source, when given, gets the bytes
+    // the picture was decoded from (cleared when there are none to keep).
     virtual std::unique_ptr<wxBitmap> readImageReference(wxXmlNode* node, const wxString& name,
-                                                         wxFileName& fileName) = 0;
+                                                         wxFileName& fileName, CPictureSource* source) = 0;
     virtual std::unique_ptr<wxBitmap> readBitmap(wxXmlNode* node, const wxString& name, wxBitmapType type,
-                                                 wxFileName& fileName) = 0;
+                                                 wxFileName& fileName, CPictureSource* source) = 0;
     virtual std::unique_ptr<CMemoryBlock> readMemory(wxXmlNode* node, const wxString& name) = 0;
     // The node's "type" attribute, empty when missing.
     virtual wxString getTypeName(wxXmlNode* node) = 0;
@@ -80,8 +99,10 @@ public:
 class IResourceOutputStore : public virtual IResourceStore {
 public:
     virtual void writeRichText(wxXmlNode* node, const wxString& name, const wxRichTextBuffer& buffer) = 0;
+    // A set source is the bitmap's own bytes, written as they are; without
+    // one the bitmap is encoded.
     virtual void writeBitmap(wxXmlNode* node, const wxString& name, const wxBitmap& bitmap,
-                             const wxFileName& fileName) = 0;
+                             const wxFileName& fileName, const CPictureSource* source) = 0;
     // Writes "unique" and "type"; the content only the first time.
     virtual void writeResource(wxXmlNode* node, const wxString& typeName, IReusableResource* resource) = 0;
     virtual void writeMemory(wxXmlNode* node, const wxString& name, const CMemoryBlock& block) = 0;

@@ -2,7 +2,8 @@
 
 // The value vocabulary of every graphics XML format: the only code that turns
 // values into attribute text and back. Integers are "%d", booleans "true" /
-// "false", doubles "%g" with "." (readers also take ","); compound values are
+// "false", doubles in the shortest form that reads back exactly, with "."
+// (readers also take ","; older files hold "%g"); compound values are
 // child elements with fixed attribute names, found without regard to case.
 // Missing parts are never errors. Fonts, pens and brushes keep the stored
 // numeric codes of the older toolkit (font weight 90/91/92, style 90/93/94,
@@ -53,7 +54,10 @@ bool readXmlDouble(const wxXmlNode* node, const wxString& name, double& value);
 // "." or "," as decimal point; a leading blank, a thousands separator or
 // trailing characters fail with value 0. Bounds above -1 clamp the result.
 bool parseDouble(const wxString& text, double& value, double minimum, double maximum);
-// "%g" with "." as separator.
+// The shortest digits that parse back to the same value, with "." as
+// separator whatever the locale: plain from 1e-4 to below 1e15 ("1742651",
+// "0.1", "0.0001"), else in exponent form ("1e-07", "1e+20"); "inf", "-inf"
+// and "nan" for values that are no numbers (they read as none).
 wxString formatXmlDouble(double value);
 
 // The C library's current decimal point.

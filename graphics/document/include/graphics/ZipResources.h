@@ -60,10 +60,10 @@ public:
     std::unique_ptr<wxRichTextBuffer> readRichText(wxXmlNode* node, const wxString& name) override;
     // The child's "name" names the entry; its extension (bmp, jpg, png, ico)
     // the decoder. None for a missing child, entry or decoder.
-    std::unique_ptr<wxBitmap> readImageReference(wxXmlNode* node, const wxString& name,
-                                                 wxFileName& fileName) override;
+    std::unique_ptr<wxBitmap> readImageReference(wxXmlNode* node, const wxString& name, wxFileName& fileName,
+                                                 CPictureSource* source) override;
     std::unique_ptr<wxBitmap> readBitmap(wxXmlNode* node, const wxString& name, wxBitmapType type,
-                                         wxFileName& fileName) override;
+                                         wxFileName& fileName, CPictureSource* source) override;
     std::unique_ptr<CMemoryBlock> readMemory(wxXmlNode* node, const wxString& name) override;
     wxString getTypeName(wxXmlNode* node) override;
     void readResource(orvo::P<IReusableResource>& result, wxXmlNode* node, const wxString& typeName,
@@ -73,7 +73,9 @@ public:
 
 private:
     bool index();
-    std::unique_ptr<wxImage> readImage(wxBitmapType type);
+    // The picture of the entry opened last; its bytes go to the source
+    // when one is given.
+    std::unique_ptr<wxImage> readImage(wxBitmapType type, CPictureSource* source = nullptr);
 
     wxZipInputStream& m_zip;
     std::uint64_t m_totalRead = 0;
@@ -91,10 +93,11 @@ public:
     static orvo::P<CZipResources> create(wxZipOutputStream& zip);
 
     void writeRichText(wxXmlNode* node, const wxString& name, const wxRichTextBuffer& buffer) override;
-    // An entry "image<N>.<ext>": "ico" for a file name ending in ico, else
-    // "png" when forced or when the bitmap has a mask or alpha, else "jpg".
+    // An entry "image<N>.<ext>": "ico" for a file name ending in ico, else a
+    // set source as it is (png only when forced), else "png" when forced or
+    // when the bitmap has a mask or alpha, else "jpg".
     void writeBitmap(wxXmlNode* node, const wxString& name, const wxBitmap& bitmap,
-                     const wxFileName& fileName) override;
+                     const wxFileName& fileName, const CPictureSource* source) override;
     void writeResource(wxXmlNode* node, const wxString& typeName, IReusableResource* resource) override;
     void writeMemory(wxXmlNode* node, const wxString& name, const CMemoryBlock& block) override;
     void setForcePng(bool on) override { m_forcePng = on; }

@@ -96,7 +96,7 @@ TEST(ZipStores, EntriesAreNumberedAcrossKindsAndClearUnique)
 {
     wxXmlNode* memoryChild = nullptr;
     const Bytes bytes = zipWith([&](CZipResources& store, wxXmlNode& node) {
-        store.writeBitmap(&node, "photo", opaquePicture(8, 6), wxFileName());
+        store.writeBitmap(&node, "photo", opaquePicture(8, 6), wxFileName(), nullptr);
         wxRichTextBuffer text;
         text.AddParagraph("Hello");
         store.writeRichText(&node, "text", text);
@@ -105,8 +105,8 @@ TEST(ZipStores, EntriesAreNumberedAcrossKindsAndClearUnique)
         store.writeMemory(&node, "data", block);
         store.clearUnique();
         store.setForcePng(true);
-        store.writeBitmap(&node, "forced", opaquePicture(8, 6), wxFileName());
-        store.writeBitmap(&node, "icon", opaquePicture(16, 16), wxFileName("/x/logo.ICO"));
+        store.writeBitmap(&node, "forced", opaquePicture(8, 6), wxFileName(), nullptr);
+        store.writeBitmap(&node, "icon", opaquePicture(16, 16), wxFileName("/x/logo.ICO"), nullptr);
         memoryChild = findXmlChild(&node, "data");
         wxString size;
         EXPECT_TRUE(memoryChild && getXmlAttribute(memoryChild, "size", size) && size == "3");
@@ -120,7 +120,7 @@ TEST(ZipStores, ResourcesReadBack)
     wxXmlNode node(wxXML_ELEMENT_NODE, "element");
     const Bytes bytes = zipWith([&](CZipResources& store, wxXmlNode&) {
         store.setForcePng(true);
-        store.writeBitmap(&node, "photo", opaquePicture(8, 6), wxFileName());
+        store.writeBitmap(&node, "photo", opaquePicture(8, 6), wxFileName(), nullptr);
         wxRichTextBuffer text;
         text.AddParagraph("Hello zip");
         store.writeRichText(&node, "text", text);
@@ -130,7 +130,7 @@ TEST(ZipStores, ResourcesReadBack)
     });
     withCatalogue(bytes, [&](CZipCatalogue& catalogue) {
         wxFileName file("/some/where.png");
-        std::unique_ptr<wxBitmap> bitmap = catalogue.readImageReference(&node, "photo", file);
+        std::unique_ptr<wxBitmap> bitmap = catalogue.readImageReference(&node, "photo", file, nullptr);
         ASSERT_TRUE(bitmap);
         EXPECT_EQ(bitmap->GetSize(), wxSize(8, 6));
         EXPECT_FALSE(file.IsOk());
@@ -142,6 +142,38 @@ TEST(ZipStores, ResourcesReadBack)
         ASSERT_TRUE(block);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(block->getData()), block->getSize()), "abcdef");
         EXPECT_FALSE(catalogue.readMemory(&node, "missing"));
+    });
+}
+
+// A picture keeps the bytes it was read with; only a forced png turns
+// another kind into an encoding of its own.
+TEST(ZipStores, UnchangedPicturesKeepTheirBytes)
+{
+    const Bytes jpeg = pictureBytes(8, 6, wxBITMAP_TYPE_JPEG);
+    const Bytes png = pictureBytes(8, 6, wxBITMAP_TYPE_PNG);
+    const CPictureSource fromJpeg{std::make_shared<const Bytes>(jpeg), wxBITMAP_TYPE_JPEG};
+    const CPictureSource fromPng{std::make_shared<const Bytes>(png), wxBITMAP_TYPE_PNG};
+    wxXmlNode node(wxXML_ELEMENT_NODE, "element");
+    const Bytes bytes = zipWith([&](CZipResources& store, wxXmlNode&) {
+        store.writeBitmap(&node, "photo", opaquePicture(8, 6), wxFileName(), &fromJpeg);
+        store.setForcePng(true);
+        store.writeBitmap(&node, "forced", opaquePicture(8, 6), wxFileName(), &fromJpeg);
+        store.writeBitmap(&node, "png", opaquePicture(8, 6), wxFileName(), &fromPng);
+    });
+    EXPECT_EQ(entryNames(bytes), (std::vector<wxString>{"image0.jpg", "image1.png", "image2.png"}));
+    withCatalogue(bytes, [&](CZipCatalogue& catalogue) {
+        const std::pair<const char*, const Bytes*> kept[] = {{"photo", &jpeg}, {"png", &png}};
+        for (const auto& [name, expected] : kept) {
+            wxFileName file;
+            CPictureSource source;
+            ASSERT_TRUE(catalogue.readImageReference(&node, name, file, &source)) << name;
+            ASSERT_TRUE(source.isSet()) << name;
+            EXPECT_EQ(*source.bytes, *expected) << name;
+        }
+        Bytes forced;
+        ASSERT_TRUE(catalogue.openEntry("image1.png") && catalogue.readCurrentEntry(forced));
+        EXPECT_NE(forced, png);
+        EXPECT_EQ(pictureTypeOfBytes(forced.data(), forced.size()), wxBITMAP_TYPE_PNG);
     });
 }
 
@@ -292,6 +324,23 @@ TEST(DocumentPackage, WithoutTheXmlOrWithDamagedBytesReadsFalseAndKeepsTheContai
                                  });
     EXPECT_TRUE(CDataObjectGraphicDocument::readPackage(badXml.data(), badXml.size(), *container));
     EXPECT_EQ(container->getElementCount(), 1);
+
+    // Nested past the XML loader's 256 levels: the same.
+    std::string deep = "<graphicdocument>";
+    for (int i = 0; i < 300; ++i) {
+        deep += "<group>";
+    }
+    for (int i = 0; i < 300; ++i) {
+        deep += "</group>";
+    }
+    deep += "</graphicdocument>";
+    const Bytes deepXml = zipWith([](CZipResources&, wxXmlNode&) {},
+                                  [&](wxZipOutputStream& zip) {
+                                      zip.PutNextEntry("graphic-document.xml");
+                                      zip.Write(deep.data(), deep.size());
+                                  });
+    EXPECT_TRUE(CDataObjectGraphicDocument::readPackage(deepXml.data(), deepXml.size(), *container));
+    EXPECT_EQ(container->getElementCount(), 1);
 }
 
 TEST(DocumentPackage, DamagedCopiesOfAPackageNeverCrash)
@@ -371,12 +420,12 @@ TEST(ZipStores, IconsStayIconsAndOversizedIconHeadersAreRefused)
     wxXmlNode node(wxXML_ELEMENT_NODE, "element");
     const Bytes bytes = zipWith([&](CZipResources& store, wxXmlNode&) {
         store.setForcePng(true);
-        store.writeBitmap(&node, "icon", opaquePicture(16, 16), wxFileName("/x/logo.ico"));
+        store.writeBitmap(&node, "icon", opaquePicture(16, 16), wxFileName("/x/logo.ico"), nullptr);
     });
     EXPECT_EQ(entryNames(bytes).front(), "image0.ico");
     withCatalogue(bytes, [&](CZipCatalogue& catalogue) {
         wxFileName file;
-        std::unique_ptr<wxBitmap> icon = catalogue.readImageReference(&node, "icon", file);
+        std::unique_ptr<wxBitmap> icon = catalogue.readImageReference(&node, "icon", file, nullptr);
         ASSERT_TRUE(icon);
         EXPECT_EQ(icon->GetSize(), wxSize(16, 16));
     });
@@ -394,6 +443,6 @@ TEST(ZipStores, IconsStayIconsAndOversizedIconHeadersAreRefused)
                                   });
     withCatalogue(hostile, [&](CZipCatalogue& catalogue) {
         wxFileName file;
-        EXPECT_FALSE(catalogue.readImageReference(&node, "icon", file));
+        EXPECT_FALSE(catalogue.readImageReference(&node, "icon", file, nullptr));
     });
 }

@@ -98,8 +98,11 @@ using LPSHELLEXECUTEINFOW = SHELLEXECUTEINFOW*;
 // in ".exe" that does not exist names the file without the extension. With
 // SEE_MASK_NOCLOSEPROCESS, hProcess is a waitable process handle (close it
 // with CloseHandle); without it the child is reaped in the background. Any
-// other file is opened as ShellExecuteW does (no parameters). FALSE with the
-// last error set on failure; hInstApp holds the result either way.
+// other file is opened as ShellExecuteW does (no parameters); with
+// SEE_MASK_NOCLOSEPROCESS hProcess is then the opener's process (xdg-open,
+// else gio), whose exit code tells whether a program took the file (0; 3
+// from xdg-open when the desktop has none for it). FALSE with the last
+// error set on failure; hInstApp holds the result either way.
 BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info);
 
 // Associations (SHLWAPI).

@@ -4,7 +4,10 @@
 // that consumes buffers at the real rate of their format. PCM only (8 or 16
 // bits, 1 or 2 channels); header loops, MIDI, SMPTE times and wave-in are left
 // out. VELMORA_AUDIO_DEVICE = "null" | "alsa" | "auto" (default) picks the
-// device; the choice is written to stderr once.
+// device; the choice is written to stderr once. VELMORA_AUDIO_CAPTURE =
+// <file.wav> also writes what the devices play, after the volume, into that
+// 16-bit WAV file on the wall clock from the process's first open (silence
+// where nothing played).
 
 #include "winapi/base.h"
 

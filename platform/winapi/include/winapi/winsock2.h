@@ -1,7 +1,8 @@
 #pragma once
 // Windows stand-in: WS2_32, the WinSock 2 calls of the framework's socket
-// layer, over POSIX sockets. IPv4 stream sockets only (AF_INET, SOCK_STREAM);
-// no datagrams, no IPv6, no name lookups, no overlapped I/O, no WSACleanup.
+// layer, over POSIX sockets. IPv4 stream sockets only (AF_INET, SOCK_STREAM)
+// and the asynchronous IPv4 host lookup; no datagrams, no IPv6, no blocking
+// lookups, no overlapped I/O, no WSACleanup.
 //
 // A SOCKET is the descriptor itself, opened close-on-exec. Every call but the
 // byte-order helpers fails with WSANOTINITIALISED until some thread of the
@@ -115,6 +116,10 @@ constexpr int WSAEHOSTUNREACH = 10065;
 constexpr int WSASYSNOTREADY = 10091;
 constexpr int WSAVERNOTSUPPORTED = 10092;
 constexpr int WSANOTINITIALISED = 10093;
+constexpr int WSAHOST_NOT_FOUND = 11001;
+constexpr int WSATRY_AGAIN = 11002;
+constexpr int WSANO_RECOVERY = 11003;
+constexpr int WSANO_DATA = 11004;
 constexpr int WSA_INVALID_HANDLE = 6;
 constexpr int WSA_INVALID_PARAMETER = 87;
 constexpr int WSA_NOT_ENOUGH_MEMORY = 8;
@@ -275,5 +280,60 @@ BOOL WSACloseEvent(WSAEVENT event);
 // there, WSA_WAIT_TIMEOUT when the time ran out, WSA_WAIT_FAILED otherwise.
 DWORD WSAWaitForMultipleEvents(DWORD count, const WSAEVENT* events, BOOL waitAll, DWORD timeout,
                                BOOL alertable);
+
+// Host lookups. The reply buffer of WSAAsyncGetHostByName should hold
+// MAXGETHOSTSTRUCT bytes.
+constexpr int MAXGETHOSTSTRUCT = 1024;
+
+// A host entry laid out inside the caller's buffer: every pointer points
+// into the same buffer. Addresses are in network order.
+struct hostent {
+    char* h_name;
+    char** h_aliases;
+    short h_addrtype;
+    short h_length;
+    char** h_addr_list;
+};
+
+// The lParam of a lookup's reply message: the entry's size (the size needed
+// for WSAENOBUFS) in the low word, the error code in the high word.
+constexpr LPARAM WSAMAKEASYNCREPLY(WORD bufferLength, WORD error)
+{
+    return static_cast<LPARAM>(MAKELONG(bufferLength, error));
+}
+constexpr WORD WSAGETASYNCBUFLEN(LPARAM lParam)
+{
+    return LOWORD(static_cast<DWORD_PTR>(lParam));
+}
+constexpr WORD WSAGETASYNCERROR(LPARAM lParam)
+{
+    return HIWORD(static_cast<DWORD_PTR>(lParam));
+}
+
+// Looks the name up (getaddrinfo, AF_INET, SOCK_STREAM) on a worker thread,
+// at most four at a time and the rest queued in order, and answers with a
+// handle that is never 0 nor used again. The reply is posted to the window
+// (PostMessageW, so it is handled on the window's thread) as the message with
+// wParam = the handle and lParam = WSAMAKEASYNCREPLY(size, code): code 0 with
+// an AF_INET entry of up to 16 addresses and no aliases in the buffer;
+// WSAHOST_NOT_FOUND, WSATRY_AGAIN, WSANO_RECOVERY or WSANO_DATA for
+// EAI_NONAME, EAI_AGAIN, EAI_FAIL and EAI_NODATA; WSAENOBUFS when the entry
+// does not fit (the buffer is not written). The worker fills a copy of its
+// own and writes the caller's buffer only while the request is live, under
+// the lock that WSACancelAsyncRequest takes. Handle 0 with WSANOTINITIALISED
+// before WSAStartup, WSAEFAULT for a null name or buffer, WSAEINVAL for no
+// window or a name of more than 255 bytes.
+HANDLE WSAAsyncGetHostByName(HWND window, u_int message, const char* name, char* buffer, int bufferLength);
+// Ends a pending lookup: from its return on, nothing writes the buffer and
+// no reply is posted. SOCKET_ERROR with WSAEINVAL for a handle that is
+// unknown or whose reply has been posted.
+int WSACancelAsyncRequest(HANDLE asyncTaskHandle);
+
+// For tests: replaces getaddrinfo in the lookups started from now on (null
+// restores it) and returns the one set before. The function runs on a lookup
+// worker, gets the name, room for `capacity` addresses in network order and
+// the count to set, and answers 0 or an EAI_ code.
+using HostLookupFunction = int (*)(const char* name, u_long* addresses, int capacity, int* count);
+HostLookupFunction setHostLookupForTesting(HostLookupFunction lookup);
 
 } // namespace winapi

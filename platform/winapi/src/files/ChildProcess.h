@@ -32,4 +32,12 @@ bool startDetached(const std::vector<std::string>& argv, const std::string& fold
 // killed.
 int runTool(const std::vector<std::string>& argv, std::string& output);
 
+// The commands that open `file` with the desktop's program, in the order to
+// try them ({"xdg-open", file}, then {"gio", "open", "--", file}); a path
+// that could pass for an option gets "./" in front. Empty, with `error` set
+// to the ShellExecuteW code, when the verb is not "open", parameters are
+// given or the file is missing.
+std::vector<std::vector<std::string>> desktopOpeners(const char16_t* verb, const char16_t* file,
+                                                     const char16_t* parameters, int& error);
+
 } // namespace winapi::detail

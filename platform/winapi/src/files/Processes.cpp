@@ -121,6 +121,44 @@ HINSTANCE result(INT code)
     return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(code));
 }
 
+// A document opened as ShellExecuteW does, the opener's process handed out:
+// its exit code says whether it found a program for the file.
+BOOL openWatched(LPSHELLEXECUTEINFOW info)
+{
+    int error = 0;
+    const std::vector<std::vector<std::string>> openers =
+        desktopOpeners(info->lpVerb, info->lpFile, info->lpParameters, error);
+    if (openers.empty()) {
+        info->hInstApp = result(error);
+        SetLastError(error == SE_ERR_NOASSOC ? ERROR_NO_ASSOCIATION : static_cast<DWORD>(error));
+        return FALSE;
+    }
+    std::string folder = info->lpDirectory && *info->lpDirectory ? toUtf8(info->lpDirectory) : std::string();
+    int spawnError = ENOENT;
+    for (const std::vector<std::string>& opener : openers) {
+        SpawnActions spawn;
+        posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addclosefrom_np(&spawn.actions, 3);
+        if (!folder.empty())
+            posix_spawn_file_actions_addchdir_np(&spawn.actions, folder.c_str());
+        std::vector<char*> argv = argumentVector(opener);
+        pid_t pid = 0;
+        spawnError = ::posix_spawnp(&pid, argv[0], &spawn.actions, nullptr, argv.data(), environ);
+        if (spawnError != 0)
+            continue;
+        auto process = std::make_shared<Process>(pid);
+        std::thread([process] { reap(process); }).detach();
+        info->hProcess = registerHandle(process);
+        info->hInstApp = result(42);
+        SetLastError(NO_ERROR);
+        return TRUE;
+    }
+    const bool missing = spawnError == ENOENT;
+    info->hInstApp = result(missing ? SE_ERR_NOASSOC : SE_ERR_ACCESSDENIED);
+    SetLastError(missing ? ERROR_NO_ASSOCIATION : ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
 } // namespace
 } // namespace detail
 
@@ -138,6 +176,8 @@ BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info)
         return FALSE;
     }
     std::string program = executableFor(toUtf8(info->lpFile));
+    if (program.empty() && (info->fMask & SEE_MASK_NOCLOSEPROCESS))
+        return openWatched(info);
     if (program.empty()) {
         info->hInstApp = ShellExecuteW(info->hwnd, info->lpVerb, info->lpFile, info->lpParameters,
                                        info->lpDirectory, info->nShow);

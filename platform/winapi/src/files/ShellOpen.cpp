@@ -170,23 +170,45 @@ std::string findOnPath(const std::string& program)
 
 } // namespace
 
-HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT)
+namespace detail {
+
+std::vector<std::vector<std::string>> desktopOpeners(LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
+                                                     int& error)
 {
-    auto result = [](INT code) { return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(code)); };
-    if (!file || !*file)
-        return result(ERROR_FILE_NOT_FOUND);
-    if (!isOpenVerb(verb) || (parameters && *parameters))
-        return result(SE_ERR_NOASSOC);
+    error = 0;
+    if (!file || !*file) {
+        error = ERROR_FILE_NOT_FOUND;
+        return {};
+    }
+    if (!isOpenVerb(verb) || (parameters && *parameters)) {
+        error = SE_ERR_NOASSOC;
+        return {};
+    }
     std::string target = toUtf8(file);
     if (!isUrl(target)) {
         struct stat st;
-        if (::stat(target.c_str(), &st) != 0)
-            return result(static_cast<INT>(errorFromErrno(errno, target)));
+        if (::stat(target.c_str(), &st) != 0) {
+            error = static_cast<int>(errorFromErrno(errno, target));
+            return {};
+        }
         target = asArgument(target);
     }
+    return {{"xdg-open", target}, {"gio", "open", "--", target}};
+}
+
+} // namespace detail
+
+HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT)
+{
+    auto result = [](INT code) { return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(code)); };
+    int error = 0;
+    const std::vector<std::vector<std::string>> openers = desktopOpeners(verb, file, parameters, error);
+    if (openers.empty())
+        return result(error);
     std::string folder = directory && *directory ? toUtf8(directory) : std::string();
-    if (startDetached({"xdg-open", target}, folder) || startDetached({"gio", "open", "--", target}, folder))
-        return result(42);
+    for (const std::vector<std::string>& opener : openers)
+        if (startDetached(opener, folder))
+            return result(42);
     return result(errno == ENOENT ? SE_ERR_NOASSOC : SE_ERR_ACCESSDENIED);
 }
 

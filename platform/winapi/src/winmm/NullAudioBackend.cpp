@@ -9,10 +9,16 @@ namespace winapi::detail {
 namespace {
 
 // A device without hardware: a clock that plays `byteRate` bytes a second of
-// what was written, frozen while paused and never ahead of the data.
+// what was written, frozen while paused and never ahead of the data. Like a
+// device's own buffer, it takes the next piece while the last 40 ms of the
+// ones before still play, so the clock never stops between pieces.
 class NullAudioBackend : public AudioBackend {
 public:
-    explicit NullAudioBackend(const PcmFormat& format) : m_byteRate(format.byteRate()) {}
+    explicit NullAudioBackend(const PcmFormat& format)
+        : m_byteRate(format.byteRate()),
+          m_ahead(format.byteRate() / 25 / format.blockAlign() * format.blockAlign())
+    {
+    }
 
     void write(const BYTE*, std::size_t size, std::uint64_t generation) override
     {
@@ -32,10 +38,10 @@ public:
                 continue;
             }
             const std::uint64_t done = played(Clock::now());
-            if (done >= m_written)
+            if (done + m_ahead >= m_written)
                 break;
             const auto remaining =
-                std::chrono::nanoseconds((m_written - done) * 1000000000ULL / m_byteRate + 1);
+                std::chrono::nanoseconds((m_written - m_ahead - done) * 1000000000ULL / m_byteRate + 1);
             m_changed.wait_for(lock, remaining);
         }
     }
@@ -99,6 +105,7 @@ private:
     }
 
     const unsigned m_byteRate;
+    const std::uint64_t m_ahead; // bytes a write may leave unplayed
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::uint64_t m_written = 0; // bytes handed over since the last reset

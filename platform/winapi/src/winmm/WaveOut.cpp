@@ -1,4 +1,5 @@
 #include "winmm/AudioBackend.h"
+#include "winmm/AudioCapture.h"
 
 #include "winapi/kernel32.h"
 #include "winapi/user32.h"
@@ -65,6 +66,7 @@ public:
     WaveOutDevice(HWAVEOUT handle, const PcmFormat& format, std::unique_ptr<AudioBackend> backend,
                   const Callback& callback)
         : m_handle(handle), m_format(format), m_backend(std::move(backend)), m_callback(callback),
+          m_capture(AudioCapture::get(format)),
           m_chunk(std::max(format.blockAlign(),
                            format.byteRate() / 50 / format.blockAlign() * format.blockAlign()))
     {
@@ -139,6 +141,8 @@ public:
         }
         stopThread();
         m_thread.join();
+        if (m_capture)
+            m_capture->padTo(AudioCapture::Clock::now());
         notify(MM_WOM_CLOSE, nullptr);
         return true;
     }
@@ -208,8 +212,19 @@ private:
                     std::memcpy(chunk.data(), header->lpData + m_offset, size);
                 applyVolume(chunk.data(), size, m_format, m_volume.load());
                 const std::uint64_t generation = m_backend->generation();
+                const std::uint64_t fedBefore = m_fedBytes;
                 lock.unlock();
                 m_backend->write(chunk.data(), size, generation);
+                if (m_capture && generation == m_backend->generation()) {
+                    // The piece starts playing once what was fed before it
+                    // has played.
+                    const auto unplayed =
+                        std::int64_t(fedBefore + size) - std::int64_t(m_backend->playedBytes());
+                    const auto start = AudioCapture::Clock::now() +
+                                       std::chrono::microseconds((unplayed - std::int64_t(size)) * 1000000 /
+                                                                 std::int64_t(m_format.byteRate()));
+                    m_capture->played(m_format, chunk.data(), size, start);
+                }
                 lock.lock();
                 if (generation != m_backend->generation())
                     continue; // reset meanwhile: that header is gone
@@ -238,6 +253,7 @@ private:
     const PcmFormat m_format;
     const std::unique_ptr<AudioBackend> m_backend;
     const Callback m_callback;
+    AudioCapture* const m_capture; // null without the capture switch
     const std::size_t m_chunk;
     std::atomic<DWORD> m_volume{0xFFFFFFFF};
 

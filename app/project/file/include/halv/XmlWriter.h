@@ -13,6 +13,7 @@
 #include "halv/AppHelpers.h"
 #include "halv/ProjectModel.h"
 #include "orvo/Object.h"
+#include "wxutil/WxUtil.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace graphics {
 class CGraphicDocument;
@@ -80,13 +82,15 @@ public:
 
 private:
     wxXmlNode* element(wxXmlNode* parent, const wxString& name);
+    // In one of the long lists: constant time whatever its length.
+    static wxXmlNode* element(wxutil::CXmlChildAppender& list, const wxString& name);
     void addIndex(wxXmlNode* node);
 
     wxXmlDocument m_document;
-    wxXmlNode* m_tracksNode = nullptr;
-    wxXmlNode* m_subtitlesNode = nullptr;
-    wxXmlNode* m_settingsNode = nullptr;
-    wxXmlNode* m_musicNode = nullptr;
+    std::optional<wxutil::CXmlChildAppender> m_tracks;
+    std::optional<wxutil::CXmlChildAppender> m_settings;
+    std::optional<wxutil::CXmlChildAppender> m_music;
+    std::optional<wxutil::CXmlChildAppender> m_subtitles;
     std::unique_ptr<wxXmlNode> m_infileNode;
     std::int32_t m_aspectRatio = 1;
     std::int32_t m_norm = 1;

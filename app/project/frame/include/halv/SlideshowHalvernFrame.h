@@ -18,7 +18,7 @@
 #include "halv/TrackListBoxListeners.h"
 #include "halv/VideoEditorPanel.h"
 #include "orvo/SmartPointers.h"
-#include "vantel/wx/preview/PreviewPanel.h"
+#include "vantel/wx/preview/VideoPlayerPreviewPanel.h"
 
 #include "graphics/components/ModalFrame.h"
 
@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,7 @@ public:
     // Command and timer ids the frame and its children share.
     static constexpr int kPreviewStatusTimerId = 6200;
     static constexpr int kAutosaveTimerId = 6201;
+    static constexpr int kOpenerTimerId = 6202;
     static constexpr int kPlayId = 6203;
     static constexpr int kPauseId = 6204;
     static constexpr int kStopId = 6205;
@@ -335,6 +337,9 @@ protected:
     void onCloseWindow(wxCloseEvent& event);
     void onDropFiles(wxDropFilesEvent& event);
     void onZoom(wxCommandEvent& event);
+    void onOpenerTimer(wxTimerEvent& event);
+    // The media player's turn after the desktop's opener failed for `reason`.
+    void playWithPlayer(const wxFileName& target, const wxString& reason);
 
     // --- Produce
 public:
@@ -351,6 +356,15 @@ public:
         // The shell-execute stand-in; its result is above 32 on success.
         std::function<std::intptr_t(const wxString& verb, const wxString& file, const wxString& folder)>
             shellExecute;
+        // A file opened with the desktop's program: the shell-execute result
+        // (above 32 when an opener started) and, when one started, its exit
+        // code once it has ended (nothing while it runs; 0 when a program
+        // took the file).
+        struct OpenedDocument {
+            std::intptr_t result = 0;
+            std::function<std::optional<int>()> exitCode;
+        };
+        std::function<OpenedDocument(const wxString& file, const wxString& folder)> openDocument;
         // Never through a shell.
         std::function<bool(const wxArrayString& arguments, const wxString& folder)> runProgram;
         std::function<bool(const wxString& address)> openBrowser;
@@ -377,6 +391,11 @@ public:
     // A choice of the finished-encoding dialog for the encoded file and the
     // address a service gave.
     void runFinishedChoice(int choice, const wxFileName& target, const wxString& address);
+    // Plays the produced file with the desktop's program, else with the
+    // media player; when neither plays it, a message names the file and the
+    // reason, and the log has it. The opener's verdict comes later: a timer
+    // watches it for up to 30 s.
+    void playProducedFile(const wxFileName& target);
     // One pass only for a video at least 1280 wide with a quality above 0.5.
     static bool isTwoPassEncode(int videoWidth, double quality);
     // The ffmpeg muxer of a format type (1, 2 or 3) with the log line that
@@ -462,6 +481,9 @@ public:
     void onPreviousCut();
     void onNextCut();
     void onDeleteButton();
+    // Whether deleting the track list's selection removes an item (the list
+    // keeps transitions); a delete that does marks the project.
+    bool selectionDeletesSomething() const;
     // A theme list's first selected row into the editor's document as one
     // undoable change; without items only the no-theme message.
     void applyTheme(CThemeList* list);
@@ -503,6 +525,11 @@ protected:
     CCreditsWizard* m_creditsWizard = nullptr;
     std::unique_ptr<wxTimer> m_autosaveTimer;
     std::unique_ptr<wxTimer> m_previewStatusTimer;
+    // The desktop's opener of the produced file while its verdict is awaited.
+    std::unique_ptr<wxTimer> m_openerTimer;
+    std::function<std::optional<int>()> m_openerExitCode;
+    wxFileName m_openerTarget;
+    int m_openerPolls = 0;
     std::unique_ptr<graphics::components::CEventForwarder> m_eventForwarder;
     // Owned by the notebook pages.
     std::vector<CThemeList*> m_themeLists;

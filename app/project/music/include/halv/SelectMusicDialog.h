@@ -9,7 +9,7 @@
 
 #include "halv/MusicManager.h"
 #include "orvo/SmartPointers.h"
-#include "vantel/wx/preview/PreviewPanel.h"
+#include "vantel/wx/preview/VideoPlayerPreviewPanel.h"
 
 #include <wx/dialog.h>
 #include <wx/thread.h>
@@ -118,7 +118,8 @@ private:
     void onUpdateMoveUp(wxUpdateUIEvent& event);
     void onUpdateMoveDown(wxUpdateUIEvent& event);
     void onUpdateList(wxUpdateUIEvent& event);
-    void loadIntoPlayer(long row);
+    // False when nothing was loaded; a refusal is shown.
+    bool loadIntoPlayer(long row);
 
     orvo::P<CMusicItem> m_loadedItem;
     wxListCtrl* m_trackList = nullptr;

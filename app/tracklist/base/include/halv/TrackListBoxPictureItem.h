@@ -45,6 +45,11 @@ public:
     void setLoadFailed();
     // Null stops the events.
     void setEventTarget(wxEvtHandler* target) { m_eventTarget.store(target); }
+    // A picture of a loaded project: when it cannot be read it stays in the
+    // list with its settings, drawn as a missing picture, and the list
+    // records its file as missing instead of removing it. GUI thread.
+    void setKeptWhenUnreadable(bool kept) { m_keptWhenUnreadable = kept; }
+    bool isKeptWhenUnreadable() const { return m_keptWhenUnreadable; }
 
     // May be null: the show's default motion applies.
     orvo::P<CKenBurnsParams> getKenBurnsParams() const;
@@ -52,6 +57,7 @@ public:
 
 private:
     std::atomic<bool> m_loadFailed{false};
+    bool m_keptWhenUnreadable = false;
     wxDateTime m_date;
     wxColour m_backgroundColour;
     wxSize m_pictureSize{512, 512};

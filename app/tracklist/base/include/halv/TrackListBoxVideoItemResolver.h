@@ -128,6 +128,10 @@ public:
     void addFailedFile(const wxString& name);
     // The names recorded so far; the list is emptied.
     wxArrayString takeFailedFiles();
+    // Pictures kept in the list although they cannot be read (full paths).
+    void addMissingFile(const wxString& path);
+    // The paths recorded so far; the list is emptied.
+    wxArrayString takeMissingFiles();
     void setIdleTarget(wxEvtHandler* target);
     // The owner's destructor clears it (null) before it cancels.
     void setOwnerWindow(wxEvtHandler* owner);
@@ -194,6 +198,7 @@ private:
     wxEvtHandler* m_owner;
     wxEvtHandler* m_idleTarget = nullptr;
     wxArrayString m_failedFiles;
+    wxArrayString m_missingFiles;
     orvo::P<orvo::ISignal> m_cancel;
     std::shared_ptr<IReader> m_reader;
     std::mutex m_aliveMutex;

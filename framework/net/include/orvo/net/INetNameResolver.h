@@ -47,9 +47,16 @@ public:
     virtual bool unregisterResolver(INetNameResolver* resolver) = 0;
 };
 
-// The process-wide resolver manager, made on first use with a TCP/UDP
-// resolver registered, released at exit.
+// The process-wide resolver manager, made on first use by the creator set
+// below (without one: a manager with a TCP/UDP resolver registered),
+// released at exit.
 const P<INetNameResolverManager>& getNameResolverManager();
+
+// The platform binding's creator of the process-wide manager
+// (orvo::win32::bindNameResolverManager sets it). False when the manager has
+// already been made: the creator is then kept but never runs.
+using NameResolverManagerCreator = P<INetNameResolverManager> (*)();
+bool setNameResolverManagerCreator(NameResolverManagerCreator creator);
 
 // The process-wide manager's four resolver operations.
 P<INetAddress> tryResolveName(const IURI* uri);

@@ -4,6 +4,7 @@
 // play state. CAnimation is a frame animation read from a zip archive of
 // numbered pictures (".anm"). GUI thread only.
 
+#include "graphics/ResourceStore.h"
 #include "orvo/Object.h"
 #include "orvo/SmartPointers.h"
 
@@ -101,8 +102,9 @@ public:
     // keeps the pictures' sizes. True when at least one frame was read; a
     // damaged or oversized archive gives false and an empty animation.
     bool load(const wxFileName& file, const wxSize& size, const AnimationLimits& limits = {});
-    // Takes ownership of the bitmap.
-    void addFrame(std::unique_ptr<wxBitmap> bitmap, bool keyFrame);
+    // Takes ownership of the bitmap; a set source (the bytes it was read
+    // from) is written back instead of an encoding of it.
+    void addFrame(std::unique_ptr<wxBitmap> bitmap, bool keyFrame, CPictureSource source = CPictureSource());
 
     std::int32_t getStoredDelay() const { return m_delay; }
     std::int32_t getCurrentIndex() const { return m_current; }
@@ -112,6 +114,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<wxBitmap>> m_frames;
+    // One a frame.
+    std::vector<CPictureSource> m_sources;
     // A subset of m_frames, not owned.
     std::vector<const wxBitmap*> m_keyFrames;
     std::int32_t m_current = 0;

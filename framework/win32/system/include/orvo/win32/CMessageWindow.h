@@ -44,8 +44,9 @@ public:
 
     // Any thread.
     winapi::BOOL postMessage(std::uint32_t message, winapi::WPARAM wParam, winapi::LPARAM lParam);
-    // Waits for one message of this window and dispatches it; WM_QUIT (0) or
-    // an error (-1) is returned without dispatching. The owning thread only.
+    // Waits for one message of this window and dispatches it, then answers
+    // 1; WM_QUIT (0) or an error (-1, also for a window that is gone) is
+    // returned without dispatching. The owning thread only.
     int pumpMessage();
 
 private:

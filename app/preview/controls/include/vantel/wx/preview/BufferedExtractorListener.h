@@ -27,10 +27,13 @@ public:
     // thread.
     void getBufferLevel(std::int32_t& filled, std::int32_t& capacity) const;
     bool getFlag() const { return m_flag; }
+    // How many reports came so far (it wraps). Any thread.
+    std::uint32_t getReportCount() const { return m_reports; }
 
 private:
     std::atomic<std::int32_t> m_filled{0};
     std::atomic<std::int32_t> m_capacity{0};
+    std::atomic<std::uint32_t> m_reports{0};
     std::atomic<bool> m_flag{true};
     std::atomic<bool> m_enabled{true};
 };

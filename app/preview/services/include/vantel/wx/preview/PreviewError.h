@@ -9,6 +9,10 @@
 
 class wxString;
 
+namespace vantel {
+class IError;
+}
+
 namespace vantel::wx::preview {
 
 // Marks the preview's errors.
@@ -21,6 +25,8 @@ public:
         kVantelErrorCode = 1,
         kInvalidSkinManagerPath = 2,
         kInvalidSkinFile = 3,
+        // No name: "undefined code 4".
+        kNoAudioFormat = 4,
         kXmlError = 5,
         kCouldNotCreateExtractor = 6,
         kVantelError = 7,
@@ -28,6 +34,10 @@ public:
 
     // The message as text, the code's name as type.
     CwxPreviewError(std::int32_t code, const wxString& message);
+    // A plug-in failure: type "VantelError", text "Message: <message>\nString:
+    // <string>\nWhat: <what>\nXml: <xml>" with the error object's texts (UTF-8;
+    // empty without an object, which may be null). The object is not kept.
+    CwxPreviewError(const vantel::IError* error, const wxString& message);
     orvo::P<orvo::CException> clone() const override;
 
     std::int32_t getCode() const { return m_code; }
