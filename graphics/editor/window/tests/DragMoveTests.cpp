@@ -63,27 +63,6 @@ void steps(CDragController& controller, std::initializer_list<int> xs, int y = 3
     }
 }
 
-wxImage paintedBy(const std::function<void(CPaintContext&)>& paint, int width = 300, int height = 200,
-                  const CTransformMatrix& matrix = viewTransform())
-{
-    wxBitmap bitmap(width, height, 24);
-    {
-        wxMemoryDC dc(bitmap);
-        dc.SetBackground(*wxWHITE_BRUSH);
-        dc.Clear();
-        CPaintContext context(&dc, nullptr);
-        context.matrix = matrix;
-        context.targetRect = CDoubleRect(0, 0, width, height);
-        paint(context);
-    }
-    return bitmap.ConvertToImage();
-}
-
-wxColour at(const wxImage& image, int x, int y)
-{
-    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-}
-
 // Dotted lines come out slightly blended: each channel within 40 counts.
 int countInColumn(const wxImage& image, int x, const wxColour& colour)
 {

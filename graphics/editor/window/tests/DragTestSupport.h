@@ -10,9 +10,12 @@
 #include "graphics/components/DragController.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
 #include <wx/defs.h>
+#include <wx/image.h>
 
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 
 namespace dragtest {
@@ -120,6 +123,28 @@ inline std::vector<wxPoint> sweepPoints()
         }
     }
     return points;
+}
+
+// What `paint` draws on white through `matrix`.
+inline wxImage paintedBy(const std::function<void(CPaintContext&)>& paint, int width = 300, int height = 200,
+                         const CTransformMatrix& matrix = viewTransform())
+{
+    wxBitmap bitmap(width, height, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        CPaintContext context(&dc, nullptr);
+        context.matrix = matrix;
+        context.targetRect = CDoubleRect(0, 0, width, height);
+        paint(context);
+    }
+    return bitmap.ConvertToImage();
+}
+
+inline wxColour at(const wxImage& image, int x, int y)
+{
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
 }
 
 } // namespace dragtest

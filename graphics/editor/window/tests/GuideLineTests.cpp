@@ -87,27 +87,6 @@ struct GuidePage {
     orvo::P<COperationHistory> history = orvo::createObject<COperationHistory>();
 };
 
-wxImage paintedBy(const std::function<void(CPaintContext&)>& paint, const CTransformMatrix& matrix,
-                  int width = 300, int height = 200)
-{
-    wxBitmap bitmap(width, height, 24);
-    {
-        wxMemoryDC dc(bitmap);
-        dc.SetBackground(*wxWHITE_BRUSH);
-        dc.Clear();
-        CPaintContext context(&dc, nullptr);
-        context.matrix = matrix;
-        context.targetRect = CDoubleRect(0, 0, width, height);
-        paint(context);
-    }
-    return bitmap.ConvertToImage();
-}
-
-wxColour at(const wxImage& image, int x, int y)
-{
-    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-}
-
 // Dotted lines come out slightly blended.
 bool near(const wxColour& a, const wxColour& b)
 {
@@ -162,12 +141,10 @@ TEST(GuideLines, EachStatePaintsItsHandleAndLine)
         vertical->setPosition(CDoublePoint(100, 50));
         orvo::P<CGuideLine> horizontal = createGuideLine(0);
         horizontal->setPosition(CDoublePoint(50, 100));
-        const wxImage image = paintedBy(
-            [&](CPaintContext& context) {
-                vertical->paint(context, c.state);
-                horizontal->paint(context, c.state);
-            },
-            viewTransform());
+        const wxImage image = paintedBy([&](CPaintContext& context) {
+            vertical->paint(context, c.state);
+            horizontal->paint(context, c.state);
+        });
         EXPECT_EQ(at(image, 100, 7), c.handle) << c.state;
         EXPECT_EQ(at(image, 7, 100), c.handle) << c.state;
         // A dotted line leaves gaps: some pixel on a stretch has the colour.
@@ -232,7 +209,7 @@ TEST(GuideLineDrag, NearALineTheNewOneJumpsOnItAndAClickRemovesIt)
 
     // The target is painted in state 1 (width 2, solid), the new line not.
     const wxImage image =
-        paintedBy([&](CPaintContext& context) { drag->paintOverlay(context); }, p.view, 600, 400);
+        paintedBy([&](CPaintContext& context) { drag->paintOverlay(context); }, 600, 400, p.view);
     int solid = 0;
     for (int y = 20; y < 400; ++y) {
         solid += at(image, 400, y) == wxColour(255, 0, 0) ? 1 : 0;
