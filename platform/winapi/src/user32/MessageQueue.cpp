@@ -217,7 +217,8 @@ Retrieval retrieve(MSG* out, HWND filter, UINT first, UINT last, bool remove, bo
         if (any) {
             bool due = std::any_of(queue->timers.begin(), queue->timers.end(),
                                    [&](const Timer& t) { return t.due <= now; });
-            if (!queue->posted.empty() || !queue->input.empty() || queue->quitPending || due)
+            if (!queue->posted.empty() || !queue->input.empty() || queue->quitPending || due ||
+                queue->paintsPending > 0)
                 return Retrieval::Message;
         } else {
             for (auto it = queue->posted.begin(); it != queue->posted.end(); ++it) {
@@ -279,6 +280,13 @@ Retrieval retrieve(MSG* out, HWND filter, UINT first, UINT last, bool remove, bo
                 if (remove)
                     queue->quitPending = false;
                 return delivered(*out);
+            }
+            // WM_PAINT is made here, never queued; painting validates.
+            if (filter != kThreadMessagesOnly && inRange(WM_PAINT, first, last)) {
+                if (HWND paint = windowToPaintLocked(*queue, filter)) {
+                    *out = makeMessage(paint, WM_PAINT, 0, 0);
+                    return delivered(*out);
+                }
             }
         }
         // The window manager's own timers run whatever the filters.
@@ -428,7 +436,8 @@ bool queueHasWork(int* timeoutMs)
     std::shared_ptr<ThreadQueue> queue = currentQueueLocked();
     if (timeoutMs)
         *timeoutMs = -1;
-    if (!queue->sent.empty() || !queue->posted.empty() || !queue->input.empty() || queue->quitPending)
+    if (!queue->sent.empty() || !queue->posted.empty() || !queue->input.empty() || queue->quitPending ||
+        queue->paintsPending > 0)
         return true;
     if (queue->timers.empty())
         return false;
@@ -704,11 +713,9 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     UserState& state = userState();
     std::unique_lock lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    Window* w = findWindowOrFailLocked(window);
+    if (!w)
         return 0;
-    }
     std::shared_ptr<ThreadQueue> self = currentQueueLocked();
     if (w->thread == self->thread) {
         lock.unlock();
@@ -849,10 +856,10 @@ LRESULT DispatchMessageW(const MSG* message)
     if (!message->hwnd)
         return 0;
     {
-        UserState& state = userState();
-        std::lock_guard lock(state.mutex);
-        Window* w = findWindowLocked(message->hwnd);
-        if (!w || w->thread != currentThreadId()) {
+        LockedWindow w(message->hwnd);
+        if (!w)
+            return 0;
+        if (w->thread != currentThreadId()) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
