@@ -301,10 +301,13 @@ void CInfileCreator::addMovieLayer(CGraphicLayer* layer, ix::CInfile* show, ix::
         return;
     }
     const CDoubleRect box = m_document->getContentBox();
+    // Page to render pixels: the content box's corner goes to (0, 0) first,
+    // then the box is scaled to the render size.
     CMatrixStack matrices;
-    matrices.push(CTransformMatrix::translationTo(box.getAnchor(0)));
     matrices.push(
         CTransformMatrix::scaling(m_renderSize.width / box.width, m_renderSize.height / box.height));
+    const CDoublePoint corner = box.getAnchor(0);
+    matrices.push(CTransformMatrix::translation(-corner.x, -corner.y));
     const orvo::P<ix::CVideoTracklist> movie = ix::newVideoTracklist();
     m_factory->createMovieTracks(this, show, movie.get(), element, matrices, duration, m_renderSize);
     if (number == 0 && (movie->isEmpty() || !coversPicture(*movie->getTrack(0)))) {

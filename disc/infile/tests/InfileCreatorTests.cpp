@@ -357,6 +357,18 @@ TEST_F(InfileCreator, MovieLayersMapThePageToTheRenderSize)
         graphics::CTransformMatrix::transformPoint(factory->lastMatrix, graphics::CDoublePoint(360, 270));
     EXPECT_DOUBLE_EQ(far.x, 1440);
     EXPECT_DOUBLE_EQ(far.y, 810);
+
+    // A content box away from the origin: its corner still lands on (0, 0).
+    page->setContentBox(CDoubleRect(100, 50, 360, 270));
+    convert();
+    const graphics::CDoublePoint shifted =
+        graphics::CTransformMatrix::transformPoint(factory->lastMatrix, graphics::CDoublePoint(100, 50));
+    EXPECT_DOUBLE_EQ(shifted.x, 0);
+    EXPECT_DOUBLE_EQ(shifted.y, 0);
+    const graphics::CDoublePoint shiftedFar =
+        graphics::CTransformMatrix::transformPoint(factory->lastMatrix, graphics::CDoublePoint(460, 320));
+    EXPECT_DOUBLE_EQ(shiftedFar.x, 1440);
+    EXPECT_DOUBLE_EQ(shiftedFar.y, 810);
 }
 
 TEST_F(InfileCreator, AMovieLayerOfNoDiscElementStillCountsForMerges)

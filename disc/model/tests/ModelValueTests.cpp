@@ -212,9 +212,8 @@ TEST(ModelValues, ChapterKeepsItsOwnThumbnail)
 }
 
 // A movie as far as music needs one.
-class CTestMovie : public CMovie {
+class CTestMovie : public CSlideshow {
 public:
-    std::int32_t getType() const override { return kMovieSlideshow; }
     void writeXml(wxXmlNode* node, graphics::IResourceOutputStore*) override
     {
         graphics::setXmlAttribute(node, "title", "show");
