@@ -129,6 +129,7 @@ struct FrameRenderer::Impl {
     std::map<std::int32_t, std::unique_ptr<ClipReader>> clips;
     std::set<std::int32_t> failedClips;
     const std::atomic<bool>* abort = nullptr;
+    std::uint8_t* direct = nullptr; // the caller's frame until a layer takes it
 
     Impl(std::shared_ptr<const Show> s, std::shared_ptr<PictureCache> p)
         : show(std::move(s)), pictures(std::move(p)), width(show->settings.width),
@@ -138,6 +139,13 @@ struct FrameRenderer::Impl {
 
     std::uint8_t* acquire()
     {
+        // The first layer of a frame is drawn in the caller's buffer, which
+        // then mostly needs no copy.
+        if (direct) {
+            std::uint8_t* target = direct;
+            direct = nullptr;
+            return target;
+        }
         if (used == buffers.size())
             buffers.push_back(std::make_unique<std::vector<std::uint8_t>>(frameBytes));
         return buffers[used++]->data();
@@ -192,6 +200,13 @@ struct FrameRenderer::Impl {
     // The stack composed over black into `dst`; the stack is emptied.
     void flatten(std::uint8_t* dst)
     {
+        // A layer already in `dst` stays there only as the opaque base.
+        for (std::size_t i = 0; i < stack.size(); ++i)
+            if (stack[i].pixels == dst && (i != 0 || !stack[i].opaque || stack[i].alpha < 1)) {
+                std::uint8_t* moved = acquire();
+                std::memcpy(moved, dst, frameBytes);
+                stack[i].pixels = moved;
+            }
         std::size_t first = 0;
         for (std::size_t i = stack.size(); i-- > 0;)
             if (stack[i].opaque && stack[i].alpha >= 1) {
@@ -419,7 +434,9 @@ struct FrameRenderer::Impl {
         const double p = span > 0 ? (double(local) + 0.5) / double(span) : 1;
         Entry to = pop();
         Entry from = pop();
-        std::uint8_t* out = acquire();
+        // A crossfade mixes byte by byte: it may write over its first input.
+        const bool inPlace = item.effect.kind == EffectKind::Transition && item.effect.id == "crossfade";
+        std::uint8_t* out = inPlace ? from.pixels : acquire();
         TransitionFrames frames{width, height, from.pixels, to.pixels, out};
         bool done = false;
         if (item.effect.kind == EffectKind::MFilter) {
@@ -580,8 +597,10 @@ struct FrameRenderer::Impl {
         used = 0;
         stack.clear();
         storesTouched.clear();
+        direct = stride == std::ptrdiff_t(width) * 4 ? pixels : nullptr;
         if (frame >= 0 && frame < show->frameCount)
             composeList(show->videoTracks, frame, 0);
+        direct = nullptr;
         if (stride == std::ptrdiff_t(width) * 4) {
             flatten(pixels);
         } else {
