@@ -9,6 +9,9 @@
 #include <jux/jux.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -38,6 +41,12 @@ struct NodeState {
     bool pulled = false;
     bool ended = false;
     double pixelAspect = 1;
+    // With VELMORA_RENDER_TIMES set, the end of the stream logs when the
+    // first frame went out (steady clock) and how long the graph waited for
+    // the frames after it.
+    bool reportTimes = std::getenv("VELMORA_RENDER_TIMES") != nullptr;
+    double firstOut = -1;
+    double waited = 0;
 
     ~NodeState()
     {
@@ -100,7 +109,13 @@ int work(JUXNode* node)
             state.ahead->setDepth(0);
             state.pulled = true;
         }
+        const auto asked = std::chrono::steady_clock::now();
         std::shared_ptr<const Frame> frame = state.ahead->next();
+        const auto answered = std::chrono::steady_clock::now();
+        if (state.firstOut < 0)
+            state.firstOut = std::chrono::duration<double>(answered.time_since_epoch()).count();
+        else
+            state.waited += std::chrono::duration<double>(answered - asked).count();
         const Show& show = *state.show;
         Held<JUXTable> table(jux_newTable(nullptr));
         if (!table)
@@ -113,6 +128,13 @@ int work(JUXNode* node)
                 return 0;
             state.ended = true;
             state.ahead->stop();
+            if (state.reportTimes) {
+                char line[160];
+                std::snprintf(line, sizeof line,
+                              "render times: first frame out at %.4f s, waited %.4f s after it",
+                              state.firstOut, state.waited);
+                engine::logLine(line);
+            }
             jux_nodeSetFinishedForNow(node, 1);
             return 1;
         }
