@@ -256,7 +256,9 @@ struct FrameRenderer::Impl {
         // Whole quarter turns are made when the picture is decoded.
         const bool straight = quarterTurns(rotation) >= 0;
         const double angle = straight ? 0 : rotation;
-        const double iw = picture.width, ih = picture.height;
+        // A reduced copy is fitted by the picture's own proportions.
+        const double iw = picture.fitWidth > 0 ? picture.fitWidth : picture.width;
+        const double ih = picture.fitHeight > 0 ? picture.fitHeight : picture.height;
         const double ca = std::cos(angle), sa = std::sin(angle);
         const double bw = std::fabs(iw * ca) + std::fabs(ih * sa),
                      bh = std::fabs(iw * sa) + std::fabs(ih * ca);
@@ -358,14 +360,14 @@ struct FrameRenderer::Impl {
     {
         const double W = width, H = height;
         const double ca = std::cos(-angle), sa = std::sin(-angle);
-        const double toSource = picture.width / pw;
+        const double toSource = picture.width / pw, toSourceY = picture.height / ph;
         for (int y = 0; y < height; ++y) {
             std::uint8_t* row = out + std::size_t(y) * width * 4;
             for (int x = 0; x < width; ++x) {
                 // Output to frame, about the picture's centre, turned back.
                 const double fx = kx + (x + 0.5) / sx - W / 2, fy = ky + (y + 0.5) / sy - H / 2;
                 const double ux = (fx * ca - fy * sa + pw / 2) * toSource;
-                const double uy = (fx * sa + fy * ca + ph / 2) * toSource;
+                const double uy = (fx * sa + fy * ca + ph / 2) * toSourceY;
                 const double edge =
                     std::min({ux + 0.5, uy + 0.5, picture.width + 0.5 - ux, picture.height + 0.5 - uy});
                 if (edge <= 0)

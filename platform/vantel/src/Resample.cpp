@@ -24,7 +24,7 @@ double lanczos(double x, int lobes)
     return lobes * std::sin(px) * std::sin(px / lobes) / (px * px);
 }
 
-// The kernel of 2 and 3 lobes sampled finely, read with linear
+// The kernel of 2, 3 and 5 lobes sampled finely, read with linear
 // interpolation: within 1e-7 of the sines, far below the 14-bit weights, and
 // a frame's taps cost no sines.
 class KernelTable {
@@ -53,8 +53,8 @@ private:
 
 double kernel(double x, int lobes)
 {
-    static const KernelTable two(2), three(3);
-    return lobes == 2 ? two(x) : lobes == 3 ? three(x) : lanczos(x, lobes);
+    static const KernelTable two(2), three(3), five(5);
+    return lobes == 2 ? two(x) : lobes == 3 ? three(x) : lobes == 5 ? five(x) : lanczos(x, lobes);
 }
 
 } // namespace
@@ -557,8 +557,8 @@ std::vector<std::uint8_t> resizePicture(const std::uint8_t* source, int sourceWi
                                         std::ptrdiff_t sourceStride, int width, int height)
 {
     std::vector<std::uint8_t> result(std::size_t(width) * height * 4);
-    const AxisTaps h = makeAxisTaps(width, double(sourceWidth) / width, 0, sourceWidth, 3);
-    const AxisTaps v = makeAxisTaps(height, double(sourceHeight) / height, 0, sourceHeight, 3);
+    const AxisTaps h = makeAxisTaps(width, double(sourceWidth) / width, 0, sourceWidth, 5);
+    const AxisTaps v = makeAxisTaps(height, double(sourceHeight) / height, 0, sourceHeight, 5);
     std::vector<float> scratch;
     resampleSeparable(source, sourceWidth, sourceHeight, sourceStride, h, v, result.data(),
                       std::ptrdiff_t(width) * 4, scratch);

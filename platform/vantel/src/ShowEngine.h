@@ -88,6 +88,10 @@ struct Layer {
     std::int32_t height = 0;
     bool opaque = true; // every alpha is 255
     std::vector<std::uint8_t> pixels;
+    // The picture's own size when the layer is a reduced copy of it (0:
+    // width x height): what it is fitted by, so that rounding the copy's
+    // size changes no proportions.
+    double fitWidth = 0, fitHeight = 0;
 };
 
 struct Item;
