@@ -647,6 +647,19 @@ int runLarge(Setup& s, bool quick, const std::string& dir)
     return rc;
 }
 
+// Min, median and max of some values.
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+Spread spreadOf(std::vector<double> values)
+{
+    if (values.empty())
+        return {};
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return {values.front(), n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.back()};
+}
+
 // Processor seconds of the process, or of the calling thread alone.
 double processorSeconds(int who = RUSAGE_SELF)
 {
@@ -730,37 +743,39 @@ bool printScaling(const Setup& base, const std::string& dir)
     if (!writePictures(shortShow, dir, "scale-", files) ||
         !writePictures(larger, dir, "scale-large-", largeFiles))
         return false;
-    const StageCost plain = renderStage(shortShow, makeShow(shortShow, files));
-    const StageCost big = renderStage(larger, makeShow(larger, largeFiles));
-    const StageCost wide = renderStage(wider, makeShow(wider, files));
+    // Three rounds of the three, the ratios taken round by round, so that
+    // the machine's load changes them less.
     const auto without = [](const StageCost& c) { return std::max(1e-6, c.renderMs - c.decodeMs); };
+    std::vector<double> plainMs, bigMs, wideMs, bigRatio, wideRatio, plainDecode, bigDecode;
+    for (int round = 0; round < 3; ++round) {
+        const StageCost plain = renderStage(shortShow, makeShow(shortShow, files));
+        const StageCost big = renderStage(larger, makeShow(larger, largeFiles));
+        const StageCost wide = renderStage(wider, makeShow(wider, files));
+        plainMs.push_back(without(plain));
+        bigMs.push_back(without(big));
+        wideMs.push_back(without(wide));
+        bigRatio.push_back(without(big) / without(plain));
+        wideRatio.push_back(without(wide) / without(plain));
+        plainDecode.push_back(plain.decodeMs);
+        bigDecode.push_back(big.decodeMs);
+    }
     std::printf("scale pictures %dx%d vs %dx%d: %.2f vs %.2f ms a frame without decoding, ratio %.2f "
-                "(decoding %.2f vs %.2f ms a frame)\n",
+                "(%.2f-%.2f; decoding %.2f vs %.2f ms a frame)\n",
                 larger.pictureWidth, larger.pictureHeight, shortShow.pictureWidth, shortShow.pictureHeight,
-                without(big), without(plain), without(big) / without(plain), big.decodeMs, plain.decodeMs);
+                spreadOf(bigMs).median, spreadOf(plainMs).median, spreadOf(bigRatio).median,
+                spreadOf(bigRatio).min, spreadOf(bigRatio).max, spreadOf(bigDecode).median,
+                spreadOf(plainDecode).median);
     std::printf("scale output %dx%d vs %dx%d: %.2f vs %.2f ms a frame without decoding, ratio %.2f "
-                "(pixels %.2f)\n",
-                wider.width, wider.height, shortShow.width, shortShow.height, without(wide), without(plain),
-                without(wide) / without(plain),
+                "(%.2f-%.2f; pixels %.2f)\n",
+                wider.width, wider.height, shortShow.width, shortShow.height, spreadOf(wideMs).median,
+                spreadOf(plainMs).median, spreadOf(wideRatio).median, spreadOf(wideRatio).min,
+                spreadOf(wideRatio).max,
                 double(wider.width) * wider.height / (double(base.width) * base.height));
     std::fflush(stdout);
     for (const auto* list : {&files, &largeFiles})
         for (const std::string& file : *list)
             std::filesystem::remove(file);
     return true;
-}
-
-// Min, median and max of some values.
-struct Spread {
-    double min = 0, median = 0, max = 0;
-};
-Spread spreadOf(std::vector<double> values)
-{
-    if (values.empty())
-        return {};
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return {values.front(), n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.back()};
 }
 
 bool parseSize(const char* text, int& width, int& height)
