@@ -24,6 +24,9 @@ using engine::Show;
 
 std::atomic<std::uint64_t> g_nodeNumber{0};
 
+// Frames the node's queue holds beyond the render-ahead default.
+constexpr std::size_t kCrossfadeFrames = 4;
+
 template <class T> struct Held {
     explicit Held(T* object) : p(object) {}
     ~Held() { jux_release(p); }
@@ -106,7 +109,9 @@ int work(JUXNode* node)
             state.ahead->start(0);
             state.started = true;
         } else if (!state.pulled) {
-            state.ahead->setDepth(0);
+            // A crossfade's frames cost the workers twice a picture's: a
+            // few frames more in the queue carry the encoder over them.
+            state.ahead->setDepth(state.ahead->defaultDepth() + kCrossfadeFrames);
             state.pulled = true;
         }
         const auto asked = std::chrono::steady_clock::now();

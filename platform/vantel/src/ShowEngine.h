@@ -271,6 +271,7 @@ public:
     // default (workers + 2). A node whose consumer has not pulled yet
     // keeps it at 1.
     void setDepth(std::size_t frames);
+    std::size_t defaultDepth() const;
     // The next frame in order, waiting while it is rendered; null after the
     // last frame or once stopped. The frame's buffer goes back to the pool
     // when the last reference to it is gone.
