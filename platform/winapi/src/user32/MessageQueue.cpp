@@ -156,8 +156,6 @@ void defaultWait(const std::shared_ptr<ThreadQueue>& queue, int timeoutMs)
     {
         UserState& state = userState();
         std::lock_guard lock(state.mutex);
-        if (queue->eventFd < 0)
-            queue->eventFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         eventFd = queue->eventFd;
         sources = queue->waitSources;
         ++queue->waiters;
@@ -190,6 +188,10 @@ Retrieval retrieve(MSG* out, HWND filter, UINT first, UINT last, bool remove, bo
     UserState& state = userState();
     std::unique_lock lock(state.mutex);
     std::shared_ptr<ThreadQueue> queue = currentQueueLocked();
+    // Made before the queue is looked at, so a post between the look and the
+    // wait is seen by the wait.
+    if (wait && queue->eventFd < 0)
+        queue->eventFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     // When this call began to wait without getting anything (for the hang guard).
     std::chrono::steady_clock::time_point waitingSince{};
     bool waiting = false;
