@@ -661,3 +661,92 @@ TEST(EditorXrc, TestEditorLoadsWorking)
     frame->Destroy();
     testsupport::letToolkitWork(2);
 }
+
+TEST(EditorDrags, AltSnapsSlowlyResizeAndRotateByTheirHandles)
+{
+    EditorWindow w;
+    // Slow motion with Alt: b's left edge snaps to a's right edge (120).
+    w.selectOnly({w.b});
+    const wxPoint from = w.screenOf(w.b);
+    const wxPoint to = w.screen(CDoublePoint(w.b->getCenter().x - 78.5, w.b->getCenter().y));
+    w.moveTo(from);
+    w.input.MouseDown();
+    testsupport::letToolkitWork(4);
+    w.input.KeyDown(WXK_ALT);
+    testsupport::letToolkitWork(3);
+    const int steps = std::max(1, (from.x - to.x) / 3);
+    for (int i = 1; i <= steps; ++i) {
+        w.moveTo(wxPoint(from.x + (to.x - from.x) * i / steps, from.y));
+    }
+    w.editor->Refresh(false);
+    w.editor->Update();
+    testsupport::saveScreenshot(w.editor, testsupport::testOutputFolder(), "editor_snap.png");
+    w.input.MouseUp();
+    testsupport::letToolkitWork(4);
+    w.input.KeyUp(WXK_ALT);
+    testsupport::letToolkitWork(4);
+    EXPECT_NEAR(w.b->getBoundingRect().x, 120, 1e-6);
+
+    // Fast motion with Alt: no snap.
+    w.editor->undo();
+    w.selectOnly({w.b});
+    w.moveTo(from);
+    w.input.MouseDown();
+    testsupport::letToolkitWork(4);
+    w.input.KeyDown(WXK_ALT);
+    testsupport::letToolkitWork(3);
+    w.moveTo(from + wxPoint(-30, 0));
+    w.moveTo(to);
+    w.input.MouseUp();
+    testsupport::letToolkitWork(4);
+    w.input.KeyUp(WXK_ALT);
+    testsupport::letToolkitWork(4);
+    EXPECT_GT(std::abs(w.b->getBoundingRect().x - 120), 0.5);
+    w.editor->undo();
+
+    // The bottom-right handle outwards: proportional, one "Resize"; with
+    // Ctrl the centre stays.
+    w.selectOnly({w.b});
+    const CDoubleRect box = w.b->getBoundingRect();
+    const std::int32_t before = w.editor->getHistory()->getIndex();
+    w.drag(w.screen(CDoublePoint(box.x + box.width, box.y + box.height)),
+           w.screen(CDoublePoint(box.x + box.width + 40, box.y + box.height + 25)));
+    ASSERT_EQ(w.editor->getHistory()->getIndex(), before + 1);
+    EXPECT_EQ(w.editor->getUndoOperation()->getName(), "Resize");
+    const CDoubleRect grown = w.b->getBoundingRect();
+    EXPECT_GT(grown.width, box.width + 10);
+    EXPECT_NEAR(grown.width / grown.height, box.width / box.height, 0.02);
+    w.editor->undo();
+    w.selectOnly({w.b});
+    w.input.KeyDown(WXK_CONTROL);
+    testsupport::letToolkitWork(3);
+    w.drag(w.screen(CDoublePoint(box.x + box.width, box.y + box.height)),
+           w.screen(CDoublePoint(box.x + box.width + 20, box.y + box.height + 12)));
+    w.input.KeyUp(WXK_CONTROL);
+    testsupport::letToolkitWork(3);
+    EXPECT_NEAR(w.b->getCenter().x, box.getCenter().x, 0.01);
+    EXPECT_NEAR(w.b->getCenter().y, box.getCenter().y, 0.01);
+    w.editor->undo();
+
+    // The rotate handle with Shift to 90 degrees.
+    w.selectOnly({w.b});
+    ASSERT_NE(w.editor->getRotateHandle(), nullptr);
+    const CDoublePoint centre = w.b->getCenter();
+    const CDoublePoint handle = w.editor->getRotateHandle()->getCenter();
+    const double r = handle.x - centre.x;
+    w.input.KeyDown(WXK_SHIFT);
+    testsupport::letToolkitWork(3);
+    w.moveTo(w.screen(handle));
+    w.input.MouseDown();
+    testsupport::letToolkitWork(4);
+    for (int i = 1; i <= 12; ++i) {
+        const double t = graphics::degreesToRadians(88.0 * i / 12);
+        w.moveTo(w.screen(CDoublePoint(centre.x + r * std::cos(t), centre.y + r * std::sin(t))));
+    }
+    w.input.MouseUp();
+    testsupport::letToolkitWork(4);
+    w.input.KeyUp(WXK_SHIFT);
+    testsupport::letToolkitWork(3);
+    EXPECT_EQ(w.editor->getUndoOperation()->getName(), "Rotate");
+    EXPECT_NEAR(w.b->getRotation(), 90, 1e-9);
+}
