@@ -9,14 +9,25 @@
 // precision (Lanczos-3 from the full-size decode), and the decoded files.
 //
 //   show_bench [--quick] [--render-only] [--keep DIR] [--codecs mpeg2,wmv2,h264]
-//   show_bench [--quick] --program <codec> DIR   (the program path alone, over
+//              [--picture WxH] [--size WxH] [--repeat N]
+//   show_bench [--size WxH] --program <codec> DIR (the program path alone, over
 //                                                 the show a --keep DIR left)
 //   show_bench [--quick] --large [--keep DIR]    (the show with 9999 x 9999
 //                                                 pictures, JPEG and PNG: the
 //                                                 render stage's peak memory)
 //
-// One line per measure: "time <codec> <program s> <encode-only s> <ratio>",
+// --picture and --size set the pictures' and the output's size (3000x2000,
+// 1280x720); --repeat N runs program and encode-only N times, paired.
+// One line per measure: "stage render ..." (the render alone: processor time
+// a frame, decoding included and printed apart), "scale pictures ..." and
+// "scale output ..." (a 4-picture show with pictures twice as large, and at
+// 1.5 times the output size each way: the render cost a frame without
+// decoding and its ratio), "time <codec> <program s> <encode-only s>
+// <ratio>" (medians), "repeat <codec> ..." (min, median, max),
 // "rss_mb <codec> <MB>" (the program path's peak, in a fresh process),
+// "wait <codec> <s>" (how long the encoder waited for frames after the
+// first, in total), "start <codec> ..." (from the process's start to the
+// first frame out, against the encode-only command encoding one frame),
 // "psnr <frame> <dB>", "psnr_decoded <codec> <frame> <dB>",
 // "colour <codec> <space> <range>", "audio <codec> <sound s> <video s> <rms>"
 // (the encoded file's sound, decoded: as long as its pictures, not silent).
@@ -39,6 +50,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <sys/resource.h>
@@ -232,28 +244,38 @@ int runProgramOnly(Setup& s, const std::string& label, const std::string& dir)
     return seconds > 0 ? 0 : 1;
 }
 
-// The program path in a fresh process (this program again): its time and its
-// peak memory, which then holds nothing of this process's own.
-bool measureProgram(const std::string& self, bool quick, const std::string& label, const std::string& dir,
-                    double& seconds, double& megabytes)
+// One run of the program path in a fresh process (this program again).
+struct ProgramRun {
+    double seconds = -1;  // the program path's own time
+    double megabytes = 0; // the process's peak memory, which holds nothing of this process's own
+    double start = -1;    // from the process's start to the first frame handed to the encoder
+    double waited = -1;   // how long the encoder waited for frames after the first
+};
+
+bool measureProgram(const std::string& self, const Setup& s, const std::string& label, const std::string& dir,
+                    ProgramRun& run)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return false;
-    std::vector<std::string> args = {self};
-    if (quick)
-        args.push_back("--quick");
-    args.insert(args.end(), {"--program", label, dir});
+    const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
+    std::vector<std::string> args = {self, "--size", size, "--program", label, dir};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    const std::string log = dir + "/program-" + label + ".log";
     std::fflush(stdout);
+    const auto started = Clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(pipeFds[1], 1);
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
+        const int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err >= 0)
+            ::dup2(err, 2);
+        ::setenv("VELMORA_RENDER_TIMES", "1", 1);
         ::execv(self.c_str(), argv.data());
         ::_exit(127);
     }
@@ -268,12 +290,23 @@ bool measureProgram(const std::string& self, bool quick, const std::string& labe
     rusage usage{};
     if (::wait4(child, &status, 0, &usage) != child)
         return false;
-    seconds = -1;
+    run = ProgramRun{};
     char name[32] = {};
-    if (std::sscanf(out.c_str(), "program %31s %lf", name, &seconds) != 2)
-        seconds = -1;
-    megabytes = double(usage.ru_maxrss) / 1024.0;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && seconds > 0;
+    if (std::sscanf(out.c_str(), "program %31s %lf", name, &run.seconds) != 2)
+        run.seconds = -1;
+    run.megabytes = double(usage.ru_maxrss) / 1024.0;
+    // The plug-in's line: "render times: first frame out at <steady s>,
+    // waited <s> after it".
+    const std::string text = readText(log);
+    const std::size_t at = text.find("render times: ");
+    double first = 0, waited = 0;
+    if (at != std::string::npos &&
+        std::sscanf(text.c_str() + at, "render times: first frame out at %lf s, waited %lf", &first,
+                    &waited) == 2) {
+        run.start = first - std::chrono::duration<double>(started.time_since_epoch()).count();
+        run.waited = waited;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.seconds > 0;
 }
 
 std::vector<std::string> encodeOnlyCommand(const Setup& s, const Codec& c, const std::string& yuv,
@@ -299,9 +332,14 @@ std::vector<std::string> encodeOnlyCommand(const Setup& s, const Codec& c, const
     return args;
 }
 
-double encodeOnly(const Setup& s, const Codec& c, const std::string& yuv, const std::string& output)
+// The encode-only command's time; with `firstFrame` it encodes the first
+// frame only (its start: the process and the encoder set up, one frame out).
+double encodeOnly(const Setup& s, const Codec& c, const std::string& yuv, const std::string& output,
+                  bool firstFrame = false)
 {
-    const std::vector<std::string> args = encodeOnlyCommand(s, c, yuv, output);
+    std::vector<std::string> args = encodeOnlyCommand(s, c, yuv, output);
+    if (firstFrame)
+        args.insert(args.end() - 1, {"-frames:v", "1"});
     const auto start = Clock::now();
     const juxtest::ToolResult r = juxtest::runTool(args);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -609,6 +647,143 @@ int runLarge(Setup& s, bool quick, const std::string& dir)
     return rc;
 }
 
+// Min, median and max of some values.
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+Spread spreadOf(std::vector<double> values)
+{
+    if (values.empty())
+        return {};
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return {values.front(), n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.back()};
+}
+
+// Processor seconds of the process, or of the calling thread alone.
+double processorSeconds(int who = RUSAGE_SELF)
+{
+    rusage usage{};
+    ::getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct StageCost {
+    int frames = 0;
+    double seconds = 0;
+    double renderMs = 0; // processor time a frame, decoding included
+    double decodeMs = 0; // of which decoding and prefiltering the pictures
+};
+
+// Every frame of a show through the render-ahead workers, nothing encoded;
+// and the pictures decoded once more alone on this thread, for the part
+// decoding takes.
+StageCost renderStage(const Setup& s, const std::string& infile)
+{
+    vantel::engine::ShowSettings settings;
+    settings.width = s.width;
+    settings.height = s.height;
+    settings.folders = {vantel::test::filterFolder(), vantel::test::animationFolder(), ""};
+    const auto show = vantel::engine::parseShow(infile, settings);
+    StageCost cost;
+    const double cpuStart = processorSeconds();
+    const auto start = Clock::now();
+    {
+        vantel::engine::RenderAhead ahead(show);
+        ahead.start(0);
+        while (ahead.next())
+            ++cost.frames;
+    }
+    cost.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = processorSeconds() - cpuStart;
+    {
+        vantel::engine::PictureCache cache(show);
+        const double decodeStart = processorSeconds(RUSAGE_THREAD);
+        for (std::int32_t i = 0; i < std::int32_t(show->pictures.size()); ++i) {
+            cache.get(i);
+            cache.dropBefore(show->pictures[std::size_t(i)].lastFrame + 1);
+        }
+        cost.decodeMs = (processorSeconds(RUSAGE_THREAD) - decodeStart) * 1000 / std::max(1, cost.frames);
+    }
+    cost.renderMs = cpu * 1000 / std::max(1, cost.frames);
+    return cost;
+}
+
+// The pictures of a show, written as detailed JPEGs.
+bool writePictures(const Setup& s, const std::string& dir, const std::string& prefix,
+                   std::vector<std::string>& files)
+{
+    files.clear();
+    for (int i = 0; i < s.pictures; ++i) {
+        files.push_back(dir + "/" + prefix + std::to_string(i) + ".jpg");
+        if (!vantel::test::writeJpeg(files.back(), s.pictureWidth, s.pictureHeight,
+                                     [i](int x, int y, std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) {
+                                         detailed(i, x, y, b, g, r);
+                                     }))
+            return false;
+    }
+    return true;
+}
+
+// How the render cost grows: a shorter show (4 pictures) rendered as set,
+// with pictures twice as large each way, and at 1.5 times the output size
+// each way; the costs a frame without decoding, and their ratios.
+bool printScaling(const Setup& base, const std::string& dir)
+{
+    Setup shortShow = base;
+    shortShow.pictures = std::min(base.pictures, 4);
+    Setup larger = shortShow;
+    larger.pictureWidth *= 2;
+    larger.pictureHeight *= 2;
+    Setup wider = shortShow;
+    wider.width = base.width * 3 / 2;
+    wider.height = base.height * 3 / 2;
+    std::vector<std::string> files, largeFiles;
+    if (!writePictures(shortShow, dir, "scale-", files) ||
+        !writePictures(larger, dir, "scale-large-", largeFiles))
+        return false;
+    // Three rounds of the three, the ratios taken round by round, so that
+    // the machine's load changes them less.
+    const auto without = [](const StageCost& c) { return std::max(1e-6, c.renderMs - c.decodeMs); };
+    std::vector<double> plainMs, bigMs, wideMs, bigRatio, wideRatio, plainDecode, bigDecode;
+    for (int round = 0; round < 3; ++round) {
+        const StageCost plain = renderStage(shortShow, makeShow(shortShow, files));
+        const StageCost big = renderStage(larger, makeShow(larger, largeFiles));
+        const StageCost wide = renderStage(wider, makeShow(wider, files));
+        plainMs.push_back(without(plain));
+        bigMs.push_back(without(big));
+        wideMs.push_back(without(wide));
+        bigRatio.push_back(without(big) / without(plain));
+        wideRatio.push_back(without(wide) / without(plain));
+        plainDecode.push_back(plain.decodeMs);
+        bigDecode.push_back(big.decodeMs);
+    }
+    std::printf("scale pictures %dx%d vs %dx%d: %.2f vs %.2f ms a frame without decoding, ratio %.2f "
+                "(%.2f-%.2f; decoding %.2f vs %.2f ms a frame)\n",
+                larger.pictureWidth, larger.pictureHeight, shortShow.pictureWidth, shortShow.pictureHeight,
+                spreadOf(bigMs).median, spreadOf(plainMs).median, spreadOf(bigRatio).median,
+                spreadOf(bigRatio).min, spreadOf(bigRatio).max, spreadOf(bigDecode).median,
+                spreadOf(plainDecode).median);
+    std::printf("scale output %dx%d vs %dx%d: %.2f vs %.2f ms a frame without decoding, ratio %.2f "
+                "(%.2f-%.2f; pixels %.2f)\n",
+                wider.width, wider.height, shortShow.width, shortShow.height, spreadOf(wideMs).median,
+                spreadOf(plainMs).median, spreadOf(wideRatio).median, spreadOf(wideRatio).min,
+                spreadOf(wideRatio).max,
+                double(wider.width) * wider.height / (double(base.width) * base.height));
+    std::fflush(stdout);
+    for (const auto* list : {&files, &largeFiles})
+        for (const std::string& file : *list)
+            std::filesystem::remove(file);
+    return true;
+}
+
+bool parseSize(const char* text, int& width, int& height)
+{
+    return std::sscanf(text, "%dx%d", &width, &height) == 2 && width >= 16 && height >= 16 &&
+           width <= 16384 && height <= 16384;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -619,6 +794,7 @@ int main(int argc, char** argv)
     bool quick = false;
     std::string programCodec, programDir, renderDir;
     bool large = false;
+    int repeat = 1;
     std::vector<std::string> wanted = {"mpeg2", "wmv2", "h264"};
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--quick")) {
@@ -636,6 +812,14 @@ int main(int argc, char** argv)
             renderDir = argv[++i];
         } else if (!std::strcmp(argv[i], "--render-only")) {
             renderOnly = true;
+        } else if (!std::strcmp(argv[i], "--picture") && i + 1 < argc) {
+            if (!parseSize(argv[++i], s.pictureWidth, s.pictureHeight))
+                return 2;
+        } else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
+            if (!parseSize(argv[++i], s.width, s.height))
+                return 2;
+        } else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) {
+            repeat = std::clamp(std::atoi(argv[++i]), 1, 50);
         } else if (!std::strcmp(argv[i], "--keep") && i + 1 < argc) {
             keep = argv[++i];
         } else if (!std::strcmp(argv[i], "--codecs") && i + 1 < argc) {
@@ -648,8 +832,9 @@ int main(int argc, char** argv)
             }
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--quick] [--render-only] [--keep DIR] [--codecs mpeg2,wmv2,h264] | "
-                         "[--quick] --program CODEC DIR | [--quick] --large [--keep DIR]\n",
+                         "usage: %s [--quick] [--render-only] [--keep DIR] [--codecs mpeg2,wmv2,h264] "
+                         "[--picture WxH] [--size WxH] [--repeat N] | [--size WxH] --program CODEC DIR | "
+                         "[--quick] --large [--keep DIR]\n",
                          argv[0]);
             return 2;
         }
@@ -678,15 +863,9 @@ int main(int argc, char** argv)
 
     // The pictures.
     std::vector<std::string> files;
-    for (int i = 0; i < s.pictures; ++i) {
-        files.push_back(dir + "/picture-" + std::to_string(i) + ".jpg");
-        if (!vantel::test::writeJpeg(files.back(), s.pictureWidth, s.pictureHeight,
-                                     [i](int x, int y, std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) {
-                                         detailed(i, x, y, b, g, r);
-                                     })) {
-            std::fprintf(stderr, "cannot write the pictures\n");
-            return 1;
-        }
+    if (!writePictures(s, dir, "picture-", files)) {
+        std::fprintf(stderr, "cannot write the pictures\n");
+        return 1;
     }
     const std::string infile = makeShow(s, files);
     std::printf("show: %d pictures of %dx%d, %.0f s, %d frames at %dx%d, 25 fps\n", s.pictures,
@@ -701,40 +880,18 @@ int main(int argc, char** argv)
     // The render stage alone: every frame through the render-ahead workers,
     // nothing encoded.
     {
-        vantel::engine::ShowSettings settings;
-        settings.width = s.width;
-        settings.height = s.height;
-        settings.folders = {vantel::test::filterFolder(), vantel::test::animationFolder(), ""};
-        const auto cpu = [] {
-            rusage usage{};
-            ::getrusage(RUSAGE_SELF, &usage);
-            return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-        };
-        const double cpuStart = cpu();
-        const auto start = Clock::now();
-        vantel::engine::RenderAhead ahead(vantel::engine::parseShow(infile, settings));
-        ahead.start(0);
-        int count = 0;
-        while (ahead.next())
-            ++count;
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        std::printf("stage render %.2f s, %d frames, %.1f frames/s, %.2f ms of processor time a frame\n",
-                    seconds, count, count / seconds, (cpu() - cpuStart) * 1000 / count);
+        const StageCost cost = renderStage(s, infile);
+        std::printf("stage render %.2f s, %d frames, %.1f frames/s, %.2f ms of processor time a frame "
+                    "(decoding %.2f of them)\n",
+                    cost.seconds, cost.frames, cost.frames / cost.seconds, cost.renderMs, cost.decodeMs);
         std::fflush(stdout);
-        if (renderOnly)
-            return 0;
+        if (!printScaling(s, dir)) {
+            std::fprintf(stderr, "cannot write the pictures\n");
+            return 1;
+        }
     }
 
-    // The program path first, each codec in a fresh process of its own (its
-    // peak memory is that process's).
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::map<std::string, std::pair<double, double>> measured; // seconds, MB
-    for (const std::string& label : wanted) {
-        double seconds = -1, megabytes = 0;
-        if (measureProgram(self, quick, label, dir, seconds, megabytes))
-            measured[label] = {seconds, megabytes};
-    }
 
     // The renderer's own frames, and their quality against the exact render.
     vantel::engine::ShowSettings settings;
@@ -772,6 +929,8 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
     }
+    if (renderOnly)
+        return 0;
 
     const std::string rate = std::to_string(8000 * 1024), maxRate = std::to_string(2 * 8000 * 1024);
     // The converter's matrix: BT.709 from 720 lines on, else BT.601 (WMV2
@@ -858,24 +1017,59 @@ int main(int argc, char** argv)
         }
         const std::string programOut = dir + "/show-" + c.label + "." + c.extension;
         const std::string ffOut = dir + "/encode-only-" + c.label + "." + c.extension;
-        const bool ok = measured.count(c.label) != 0;
-        const double program = ok ? measured[c.label].first : -1,
-                     megabytes = ok ? measured[c.label].second : 0;
-        const double reference = encodeOnly(s, c, yuv, ffOut);
+        // Runs paired program / encode-only, each program run in a fresh
+        // process; then the first frame alone of the encode-only command.
+        std::vector<double> programs, references, ratios, memory, starts, waits, referenceStarts;
+        for (int r = 0; r < repeat; ++r) {
+            ProgramRun run;
+            const bool ran = measureProgram(self, s, c.label, dir, run);
+            const double reference = encodeOnly(s, c, yuv, ffOut);
+            if (!ran || reference <= 0)
+                continue;
+            programs.push_back(run.seconds);
+            references.push_back(reference);
+            ratios.push_back(run.seconds / reference);
+            memory.push_back(run.megabytes);
+            if (run.start >= 0) {
+                starts.push_back(run.start);
+                waits.push_back(run.waited);
+            }
+            const auto started = Clock::now();
+            if (encodeOnly(s, c, yuv, ffOut, true) > 0)
+                referenceStarts.push_back(std::chrono::duration<double>(Clock::now() - started).count());
+        }
         if (!keep.empty()) {
             std::string command;
             for (const std::string& a : encodeOnlyCommand(s, c, yuv, ffOut))
                 command += (command.empty() ? "" : " ") + a;
-            std::printf("rerun %s: %s%s --program %s %s | %s\n", c.label.c_str(), self.c_str(),
-                        s.width < 1280 ? " --quick" : "", c.label.c_str(), dir.c_str(), command.c_str());
+            std::printf("rerun %s: %s --size %dx%d --program %s %s | %s\n", c.label.c_str(), self.c_str(),
+                        s.width, s.height, c.label.c_str(), dir.c_str(), command.c_str());
         }
-        if (!ok || reference <= 0) {
+        if (programs.empty()) {
             std::printf("time %s failed\n", c.label.c_str());
             rc = 1;
             continue;
         }
-        std::printf("time %s %.2f %.2f %.3f\n", c.label.c_str(), program, reference, program / reference);
-        std::printf("rss_mb %s %.0f\n", c.label.c_str(), megabytes);
+        const Spread program = spreadOf(programs), reference = spreadOf(references), ratio = spreadOf(ratios),
+                     megabytes = spreadOf(memory), start = spreadOf(starts), wait = spreadOf(waits),
+                     referenceStart = spreadOf(referenceStarts);
+        std::printf("time %s %.2f %.2f %.3f\n", c.label.c_str(), program.median, reference.median,
+                    ratio.median);
+        if (repeat > 1)
+            std::printf(
+                "repeat %s %zu runs: program %.2f %.2f %.2f s, encode-only %.2f %.2f %.2f s, ratio %.3f "
+                "%.3f %.3f (min median max)\n",
+                c.label.c_str(), programs.size(), program.min, program.median, program.max, reference.min,
+                reference.median, reference.max, ratio.min, ratio.median, ratio.max);
+        std::printf("rss_mb %s %.0f\n", c.label.c_str(), megabytes.median);
+        if (!starts.empty())
+            std::printf("wait %s %.3f s in total after the first frame (min %.3f, max %.3f)\n",
+                        c.label.c_str(), wait.median, wait.min, wait.max);
+        if (!starts.empty() && !referenceStarts.empty())
+            std::printf(
+                "start %s %.3f s to the first frame out, encode-only %.3f s to its first frame encoded, "
+                "beyond it %.3f s\n",
+                c.label.c_str(), start.median, referenceStart.median, start.median - referenceStart.median);
         const std::string colour = probeColour(programOut);
         if (c.label == "wmv2")
             std::printf("colour %s bt601 tv (no tag: the matrix players assume; file: %s)\n", c.label.c_str(),

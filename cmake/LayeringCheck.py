@@ -44,7 +44,7 @@ EXCEPTIONS = [
     # The disc-authoring plug-in's C interface. The program loads the plug-in
     # by path and reaches it only through this header, given by the INTERFACE
     # library vantel_headers, which the code model does not list.
-    ("platform/vantel/include/vantel/vantel.h", ["media/", "app/"], {"closure"}),
+    ("platform/vantel/include/vantel/vantel.h", ["media/", "disc/", "app/"], {"closure"}),
     # The transition filters' C interface (the INTERFACE library
     # mfilter_headers): the disc-authoring plug-in loads filter libraries by
     # path.

@@ -6,7 +6,8 @@
         icons of profile/mediaformats.xml, monitor.png, ostrevan.ico and the
         ".anm" frame animations) and the graphics library's art pictures in
         skins/graphics/ (handle arrows, type icons, the editor's tool bar
-        icons, click pictures); the results are committed.
+        icons, click pictures, the animation handle's play and stop
+        pictures); the results are committed.
 
 Flat, light pictures that sit on the default GTK theme. Standard library
 only; the drawing primitives are those of pictures.py. The output is the same
@@ -620,6 +621,32 @@ def tool_icon(kind):
     return c
 
 
+OVERLAY = 48
+
+
+def overlay_disc(hover):
+    """The animation handle's 48 x 48 face, drawn centred in its 60 x 60
+    square: a translucent dark disc with a light ring, brighter under the
+    pointer."""
+    c = Canvas(OVERLAY, OVERLAY)
+    mid = OVERLAY / 2
+    c.circle(mid, mid, 22, PAPER + ((235 if hover else 190),))
+    c.circle(mid, mid, 19.5, (BLUE_DARK if hover else DARK) + ((215 if hover else 170),))
+    return c
+
+
+def play_overlay(hover):
+    c = overlay_disc(hover)
+    c.polygon([(18.5, 13), (18.5, 35), (36, 24)], PAPER + (255,))
+    return c
+
+
+def stop_overlay(hover):
+    c = overlay_disc(hover)
+    c.rounded_rect(15.5, 15.5, 32.5, 32.5, 2, PAPER + (255,))
+    return c
+
+
 ART = {
     "arrows_left.png": lambda: handle_arrow("left"),
     "arrows_top.png": lambda: handle_arrow("top"),
@@ -644,6 +671,10 @@ ART = {
     "22x22_ClickImage.png": click_image,
     "22x22_ClickText.png": click_text,
     "22x22_ClickTable.png": click_table,
+    "play_overlay_normal.png": lambda: play_overlay(False),
+    "play_overlay_hover.png": lambda: play_overlay(True),
+    "stop_overlay_normal.png": lambda: stop_overlay(False),
+    "stop_overlay_hover.png": lambda: stop_overlay(True),
 }
 
 ICONS = {

@@ -20,6 +20,8 @@
 #include "halv/profile/MediaFormatsLoader.h"
 #include "orvo/Random.h"
 #include "orvo/Singleton.h"
+#include "tovrin/data/ModelLog.h"
+#include "tovrin/data/Volume.h"
 #include "vantel/wx/preview/App.h"
 #include "vantel/wx/preview/SkinManager.h"
 #include "winapi/kernel32.h"
@@ -179,6 +181,11 @@ CHalvernApp::CHalvernApp(const wxFileName& programFolder)
     ensureFolderExists(m_languageFolder);
     m_themesFolder = requiredFolder("themes");
     ensureFolderExists(m_themesFolder);
+    // The disc movies' extractor settings and theme files use these.
+    const orvo::P<tovrin::data::CPathManager>& paths = tovrin::data::getPathManager();
+    paths->setFirstFolder(m_filterFolder);
+    paths->setSecondFolder(m_animationsFolder);
+    paths->setThemeFolder(m_themesFolder);
 
     const wxString userData = specialFolder(winapi::CSIDL_APPDATA);
     if (!userData.empty()) {
@@ -240,6 +247,9 @@ void CHalvernApp::registerVideoServices()
 
 CHalvernApp::~CHalvernApp()
 {
+    if (m_logManager) {
+        tovrin::data::setModelLog(nullptr);
+    }
     destroyHelpController(m_helpController);
     if (getJUXVideoServices() == m_videoServices.get()) {
         setJUXVideoServices(nullptr);
@@ -574,6 +584,7 @@ orvo::P<wxutil::ILogManager> CHalvernApp::getLogManager() const
 void CHalvernApp::setLogManager(const orvo::P<wxutil::ILogManager>& logManager)
 {
     m_logManager = logManager;
+    tovrin::data::setModelLog(logManager.get());
     // The readers' services log through the new manager.
     registerVideoServices();
 }

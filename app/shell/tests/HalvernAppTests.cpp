@@ -7,6 +7,7 @@
 #include "testsupport/AppEnvironment.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TempDir.h"
+#include "tovrin/data/Volume.h"
 #include "wxutil/LogManager.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,11 @@ TEST_F(HalvernAppTest, MiscAndCommonSkinsAreNotRequiredAndKvoTmpIsMadePrivate)
     EXPECT_EQ(app->getCrashLogFilePath().GetFullPath(), toWx(m_environment.kvoTmp() / "crashlog.log"));
     EXPECT_EQ(app->getUserDataFolder(), folderOf(m_environment.root() / "data/Corvanta Velmora"));
     EXPECT_TRUE(fs::is_directory(m_environment.root() / "data/Corvanta Velmora"));
+    // The disc movies find the program's folders through the path manager.
+    const orvo::P<tovrin::data::CPathManager>& paths = tovrin::data::getPathManager();
+    EXPECT_EQ(paths->getFirstFolder(), app->getFilterFolder());
+    EXPECT_EQ(paths->getSecondFolder(), app->getAnimationsFolder());
+    EXPECT_EQ(paths->getThemeFolder(), app->getThemesFolder());
 }
 
 TEST_F(HalvernAppTest, KvoTmpOfAnotherKindIsNarrowedOrRefused)

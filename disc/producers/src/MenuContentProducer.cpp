@@ -12,6 +12,21 @@ CMenuContentProducerBase::CMenuContentProducerBase(bool pal, bool bluRay, bool h
 {
 }
 
+orvo::P<yrk::discmenuxml::CContent> CMenuContentProducerBase::newContent() const
+{
+    namespace xml = yrk::discmenuxml;
+    const orvo::P<xml::CContent> content = orvo::createObject<xml::CContent>();
+    const orvo::P<xml::CDisplaySettings> display = content->getDisplaySettings();
+    display->setDisplayFormat(m_pal ? xml::kPal : xml::kNtsc);
+    display->setFormat(m_bluRay ? xml::kBluray : xml::kDvd);
+    display->setAspect(m_wide ? xml::kAspect169 : xml::kAspect43);
+    if (m_bluRay) {
+        display->setWidth(m_hd720 ? 1280 : 1920);
+        display->setHeight(m_hd720 ? 720 : 1080);
+    }
+    return content;
+}
+
 CMenuContentProducer::CMenuContentProducer(bool pal, bool bluRay, bool hd720, bool wide,
                                            const orvo::String& videoInfileText,
                                            const orvo::String& audioInfileText, const orvo::String& jobFolder,
@@ -23,7 +38,7 @@ CMenuContentProducer::CMenuContentProducer(bool pal, bool bluRay, bool hd720, bo
 
 orvo::P<yrk::discmenuxml::CContent> CMenuContentProducer::produce()
 {
-    return orvo::createObject<yrk::discmenuxml::CContent>();
+    return newContent();
 }
 
 CNoMenuContentProducer::CNoMenuContentProducer(bool pal, bool bluRay, bool hd720, bool wide,
@@ -35,7 +50,7 @@ CNoMenuContentProducer::CNoMenuContentProducer(bool pal, bool bluRay, bool hd720
 
 orvo::P<yrk::discmenuxml::CContent> CNoMenuContentProducer::produce()
 {
-    return orvo::createObject<yrk::discmenuxml::CContent>();
+    return newContent();
 }
 
 orvo::P<CMenuContentProducerBase> createMenuContentProducer(bool pal, bool bluRay, bool hd720, bool wide,

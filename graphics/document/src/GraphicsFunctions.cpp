@@ -30,6 +30,13 @@ namespace {
 
 std::atomic<int> measurementOverride{-1};
 
+bool toolkitKeyState(int keyCode)
+{
+    return wxGetKeyState(wxKeyCode(keyCode));
+}
+
+KeyStateSource keyStateSource = toolkitKeyState;
+
 wxString localized(const char* key, const char* defaultText)
 {
     return wxutil::toWxString(orvo::localizeText(key, defaultText));
@@ -54,17 +61,24 @@ wxWindow* getTopLevelParent(wxWindow* window)
 
 bool isAltKeyDown()
 {
-    return wxGetKeyState(WXK_ALT);
+    return keyStateSource(WXK_ALT);
 }
 
 bool isControlKeyDown()
 {
-    return wxGetKeyState(WXK_CONTROL);
+    return keyStateSource(WXK_CONTROL);
 }
 
 bool isShiftKeyDown()
 {
-    return wxGetKeyState(WXK_SHIFT);
+    return keyStateSource(WXK_SHIFT);
+}
+
+KeyStateSource setKeyStateSource(KeyStateSource source)
+{
+    const KeyStateSource previous = keyStateSource;
+    keyStateSource = source ? source : toolkitKeyState;
+    return previous;
 }
 
 wxMenuItem* appendMenuItem(wxMenu* menu, int id, const wxString& label, const wxString& accelerator,

@@ -332,6 +332,16 @@ P<CString> newStringParam(const String& name, const String& value)
     return orvo::createObject<CString>(name, value);
 }
 
+P<CFloat> CFloat::create(const String& name, double value)
+{
+    return newFloatParam(name, value);
+}
+
+P<CString> CString::create(const String& name, const String& value)
+{
+    return newStringParam(name, value);
+}
+
 P<CUri> newUriParam(const String& name, const String& value)
 {
     return orvo::createObject<CUri>(name, value);

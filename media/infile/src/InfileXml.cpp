@@ -51,6 +51,13 @@ CVideo::CVideo(double starttime, double duration, const String& src) : m_startti
     setDuration(duration);
 }
 
+P<CVideo> CVideo::create(double starttime, double duration, const String& infileId)
+{
+    P<CVideo> video = orvo::createObject<CVideo>(starttime, duration, String());
+    video->setInfileId(infileId);
+    return video;
+}
+
 String CVideo::getElementName() const
 {
     return "video";

@@ -1,9 +1,8 @@
 #include "XmlValues.h"
 
+#include "orvo/CharEncoding.h"
 #include "vantel/infilexml/InfileText.h"
 #include "yrk/discmenuxml/DiscMenuError.h"
-
-#include "orvo/CharEncoding.h"
 
 #include <tinyxml.h>
 
@@ -14,7 +13,7 @@
 #include <cstdlib>
 #include <locale.h>
 
-namespace vantel::infilexml::detail {
+namespace vantel::infilexml {
 
 namespace {
 
@@ -38,6 +37,10 @@ thread_local int t_readDepth = 0;
 
 std::string codePageBytes(const orvo::String& text)
 {
+    // Latin-1 is the code page's mapping: its bytes go as they are.
+    if (text->hasEncoding(orvo::kLatin1Tag)) {
+        return dataBytes(text);
+    }
     const orvo::String converted = text.toCodePage();
     if (converted->hasEncoding(orvo::kCodePageTag) && converted->getLength() == text->getLength()) {
         return dataBytes(converted);
@@ -68,6 +71,22 @@ orvo::String fromUTF8Bytes(const char* bytes)
     return bytes ? orvo::String::fromUTF8AsUTF16(bytes, -1) : orvo::String();
 }
 
+bool scanDouble(const char* text, double& value)
+{
+    if (!text) {
+        return false;
+    }
+    char* end = nullptr;
+    const double parsed = strtod_l(text, &end, cLocale());
+    if (end == text) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+namespace detail {
+
 bool sameText(const orvo::String& a, const orvo::String& b)
 {
     return a->getLength() == b->getLength() && a->equalsAt(b.get(), 0);
@@ -92,20 +111,6 @@ std::string formatInt(std::int32_t value)
     char buffer[16];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
-}
-
-bool scanDouble(const char* text, double& value)
-{
-    if (!text) {
-        return false;
-    }
-    char* end = nullptr;
-    const double parsed = strtod_l(text, &end, cLocale());
-    if (end == text) {
-        return false;
-    }
-    value = parsed;
-    return true;
 }
 
 bool scanInt(const char* text, std::int32_t& value)
@@ -188,4 +193,6 @@ CReadDepthGuard::~CReadDepthGuard()
     --t_readDepth;
 }
 
-} // namespace vantel::infilexml::detail
+} // namespace detail
+
+} // namespace vantel::infilexml

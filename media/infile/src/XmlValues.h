@@ -2,6 +2,8 @@
 
 // Attribute value forms of the infile XML, independent of the C locale.
 
+#include "vantel/infilexml/XmlText.h"
+
 #include "orvo/String.h"
 
 #include <cstdint>
@@ -11,12 +13,11 @@ class TiXmlElement;
 
 namespace vantel::infilexml::detail {
 
-// Code-page bytes: Latin-1, '?' for every character above U+00FF.
-std::string codePageBytes(const orvo::String& text);
-std::string utf8Bytes(const orvo::String& text);
-// A missing text gives the empty String.
-orvo::String fromLatin1Bytes(const char* bytes);
-orvo::String fromUTF8Bytes(const char* bytes);
+using vantel::infilexml::codePageBytes;
+using vantel::infilexml::fromLatin1Bytes;
+using vantel::infilexml::fromUTF8Bytes;
+using vantel::infilexml::scanDouble;
+using vantel::infilexml::utf8Bytes;
 
 // Exact, character by character.
 bool sameText(const orvo::String& a, const orvo::String& b);
@@ -25,9 +26,8 @@ bool sameText(const orvo::String& a, const char* latin1);
 // "%g" and "%d".
 std::string formatDouble(double value);
 std::string formatInt(std::int32_t value);
-// "%lf" and "%d" scan rules: false (value untouched) when the text is
-// missing or does not begin with a number.
-bool scanDouble(const char* text, double& value);
+// "%d" scan rules: false (value untouched) when the text is missing or does
+// not begin with a number.
 bool scanInt(const char* text, std::int32_t& value);
 
 void setDoubleAttribute(TiXmlElement* element, const char* name, double value);

@@ -9,6 +9,9 @@
 #include <jux/jux.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -20,6 +23,9 @@ using engine::RenderAhead;
 using engine::Show;
 
 std::atomic<std::uint64_t> g_nodeNumber{0};
+
+// Frames the node's queue holds beyond the render-ahead default.
+constexpr std::size_t kCrossfadeFrames = 4;
 
 template <class T> struct Held {
     explicit Held(T* object) : p(object) {}
@@ -38,6 +44,12 @@ struct NodeState {
     bool pulled = false;
     bool ended = false;
     double pixelAspect = 1;
+    // With VELMORA_RENDER_TIMES set, the end of the stream logs when the
+    // first frame went out (steady clock) and how long the graph waited for
+    // the frames after it.
+    bool reportTimes = std::getenv("VELMORA_RENDER_TIMES") != nullptr;
+    double firstOut = -1;
+    double waited = 0;
 
     ~NodeState()
     {
@@ -97,10 +109,18 @@ int work(JUXNode* node)
             state.ahead->start(0);
             state.started = true;
         } else if (!state.pulled) {
-            state.ahead->setDepth(0);
+            // A crossfade's frames cost the workers twice a picture's: a
+            // few frames more in the queue carry the encoder over them.
+            state.ahead->setDepth(state.ahead->defaultDepth() + kCrossfadeFrames);
             state.pulled = true;
         }
+        const auto asked = std::chrono::steady_clock::now();
         std::shared_ptr<const Frame> frame = state.ahead->next();
+        const auto answered = std::chrono::steady_clock::now();
+        if (state.firstOut < 0)
+            state.firstOut = std::chrono::duration<double>(answered.time_since_epoch()).count();
+        else
+            state.waited += std::chrono::duration<double>(answered - asked).count();
         const Show& show = *state.show;
         Held<JUXTable> table(jux_newTable(nullptr));
         if (!table)
@@ -113,6 +133,13 @@ int work(JUXNode* node)
                 return 0;
             state.ended = true;
             state.ahead->stop();
+            if (state.reportTimes) {
+                char line[160];
+                std::snprintf(line, sizeof line,
+                              "render times: first frame out at %.4f s, waited %.4f s after it",
+                              state.firstOut, state.waited);
+                engine::logLine(line);
+            }
             jux_nodeSetFinishedForNow(node, 1);
             return 1;
         }

@@ -129,6 +129,7 @@ struct FrameRenderer::Impl {
     std::map<std::int32_t, std::unique_ptr<ClipReader>> clips;
     std::set<std::int32_t> failedClips;
     const std::atomic<bool>* abort = nullptr;
+    std::uint8_t* direct = nullptr; // the caller's frame until a layer takes it
 
     Impl(std::shared_ptr<const Show> s, std::shared_ptr<PictureCache> p)
         : show(std::move(s)), pictures(std::move(p)), width(show->settings.width),
@@ -138,6 +139,13 @@ struct FrameRenderer::Impl {
 
     std::uint8_t* acquire()
     {
+        // The first layer of a frame is drawn in the caller's buffer, which
+        // then mostly needs no copy.
+        if (direct) {
+            std::uint8_t* target = direct;
+            direct = nullptr;
+            return target;
+        }
         if (used == buffers.size())
             buffers.push_back(std::make_unique<std::vector<std::uint8_t>>(frameBytes));
         return buffers[used++]->data();
@@ -192,6 +200,13 @@ struct FrameRenderer::Impl {
     // The stack composed over black into `dst`; the stack is emptied.
     void flatten(std::uint8_t* dst)
     {
+        // A layer already in `dst` stays there only as the opaque base.
+        for (std::size_t i = 0; i < stack.size(); ++i)
+            if (stack[i].pixels == dst && (i != 0 || !stack[i].opaque || stack[i].alpha < 1)) {
+                std::uint8_t* moved = acquire();
+                std::memcpy(moved, dst, frameBytes);
+                stack[i].pixels = moved;
+            }
         std::size_t first = 0;
         for (std::size_t i = stack.size(); i-- > 0;)
             if (stack[i].opaque && stack[i].alpha >= 1) {
@@ -241,7 +256,9 @@ struct FrameRenderer::Impl {
         // Whole quarter turns are made when the picture is decoded.
         const bool straight = quarterTurns(rotation) >= 0;
         const double angle = straight ? 0 : rotation;
-        const double iw = picture.width, ih = picture.height;
+        // A reduced copy is fitted by the picture's own proportions.
+        const double iw = picture.fitWidth > 0 ? picture.fitWidth : picture.width;
+        const double ih = picture.fitHeight > 0 ? picture.fitHeight : picture.height;
         const double ca = std::cos(angle), sa = std::sin(angle);
         const double bw = std::fabs(iw * ca) + std::fabs(ih * sa),
                      bh = std::fabs(iw * sa) + std::fabs(ih * ca);
@@ -343,14 +360,14 @@ struct FrameRenderer::Impl {
     {
         const double W = width, H = height;
         const double ca = std::cos(-angle), sa = std::sin(-angle);
-        const double toSource = picture.width / pw;
+        const double toSource = picture.width / pw, toSourceY = picture.height / ph;
         for (int y = 0; y < height; ++y) {
             std::uint8_t* row = out + std::size_t(y) * width * 4;
             for (int x = 0; x < width; ++x) {
                 // Output to frame, about the picture's centre, turned back.
                 const double fx = kx + (x + 0.5) / sx - W / 2, fy = ky + (y + 0.5) / sy - H / 2;
                 const double ux = (fx * ca - fy * sa + pw / 2) * toSource;
-                const double uy = (fx * sa + fy * ca + ph / 2) * toSource;
+                const double uy = (fx * sa + fy * ca + ph / 2) * toSourceY;
                 const double edge =
                     std::min({ux + 0.5, uy + 0.5, picture.width + 0.5 - ux, picture.height + 0.5 - uy});
                 if (edge <= 0)
@@ -419,7 +436,9 @@ struct FrameRenderer::Impl {
         const double p = span > 0 ? (double(local) + 0.5) / double(span) : 1;
         Entry to = pop();
         Entry from = pop();
-        std::uint8_t* out = acquire();
+        // A crossfade mixes byte by byte: it may write over its first input.
+        const bool inPlace = item.effect.kind == EffectKind::Transition && item.effect.id == "crossfade";
+        std::uint8_t* out = inPlace ? from.pixels : acquire();
         TransitionFrames frames{width, height, from.pixels, to.pixels, out};
         bool done = false;
         if (item.effect.kind == EffectKind::MFilter) {
@@ -580,8 +599,10 @@ struct FrameRenderer::Impl {
         used = 0;
         stack.clear();
         storesTouched.clear();
+        direct = stride == std::ptrdiff_t(width) * 4 ? pixels : nullptr;
         if (frame >= 0 && frame < show->frameCount)
             composeList(show->videoTracks, frame, 0);
+        direct = nullptr;
         if (stride == std::ptrdiff_t(width) * 4) {
             flatten(pixels);
         } else {

@@ -1,5 +1,5 @@
 // Pictures decoded once, at the smallest JPEG scale that covers the largest
-// zoom, turned by whole quarter turns and prefiltered to the size the show
+// zoom, turned by whole quarter turns and prefiltered (Lanczos-5) to the size the show
 // needs. What cannot be read becomes a placeholder.
 #include "Placeholder.h"
 #include "Resample.h"
@@ -89,6 +89,8 @@ std::shared_ptr<const Layer> decode(const PictureSource& picture, const ShowSett
         layer->width = std::max(1, int(std::lround(width * scale)));
         layer->height = std::max(1, int(std::lround(height * scale)));
         layer->pixels = resizePicture(top, width, height, -pitch, layer->width, layer->height);
+        layer->fitWidth = width;
+        layer->fitHeight = height;
     } else {
         layer->width = width;
         layer->height = height;

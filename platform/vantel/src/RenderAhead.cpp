@@ -125,7 +125,7 @@ struct RenderAhead::Impl {
         return std::shared_ptr<const Frame>(raw, [frame, weak](const Frame*) mutable {
             if (auto impl = weak.lock()) {
                 std::lock_guard<std::mutex> lock(impl->mutex);
-                if (impl->free.size() < impl->defaultLimit)
+                if (impl->free.size() < std::max(impl->limit, impl->defaultLimit))
                     impl->free.push_back(std::move(frame->pixels));
                 impl->changed.notify_all();
             }
@@ -144,6 +144,11 @@ RenderAhead::RenderAhead(std::shared_ptr<const Show> show, std::int32_t threads)
     // worker keeps a few frames of scratch layers.
     m_impl->workerCount = threads > 0 ? threads : std::max(2, (vantel::plugin::renderThreadCount() + 2) / 4);
     m_impl->limit = m_impl->defaultLimit = std::size_t(m_impl->workerCount + 2);
+}
+
+std::size_t RenderAhead::defaultDepth() const
+{
+    return m_impl->defaultLimit;
 }
 
 void RenderAhead::setDepth(std::size_t frames)

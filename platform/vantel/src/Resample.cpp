@@ -24,6 +24,39 @@ double lanczos(double x, int lobes)
     return lobes * std::sin(px) * std::sin(px / lobes) / (px * px);
 }
 
+// The kernel of 2, 3 and 5 lobes sampled finely, read with linear
+// interpolation: within 1e-7 of the sines, far below the 14-bit weights, and
+// a frame's taps cost no sines.
+class KernelTable {
+public:
+    explicit KernelTable(int lobes) : m_lobes(lobes), m_values(std::size_t(lobes) * kSteps + 2)
+    {
+        for (std::size_t i = 0; i < m_values.size(); ++i)
+            m_values[i] = lanczos(double(i) / kSteps, lobes);
+    }
+
+    double operator()(double x) const
+    {
+        x = std::fabs(x) * kSteps;
+        if (x >= double(m_lobes) * kSteps)
+            return 0;
+        const std::size_t i = std::size_t(x);
+        const double f = x - double(i);
+        return m_values[i] + (m_values[i + 1] - m_values[i]) * f;
+    }
+
+private:
+    static constexpr int kSteps = 8192;
+    int m_lobes;
+    std::vector<double> m_values;
+};
+
+double kernel(double x, int lobes)
+{
+    static const KernelTable two(2), three(3), five(5);
+    return lobes == 2 ? two(x) : lobes == 3 ? three(x) : lobes == 5 ? five(x) : lanczos(x, lobes);
+}
+
 } // namespace
 
 AxisTaps makeAxisTaps(int outputCount, double scale, double offset, int sourceCount, int lobes)
@@ -43,7 +76,7 @@ AxisTaps makeAxisTaps(int outputCount, double scale, double offset, int sourceCo
         double sum = 0;
         for (int k = 0; k < taps.taps; ++k) {
             const int s = first + k;
-            const double w = lanczos((s + 0.5 - centre) / stretch, lobes);
+            const double w = kernel((s + 0.5 - centre) / stretch, lobes);
             const int clamped = std::clamp(s, 0, std::max(0, sourceCount - 1));
             taps.index[std::size_t(i) * taps.taps + k] = clamped;
             taps.weight[std::size_t(i) * taps.taps + k] = float(w);
@@ -524,8 +557,8 @@ std::vector<std::uint8_t> resizePicture(const std::uint8_t* source, int sourceWi
                                         std::ptrdiff_t sourceStride, int width, int height)
 {
     std::vector<std::uint8_t> result(std::size_t(width) * height * 4);
-    const AxisTaps h = makeAxisTaps(width, double(sourceWidth) / width, 0, sourceWidth, 3);
-    const AxisTaps v = makeAxisTaps(height, double(sourceHeight) / height, 0, sourceHeight, 3);
+    const AxisTaps h = makeAxisTaps(width, double(sourceWidth) / width, 0, sourceWidth, 5);
+    const AxisTaps v = makeAxisTaps(height, double(sourceHeight) / height, 0, sourceHeight, 5);
     std::vector<float> scratch;
     resampleSeparable(source, sourceWidth, sourceHeight, sourceStride, h, v, result.data(),
                       std::ptrdiff_t(width) * 4, scratch);

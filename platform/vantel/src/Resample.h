@@ -35,7 +35,8 @@ void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHe
 // is there (both give the same bytes).
 void useBaselineResample(bool on);
 
-// A whole picture resized to width x height with Lanczos-3.
+// A whole picture resized to width x height with Lanczos-5: sharp enough
+// that a frame's own filter after it loses little of what it keeps.
 std::vector<std::uint8_t> resizePicture(const std::uint8_t* source, int sourceWidth, int sourceHeight,
                                         std::ptrdiff_t sourceStride, int width, int height);
 

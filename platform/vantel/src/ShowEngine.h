@@ -88,6 +88,10 @@ struct Layer {
     std::int32_t height = 0;
     bool opaque = true; // every alpha is 255
     std::vector<std::uint8_t> pixels;
+    // The picture's own size when the layer is a reduced copy of it (0:
+    // width x height): what it is fitted by, so that rounding the copy's
+    // size changes no proportions.
+    double fitWidth = 0, fitHeight = 0;
 };
 
 struct Item;
@@ -267,6 +271,7 @@ public:
     // default (workers + 2). A node whose consumer has not pulled yet
     // keeps it at 1.
     void setDepth(std::size_t frames);
+    std::size_t defaultDepth() const;
     // The next frame in order, waiting while it is rendered; null after the
     // last frame or once stopped. The frame's buffer goes back to the pool
     // when the last reference to it is gone.

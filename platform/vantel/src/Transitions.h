@@ -15,7 +15,7 @@ struct TransitionFrames {
     int height = 0;
     const std::uint8_t* from = nullptr; // input 0, rows packed (width * 4)
     const std::uint8_t* to = nullptr;   // input 1
-    std::uint8_t* out = nullptr;        // may not be either input
+    std::uint8_t* out = nullptr;        // not an input ("crossfade": may be input 0)
 };
 
 // Renders effect `id` ("crossfade", "wipe", ...; "random" picks one from

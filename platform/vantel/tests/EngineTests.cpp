@@ -152,6 +152,20 @@ TEST_F(EngineTest, APictureIsFittedAndCentredOverItsColour)
     expectNear(at(frame, 320, 252, 178), {255, 0, 0}, 0, "right of the picture");
 }
 
+TEST_F(EngineTest, AReducedPictureKeepsItsProportions)
+{
+    // 1000 x 1003 reduced for a 100 x 100 frame: the copy rounds to 100 x
+    // 100, yet the picture is fitted 99.7 wide, its edge columns partly over
+    // the colour.
+    const std::string red = picture("tall.png", 1000, 1003, solid(0, 0, 255));
+    const auto show =
+        parseShow(InfileText().picture(-100000, 0, 1, red, "#00ff00").text(1), settings(100, 100));
+    const auto frame = renderFrame(show, 0);
+    expectNear(at(frame, 100, 50, 50), {0, 0, 255}, 0, "middle");
+    expectNear(at(frame, 100, 0, 50), {0, 38, 217}, 2, "left edge column");
+    expectNear(at(frame, 100, 99, 50), {0, 38, 217}, 2, "right edge column");
+}
+
 TEST_F(EngineTest, PicturesTurnByTheirRotationAndCastAShadow)
 {
     // A 2:1 picture, its left half red, turned a quarter clockwise: 90 x 180

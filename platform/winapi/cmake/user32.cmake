@@ -5,16 +5,22 @@
 # stays free of GLib.
 add_library(velmora_winapi_user32 STATIC
   src/user32/Clock.cpp
+  src/user32/Cursors.cpp
   src/user32/DefWindowProc.cpp
   src/user32/Display.cpp
+  src/user32/Draw.cpp
   src/user32/Focus.cpp
   src/user32/Geometry.cpp
   src/user32/Harness.cpp
+  src/user32/Icons.cpp
   src/user32/Input.cpp
   src/user32/InputRouting.cpp
   src/user32/MessageQueue.cpp
   src/user32/Metrics.cpp
   src/user32/MoveSize.cpp
+  src/user32/NonClientPaint.cpp
+  src/user32/Paint.cpp
+  src/user32/Resources.cpp
   src/user32/Window.cpp
   src/user32/WindowTree.cpp
   src/gdi32/DeviceCaps.cpp
@@ -36,6 +42,16 @@ velmora_add_test(winapi_windows_tests THREADS
           tests/WindowsLoopTests.cpp
   LIBS velmora_winapi_user32)
 target_include_directories(winapi_windows_tests PRIVATE src)
+
+# The paint cycle and window contexts, headless; the frame snapshot is
+# compared with its golden file.
+velmora_add_test(winapi_paint_tests THREADS
+  SOURCES tests/PaintTests.cpp
+  LIBS velmora_winapi_user32)
+target_include_directories(winapi_paint_tests PRIVATE src)
+target_compile_definitions(winapi_paint_tests PRIVATE
+  VELMORA_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/screenshots"
+  VELMORA_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
 
 # The GLib join: a GSource for the GUI thread's queue, the wait hook of its
 # GetMessageW, and the GDK providers of monitors and key state. Only this

@@ -83,6 +83,23 @@ TEST_F(Queue, GetMessageWaitsForAPostFromAnotherThread)
     ASSERT_EQ(recorder.ids(), (std::vector<UINT>{WM_USER + 7}));
 }
 
+// A post that lands while a thread's first wait is about to begin still wakes it.
+TEST_F(Queue, PostJustBeforeTheFirstWaitIsNotLost)
+{
+    for (int round = 0; round < 500; ++round) {
+        std::promise<DWORD> started;
+        std::thread waiter([&] {
+            MSG msg;
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE); // makes the queue
+            started.set_value(detail::currentThreadId());
+            EXPECT_EQ(GetMessageW(&msg, nullptr, 0, 0), TRUE);
+            EXPECT_EQ(msg.message, WM_USER + 3u);
+        });
+        ASSERT_TRUE(PostThreadMessageW(started.get_future().get(), WM_USER + 3, 0, 0));
+        waiter.join();
+    }
+}
+
 TEST_F(Queue, FiltersByWindowAndRange)
 {
     Recorder otherLog;

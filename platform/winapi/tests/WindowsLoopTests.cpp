@@ -152,9 +152,13 @@ TEST_F(Loops, RetrievalOrderWithEverythingPending)
     // The clock moves past the timer's due time.
     test::setClock([] { return std::uint64_t{7'000'100}; });
     MSG msg{};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         GetMessageW(&msg, nullptr, 0, 0);
         switch (msg.message) {
+        case WM_PAINT: // the window was just shown; painting validates
+            order.push_back("paint");
+            ValidateRect(msg.hwnd, nullptr);
+            break;
         case WM_USER + 2:
             order.push_back("posted");
             break;
@@ -172,7 +176,7 @@ TEST_F(Loops, RetrievalOrderWithEverythingPending)
         }
     }
     sender.join();
-    EXPECT_EQ(order, (std::vector<std::string>{"sent", "posted", "input", "quit", "timer"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"sent", "posted", "input", "quit", "paint", "timer"}));
     KillTimer(window, 9);
     test::keyUp('Q');
     test::pump();
@@ -236,6 +240,7 @@ TEST_F(Loops, TheSpyTellsPostedFromSentAndTheNesting)
             SendMessageW(w, WM_USER + 2, 0, 0);
         return false;
     };
+    test::pump(); // the first paint
     test::MessageSpy spy(window);
     PostMessageW(window, WM_USER + 1, 5, 6);
     test::pump();

@@ -272,10 +272,12 @@ TEST_F(LoadTest, TheTonePlaysAtItsLevelAndPausesAsLongAsThePause)
     const vantel::test::Pcm capture = readCapture();
     const double a = sinceOrigin(full);
     const double b = sinceOrigin(softer);
-    EXPECT_NEAR(frequency(capture, a + 0.1, a + 1.1), 440, 2);
+    const auto tone = [&](double from, double to) { return frequency(capture, from, to); };
+    const auto level = [&](double from, double to) { return vantel::test::rms(capture, from, to); };
+    EXPECT_NEAR(medianOfWindows(a + 0.1, a + 1.1, tone), 440, 2);
     const double source = kToneAmplitude / std::sqrt(2.0);
-    EXPECT_NEAR(decibels(vantel::test::rms(capture, a + 0.1, a + 1.1) / source), 0, 1);
-    EXPECT_NEAR(decibels(vantel::test::rms(capture, b + 0.2, b + 1.1) / source), -3.1, 0.3);
+    EXPECT_NEAR(decibels(medianOfWindows(a + 0.1, a + 1.1, level) / source), 0, 1);
+    EXPECT_NEAR(decibels(medianOfWindows(b + 0.2, b + 1.1, level) / source), -3.1, 0.3);
     const double pause = std::chrono::duration<double>(resumed - paused).count();
     EXPECT_NEAR(longestSilence(capture, sinceOrigin(paused) - 0.3, sinceOrigin(resumed) + 0.5), pause, 0.06);
 }

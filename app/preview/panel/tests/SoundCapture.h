@@ -25,6 +25,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace soundcapture {
 
@@ -124,6 +125,20 @@ inline double frequency(const vantel::test::Pcm& pcm, double from, double to)
         }
     }
     return crossings > 1 ? (crossings - 1) * pcm.rate / (last - first) : 0;
+}
+
+// The median of `measure` over ten equal windows of [from, to). The capture
+// places each piece by the wall clock, so a stall of the machine can misplace
+// one; the median is what most of the stretch sounded like.
+inline double medianOfWindows(double from, double to, const std::function<double(double, double)>& measure)
+{
+    constexpr int kWindows = 10;
+    std::vector<double> values;
+    const double step = (to - from) / kWindows;
+    for (int i = 0; i < kWindows; ++i)
+        values.push_back(measure(from + i * step, from + (i + 1) * step));
+    std::nth_element(values.begin(), values.begin() + kWindows / 2, values.end());
+    return values[kWindows / 2];
 }
 
 // Seconds of channel 0 within [from, to) where nothing louder than `level`

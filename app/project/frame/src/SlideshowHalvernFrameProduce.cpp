@@ -50,6 +50,8 @@ using projectdialogs::localized;
 namespace {
 
 constexpr char kLogCategory[] = "halv";
+// The longest disc menu content written into the log whole, in characters.
+constexpr int kMaxLoggedContent = 1024 * 1024;
 
 // One byte per character; what Latin-1 cannot hold becomes "?".
 std::string latin1Bytes(const wxString& text)
@@ -350,6 +352,13 @@ void CSlideshowHalvernFrame::produceDisc(CEncodeWizard& wizard)
                                                 wxutil::fromWxString(label))
                     : createNoMenuContentProducer(pal, bluRay, formatPanel, wide, video, audio);
         const orvo::P<yrk::discmenuxml::CContent> content = producer->produce();
+        // One log line: the printer's line ends go, those inside texts are
+        // escaped. Large contents (page pictures) only give their size.
+        const orvo::String contentText = content->toString().replace("\n", "");
+        const int contentLength = contentText->getLength();
+        m_app->logText(contentLength <= kMaxLoggedContent
+                           ? "disc menu content: " + wxutil::toWxString(contentText)
+                           : wxString::Format("disc menu content: %d characters", contentLength));
         // The disc writer of this program refuses at once: the status dialog
         // is made and released without starting anything.
         WindowHolder<CVantelEncodeStatusDialog> status(new CVantelEncodeStatusDialog(this));

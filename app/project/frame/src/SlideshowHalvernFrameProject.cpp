@@ -449,7 +449,7 @@ void CSlideshowHalvernFrame::onUpdateClipButtons(wxUpdateUIEvent& event)
 void CSlideshowHalvernFrame::onUpdateVideoPanel(wxUpdateUIEvent& event)
 {
     if (m_editorPanel && m_editorPanel->getEditor() && m_trackList) {
-        m_editorPanel->getEditor()->setUndoDisabled(!m_trackList->hasItems());
+        m_editorPanel->getEditor()->setLocked(!m_trackList->hasItems());
     }
     event.Skip();
 }

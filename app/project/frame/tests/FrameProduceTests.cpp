@@ -11,6 +11,8 @@
 #include "halv/SlideshowEncodeWizard.h"
 #include "jux/jux.h"
 #include "wxutil/LogManager.h"
+#include "wxutil/WxString.h"
+#include "yrk/discmenuxml/DiscMenuXml.h"
 
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
@@ -105,6 +107,8 @@ TEST_F(FrameProduce, TheDiscPathWritesNothingAndLeavesNoJobFolder)
     testsupport::ModalAnswers answers;
 
     m_frame->produceDisc(*wizard);
+    const bool bluRay = wizard->isBlurayTarget();
+    const bool pal = wizard->isPalSelected();
     wizard->Destroy();
     testsupport::letToolkitWork(3);
 
@@ -113,6 +117,25 @@ TEST_F(FrameProduce, TheDiscPathWritesNothingAndLeavesNoJobFolder)
     EXPECT_TRUE(answers.shown().empty());
     EXPECT_FALSE(finishedDialogExists());
     EXPECT_FALSE(m_log->mentions("Exception:"));
+
+    // The content went into the log as one line that reads back.
+    const wxString prefix = "disc menu content: ";
+    std::vector<wxString> contents;
+    for (const wxString& line : m_log->lines) {
+        if (line.StartsWith(prefix)) {
+            contents.push_back(line.Mid(prefix.length()));
+        }
+    }
+    ASSERT_EQ(contents.size(), 1u);
+    EXPECT_FALSE(contents[0].Contains("\n"));
+    EXPECT_TRUE(contents[0].StartsWith("<content>")) << contents[0];
+    orvo::P<yrk::discmenuxml::CContent> read;
+    EXPECT_NO_THROW(read = yrk::discmenuxml::CContent::fromString(wxutil::fromWxString(contents[0])));
+    ASSERT_TRUE(read);
+    const orvo::P<yrk::discmenuxml::CDisplaySettings> display = read->getDisplaySettings();
+    EXPECT_EQ(display->getFormat(), bluRay ? yrk::discmenuxml::kBluray : yrk::discmenuxml::kDvd);
+    EXPECT_EQ(display->getDisplayFormat(), pal ? yrk::discmenuxml::kPal : yrk::discmenuxml::kNtsc);
+    testsupport::saveScreenshot(m_frame, testsupport::testOutputFolder(), "disc_command.png");
 }
 
 TEST_F(FrameProduce, AnExceptionInTheFilePathCleansUpAndIsPassedOn)

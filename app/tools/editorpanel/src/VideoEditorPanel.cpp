@@ -253,7 +253,7 @@ CVideoEditorPanelEditor::CVideoEditorPanelEditor(wxWindow* parent,
     : CVideoEditorPanel(parent)
 {
     m_editor = new graphics::components::CEditor(getPictureArea(), wxID_ANY);
-    m_editor->setUndoDisabled(false);
+    m_editor->setLocked(false);
     m_editor->clearViewFlags(0x18002);
     m_editor->setViewFlags(0x20000000);
     setView(m_editor);

@@ -140,7 +140,12 @@ int checkFrameAndOverlay()
     panel->setPosition(4.5);
     EXPECT_EQ(panel->getPosition(), 4.5);
     EXPECT_EQ(panel->getCurrentItems().size(), 2u);
-    EXPECT_EQ(panel->getView()->getLayerCount(), 1) << "the picture below the document";
+    // The picture below the document; above it only the editor's handles.
+    int below = 0;
+    for (std::int32_t i = 0; i < panel->getView()->getLayerCount(); ++i) {
+        below += panel->getView()->getLayer(i).level < 0;
+    }
+    EXPECT_EQ(below, 1) << "the picture below the document";
 
     const wxImage plain = testsupport::grabWindow(panel->getEditor());
     if (!plain.IsOk()) {
@@ -173,7 +178,9 @@ int checkFrameAndOverlay()
     // No items: neither picture nor overlay.
     panel->setCurrentItems({});
     panel->update();
-    EXPECT_EQ(panel->getView()->getLayerCount(), 0);
+    for (std::int32_t i = 0; i < panel->getView()->getLayerCount(); ++i) {
+        EXPECT_GT(panel->getView()->getLayer(i).level, 0) << "only the editor's handles stay";
+    }
     EXPECT_EQ(panel->getOverlayDocument()->getElementCount(), 0);
 
     std::printf("drawn\n");

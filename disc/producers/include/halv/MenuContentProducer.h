@@ -2,8 +2,8 @@
 
 // The producers that turn a show into a disc description: one for a disc
 // with a menu, one without. Each is used for one produce call. Here both
-// answer an empty description (display settings unset, no infiles, an
-// empty menu): no disc is written in this program.
+// answer a description with the disc's display settings only (no infiles,
+// no pages): no disc is written in this program.
 
 #include "orvo/Object.h"
 #include "orvo/SmartPointers.h"
@@ -30,6 +30,12 @@ public:
     bool isWide() const { return m_wide; }
     const orvo::String& getVideoInfileText() const { return m_videoInfileText; }
     const orvo::String& getAudioInfileText() const { return m_audioInfileText; }
+
+protected:
+    // A description whose display settings follow the choices: "bluray" or
+    // "dvd", "pal" or "ntsc", "169" or "43", and for Blu-ray the size 1280 x
+    // 720 or 1920 x 1080 (0 x 0 otherwise).
+    orvo::P<yrk::discmenuxml::CContent> newContent() const;
 
 private:
     bool m_pal;

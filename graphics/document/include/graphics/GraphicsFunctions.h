@@ -24,9 +24,16 @@ class wxWindow;
 namespace graphics {
 
 wxWindow* getTopLevelParent(wxWindow* window);
+
+// The modifier keys at the moment of the call, read from one source:
+// wxGetKeyState unless a test installed another (GUI thread only).
 bool isAltKeyDown();
 bool isControlKeyDown();
 bool isShiftKeyDown();
+// Answers whether WXK_ALT, WXK_CONTROL or WXK_SHIFT is held.
+using KeyStateSource = bool (*)(int keyCode);
+// Null puts wxGetKeyState back; returns the source it replaces.
+KeyStateSource setKeyStateSource(KeyStateSource source);
 
 wxMenuItem* appendMenuItem(wxMenu* menu, int id, const wxString& label, const wxString& accelerator,
                            const wxBitmap* bitmap);

@@ -245,6 +245,16 @@ TEST(Windows, MenusToolbarsAndParents)
     EXPECT_FALSE(isShiftKeyDown());
     EXPECT_FALSE(isAltKeyDown());
     EXPECT_FALSE(isControlKeyDown());
+
+    // A replaced source answers for each key it is asked about; null puts the
+    // toolkit's back.
+    const KeyStateSource toolkit = setKeyStateSource([](int code) { return code == WXK_CONTROL; });
+    EXPECT_FALSE(isAltKeyDown());
+    EXPECT_TRUE(isControlKeyDown());
+    EXPECT_FALSE(isShiftKeyDown());
+    EXPECT_NE(setKeyStateSource(nullptr), toolkit);
+    EXPECT_FALSE(isControlKeyDown());
+    EXPECT_EQ(setKeyStateSource(nullptr), toolkit);
 }
 
 int main(int argc, char** argv)

@@ -21,7 +21,7 @@ const std::vector<OperationName>& getOperationNames()
         kClear,           kChangeAnimation, kChangeImage,  kChangeTable,
         kChangeShape,     kChangeText,      kMoveOrResize, kRotate,
         kFlipVertical,    kFlipHorizontal,  kArrange,      kChangeBackground,
-        kResizeDrag,      kRotateDrag,
+        kResizeDrag,      kRotateDrag,      kAddGuideLine, kRemoveGuideLine,
     };
     return names;
 }

@@ -305,7 +305,7 @@ TEST(ElementOperations, TypeCodesAndTheFrontFlag)
 TEST(ElementOperations, OperationNamesKeepTheirKeys)
 {
     const std::vector<OperationName>& names = getOperationNames();
-    EXPECT_EQ(names.size(), 34u);
+    EXPECT_EQ(names.size(), 36u);
     EXPECT_STREQ(operationname::kDelete.key, "graphics.CEditor.DelteElement");
     EXPECT_STREQ(operationname::kFitPlaceholder.key, "graphics.CEdit.PlaceholderFitToImage");
     for (const OperationName& name : names) {

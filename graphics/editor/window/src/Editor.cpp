@@ -2,78 +2,230 @@
 
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicElement.h"
-#include "graphics/GraphicImage.h"
-#include "graphics/GraphicShape.h"
-#include "graphics/GraphicText.h"
-#include "graphics/GraphicsFunctions.h"
-#include "graphics/SkinManager.h"
-#include "graphics/components/ElementOperations.h"
+#include "graphics/animation/AnimationElement.h"
+#include "graphics/components/GraphicHandles.h"
 #include "graphics/components/Operation.h"
-#include "wxutil/StringLocalizer.h"
 
-#include <wx/dc.h>
-#include <wx/frame.h>
 #include <wx/menu.h>
-#include <wx/toolbar.h>
+#include <wx/tooltip.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace graphics::components {
 
 namespace {
 
-// Share of the content box a new element takes by default.
-constexpr double kNewElementShare = 0.5;
-
-wxBitmap artBitmap(const wxString& name)
-{
-    const wxBitmap* bitmap = graphics::CSkinManager::getInstance()->getArtBitmap(name, false);
-    return bitmap ? *bitmap : wxNullBitmap;
-}
+MousePositionSource g_mousePositionSource = nullptr;
 
 } // namespace
 
-CEditor::CEditor(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)
-    : CView(parent, id, position, size, style), m_history(createOperationHistory())
+MousePositionSource setMousePositionSource(MousePositionSource source)
 {
-    setViewFlags(0x1ffffff);
-    Bind(wxEVT_MENU, &CEditor::onCommand, this, kIdSelectAll, kIdZoomSelection);
-    Bind(wxEVT_UPDATE_UI, &CEditor::onUpdateUI, this, kIdSelectAll, kIdZoomSelection);
-    Bind(wxEVT_KEY_DOWN, &CEditor::onKeyDown, this);
-    Bind(wxEVT_LEFT_DOWN, &CEditor::onLeftDown, this);
+    const MousePositionSource previous = g_mousePositionSource;
+    g_mousePositionSource = source;
+    return previous;
+}
+
+wxPoint getMousePosition()
+{
+    return g_mousePositionSource ? g_mousePositionSource() : wxGetMousePosition();
+}
+
+wxIMPLEMENT_DYNAMIC_CLASS(CEditor, CView);
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(CEditor, CView)
+    EVT_MENU(CEditor::kIdSelectAll, CEditor::onCommand)
+    EVT_MENU(CEditor::kIdUndo, CEditor::onCommand)
+    EVT_MENU(CEditor::kIdRedo, CEditor::onCommand)
+    EVT_MENU(CEditor::kIdCopy, CEditor::onCommand)
+    EVT_MENU(CEditor::kIdTransparentHit, CEditor::onCommand)
+    EVT_MENU(CEditor::kIdZoomSelection, CEditor::onCommand)
+    EVT_MENU(CEditor::kIdPlay, CEditor::onCommand)
+    EVT_MENU(CEditor::kIdStop, CEditor::onCommand)
+    EVT_MENU(CEditor::kIdControlEntry, CEditor::onCommand)
+    EVT_UPDATE_UI_RANGE(CEditor::kIdSelectAll, CEditor::kIdStop, CEditor::onUpdateUI)
+    EVT_TIMER(CEditor::kIdDragTimer, CEditor::onDragTimer)
+    EVT_MOUSE_CAPTURE_LOST(CEditor::onCaptureLost)
+    EVT_KEY_DOWN(CEditor::onKeyDown)
+    EVT_KEY_UP(CEditor::onKeyConsumed)
+    EVT_CHAR(CEditor::onKeyConsumed)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    CEditor::CEditor() = default;
+
+CEditor::CEditor(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)
+    : CView(parent, id, position, size, style)
+{
+    init();
 }
 
 CEditor::~CEditor()
 {
+    // Nothing may tick into a half-destroyed window.
+    if (m_dragTimer) {
+        m_dragTimer->Stop();
+    }
+    if (CTimer* timer = getAnimationTimer()) {
+        timer->Stop();
+    }
+    if (HasCapture()) {
+        ReleaseMouse();
+    }
+    if (m_dragController) {
+        m_dragController->cancel();
+    }
+    releaseDragState();
+    stopAnimations();
     // Operations may look at the editor while they are released.
-    m_history->clear();
+    if (m_history) {
+        m_history->clear();
+    }
+    SetToolTip(nullptr);
 }
+
+void CEditor::init()
+{
+    ++m_initCount;
+    m_listener = nullptr;
+    m_scrollSpeeds.fill(0);
+    m_dragTimer = std::make_unique<wxTimer>(this, kIdDragTimer);
+    setViewFlags(0x1ffffff);
+    setShowStatusLine(true);
+    m_menuShowing = false;
+    releaseDragState();
+    m_hasCropRect = false;
+    m_locked = false;
+    m_handleControls = nullptr;
+    m_paintMode = 1;
+    // GTK may make no tip for an empty text: the tip object exists from here
+    // on and only its text changes.
+    SetToolTip(new wxToolTip(wxString()));
+    m_editedHub = createNotifyEventHub();
+    m_historyHub = createNotifyEventHub();
+    m_selectionHub = createNotifyEventHub();
+    m_structureHub = createNotifyEventHub();
+    m_modifiedHub = createNotifyEventHub();
+    m_elementAddedHub = createNotifyEventHub();
+    m_controlHub = createNotifyEventHub();
+    graphics::CGradient background;
+    background.start = wxColour(218, 235, 253);
+    background.end = wxColour(173, 206, 237);
+    background.ok = true;
+    background.direction = 1;
+    setBackground(background);
+    m_history = createOperationHistory();
+    m_dragController = nullptr;
+    Bind(wxEVT_MENU, &CEditor::onArrangeCommand, this, kIdArrangeFirst, kIdArrangeLast);
+    for (int id : {int(kIdDelete), int(kIdToFront), int(kIdToBack), int(kIdAddText), int(kIdAddImage),
+                   int(kIdAddShape)}) {
+        Bind(wxEVT_MENU, &CEditor::onStandInCommand, this, id);
+    }
+}
+
+void CEditor::releaseDragState()
+{
+    m_dragController = nullptr;
+    m_dragBackground.reset();
+    m_dragGhost.reset();
+    m_draggedElements = nullptr;
+    m_dragBackgroundValid = false;
+}
+
+// ---- document ----
 
 void CEditor::setDocument(graphics::CGraphicDocument* document)
 {
+    endDrag(true);
     m_history->clear();
-    clearSelection(false);
+    clearSelection(true);
     CView::setDocument(document);
     if (document) {
         for (std::int32_t i = 0; i < document->getElementCount(); ++i) {
             document->getElement(i)->setFlagBit1(false);
         }
     }
-    fireSelectionChanged();
+    fireHistoryHub();
+    fireSelectionHub();
+    rebuildHandles();
+    layoutHandles();
 }
+
+void CEditor::setDocumentWithTransition(graphics::CGraphicDocument* document,
+                                        graphics::CTransitionController* controller)
+{
+    clearSelection(true);
+    rebuildHandles();
+    layoutHandles();
+    CView::setDocumentWithTransition(document, controller);
+}
+
+void CEditor::removeAllLayers()
+{
+    CView::removeAllLayers();
+    if (m_handleControls) {
+        addEditorControlsLayer(1, m_handleControls.get(), false);
+    }
+}
+
+void CEditor::clear()
+{
+    endDrag(true);
+    CView::clear();
+    if (m_history) {
+        m_history->clear();
+    }
+    if (m_handleControls) {
+        addEditorControlsLayer(1, m_handleControls.get(), false);
+    }
+}
+
+void CEditor::getViewParams(graphics::CPaintContext& context) const
+{
+    CView::getViewParams(context);
+    context.mode = m_paintMode;
+}
+
+// ---- guide lines ----
+
+void CEditor::addGuideLine(CGuideLine* line)
+{
+    if (line) {
+        m_guideLines.emplace_back(line);
+    }
+    Refresh(false);
+}
+
+void CEditor::removeGuideLine(CGuideLine* line)
+{
+    auto found = std::find_if(m_guideLines.begin(), m_guideLines.end(),
+                              [line](const auto& entry) { return entry.get() == line; });
+    if (found != m_guideLines.end()) {
+        m_guideLines.erase(found);
+    }
+    Refresh(false);
+}
+
+// ---- the edit entry ----
 
 bool CEditor::executeOperation(const orvo::P<COperation>& operation)
 {
     if (!operation) {
         return false;
     }
-    if (auto* bound = dynamic_cast<COperationEditor*>(operation.get())) {
-        bound->setEditor(this);
-    }
     if (m_listener && !m_listener->onBeforeOperation(operation.get(), false, false)) {
         return false;
     }
+    if (auto* bound = dynamic_cast<COperationEditor*>(operation.get())) {
+        bound->setEditor(this);
+    }
     const bool done = m_history->add(operation.get());
+    if (done && dynamic_cast<COperationElement*>(operation.get())) {
+        fireModifiedHub();
+        fireHistoryHub();
+    }
     if (m_listener) {
         m_listener->onAfterOperation(operation.get(), false, false);
     }
@@ -83,49 +235,54 @@ bool CEditor::executeOperation(const orvo::P<COperation>& operation)
 
 void CEditor::undo()
 {
-    if (!canUndo()) {
+    if (!m_history->canUndo()) {
         return;
     }
     orvo::P<COperation> operation = m_history->getUndoOperation();
     if (m_listener && !m_listener->onBeforeOperation(operation.get(), true, false)) {
         return;
     }
-    // Elements leaving the document leave the selection too.
-    clearSelection(false);
     m_history->undo();
     if (m_listener) {
         m_listener->onAfterOperation(operation.get(), true, false);
     }
-    fireSelectionChanged();
     Refresh(false);
+    clearSelection(true);
+    fireHistoryHub();
+    fireStructureHub();
+    fireSelectionHub();
+    fireModifiedHub();
 }
 
 void CEditor::redo()
 {
-    if (!canRedo()) {
+    if (!m_history->canRedo()) {
         return;
     }
     orvo::P<COperation> operation = m_history->getRedoOperation();
     if (m_listener && !m_listener->onBeforeOperation(operation.get(), false, true)) {
         return;
     }
-    clearSelection(false);
     m_history->redo();
     if (m_listener) {
         m_listener->onAfterOperation(operation.get(), false, true);
     }
-    fireSelectionChanged();
     Refresh(false);
+    clearSelection(true);
+    fireHistoryHub();
+    fireStructureHub();
+    fireSelectionHub();
+    fireModifiedHub();
 }
 
 bool CEditor::canUndo() const
 {
-    return !m_undoDisabled && m_history->canUndo();
+    return !m_locked && m_history->canUndo();
 }
 
 bool CEditor::canRedo() const
 {
-    return !m_undoDisabled && m_history->canRedo();
+    return !m_locked && m_history->canRedo();
 }
 
 orvo::P<COperation> CEditor::getUndoOperation() const
@@ -143,33 +300,164 @@ void CEditor::clearHistory()
     m_history->clear();
 }
 
-void CEditor::setUndoDisabled(bool disabled)
+// ---- settings ----
+
+void CEditor::setLocked(bool locked)
 {
-    m_undoDisabled = disabled;
+    // Hosts set it from update handlers: no repaint loop for the same value.
+    if (m_locked == locked) {
+        return;
+    }
+    m_locked = locked;
+    UpdateWindowUI();
     Refresh(false);
+}
+
+void CEditor::setCropRect(const graphics::CDoubleRect& rect)
+{
+    m_cropRect = rect;
+    m_hasCropRect = true;
+}
+
+wxFileName CEditor::getLastFileName(int kind) const
+{
+    return (kind == 0 || kind == 1) ? m_lastFolders[kind] : wxFileName();
+}
+
+void CEditor::setLastFolder(int kind, const wxFileName& folder)
+{
+    if (kind == 0 || kind == 1) {
+        m_lastFolders[kind] = folder;
+    }
+}
+
+// ---- hubs ----
+
+namespace {
+
+void fire(const orvo::P<CNotifyEventHub>& hub, int id = 0, graphics::CGraphicBase* object = nullptr)
+{
+    if (hub) {
+        CNotifyEvent event(id, object);
+        hub->fireEvent(event);
+    }
+}
+
+} // namespace
+
+void CEditor::fireEditedHub()
+{
+    fire(m_editedHub);
+}
+
+void CEditor::fireHistoryHub()
+{
+    fire(m_historyHub);
+}
+
+void CEditor::fireSelectionHub()
+{
+    fire(m_selectionHub);
+    if (m_listener) {
+        m_listener->onSelectionChanged();
+    }
+}
+
+void CEditor::fireStructureHub()
+{
+    fire(m_structureHub);
+}
+
+void CEditor::fireModifiedHub()
+{
+    fire(m_modifiedHub);
+}
+
+void CEditor::fireElementAddedHub(graphics::CGraphicElement* element)
+{
+    fire(m_elementAddedHub, 0, element);
+    if (m_listener) {
+        m_listener->onElementAdded(element);
+    }
+}
+
+void CEditor::fireControlHub(CGraphicControl* control, int commandId)
+{
+    fire(m_controlHub, commandId, control);
+}
+
+// ---- selection primitives ----
+
+void CEditor::stopAnimations()
+{
+    orvo::P<graphics::CGraphicDocument> document = getDocument();
+    if (!document) {
+        return;
+    }
+    for (std::int32_t i = 0; i < document->getElementCount(); ++i) {
+        auto* animation =
+            dynamic_cast<graphics::animation::IAnimationElement*>(document->getElement(i).get());
+        if (animation && animation->isPlaying()) {
+            animation->stop();
+        }
+    }
 }
 
 void CEditor::clearSelection(bool rebuild)
 {
+    stopAnimations();
     for (const auto& element : m_selection) {
         element->setFlagBit1(false);
     }
     m_selection.clear();
     if (rebuild) {
-        Refresh(false);
+        rebuildHandles();
     }
+    Refresh(false);
 }
 
 void CEditor::select(graphics::CGraphicElement* element, bool rebuild)
 {
+    stopAnimations();
     if (!element || isSelected(element)) {
         return;
     }
     m_selection.emplace_back(element);
     element->setFlagBit1(true);
     if (rebuild) {
-        Refresh(false);
+        rebuildHandles();
     }
+    Refresh(false);
+}
+
+void CEditor::selectWithGroups(graphics::CGraphicElement* element, bool rebuild)
+{
+    select(element, false);
+    orvo::P<graphics::CGraphicDocument> document = getDocument();
+    if (element && document && element->hasGroups()) {
+        for (std::int32_t i = 0; i < document->getElementCount(); ++i) {
+            orvo::P<graphics::CGraphicElement> other = document->getElement(i);
+            if (other.get() != element && element->isInSameGroup(other.get())) {
+                select(other.get(), false);
+            }
+        }
+    }
+    if (rebuild) {
+        rebuildHandles();
+    }
+    Refresh(false);
+}
+
+void CEditor::selectAll()
+{
+    clearSelection(false);
+    if (orvo::P<graphics::CGraphicDocument> document = getDocument()) {
+        for (std::int32_t i = 0; i < document->getElementCount(); ++i) {
+            select(document->getElement(i).get(), false);
+        }
+    }
+    rebuildHandles();
+    fireSelectionHub();
 }
 
 orvo::P<graphics::CGraphicElement> CEditor::getSelectedElement(std::int32_t index) const
@@ -183,338 +471,177 @@ bool CEditor::isSelected(const graphics::CGraphicElement* element) const
                        [element](const auto& selected) { return selected.get() == element; });
 }
 
-void CEditor::fireSelectionChanged()
+std::vector<std::int32_t> CEditor::getSelectionGroups(bool commonOnly) const
 {
-    if (m_listener) {
-        m_listener->onSelectionChanged();
+    std::vector<std::int32_t> groups;
+    for (const auto& element : m_selection) {
+        for (std::int32_t group : element->getGroups()) {
+            if (std::find(groups.begin(), groups.end(), group) == groups.end()) {
+                groups.push_back(group);
+            }
+        }
     }
+    if (commonOnly) {
+        std::erase_if(groups, [this](std::int32_t group) {
+            return std::any_of(m_selection.begin(), m_selection.end(),
+                               [group](const auto& element) { return !element->isInGroup(group); });
+        });
+    }
+    std::sort(groups.begin(), groups.end());
+    return groups;
 }
 
-bool CEditor::addElement(const orvo::P<graphics::CGraphicElement>& element, const wxString& name, double x,
-                         double y, bool selectIt)
+// ---- the command Parts' helpers ----
+
+graphics::CDoublePoint CEditor::findFreePosition(const graphics::CDoublePoint& point, double step) const
 {
-    graphics::CGraphicContainer* document = getDocument().get();
+    graphics::CDoublePoint candidate = point;
+    orvo::P<graphics::CGraphicDocument> document = getDocument();
     if (!document) {
-        return false;
+        return candidate;
     }
-    const CDoubleRect box = getDocumentBounds(true);
-    if (element->getSize().width <= 0 || element->getSize().height <= 0) {
-        element->setSize(box.width * kNewElementShare, box.height * kNewElementShare / 2);
+    // Bounded: at most one move per element.
+    for (std::int32_t round = 0; round <= document->getElementCount(); ++round) {
+        bool taken = false;
+        for (std::int32_t i = 0; i < document->getElementCount() && !taken; ++i) {
+            const graphics::CDoublePoint centre = document->getElement(i)->getCenter();
+            taken = std::abs(centre.x - candidate.x) < 0.001 && std::abs(centre.y - candidate.y) < 0.001;
+        }
+        if (!taken) {
+            break;
+        }
+        candidate = graphics::CDoublePoint(candidate.x + step, candidate.y + step);
     }
-    if (x == -1 && y == -1) {
-        element->setCenter(box.x + box.width / 2, box.y + box.height / 2);
-    } else {
-        element->setCenter(x, y);
-    }
-    element->setSelectable(true);
-    orvo::P<COperationNewElement> operation = makeOperationNewElement(document, name);
-    operation->addElement(element.get());
-    if (!executeOperation(operation)) {
-        return false;
-    }
-    if (m_listener) {
-        m_listener->onElementAdded(element.get());
-    }
-    if (selectIt) {
-        clearSelection(false);
-        select(element.get(), true);
-        fireSelectionChanged();
-    }
-    return true;
+    return candidate;
 }
 
-bool CEditor::addText(orvo::P<graphics::CGraphicElement>& element, double x, double y, bool selectIt,
-                      const wxString& text)
+void CEditor::collectBackgroundAndAssigned(COperationElement* operation) const
 {
-    orvo::P<graphics::CGraphicElement> created = graphics::CGraphicText::create();
-    static_cast<graphics::CGraphicText*>(created.get())->setText(text, false);
-    if (!addElement(created, wxutil::localizeToWxString("graphics.CEditor.AddNewText", "Add Text"), x, y,
-                    selectIt)) {
-        return false;
-    }
-    element = created;
-    return true;
-}
-
-bool CEditor::addImage(orvo::P<graphics::CGraphicElement>& element, double x, double y, bool selectIt)
-{
-    orvo::P<graphics::CGraphicElement> created = graphics::CGraphicImage::create();
-    if (!addElement(created, wxutil::localizeToWxString("graphics.CEditor.AddNewImage", "Add Image"), x, y,
-                    selectIt)) {
-        return false;
-    }
-    element = created;
-    return true;
-}
-
-bool CEditor::addShape(orvo::P<graphics::CGraphicElement>& element, double x, double y, bool selectIt)
-{
-    const CDoubleRect box = getDocumentBounds(true);
-    orvo::P<graphics::CGraphicElement> created = graphics::CGraphicShape::create(
-        CDoubleRect(0, 0, box.width * kNewElementShare / 2, box.height * kNewElementShare / 2), *wxBLACK_PEN,
-        *wxWHITE_BRUSH);
-    if (!addElement(created, wxutil::localizeToWxString("graphics.CEditor.AddNewShape", "Add shape"), x, y,
-                    selectIt)) {
-        return false;
-    }
-    element = created;
-    return true;
-}
-
-bool CEditor::deleteSelection()
-{
-    graphics::CGraphicContainer* document = getDocument().get();
-    if (!document || m_selection.empty()) {
-        return false;
-    }
-    orvo::P<COperationDeleteElement> operation = makeOperationDeleteElement(
-        document, wxutil::localizeToWxString("graphics.CEditor.DelteElement", "Delete Element"));
-    for (const auto& element : m_selection) {
-        operation->addElement(element.get());
-    }
-    if (!executeOperation(operation)) {
-        return false;
-    }
-    clearSelection(true);
-    fireSelectionChanged();
-    return true;
-}
-
-bool CEditor::changeZOrder(bool toFront)
-{
-    graphics::CGraphicContainer* document = getDocument().get();
-    if (!document || m_selection.empty()) {
-        return false;
-    }
-    const wxString name =
-        toFront
-            ? wxutil::localizeToWxString("graphics.CEditor.ChangeZOrderSelectionFront", "Selection to front")
-            : wxutil::localizeToWxString("graphics.CEditor.ChangeZOrderSelectionBack", "Selection to back");
-    orvo::P<COperationFrontBack> operation = makeOperationFrontBack(document, name, toFront);
-    for (const auto& element : m_selection) {
-        operation->addElement(element.get());
-    }
-    return executeOperation(operation);
-}
-
-void CEditor::zoomToFit()
-{
-    if (m_selection.empty()) {
-        resetZoom();
+    orvo::P<graphics::CGraphicDocument> document = getDocument();
+    if (!operation || !document) {
         return;
     }
-    CDoubleRect united = m_selection.front()->getBoundingRect();
-    for (const auto& element : m_selection) {
-        united.unite(element->getBoundingRect());
+    for (std::int32_t i = 0; i < document->getElementCount(); ++i) {
+        orvo::P<graphics::CGraphicElement> element = document->getElement(i);
+        if (element->hasTag("background")) {
+            operation->addElement(element.get());
+        }
     }
-    zoomAt(1.0);
-    setVisibleDocumentRect(united);
+    if (!m_controls) {
+        return;
+    }
+    for (std::int32_t c = 0; c < m_controls->getElementCount(); ++c) {
+        const wxString name = m_controls->getElement(c)->getName();
+        if (name.empty()) {
+            continue;
+        }
+        for (std::int32_t i = 0; i < document->getElementCount(); ++i) {
+            orvo::P<graphics::CGraphicElement> element = document->getElement(i);
+            if (element->hasTag(name)) {
+                operation->addElement(element.get());
+            }
+        }
+    }
 }
 
-wxString CEditor::getCommandLabel(int id, const wxString& accelerator) const
+orvo::P<COperation> CEditor::createEditOperation(graphics::CGraphicElement* element)
 {
-    wxString label;
-    switch (id) {
-    case kIdSelectAll:
-        label = wxutil::localizeToWxString("graphics.CEditor.SelectAll", "Select all");
-        break;
-    case kIdUndo:
-        label = wxutil::localizeToWxString("graphics.CEditor.Undo", "Undo");
-        break;
-    case kIdRedo:
-        label = wxutil::localizeToWxString("graphics.CEditor.Redo", "Redo");
-        break;
-    case kIdDelete:
-        label = wxutil::localizeToWxString("graphics.CEditor.Delete", "Delete");
-        break;
-    case kIdToFront:
-        label = wxutil::localizeToWxString("graphics.CEditor.ToFront", "Send to front");
-        break;
-    case kIdToBack:
-        label = wxutil::localizeToWxString("graphics.CEditor.ToBack", "Send to back");
-        break;
-    case kIdAddText:
-        label = wxutil::localizeToWxString("graphics.CEditor.AddText", "Text");
-        break;
-    case kIdAddImage:
-        label = wxutil::localizeToWxString("graphics.CEditor.AddImage", "Image");
-        break;
-    case kIdAddShape:
-        label = wxutil::localizeToWxString("graphics.CEditor.AddShape", "Shape");
-        break;
-    case kIdZoomSelection:
-        label = wxutil::localizeToWxString("graphics.CEditor.ZoomElement", "Zoom selection");
-        break;
+    if (!element) {
+        return nullptr;
+    }
+    if (m_listener) {
+        bool handled = false;
+        orvo::P<COperation> answer = m_listener->createEditOperation(element, handled);
+        if (handled) {
+            return answer;
+        }
+    }
+    switch (element->getType()) {
+    case 2:
+        return changeImage(element);
+    case 3:
+    case 4:
+        return changeText(element);
+    case 5:
+        return changeTable(element);
+    case 10:
+        return changeShape(element);
+    case 16:
+        return changeAnimation(element);
     default:
-        return CView::getCommandLabel(id, accelerator);
-    }
-    if (!accelerator.empty()) {
-        label << '\t' << accelerator;
-    }
-    return label;
-}
-
-void CEditor::appendEditAccelerators(wxMenu* menu)
-{
-    if (!menu) {
-        return;
-    }
-    graphics::appendMenuItemBitmap(menu, kIdUndo, getCommandLabel(kIdUndo, "Ctrl+Z"),
-                                   artBitmap("16x16_Undo.png"));
-    graphics::appendMenuItemBitmap(menu, kIdRedo, getCommandLabel(kIdRedo, "Ctrl+Y"),
-                                   artBitmap("16x16_Redo.png"));
-    graphics::appendSeparator(menu);
-    // Without key texts: the host's own keys (Delete, Ctrl+A in text fields)
-    // keep working.
-    graphics::appendMenuItemBitmap(menu, kIdDelete, getCommandLabel(kIdDelete, wxString()),
-                                   artBitmap("16x16_Remove (Delete).png"));
-    graphics::appendSeparator(menu);
-    graphics::appendMenuItemBitmap(menu, kIdSelectAll, getCommandLabel(kIdSelectAll, wxString()),
-                                   artBitmap("16x16_SelectAll.png"));
-}
-
-void CEditor::appendAcquireMenu(wxMenu* menu)
-{
-    if (!menu) {
-        return;
-    }
-    graphics::appendMenuItemBitmap(menu, kIdAddText, getCommandLabel(kIdAddText, wxString()), wxNullBitmap);
-    graphics::appendMenuItemBitmap(menu, kIdAddImage, getCommandLabel(kIdAddImage, wxString()), wxNullBitmap);
-    graphics::appendMenuItemBitmap(menu, kIdAddShape, getCommandLabel(kIdAddShape, wxString()), wxNullBitmap);
-    if (m_listener) {
-        m_listener->appendInsertMenuItems(menu);
+        return nullptr;
     }
 }
 
-void CEditor::appendFormatAccelerators(wxMenu* menu)
+// The element dialogs come with the element-commands work.
+orvo::P<COperation> CEditor::changeText(graphics::CGraphicElement*)
 {
-    if (!menu) {
-        return;
-    }
-    graphics::appendMenuItemBitmap(menu, kIdToFront, getCommandLabel(kIdToFront, wxString()),
-                                   artBitmap("16_16_frontbutton.png"));
-    graphics::appendMenuItemBitmap(menu, kIdToBack, getCommandLabel(kIdToBack, wxString()),
-                                   artBitmap("16x16_backbutton.png"));
+    return nullptr;
 }
 
-void CEditor::appendViewMenu(wxMenu* menu)
+orvo::P<COperation> CEditor::changeAnimation(graphics::CGraphicElement*)
 {
-    if (!menu) {
-        return;
-    }
-    CView::appendViewMenu(menu);
-    graphics::appendMenuItemBitmap(menu, kIdZoomSelection, getCommandLabel(kIdZoomSelection, "F5"),
-                                   artBitmap("16x16_Zoom_Selection.png"));
+    return nullptr;
 }
 
-void CEditor::appendToolBar(wxToolBar* toolBar)
+orvo::P<COperation> CEditor::changeTable(graphics::CGraphicElement*)
 {
-    if (!toolBar) {
-        return;
-    }
-    graphics::addToolBarItem(toolBar, kIdUndo, getCommandLabel(kIdUndo, wxString()),
-                             artBitmap("16x16_Undo.png"));
-    graphics::addToolBarItem(toolBar, kIdRedo, getCommandLabel(kIdRedo, wxString()),
-                             artBitmap("16x16_Redo.png"));
-    toolBar->AddSeparator();
-    graphics::addToolBarItem(toolBar, kIdDelete, getCommandLabel(kIdDelete, wxString()),
-                             artBitmap("16x16_Remove (Delete).png"));
-    toolBar->AddSeparator();
-    CView::appendToolBar(toolBar);
-    graphics::addToolBarItem(toolBar, kIdZoomSelection, getCommandLabel(kIdZoomSelection, wxString()),
-                             artBitmap("16x16_Zoom_Selection.png"));
-    toolBar->AddSeparator();
-    graphics::addToolBarItem(toolBar, kIdToFront, getCommandLabel(kIdToFront, wxString()),
-                             artBitmap("16_16_frontbutton.png"));
-    graphics::addToolBarItem(toolBar, kIdToBack, getCommandLabel(kIdToBack, wxString()),
-                             artBitmap("16x16_backbutton.png"));
+    return nullptr;
 }
 
-void CEditor::fillToolBar(wxFrame* frame, wxToolBar* toolBar)
+orvo::P<COperation> CEditor::changeImage(graphics::CGraphicElement*)
 {
-    (void)frame;
-    appendToolBar(toolBar);
+    return nullptr;
 }
+
+orvo::P<COperation> CEditor::changeShape(graphics::CGraphicElement*)
+{
+    return nullptr;
+}
+
+// ---- commands ----
 
 void CEditor::onCommand(wxCommandEvent& event)
 {
-    orvo::P<graphics::CGraphicElement> added;
     switch (event.GetId()) {
+    case kIdSelectAll:
+        if (!m_locked) {
+            selectAll();
+        }
+        break;
     case kIdUndo:
-        undo();
+        if (canUndo()) {
+            undo();
+        }
         break;
     case kIdRedo:
-        redo();
-        break;
-    case kIdSelectAll:
-        if (graphics::CGraphicContainer* document = getDocument().get()) {
-            clearSelection(false);
-            for (std::int32_t i = 0; i < document->getElementCount(); ++i) {
-                select(document->getElement(i).get(), false);
-            }
-            Refresh(false);
-            fireSelectionChanged();
+        if (canRedo()) {
+            redo();
         }
         break;
-    case kIdDelete:
-        deleteSelection();
+    case kIdCopy:
+        copySelection();
         break;
-    case kIdToFront:
-        changeZOrder(true);
-        break;
-    case kIdToBack:
-        changeZOrder(false);
-        break;
-    case kIdAddText:
-        addText(added, -1, -1, true);
-        break;
-    case kIdAddImage:
-        addImage(added, -1, -1, true);
-        break;
-    case kIdAddShape:
-        addShape(added, -1, -1, true);
+    case kIdTransparentHit:
+        if (!m_locked) {
+            toggleTransparentHit();
+        }
         break;
     case kIdZoomSelection:
         zoomToFit();
         break;
-    default:
-        event.Skip();
+    case kIdPlay:
+        playAnimation();
         break;
-    }
-}
-
-void CEditor::onUpdateUI(wxUpdateUIEvent& event)
-{
-    const bool document = getDocument() != nullptr;
-    switch (event.GetId()) {
-    case kIdUndo:
-    case kIdRedo: {
-        const bool undoing = event.GetId() == kIdUndo;
-        orvo::P<COperation> operation = undoing ? getUndoOperation() : getRedoOperation();
-        const bool enabled = document && (undoing ? canUndo() : canRedo());
-        event.Enable(enabled);
-        if (enabled && operation) {
-            wxString text = undoing
-                                ? wxutil::localizeToWxString("graphics.CEditor.UndoName", "Undo: %UNDONAME%")
-                                : wxutil::localizeToWxString("graphics.CEditor.RedoName", "Redo: %REDONAME%");
-            text.Replace(undoing ? "%UNDONAME%" : "%REDONAME%", operation->getName());
-            event.SetText(text + '\t' + (undoing ? "Ctrl+Z" : "Ctrl+Y"));
-        } else {
-            event.SetText(getCommandLabel(event.GetId(), undoing ? "Ctrl+Z" : "Ctrl+Y"));
+    case kIdStop:
+        stopAnimation();
+        break;
+    case kIdControlEntry:
+        if (m_menuControl) {
+            orvo::P<CGraphicControl> control = m_menuControl;
+            m_menuControl = nullptr;
+            fireControlHub(control.get(), control->getCommandId());
         }
-        break;
-    }
-    case kIdSelectAll:
-    case kIdAddText:
-    case kIdAddImage:
-    case kIdAddShape:
-        event.Enable(document);
-        break;
-    case kIdDelete:
-    case kIdToFront:
-    case kIdToBack:
-    case kIdZoomSelection:
-        event.Enable(document && !m_selection.empty());
         break;
     default:
         event.Skip();
@@ -522,81 +649,38 @@ void CEditor::onUpdateUI(wxUpdateUIEvent& event)
     }
 }
 
-bool CEditor::handleKey(int keyCode, int modifiers)
+void CEditor::onArrangeCommand(wxCommandEvent& event)
 {
-    if (modifiers != wxMOD_NONE) {
-        return false;
-    }
-    switch (keyCode) {
-    case WXK_ESCAPE:
-        if (m_selection.empty()) {
-            return false;
-        }
-        clearSelection(true);
-        fireSelectionChanged();
-        return true;
-    case WXK_F5:
-        zoomToFit();
-        return true;
-    case WXK_F8:
-        resetZoom();
-        return true;
-    default:
-        return false;
-    }
-}
-
-void CEditor::onKeyDown(wxKeyEvent& event)
-{
-    if (!handleKey(event.GetKeyCode(), event.GetModifiers())) {
+    // The arrange targets are filled by the context menu of the menu work.
+    const std::size_t index = std::size_t(event.GetId() - kIdArrangeFirst);
+    if (index >= m_arrangeEntries.size()) {
         event.Skip();
     }
 }
 
-void CEditor::onLeftDown(wxMouseEvent& event)
+// ---- XRC ----
+
+wxIMPLEMENT_DYNAMIC_CLASS(CEditorXmlHandler, wxXmlResourceHandler);
+
+CEditorXmlHandler::CEditorXmlHandler()
 {
-    SetFocus();
-    graphics::CGraphicContainer* document = getDocument().get();
-    if (!document) {
-        event.Skip();
-        return;
-    }
-    const CDoublePoint point = CTransformMatrix::transformPoint(CTransformMatrix::inverse(getTransform()),
-                                                                CDoublePoint(event.GetX(), event.GetY()));
-    orvo::P<graphics::CGraphicElement> hit;
-    for (std::int32_t i = document->getElementCount(); i-- > 0;) {
-        orvo::P<graphics::CGraphicElement> element = document->getElement(i);
-        if (element->isVisible() && element->isSelectable() && element->containsPoint(point.x, point.y)) {
-            hit = element;
-            break;
-        }
-    }
-    if (!(hit && isSelected(hit.get()) && m_selection.size() == 1)) {
-        clearSelection(false);
-        if (hit) {
-            select(hit.get(), false);
-        }
-        Refresh(false);
-        fireSelectionChanged();
-    }
-    event.Skip();
+    AddWindowStyles();
 }
 
-void CEditor::paintContent(graphics::CPaintContext& context)
+bool CEditorXmlHandler::CanHandle(wxXmlNode* node)
 {
-    CView::paintContent(context);
-    if (m_selection.empty() || !context.dc) {
-        return;
+    return IsOfClass(node, wxT("CEditor"));
+}
+
+wxObject* CEditorXmlHandler::DoCreateResource()
+{
+    XRC_MAKE_INSTANCE(editor, CEditor)
+    if (editor->create(m_parentAsWindow, GetID(), GetPosition(), GetSize())) {
+        editor->init();
     }
-    // The selection's frames.
-    context.dc->SetBrush(*wxTRANSPARENT_BRUSH);
-    context.dc->SetPen(wxPen(wxColour(0, 120, 215), 1, wxPENSTYLE_SHORT_DASH));
-    for (const auto& element : m_selection) {
-        const CDoubleRect r = CTransformMatrix::transformRect(context.matrix, element->getBoundingRect());
-        context.dc->DrawRectangle(wxRect(int(std::min(r.x, r.x + r.width)),
-                                         int(std::min(r.y, r.y + r.height)), int(std::abs(r.width)) + 1,
-                                         int(std::abs(r.height)) + 1));
-    }
+    editor->SetName(GetName());
+    SetupWindow(editor);
+    return editor;
 }
 
 } // namespace graphics::components

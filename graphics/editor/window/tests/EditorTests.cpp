@@ -122,12 +122,13 @@ TEST(Editor, ExecuteAsksTheListenerAndARefusalChangesNothing)
     EXPECT_EQ(w.listener.asked[0], std::make_tuple(static_cast<COperation*>(operation.get()), false, false));
     EXPECT_EQ(w.document->getElementCount(), 0);
     EXPECT_FALSE(w.editor->canUndo());
-    EXPECT_EQ(operation->getEditor(), w.editor) << "bound before the listener is asked";
+    EXPECT_EQ(operation->getEditor(), nullptr) << "a vetoed operation is not bound";
 
     w.listener.allow = true;
     EXPECT_TRUE(w.editor->executeOperation(operation));
     EXPECT_EQ(w.document->getElementCount(), 1);
     EXPECT_EQ(w.editor->getUndoOperation(), operation);
+    EXPECT_EQ(operation->getEditor(), w.editor);
 
     // Undo and redo ask too; a refusal keeps the state.
     w.listener.allow = false;
@@ -163,14 +164,14 @@ TEST(Editor, UndoDisabledIgnoresUndoAndRedoAndTheLabelsNameTheOperation)
     EXPECT_TRUE(update.GetEnabled());
     EXPECT_EQ(update.GetText(), "Undo: Add Text\tCtrl+Z");
 
-    w.editor->setUndoDisabled(true);
+    w.editor->setLocked(true);
     w.command(CEditor::kIdUndo);
     EXPECT_EQ(w.document->getElementCount(), 1);
     wxUpdateUIEvent disabled(CEditor::kIdUndo);
     w.editor->GetEventHandler()->ProcessEvent(disabled);
     EXPECT_FALSE(disabled.GetEnabled());
 
-    w.editor->setUndoDisabled(false);
+    w.editor->setLocked(false);
     w.command(CEditor::kIdUndo);
     EXPECT_EQ(w.document->getElementCount(), 0);
     wxUpdateUIEvent redo(CEditor::kIdRedo);

@@ -46,6 +46,7 @@ using LPCVOID = const void*;
 using LPDWORD = DWORD*;
 using LPBYTE = BYTE*;
 using PLONG = LONG*;
+using LPINT = int*;
 
 using HANDLE = void*;
 struct HINSTANCE__;
@@ -141,6 +142,7 @@ constexpr DWORD ERROR_KEY_DELETED = 1018;
 constexpr DWORD ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
 constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+constexpr DWORD ERROR_INVALID_CURSOR_HANDLE = 1402;
 
 // HRESULT values.
 constexpr HRESULT S_OK = 0;
@@ -187,6 +189,12 @@ struct POINT {
     LONG y;
 };
 using LPPOINT = POINT*;
+
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
+using LPSIZE = SIZE*;
 
 // Right and bottom are exclusive.
 struct RECT {

@@ -15,8 +15,10 @@ public:
     virtual ~KernelObject() = default;
 };
 
-// Enters an object in the handle table and returns its new handle (never null,
-// never INVALID_HANDLE_VALUE).
+// Enters an object in the handle table and returns its new handle, below
+// 2^31 and never INVALID_HANDLE_VALUE; null (ERROR_NOT_ENOUGH_MEMORY) only
+// when four million handles are open. A closed handle's slot comes back
+// under a new generation after thousands of others, so stale handles fail.
 HANDLE registerHandle(std::shared_ptr<KernelObject> object);
 // The object behind a handle, or null when the handle is not open.
 std::shared_ptr<KernelObject> lookupHandle(HANDLE handle);

@@ -1,5 +1,7 @@
-// GDI32 device capabilities of the screen contexts that GetDC opens.
+// GDI32 device capabilities: screen and window contexts report the primary
+// monitor, memory contexts their own depth.
 
+#include "gdi32/DeviceContext.h"
 #include "user32/DisplayProvider.h"
 
 #include "winapi/gdi32.h"
@@ -8,7 +10,8 @@ namespace winapi {
 
 int GetDeviceCaps(HDC dc, int index)
 {
-    if (!detail::isScreenDc(dc))
+    const detail::DcKind kind = detail::dcKind(dc);
+    if (kind == detail::DcKind::None)
         return 0;
     const auto monitors = detail::currentMonitors();
     const detail::MonitorDescription* primary = &monitors.front();
@@ -17,6 +20,7 @@ int GetDeviceCaps(HDC dc, int index)
             primary = &m;
     const LONG width = primary->monitor.right - primary->monitor.left;
     const LONG height = primary->monitor.bottom - primary->monitor.top;
+    const bool memory = kind == detail::DcKind::Memory;
     switch (index) {
     case HORZRES:
     case DESKTOPHORZRES:
@@ -29,12 +33,12 @@ int GetDeviceCaps(HDC dc, int index)
     case VERTSIZE:
         return primary->heightMm;
     case BITSPIXEL:
-        return primary->bitsPerPixel;
+        return memory ? 32 : primary->bitsPerPixel;
     case PLANES:
         return 1;
     case LOGPIXELSX:
     case LOGPIXELSY:
-        return primary->dotsPerInch;
+        return memory ? 96 : primary->dotsPerInch;
     default:
         return 0;
     }

@@ -1,6 +1,7 @@
 // DefWindowProcW: the default behaviours of every window.
 
 #include "user32/WindowManager.h"
+#include "winapi/user32/paint.h"
 
 #include <algorithm>
 #include <mutex>
@@ -234,6 +235,8 @@ using namespace detail;
 
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (LRESULT result = 0; defaultPaintMessage(window, message, wParam, lParam, result))
+        return result;
     switch (message) {
     case WM_NCCREATE: {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -248,6 +251,7 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT:
         storeWindowText(window,
                         lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string());
+        RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
         return TRUE;
     case WM_GETTEXT: {
         auto* buffer = reinterpret_cast<LPWSTR>(lParam);
@@ -286,7 +290,8 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam))
             SetFocus(window);
         return 0;
-    case WM_NCACTIVATE:
+    case WM_NCACTIVATE: // the caption changes colour
+        RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
         return TRUE;
     case WM_RBUTTONUP: {
         POINT at = unpackPoint(lParam);

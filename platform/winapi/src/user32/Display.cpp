@@ -9,7 +9,6 @@
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <set>
 
 namespace winapi {
 namespace detail {
@@ -18,8 +17,6 @@ namespace {
 struct DisplayState {
     std::mutex mutex;
     std::shared_ptr<const DisplayProvider> provider;
-    std::set<std::uintptr_t> openDcs;
-    std::uintptr_t nextDc = 0x20000;
 };
 
 DisplayState& displayState()
@@ -121,13 +118,6 @@ std::vector<MonitorDescription> currentMonitors()
     return monitors;
 }
 
-bool isScreenDc(HDC dc)
-{
-    DisplayState& state = displayState();
-    std::lock_guard lock(state.mutex);
-    return state.openDcs.count(reinterpret_cast<std::uintptr_t>(dc)) != 0;
-}
-
 } // namespace detail
 
 using namespace detail;
@@ -217,33 +207,12 @@ HMONITOR MonitorFromWindow(HWND window, DWORD flags)
 {
     RECT rect{};
     {
-        UserState& state = userState();
-        std::lock_guard lock(state.mutex);
-        Window* w = findWindowLocked(window);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        LockedWindow w(window);
+        if (!w)
             return nullptr;
-        }
         rect = screenWindowRectLocked(*w);
     }
     return MonitorFromRect(&rect, flags);
-}
-
-HDC GetDC(HWND)
-{
-    DisplayState& state = displayState();
-    std::lock_guard lock(state.mutex);
-    std::uintptr_t value = state.nextDc;
-    state.nextDc += 4;
-    state.openDcs.insert(value);
-    return reinterpret_cast<HDC>(value);
-}
-
-int ReleaseDC(HWND, HDC dc)
-{
-    DisplayState& state = displayState();
-    std::lock_guard lock(state.mutex);
-    return state.openDcs.erase(reinterpret_cast<std::uintptr_t>(dc)) ? 1 : 0;
 }
 
 } // namespace winapi

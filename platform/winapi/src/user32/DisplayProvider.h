@@ -31,9 +31,6 @@ std::vector<MonitorDescription> currentMonitors();
 // The built-in monitor: 1920x1080, 24 bits per pixel, 96 dpi.
 MonitorDescription defaultMonitor();
 
-// True while `dc` is a context opened by GetDC.
-bool isScreenDc(HDC dc);
-
 struct KeyState {
     bool down = false;
     bool toggled = false;

@@ -68,11 +68,8 @@ HWND activateWindow(HWND window, WORD how)
         UserState& state = userState();
         std::lock_guard lock(state.mutex);
         if (window) {
-            Window* w = findWindowLocked(window);
-            if (!w || isRootLocked(window)) {
-                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            if (!findWindowOrFailLocked(window, Roots::Refused))
                 return nullptr;
-            }
             root = rootLocked(window);
             Window* r = findWindowLocked(root);
             if (!r || (r->style & WS_DISABLED) || r->destroying || r->parent != state.desktop)
@@ -185,13 +182,9 @@ BOOL EnableWindow(HWND window, BOOL enable)
 {
     bool wasDisabled = false;
     {
-        UserState& state = userState();
-        std::lock_guard lock(state.mutex);
-        Window* w = findWindowLocked(window);
-        if (!w || isRootLocked(window)) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        LockedWindow w(window, Roots::Refused);
+        if (!w)
             return FALSE;
-        }
         wasDisabled = (w->style & WS_DISABLED) != 0;
         if (wasDisabled == !enable)
             return wasDisabled ? TRUE : FALSE;
@@ -210,13 +203,9 @@ BOOL EnableWindow(HWND window, BOOL enable)
 
 BOOL IsWindowEnabled(HWND window)
 {
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(window);
+    if (!w)
         return FALSE;
-    }
     return (w->style & WS_DISABLED) ? FALSE : TRUE;
 }
 
@@ -234,11 +223,9 @@ HWND SetFocus(HWND window)
                 return nullptr;
             state.input.focus = nullptr;
         } else {
-            Window* w = findWindowLocked(window);
-            if (!w || isRootLocked(window)) {
-                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            Window* w = findWindowOrFailLocked(window, Roots::Refused);
+            if (!w)
                 return nullptr;
-            }
             if (!visibleLocked(*w))
                 return nullptr;
             for (Window* c = w; c && !isRootLocked(c->handle); c = findWindowLocked(c->parent))
@@ -304,12 +291,9 @@ BOOL SetForegroundWindow(HWND window)
 {
     HWND root = nullptr;
     {
-        UserState& state = userState();
-        std::lock_guard lock(state.mutex);
-        if (!findWindowLocked(window) || isRootLocked(window)) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        LockedWindow w(window, Roots::Refused);
+        if (!w)
             return FALSE;
-        }
         root = rootLocked(window);
     }
     if (GetActiveWindow() == root) {
@@ -334,17 +318,14 @@ HWND SetCapture(HWND window)
 {
     HWND old = nullptr;
     {
-        UserState& state = userState();
-        std::lock_guard lock(state.mutex);
-        Window* w = findWindowLocked(window);
-        if (!w || isRootLocked(window)) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        LockedWindow w(window, Roots::Refused);
+        if (!w)
             return nullptr;
-        }
-        old = state.input.capture;
+        InputState& input = w.state().input;
+        old = input.capture;
         if (old == window)
             return old;
-        state.input.capture = window;
+        input.capture = window;
     }
     if (auto backend = displayBackend())
         backend->captureChanged(window);

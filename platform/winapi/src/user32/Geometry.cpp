@@ -478,13 +478,9 @@ BOOL GetWindowRect(HWND window, LPRECT rect)
         *rect = primaryMonitorRect();
         return TRUE;
     }
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(window);
+    if (!w)
         return FALSE;
-    }
     *rect = screenWindowRectLocked(*w);
     return TRUE;
 }
@@ -500,13 +496,9 @@ BOOL GetClientRect(HWND window, LPRECT rect)
         *rect = RECT{0, 0, widthOf(screen), heightOf(screen)};
         return TRUE;
     }
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(window);
+    if (!w)
         return FALSE;
-    }
     *rect = RECT{0, 0, widthOf(w->client), heightOf(w->client)};
     return TRUE;
 }
@@ -515,13 +507,9 @@ namespace {
 
 bool clientOrigin(HWND window, POINT& origin)
 {
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(window ? window : state.desktop);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(window ? window : userState().desktop);
+    if (!w)
         return false;
-    }
     origin = clientOriginLocked(*w);
     return true;
 }
@@ -636,6 +624,8 @@ BOOL SetWindowPos(HWND window, HWND after, int x, int y, int width, int height, 
             return FALSE;
         topLevel = !isRootLocked(window) && isTopLevelLocked(*w);
         const RECT oldClient = w->client;
+        const RECT oldWindow = w->window;
+        const bool wasVisible = visibleLocked(*w);
         placed = !EqualRect(&w->window, &rect);
         w->window = rect;
         w->client = client;
@@ -656,6 +646,7 @@ BOOL SetWindowPos(HWND window, HWND after, int x, int y, int width, int height, 
             flags |= SWP_NOCLIENTMOVE;
         wasActive = state.input.active == window;
         screen = screenWindowRectLocked(*w);
+        windowPlacedLocked(*w, oldWindow, oldClient, wasVisible, flags);
     }
     if (auto backend = displayBackend(); backend && topLevel) {
         if (placed)
@@ -855,13 +846,9 @@ BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(window);
+    if (!w)
         return FALSE;
-    }
     const bool minimized = (w->style & WS_MINIMIZE) != 0;
     const bool maximized = (w->style & WS_MAXIMIZE) != 0;
     placement->length = sizeof(WINDOWPLACEMENT);
@@ -881,13 +868,9 @@ BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement)
     }
     bool minimized = false, maximized = false;
     {
-        UserState& state = userState();
-        std::lock_guard lock(state.mutex);
-        Window* w = findWindowLocked(window);
-        if (!w || isRootLocked(window)) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        LockedWindow w(window, Roots::Refused);
+        if (!w)
             return FALSE;
-        }
         w->normal = placement->rcNormalPosition;
         w->restoreToMaximized = (placement->flags & WPF_RESTORETOMAXIMIZED) != 0;
         minimized = (w->style & WS_MINIMIZE) != 0;
@@ -958,13 +941,9 @@ HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags)
         const RECT screen = primaryMonitorRect();
         desktopClient = RECT{0, 0, widthOf(screen), heightOf(screen)};
     }
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(parent);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(parent);
+    if (!w)
         return nullptr;
-    }
     const RECT client =
         isDesktop(parent) ? desktopClient : RECT{0, 0, widthOf(w->client), heightOf(w->client)};
     if (!inside(client, point))
@@ -1021,13 +1000,9 @@ int SetWindowRgn(HWND window, HRGN region, BOOL)
 {
     bool topLevel = false;
     {
-        UserState& state = userState();
-        std::lock_guard lock(state.mutex);
-        Window* w = findWindowLocked(window);
-        if (!w || isRootLocked(window)) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        LockedWindow w(window, Roots::Refused);
+        if (!w)
             return 0;
-        }
     }
     std::optional<RegionRects> shape;
     if (region) {
@@ -1045,6 +1020,7 @@ int SetWindowRgn(HWND window, HRGN region, BOOL)
             return 0;
         w->region = std::move(shape);
         topLevel = isTopLevelLocked(*w);
+        windowShapeChangedLocked(*w);
     }
     if (auto backend = displayBackend(); backend && topLevel)
         backend->windowShapeChanged(window);
@@ -1055,13 +1031,9 @@ int GetWindowRgn(HWND window, HRGN region)
 {
     RegionRects shape;
     {
-        UserState& state = userState();
-        std::lock_guard lock(state.mutex);
-        Window* w = findWindowLocked(window);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        LockedWindow w(window);
+        if (!w)
             return ERROR;
-        }
         if (!w->region)
             return ERROR;
         shape = *w->region;
@@ -1073,13 +1045,9 @@ BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD fla
 {
     bool topLevel = false;
     {
-        UserState& state = userState();
-        std::lock_guard lock(state.mutex);
-        Window* w = findWindowLocked(window);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        LockedWindow w(window);
+        if (!w)
             return FALSE;
-        }
         if (!(w->exStyle & WS_EX_LAYERED)) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
@@ -1097,13 +1065,9 @@ BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD fla
 
 BOOL GetLayeredWindowAttributes(HWND window, COLORREF* key, BYTE* alpha, DWORD* flags)
 {
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(window);
+    if (!w)
         return FALSE;
-    }
     if (!(w->exStyle & WS_EX_LAYERED) || !w->layeredSet) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

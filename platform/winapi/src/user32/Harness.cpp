@@ -4,6 +4,8 @@
 #include "winapi/test/Harness.h"
 
 #include "base/FailureSwitches.h"
+#include "gdi32/Objects.h"
+#include "gdi32/Png.h"
 #include "threads/BuiltinModules.h"
 #include "threads/Calendar.h"
 #include "user32/Clock.h"
@@ -459,6 +461,23 @@ void failCall(const char* function, DWORD error)
 void failCall(const char* function, std::u16string_view detail, DWORD error)
 {
     setRequestedFailure(function, std::u16string(detail), error);
+}
+
+bool snapshotWindow(HWND window, const std::string& path)
+{
+    std::shared_ptr<detail::Surface> surface;
+    RECT part{};
+    if (!detail::windowSurfacePart(window, surface, part) || !surface)
+        return false;
+    return detail::writePng(*surface, part, path);
+}
+
+bool snapshotBitmap(HBITMAP bitmap, const std::string& path)
+{
+    auto object = detail::bitmapObject(bitmap);
+    if (!object || !object->surface)
+        return false;
+    return detail::writePng(*object->surface, object->surface->bounds(), path);
 }
 
 } // namespace winapi::test

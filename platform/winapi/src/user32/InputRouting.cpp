@@ -646,25 +646,6 @@ BOOL SetCursorPos(int x, int y)
     return TRUE;
 }
 
-namespace {
-
-constexpr WORD kSystemCursors[] = {32512, 32513, 32514, 32515, 32642, 32643,
-                                   32644, 32645, 32646, 32648, 32649};
-constexpr std::uintptr_t kCursorBase = 0x00FE0000;
-
-} // namespace
-
-HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name)
-{
-    const auto id = reinterpret_cast<ULONG_PTR>(name);
-    if (!instance && id < 0x10000)
-        for (WORD known : kSystemCursors)
-            if (known == id)
-                return reinterpret_cast<HCURSOR>(kCursorBase + id);
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
-}
-
 HCURSOR SetCursor(HCURSOR cursor)
 {
     HCURSOR previous = nullptr;
@@ -708,11 +689,9 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track)
             track->dwHoverTime = t.hoverTime;
             return TRUE;
         }
-        Window* w = findWindowLocked(track->hwndTrack);
-        if (!w || isRootLocked(track->hwndTrack)) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        Window* w = findWindowOrFailLocked(track->hwndTrack, Roots::Refused);
+        if (!w)
             return FALSE;
-        }
         if (track->dwFlags & TME_CANCEL) {
             if (t.window == track->hwndTrack) {
                 t.flags &= ~kinds;

@@ -156,8 +156,6 @@ void defaultWait(const std::shared_ptr<ThreadQueue>& queue, int timeoutMs)
     {
         UserState& state = userState();
         std::lock_guard lock(state.mutex);
-        if (queue->eventFd < 0) // eventfd failed when the queue was made
-            queue->eventFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         eventFd = queue->eventFd;
         sources = queue->waitSources;
         ++queue->waiters;
@@ -190,6 +188,10 @@ Retrieval retrieve(MSG* out, HWND filter, UINT first, UINT last, bool remove, bo
     UserState& state = userState();
     std::unique_lock lock(state.mutex);
     std::shared_ptr<ThreadQueue> queue = currentQueueLocked();
+    // Made before the queue is looked at (if it failed with the queue), so a
+    // post between the look and the wait is seen by the wait.
+    if (wait && queue->eventFd < 0)
+        queue->eventFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     // When this call began to wait without getting anything (for the hang guard).
     std::chrono::steady_clock::time_point waitingSince{};
     bool waiting = false;
@@ -215,7 +217,8 @@ Retrieval retrieve(MSG* out, HWND filter, UINT first, UINT last, bool remove, bo
         if (any) {
             bool due = std::any_of(queue->timers.begin(), queue->timers.end(),
                                    [&](const Timer& t) { return t.due <= now; });
-            if (!queue->posted.empty() || !queue->input.empty() || queue->quitPending || due)
+            if (!queue->posted.empty() || !queue->input.empty() || queue->quitPending || due ||
+                queue->paintsPending > 0)
                 return Retrieval::Message;
         } else {
             for (auto it = queue->posted.begin(); it != queue->posted.end(); ++it) {
@@ -277,6 +280,13 @@ Retrieval retrieve(MSG* out, HWND filter, UINT first, UINT last, bool remove, bo
                 if (remove)
                     queue->quitPending = false;
                 return delivered(*out);
+            }
+            // WM_PAINT is made here, never queued; painting validates.
+            if (filter != kThreadMessagesOnly && inRange(WM_PAINT, first, last)) {
+                if (HWND paint = windowToPaintLocked(*queue, filter)) {
+                    *out = makeMessage(paint, WM_PAINT, 0, 0);
+                    return delivered(*out);
+                }
             }
         }
         // The window manager's own timers run whatever the filters.
@@ -429,7 +439,8 @@ bool queueHasWork(int* timeoutMs)
     std::shared_ptr<ThreadQueue> queue = currentQueueLocked();
     if (timeoutMs)
         *timeoutMs = -1;
-    if (!queue->sent.empty() || !queue->posted.empty() || !queue->input.empty() || queue->quitPending)
+    if (!queue->sent.empty() || !queue->posted.empty() || !queue->input.empty() || queue->quitPending ||
+        queue->paintsPending > 0)
         return true;
     if (queue->timers.empty())
         return false;
@@ -705,11 +716,9 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     UserState& state = userState();
     std::unique_lock lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    Window* w = findWindowOrFailLocked(window);
+    if (!w)
         return 0;
-    }
     std::shared_ptr<ThreadQueue> self = currentQueueLocked();
     if (w->thread == self->thread) {
         lock.unlock();
@@ -850,10 +859,10 @@ LRESULT DispatchMessageW(const MSG* message)
     if (!message->hwnd)
         return 0;
     {
-        UserState& state = userState();
-        std::lock_guard lock(state.mutex);
-        Window* w = findWindowLocked(message->hwnd);
-        if (!w || w->thread != currentThreadId()) {
+        LockedWindow w(message->hwnd);
+        if (!w)
+            return 0;
+        if (w->thread != currentThreadId()) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }

@@ -6,6 +6,7 @@
 // a window up by handle again after it has sent a message.
 
 #include "gdi32/Region.h"
+#include "gdi32/Surface.h"
 #include "winapi/user32/input.h"
 
 #include <array>
@@ -119,12 +120,13 @@ struct ThreadQueue {
     std::uint64_t nextInputSerial = 1;
     int waiters = 0; // threads blocked in GetMessageW on this queue
     std::vector<std::pair<int, std::function<void()>>> wakeHooks;
-    int eventFd = -1; // written by wake(); made by the first default wait
+    int eventFd = -1; // written by wake(); made with the queue
 
     std::vector<std::pair<int, WaitHook>> waitHooks; // the last one waits
     std::vector<WaitSource> waitSources;
     std::vector<std::pair<int, WaitSourceObserver>> waitSourceObservers;
     std::function<void()> idleHook;
+    int paintsPending = 0; // windows of the thread that need WM_PAINT
 
     // Key state as of the last retrieved input (0x80 down, 0x01 toggled);
     // `keyKnown` marks the keys input has reported.
@@ -150,6 +152,8 @@ struct WindowClass {
     WNDPROC procedure;
     HINSTANCE instance;
     HCURSOR cursor = nullptr;
+    HICON icon = nullptr;
+    HICON smallIcon = nullptr;
     HBRUSH background;
     int windowExtra = 0;
     bool system = false; // a class of the stand-in itself
@@ -189,6 +193,17 @@ struct Window {
     BYTE layeredAlpha = 255;
     DWORD layeredFlags = 0;
     bool hiddenWithOwner = false;
+    // Painting: the update region (client coordinates), a pending erase, a
+    // dirty frame, RDW_INTERNALPAINT; `paintQueued` counts in the queue's
+    // paintsPending. A top-level window's surface.
+    Rgn update;
+    bool erasePending = false;
+    bool framePending = false;
+    bool internalPaint = false;
+    bool paintQueued = false;
+    std::shared_ptr<Surface> surface;
+    HICON smallIcon = nullptr;
+    HICON bigIcon = nullptr;
     bool destroying = false;
     std::shared_ptr<void> controlState; // freed after WM_NCDESTROY
 };
@@ -264,6 +279,33 @@ std::shared_ptr<ThreadQueue> currentQueueLocked();
 std::shared_ptr<ThreadQueue> queueOfLocked(DWORD thread);
 // Under the lock: the live window, or null.
 Window* findWindowLocked(HWND window);
+
+// Whether a lookup takes the desktop and the message-only root as windows.
+enum class Roots { Allowed, Refused };
+// Under the lock: the live window, or null with ERROR_INVALID_WINDOW_HANDLE
+// (the roots too when refused).
+Window* findWindowOrFailLocked(HWND window, Roots roots = Roots::Allowed);
+
+// The lookup of a call on one window: takes the user state's lock for its
+// life (or until unlock) and finds the window as findWindowOrFailLocked
+// does; test it before use.
+class LockedWindow {
+public:
+    explicit LockedWindow(HWND window, Roots roots = Roots::Allowed);
+    LockedWindow(const LockedWindow&) = delete;
+    LockedWindow& operator=(const LockedWindow&) = delete;
+
+    explicit operator bool() const { return m_window != nullptr; }
+    Window& operator*() const { return *m_window; }
+    Window* operator->() const { return m_window; }
+    UserState& state() const { return m_state; }
+    void unlock() { m_lock.unlock(); }
+
+private:
+    UserState& m_state;
+    std::unique_lock<std::mutex> m_lock;
+    Window* m_window;
+};
 
 // Under the lock: removes a window from the table and the tree, with its posted
 // messages, timers and input state references. Its record lives on while others

@@ -65,6 +65,8 @@ ATOM registerClass(const WNDCLASSEXW& wc, bool system)
     c->procedure = wc.lpfnWndProc;
     c->instance = wc.hInstance;
     c->cursor = wc.hCursor;
+    c->icon = wc.hIcon;
+    c->smallIcon = wc.hIconSm ? wc.hIconSm : wc.hIcon;
     c->background = wc.hbrBackground;
     c->windowExtra = wc.cbWndExtra;
     c->system = system;
@@ -530,13 +532,9 @@ BOOL DestroyWindow(HWND window)
     std::vector<HWND> owned;
     bool visible = false;
     {
-        UserState& state = userState();
-        std::lock_guard lock(state.mutex);
-        Window* w = findWindowLocked(window);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        LockedWindow w(window);
+        if (!w)
             return FALSE;
-        }
         if (w->thread != currentThreadId() || isRootLocked(window)) {
             SetLastError(ERROR_ACCESS_DENIED);
             return FALSE;
@@ -622,13 +620,9 @@ BOOL IsWindow(HWND window)
 
 HWND GetParent(HWND window)
 {
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(window);
+    if (!w)
         return nullptr;
-    }
     if (isRootLocked(window))
         return nullptr;
     if (w->style & WS_CHILD)
@@ -638,13 +632,9 @@ HWND GetParent(HWND window)
 
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId)
 {
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(window);
+    if (!w)
         return 0;
-    }
     if (processId)
         *processId = static_cast<DWORD>(::getpid());
     return w->thread;
@@ -671,14 +661,10 @@ struct DataChange {
 // `width` is 4 or 8 for extra bytes.
 LONG_PTR windowData(HWND window, int index, const LONG_PTR* newValue, int width, DataChange& change)
 {
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(window);
+    if (!w)
         return 0;
-    }
-    change.topLevel = w->parent == state.desktop;
+    change.topLevel = w->parent == w.state().desktop;
     LONG_PTR old = 0;
     if (index >= 0) {
         const auto offset = static_cast<std::size_t>(index);
@@ -725,10 +711,8 @@ LONG_PTR windowData(HWND window, int index, const LONG_PTR* newValue, int width,
         if (newValue) {
             HWND owner = reinterpret_cast<HWND>(*newValue);
             if (owner) {
-                if (!findWindowLocked(owner) || isRootLocked(owner)) {
-                    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                if (!findWindowOrFailLocked(owner, Roots::Refused))
                     return 0;
-                }
                 owner = rootLocked(owner);
                 for (HWND o = owner; o; o = findWindowLocked(o) ? findWindowLocked(o)->owner : nullptr)
                     if (o == window) {
@@ -756,6 +740,7 @@ LONG_PTR windowData(HWND window, int index, const LONG_PTR* newValue, int width,
             change.visibilityChanged = ((bits ^ w->style) & WS_VISIBLE) != 0;
             change.visible = (bits & WS_VISIBLE) != 0;
             w->style = bits;
+            layoutChanged();
         }
         return old;
     case GWL_EXSTYLE:
@@ -843,13 +828,9 @@ BOOL SetPropW(HWND window, LPCWSTR name, HANDLE data)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(window);
+    if (!w)
         return FALSE;
-    }
     const std::u16string key = propertyKey(name);
     for (Property& p : w->properties)
         if (p.key == key) {
@@ -864,13 +845,9 @@ HANDLE GetPropW(HWND window, LPCWSTR name)
 {
     if (!name)
         return nullptr;
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(window);
+    if (!w)
         return nullptr;
-    }
     const std::u16string key = propertyKey(name);
     for (const Property& p : w->properties)
         if (p.key == key)
@@ -882,13 +859,9 @@ HANDLE RemovePropW(HWND window, LPCWSTR name)
 {
     if (!name)
         return nullptr;
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(window);
+    if (!w)
         return nullptr;
-    }
     const std::u16string key = propertyKey(name);
     auto it = std::find_if(w->properties.begin(), w->properties.end(),
                            [&](const Property& p) { return p.key == key; });
@@ -903,13 +876,9 @@ int EnumPropsExW(HWND window, PROPENUMPROCEXW callback, LPARAM data)
 {
     std::vector<Property> properties;
     {
-        UserState& state = userState();
-        std::lock_guard lock(state.mutex);
-        Window* w = findWindowLocked(window);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        LockedWindow w(window);
+        if (!w)
             return -1;
-        }
         properties = w->properties;
     }
     if (!callback || properties.empty())
@@ -955,23 +924,19 @@ int GetWindowTextLengthW(HWND window)
 
 HMENU GetMenu(HWND window)
 {
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(window);
+    if (!w)
         return nullptr;
-    }
     return (w->style & WS_CHILD) ? nullptr : w->menu;
 }
 
 BOOL SetMenu(HWND window, HMENU menu)
 {
     {
-        UserState& state = userState();
-        std::lock_guard lock(state.mutex);
-        Window* w = findWindowLocked(window);
-        if (!w || (w->style & WS_CHILD) || isRootLocked(window)) {
+        LockedWindow w(window, Roots::Refused);
+        if (!w)
+            return FALSE;
+        if (w->style & WS_CHILD) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }

@@ -126,6 +126,30 @@ WPARAM mouseKeyFlags();
 // Forgets the routed key and button state of every thread and the last click.
 void resetInputState();
 
+// --- painting (Paint.cpp) ---
+
+// Geometry, z-order, visibility, styles or shapes changed: window contexts
+// work out their visible region again. Any thread, with or without the lock.
+void layoutChanged();
+// Under the lock, after SetWindowPos changed the window: the invalidations
+// (all of it when shown, framed anew, moved inside its parent or resized
+// with CS_HREDRAW / CS_VREDRAW; else the new strip), and the parent's and
+// lower siblings' area it uncovered.
+void windowPlacedLocked(Window& w, const RECT& oldWindow, const RECT& oldClient, bool wasVisible, UINT flags);
+// Under the lock: the window region changed; the window redraws.
+void windowShapeChangedLocked(Window& w);
+// Under the lock: the window goes; it leaves its queue's paint count.
+void forgetPaintLocked(Window& w);
+// The surface of the window's top-level window and the window's part of it.
+bool windowSurfacePart(HWND window, std::shared_ptr<Surface>& surface, RECT& part);
+// DefWindowProcW's painting messages; false for the others.
+bool defaultPaintMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+// The default WM_NCPAINT: frame, caption and edges (NonClientPaint.cpp).
+void paintNonClient(HWND window);
+// Under the lock: the first window (parents before children) of the queue's
+// thread that needs WM_PAINT within the filter, or null.
+HWND windowToPaintLocked(const ThreadQueue& queue, HWND filter);
+
 // --- loops (MoveSize.cpp) ---
 
 // The move or size loop of WM_SYSCOMMAND; `command` is SC_MOVE or SC_SIZE

@@ -168,6 +168,7 @@ std::vector<HWND> ownedLocked(HWND owner)
 
 void unlinkLocked(Window& w)
 {
+    layoutChanged();
     if (Window* parent = parentOfLocked(w)) {
         auto& order = parent->children;
         order.erase(std::remove(order.begin(), order.end(), w.handle), order.end());
@@ -176,6 +177,7 @@ void unlinkLocked(Window& w)
 
 void linkLocked(Window& w, Window& parent, HWND after)
 {
+    layoutChanged();
     w.parent = parent.handle;
     auto& order = parent.children;
     order.erase(std::remove(order.begin(), order.end(), w.handle), order.end());
@@ -207,6 +209,7 @@ void linkLocked(Window& w, Window& parent, HWND after)
 
 bool restackLocked(Window& w, HWND after, bool moveOwned)
 {
+    layoutChanged();
     Window* parent = parentOfLocked(w);
     if (!parent)
         return false;
@@ -242,6 +245,21 @@ bool visibleLocked(const Window& w)
     return false;
 }
 
+Window* findWindowOrFailLocked(HWND window, Roots roots)
+{
+    Window* w = findWindowLocked(window);
+    if (!w || (roots == Roots::Refused && isRootLocked(window))) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return w;
+}
+
+LockedWindow::LockedWindow(HWND window, Roots roots)
+    : m_state(userState()), m_lock(m_state.mutex), m_window(findWindowOrFailLocked(window, roots))
+{
+}
+
 std::shared_ptr<void> forgetWindowLocked(HWND window)
 {
     UserState& state = userState();
@@ -249,6 +267,7 @@ std::shared_ptr<void> forgetWindowLocked(HWND window)
     if (it == state.windows.end() || isRootLocked(window))
         return nullptr;
     std::shared_ptr<Window> w = std::move(it->second);
+    forgetPaintLocked(*w);
     state.windows.erase(it);
     --w->windowClass->windowCount;
     unlinkLocked(*w);
@@ -299,13 +318,9 @@ HWND GetDesktopWindow()
 
 HWND GetWindow(HWND window, UINT relation)
 {
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(window);
+    if (!w)
         return nullptr;
-    }
     if (relation == GW_CHILD)
         return w->children.empty() ? nullptr : w->children.front();
     if (relation == GW_OWNER)
@@ -354,13 +369,9 @@ HWND GetWindow(HWND window, UINT relation)
 
 HWND GetAncestor(HWND window, UINT flags)
 {
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(window);
+    if (!w)
         return nullptr;
-    }
     if (isRootLocked(window))
         return nullptr;
     switch (flags) {
@@ -448,10 +459,8 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM data)
         std::lock_guard lock(state.mutex);
         if (!parent)
             parent = state.desktop;
-        if (!findWindowLocked(parent)) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        if (!findWindowOrFailLocked(parent))
             return FALSE;
-        }
         windows = subtreeLocked(parent, false);
         windows.erase(windows.begin());
     }
@@ -524,13 +533,9 @@ HWND FindWindowExW(HWND parent, HWND after, LPCWSTR className, LPCWSTR windowNam
 
 int GetClassNameW(HWND window, LPWSTR buffer, int size)
 {
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(window);
+    if (!w)
         return 0;
-    }
     if (!buffer || size <= 0) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
@@ -544,13 +549,9 @@ int GetClassNameW(HWND window, LPWSTR buffer, int size)
 
 HWND GetDlgItem(HWND dialog, int id)
 {
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(dialog);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(dialog);
+    if (!w)
         return nullptr;
-    }
     for (HWND c : w->children)
         if (findWindowLocked(c)->id == id)
             return c;
@@ -560,13 +561,9 @@ HWND GetDlgItem(HWND dialog, int id)
 
 int GetDlgCtrlID(HWND window)
 {
-    UserState& state = userState();
-    std::lock_guard lock(state.mutex);
-    Window* w = findWindowLocked(window);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LockedWindow w(window);
+    if (!w)
         return 0;
-    }
     return static_cast<int>(w->id);
 }
 

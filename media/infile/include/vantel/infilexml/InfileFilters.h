@@ -70,6 +70,7 @@ class CFloat : public CFilterParam {
 public:
     CFloat() = default;
     CFloat(const orvo::String& name, double value);
+    static orvo::P<CFloat> create(const orvo::String& name, double value);
     orvo::String getElementName() const override;
     void read(const TiXmlElement* element) override;
     void write(TiXmlElement* element) const override;
@@ -101,6 +102,7 @@ class CString : public CFilterParam {
 public:
     CString() = default;
     CString(const orvo::String& name, const orvo::String& value);
+    static orvo::P<CString> create(const orvo::String& name, const orvo::String& value);
     orvo::String getElementName() const override;
     void read(const TiXmlElement* element) override;
     void write(TiXmlElement* element) const override;
@@ -223,7 +225,9 @@ orvo::P<CBoolean> newBooleanParam(const orvo::String& name, bool value);
 orvo::P<CBool> newBoolParam(const orvo::String& name, bool value);
 orvo::P<CFloat> newFloatParam(const orvo::String& name, double value);
 orvo::P<CInteger> newIntegerParam(const orvo::String& name, std::int32_t value);
-orvo::P<CString> newStringParam(const orvo::String& name, const orvo::String& value);
+// The value null unless given.
+orvo::P<CString> newStringParam(const orvo::String& name,
+                                const orvo::String& value = orvo::String(orvo::null));
 orvo::P<CUri> newUriParam(const orvo::String& name, const orvo::String& value);
 orvo::P<CPassThrough> newPassThroughParam(const orvo::String& name, const orvo::String& value);
 

@@ -48,6 +48,8 @@ public:
     CVideo() = default;
     // The infile-id stays null.
     CVideo(double starttime, double duration, const orvo::String& src);
+    // A video of another infile of the disc: no src, the infile-id given.
+    static orvo::P<CVideo> create(double starttime, double duration, const orvo::String& infileId);
 
     orvo::String getElementName() const override;
     void read(const TiXmlElement* element) override;

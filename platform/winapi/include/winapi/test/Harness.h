@@ -158,4 +158,10 @@ void setExportAvailable(const char* module, const char* name, bool available);
 void failCall(const char* function, DWORD error);
 void failCall(const char* function, std::u16string_view detail, DWORD error);
 
+// Snapshots as 8-bit RGB PNG files (the surface's colours, alpha left out):
+// the window's part of its top-level surface, children included; a bitmap's
+// pixels. False when the window or bitmap is none or the file cannot be written.
+bool snapshotWindow(HWND window, const std::string& path);
+bool snapshotBitmap(HBITMAP bitmap, const std::string& path);
+
 } // namespace winapi::test

@@ -129,9 +129,4 @@ HMONITOR MonitorFromRect(LPCRECT rect, DWORD flags);
 // By the window rectangle.
 HMONITOR MonitorFromWindow(HWND window, DWORD flags);
 
-// A device context of the screen (any window gives the same); release it with
-// ReleaseDC, which returns 1, or 0 for a context that is not open.
-HDC GetDC(HWND window);
-int ReleaseDC(HWND window, HDC dc);
-
 } // namespace winapi

@@ -204,9 +204,9 @@ inline const LPCWSTR IDC_SIZENS = MAKEINTRESOURCEW(32645);
 inline const LPCWSTR IDC_SIZEALL = MAKEINTRESOURCEW(32646);
 inline const LPCWSTR IDC_NO = MAKEINTRESOURCEW(32648);
 inline const LPCWSTR IDC_HAND = MAKEINTRESOURCEW(32649);
-// The system cursors (a null instance and an IDC_ value): one shared handle
-// per shape. Null with ERROR_RESOURCE_NAME_NOT_FOUND otherwise, until
-// module resources exist.
+// The system cursors (a null instance and an IDC_ value, user32/icons.h):
+// one shared handle per shape, drawn 32 x 32 images with their hot spots;
+// else the module's cursor resource. Null with ERROR_RESOURCE_NAME_NOT_FOUND.
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 // The cursor shown while the pointer is over our windows; returns the previous one.
 HCURSOR SetCursor(HCURSOR cursor);

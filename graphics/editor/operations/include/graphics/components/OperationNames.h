@@ -61,6 +61,11 @@ inline constexpr OperationName kChangeBackground{"graphics.CGraphicImage.ChangeB
                                                  "Change Background"};
 inline constexpr OperationName kResizeDrag{"graphics.CDragResizeController.Resize", "Resize"};
 inline constexpr OperationName kRotateDrag{"graphics.CDragRotateController.Rotate", "Rotate"};
+// Guide lines (COperationAddGuideline, COperationRemoveGuideline).
+inline constexpr OperationName kAddGuideLine{"graphics.CGuideLineDragController.AddGuideLine",
+                                             "Add Guideline"};
+inline constexpr OperationName kRemoveGuideLine{"graphics.CGuideLineDragController.RemoveGuideLine",
+                                                "Remove Guideline"};
 } // namespace operationname
 
 // The name in the current language (the English default without a

@@ -1,21 +1,39 @@
 #pragma once
 
 // The graphic editor: a view whose document changes only through undoable
-// operations run by executeOperation, with a selection, the Edit, Insert,
-// Element and View entries for a host's menus and tool bar, and keys.
-// GUI thread only.
+// operations run by executeOperation, with a selection and its handles,
+// mouse drags that end in one operation each, guide lines, seven hubs that
+// tell the host what happened, copying to the clipboard and an optional
+// listener that may veto every operation, undo and redo. GUI thread only.
 //
-// Stand-in scope: the single edit entry with its listener, undo and redo,
-// the selection, adding text, image and shape elements, delete and drawing
-// order of the selection, zooming to the selection, menus and keys. No
-// handles, drags, clipboard, element dialogs or context menu.
+// Tags changed directly (the "transparent-hit" switch; later the template
+// ids, assignments and the "acquired" tag) are no operations: such a change
+// marks the element modified and fires the modified hub. The assign and
+// clear operations restore content, not tags, so undoing an earlier one
+// keeps the tags an element has at that time.
+//
+// A drag never leaves the mouse captured: endDrag runs on release, on a
+// lost capture, on a new beginDrag, on leaving when the controller asks, on
+// setDocument, clear and destruction. Exceptions of operations pass.
+//
+// Still stand-ins (replaced by the element-commands and menu work): the
+// inserts addText, addImage, addShape, changeZOrder, deleteSelection, the
+// menu fillers appendEditAccelerators, appendAcquireMenu,
+// appendFormatAccelerators, fillToolBar and handleKey. They run on the real
+// core.
 
+#include "graphics/components/EventHub.h"
+#include "graphics/components/GuideLineDragController.h"
 #include "graphics/components/View.h"
 
 #include <wx/filename.h>
 
+#include <array>
+#include <memory>
+
 class wxFrame;
 class wxKeyEvent;
+class wxMouseCaptureLostEvent;
 class wxUpdateUIEvent;
 
 namespace graphics {
@@ -25,7 +43,11 @@ class CGraphicElement;
 namespace graphics::components {
 
 class COperation;
+class COperationElement;
 class COperationHistory;
+class CGraphicHandleMoveResize;
+class CGraphicHandleRotate;
+class CGraphicHandleAnimation;
 
 // The host's view of the editor's work; set with setEditorListener, not
 // owned. onBeforeOperation may veto an operation, an undo (undoing) or a redo
@@ -37,6 +59,7 @@ public:
     virtual void appendContextMenuItems(wxMenu* menu) = 0;
     virtual void onElementAdded(graphics::CGraphicElement* element) = 0;
     virtual bool onBeforeOperation(COperation* operation, bool undoing, bool redoing) = 0;
+    // Also after a failed operation.
     virtual void onAfterOperation(COperation* operation, bool undoing, bool redoing) = 0;
     // May supply the edit operation of an element; sets handled when it took
     // the request.
@@ -46,102 +69,327 @@ public:
     virtual void onFolderChosen(int kind, const wxFileName& folder) = 0;
 };
 
-class CEditor : public CView {
+// The pointer in screen coordinates for drag steps: wxGetMousePosition
+// unless a test installed another. Null puts it back; returns the old one.
+using MousePositionSource = wxPoint (*)();
+MousePositionSource setMousePositionSource(MousePositionSource source);
+wxPoint getMousePosition();
+
+class CEditor : public CView, public IEditor {
 public:
     enum {
+        kIdControlEntry = 5199,
         kIdSelectAll = 5200,
         kIdUndo = 5201,
         kIdRedo = 5202,
+        kIdDragTimer = 5205,
         kIdDelete = 5209,
+        kIdCopy = 5211,
         kIdToFront = 5215,
         kIdToBack = 5216,
         kIdAddText = 5217,
+        kIdTransparentHit = 5219,
+        kIdRotateLeft = 5221,
+        kIdFlipVertical = 5222,
+        kIdFlipHorizontal = 5223,
+        kIdRotateRight = 5228,
         kIdAddImage = 5229,
         kIdAddShape = 5230,
         kIdZoomSelection = 5233,
+        kIdPlay = 5238,
+        kIdStop = 5239,
+        kIdArrangeFirst = 5443,
+        kIdArrangeLast = 5543,
+    };
+    // Option bits of the view word the editor reads.
+    enum : std::uint32_t {
+        kOptionToolTips = 0x8000,
+        kOptionRotateHandle = 0x80000,
+        kOptionAutoScroll = 0x100000,
+        kOptionContextMenu = 0x400000,
+        kOptionSelectByClick = 0x800000,
+    };
+    // Element flag bits.
+    enum : std::uint32_t {
+        kFlagRestricted = 0x008,
+        kFlagClickable = 0x40,
+        kFlagContextEntry = 0x80,
+        kFlagNoRotate = 0x200,
+        kFlagNoFlip = 0x400,
+        kFlagRestrictedHandles = 0x800,
+    };
+    static constexpr int kDragInterval = 100;
+    static constexpr double kScrollStep = 0.5;
+    static constexpr double kMaxScrollSpeed = 5.0;
+    // A bar scrolls only while it is more than this from its end.
+    static constexpr int kScrollEndMargin = 10;
+    static constexpr int kAnimationInterval = 10;
+    static constexpr unsigned char kGhostAlpha = 200;
+
+    // Arrange target of a dynamic id (5443 + n is entry n).
+    struct ArrangeEntry {
+        std::int32_t arrangeType = 0;
+        graphics::CDoubleRect target;
     };
 
+    // Runs init.
     CEditor(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& position = wxDefaultPosition,
             const wxSize& size = wxDefaultSize, long style = 0);
+    // Two-step creation: create, then init (the XRC handler does both).
+    CEditor();
     ~CEditor() override;
+    // Once, after the window exists: timer, options 0x1ffffff, status line,
+    // tool tip, hubs, background, history, arrange ids.
+    void init();
+    bool isInitialised() const { return m_history != nullptr; }
+    std::int32_t getInitCount() const { return m_initCount; }
 
-    // Clears the history and the selection, then shows the document.
+    // IView and the view's overrides.
     void setDocument(graphics::CGraphicDocument* document) override;
+    void setDocumentWithTransition(graphics::CGraphicDocument* document,
+                                   graphics::CTransitionController* controller) override;
+    void removeAllLayers() override;
+    void clear() override;
+    void paint(wxDC& dc) override;
+    void getViewParams(graphics::CPaintContext& context) const override;
 
-    // Asks the listener, then runs the operation as one entry of the undo
-    // history; false when refused or when it failed. Operations bound to an
-    // editor are bound to this one first. Exceptions of the operation pass.
+    // IEditor.
+    std::int32_t getGuideLineCount() override { return std::int32_t(m_guideLines.size()); }
+    void addGuideLine(CGuideLine* line) override;
+    void removeGuideLine(CGuideLine* line) override;
+    CGuideLine* getGuideLine(std::int32_t index) const { return m_guideLines.at(std::size_t(index)).get(); }
+
+    // The one edit entry: veto, binding, history, modified then history hub
+    // for element operations, the listener, a refresh. False when vetoed or
+    // failed.
     bool executeOperation(const orvo::P<COperation>& operation);
-    // Both ask the listener first; nothing while undo is disabled.
+    // Veto, history, listener, refresh, selection cleared; then the history,
+    // structure, selection and modified hubs.
     void undo();
     void redo();
+    // False while locked.
     bool canUndo() const;
     bool canRedo() const;
     orvo::P<COperation> getUndoOperation() const;
     orvo::P<COperation> getRedoOperation() const;
     void clearHistory();
-    // Disables or enables the Undo and Redo commands and refreshes.
-    void setUndoDisabled(bool disabled);
-    bool isUndoDisabled() const { return m_undoDisabled; }
+    COperationHistory* getHistory() const { return m_history.get(); }
 
+    // Read-only: every editing command off, clicks neither select nor drag
+    // (a click on empty space still clears the selection).
+    void setLocked(bool locked);
+    bool isLocked() const { return m_locked; }
+    void setCropRect(const graphics::CDoubleRect& rect);
+    // 0 picture, 1 background picture.
+    wxFileName getLastFileName(int kind) const;
+    void setLastFolder(int kind, const wxFileName& folder);
+
+    // Selection.
     void clearSelection(bool rebuild = true);
-    // Appends the element to the selection unless it is selected already.
+    // Nothing (no refresh) when selected already.
     void select(graphics::CGraphicElement* element, bool rebuild = true);
+    void selectWithGroups(graphics::CGraphicElement* element, bool rebuild = true);
+    void selectAll();
     std::int32_t getSelectionCount() const { return std::int32_t(m_selection.size()); }
     // The index must lie below the count.
     orvo::P<graphics::CGraphicElement> getSelectedElement(std::int32_t index) const;
     bool isSelected(const graphics::CGraphicElement* element) const;
+    // Ascending; with commonOnly those every selected element is in.
+    std::vector<std::int32_t> getSelectionGroups(bool commonOnly) const;
+    void addSelectionTo(COperationElement* operation) const;
+    bool selectionLacksFlag200() const;
+    bool selectionLacksFlag400() const;
+    // Cleared for an empty selection.
+    graphics::CDoubleRect getSelectionBounds() const;
+    orvo::P<CDragInfos> createSelectionDragInfos();
 
-    // New elements through one undoable operation each, at (x, y) in document
-    // coordinates or, for (-1, -1), centred in the content box; the element
-    // is given back and, with select, becomes the selection. False when the
-    // operation was refused or there is no document.
-    bool addText(orvo::P<graphics::CGraphicElement>& element, double x, double y, bool select,
-                 const wxString& text = wxString());
-    bool addImage(orvo::P<graphics::CGraphicElement>& element, double x, double y, bool select);
-    bool addShape(orvo::P<graphics::CGraphicElement>& element, double x, double y, bool select);
-    // The selection removed or brought to the front or back, one operation.
-    bool deleteSelection();
-    bool changeZOrder(bool toFront);
+    // Handles.
+    void rebuildHandles();
+    void layoutHandles();
+    void refreshHandles(bool rebuild);
+    CGraphicControls* getHandleControls() const { return m_handleControls.get(); }
+    CGraphicHandleMoveResize* getMoveResizeHandle(std::int32_t index) const;
+    CGraphicHandleRotate* getRotateHandle() const { return m_rotateHandle.get(); }
+    CGraphicHandleAnimation* getAnimationHandle() const;
+    void addExtraHandle(CGraphicControl* control);
+    const graphics::CDoubleRect& getHandleRect() const { return m_handleRect; }
 
-    // Shows the selection's bounding box, or the whole document without one.
+    // Zoom 1 and the selection as the visible rectangle.
     void zoomToFit();
+    // The host's interactive controls over the document (shared, null).
+    void setControls(CGraphicControls* controls);
+    CGraphicControls* getControls() const { return m_controls.get(); }
+    // The visible lower layers' elements, the content box and the document's
+    // elements: the same objects.
+    orvo::P<graphics::CGraphicDocument> createCompositeDocument();
+    // The selection as a graphic document on the clipboard.
+    void copySelection();
+    void toggleTransparentHit();
+    void playAnimation();
+    void stopAnimation();
+
+    // Free centre on the diagonal from point in steps of step.
+    graphics::CDoublePoint findFreePosition(const graphics::CDoublePoint& point, double step) const;
+    void collectBackgroundAndAssigned(COperationElement* operation) const;
+    // The listener first, then by element type; null when nothing edits it.
+    virtual orvo::P<COperation> createEditOperation(graphics::CGraphicElement* element);
+    virtual orvo::P<COperation> changeText(graphics::CGraphicElement* element);
+    virtual orvo::P<COperation> changeAnimation(graphics::CGraphicElement* element);
+    virtual orvo::P<COperation> changeTable(graphics::CGraphicElement* element);
+    virtual orvo::P<COperation> changeImage(graphics::CGraphicElement* element);
+    virtual orvo::P<COperation> changeShape(graphics::CGraphicElement* element);
+    virtual std::int32_t getDialogOption(graphics::CGraphicElement*) { return 0; }
+
+    // Drags.
+    virtual void beginDrag(CDragController* controller, int x, int y);
+    void endDrag(bool cancel);
+    // One step at the pointer's position when it moved; the status hint.
+    void feedDrag();
+    CDragController* getDragController() const { return m_dragController.get(); }
+    // The timer's work (tests call it without the timer).
+    void autoScrollTick();
+    double getScrollSpeed(int direction) const { return m_scrollSpeeds.at(std::size_t(direction)); }
+    wxTimer* getDragTimer() const { return m_dragTimer.get(); }
+    const wxBitmap* getDragGhost() const { return m_dragGhost.get(); }
+    bool isDragBackgroundValid() const { return m_dragBackgroundValid; }
+    // Whether the bar of the edge (0 left, 1 top, 2 right, 3 bottom) can
+    // scroll there.
+    bool canScrollTowards(int kind) const;
+    // The arrow's rectangle in window pixels; cleared for other kinds.
+    graphics::CDoubleRect getScrollHintRect(int kind) const;
+    bool isMenuShowing() const { return m_menuShowing; }
+    const std::vector<ArrangeEntry>& getArrangeEntries() const { return m_arrangeEntries; }
+
+    // Hubs (owned; shared with the caller).
+    orvo::P<CNotifyEventHub> getEditedHub() const { return m_editedHub; }
+    orvo::P<CNotifyEventHub> getHistoryHub() const { return m_historyHub; }
+    orvo::P<CNotifyEventHub> getSelectionHub() const { return m_selectionHub; }
+    orvo::P<CNotifyEventHub> getStructureHub() const { return m_structureHub; }
+    orvo::P<CNotifyEventHub> getModifiedHub() const { return m_modifiedHub; }
+    orvo::P<CNotifyEventHub> getElementAddedHub() const { return m_elementAddedHub; }
+    orvo::P<CNotifyEventHub> getControlHub() const { return m_controlHub; }
+    void fireEditedHub();
+    void fireHistoryHub();
+    void fireSelectionHub();
+    void fireStructureHub();
+    void fireModifiedHub();
+    void fireElementAddedHub(graphics::CGraphicElement* element);
+    void fireControlHub(CGraphicControl* control, int commandId);
 
     void setEditorListener(IEditorListener* listener) { m_listener = listener; }
     IEditorListener* getEditorListener() const { return m_listener; }
 
-    // The host frame's menus: Edit (Undo Ctrl+Z, Redo Ctrl+Y, Delete,
-    // Select all), Insert (text, image, shape), Element (front, back) and
-    // View (the view's entries and "Zoom selection" F5).
+    // Stand-ins (see the top).
+    bool addText(orvo::P<graphics::CGraphicElement>& element, double x, double y, bool select,
+                 const wxString& text = wxString());
+    bool addImage(orvo::P<graphics::CGraphicElement>& element, double x, double y, bool select);
+    bool addShape(orvo::P<graphics::CGraphicElement>& element, double x, double y, bool select);
+    bool deleteSelection();
+    bool changeZOrder(bool toFront);
     void appendEditAccelerators(wxMenu* menu);
     void appendAcquireMenu(wxMenu* menu);
     void appendFormatAccelerators(wxMenu* menu);
     void appendViewMenu(wxMenu* menu) override;
-    // The editor's tools on the frame's tool bar (the frame realises it).
     void fillToolBar(wxFrame* frame, wxToolBar* toolBar);
     void appendToolBar(wxToolBar* toolBar) override;
     wxString getCommandLabel(int id, const wxString& accelerator) const override;
-
-    // Escape clears the selection, F5 zooms to it, F8 resets the zoom; true
-    // when the key was taken.
+    // Escape clears the selection, F5 zooms to it, F8 resets the zoom.
     bool handleKey(int keyCode, int modifiers);
 
 protected:
     void paintContent(graphics::CPaintContext& context) override;
+    void paintUpperLayers(graphics::CPaintContext& context) override;
+    void paintRulers(graphics::CPaintContext& context) override;
+    void paintDecorations(graphics::CPaintContext& context) override;
+    virtual void paintScrollHints(graphics::CPaintContext& context);
+    virtual void paintControlLabels(graphics::CPaintContext& context);
+    virtual void paintGuideLines(graphics::CPaintContext& context);
+
+    void onMouseMotion(wxMouseEvent& event) override;
+    void onMouseDown(wxMouseEvent& event) override;
+    void onMouseUp(wxMouseEvent& event) override;
+    void onMouseLeave(wxMouseEvent& event) override;
+    void onElementMouseMove(wxMouseEvent& event, graphics::CGraphicElement* item) override;
+    void onElementMouseDown(wxMouseEvent& event, graphics::CGraphicElement* item) override;
+    void onElementDoubleClick(wxMouseEvent& event, graphics::CGraphicElement* item) override;
+    void updateCursor(graphics::CGraphicElement* item) override;
+    // The context menu of the menu work; empty here.
+    virtual void showContextMenu(wxMenu* menu, int x, int y, bool atPointer);
+    // Pops the menu up (tests replace it).
+    virtual void popupMenu(wxMenu* menu, int x, int y);
 
 private:
     void onCommand(wxCommandEvent& event);
+    void onStandInCommand(wxCommandEvent& event);
     void onUpdateUI(wxUpdateUIEvent& event);
     void onKeyDown(wxKeyEvent& event);
-    void onLeftDown(wxMouseEvent& event);
+    void onKeyConsumed(wxKeyEvent& event);
+    void onCaptureLost(wxMouseCaptureLostEvent& event);
+    void onDragTimer(wxTimerEvent& event);
+    void onArrangeCommand(wxCommandEvent& event);
+    void stopAnimations();
+    void showAllLayersAfterDrag();
+    void takeDragSnapshot(graphics::CPaintContext& context);
+    void paintDragFrame(graphics::CPaintContext& context);
+    void updateToolTip(const wxString& text);
     bool addElement(const orvo::P<graphics::CGraphicElement>& element, const wxString& name, double x,
                     double y, bool select);
-    void fireSelectionChanged();
+    void releaseDragState();
 
+    bool m_locked = false;
+    bool m_menuShowing = false;
+    orvo::P<CDragController> m_dragController;
+    orvo::P<CGraphicControls> m_handleControls;
     orvo::P<COperationHistory> m_history;
+    std::array<orvo::P<CGraphicHandleMoveResize>, 9> m_moveResizeHandles;
+    orvo::P<CGraphicHandleRotate> m_rotateHandle;
+    orvo::P<CNotifyEventHub> m_editedHub;
+    orvo::P<CNotifyEventHub> m_historyHub;
+    orvo::P<CNotifyEventHub> m_selectionHub;
+    orvo::P<CNotifyEventHub> m_structureHub;
+    orvo::P<CNotifyEventHub> m_modifiedHub;
+    orvo::P<CNotifyEventHub> m_elementAddedHub;
+    orvo::P<CNotifyEventHub> m_controlHub;
+    orvo::P<CGraphicControl> m_menuControl;
+    orvo::P<CGraphicControls> m_controls;
+    graphics::CDoublePoint m_contextPoint;
+    std::vector<orvo::P<CGuideLine>> m_guideLines;
     std::vector<orvo::P<graphics::CGraphicElement>> m_selection;
+    std::vector<orvo::P<CGraphicControl>> m_extraHandles;
+    std::vector<orvo::P<CGraphicHandleAnimation>> m_animationHandles;
+    std::vector<ArrangeEntry> m_arrangeEntries;
+    std::int32_t m_paintMode = 1;
+    wxFileName m_lastFolders[2];
+    std::unique_ptr<wxBitmap> m_dragBackground;
+    graphics::CDoubleRect m_dragBackgroundArea;
+    std::unique_ptr<wxBitmap> m_dragGhost;
+    std::unique_ptr<wxTimer> m_dragTimer;
+    bool m_dragBackgroundValid = false;
+    orvo::P<graphics::CGraphicDocument> m_draggedElements;
+    graphics::CDoubleRect m_cropRect;
+    bool m_hasCropRect = false;
     IEditorListener* m_listener = nullptr;
-    bool m_undoDisabled = false;
+    std::array<double, 4> m_scrollSpeeds{};
+    graphics::CDoubleRect m_handleRect;
+    // Layers hidden by beginDrag, shown again by endDrag.
+    std::vector<std::int32_t> m_hiddenLayers;
+    std::int32_t m_initCount = 0;
+
+    wxDECLARE_DYNAMIC_CLASS(CEditor);
+    wxDECLARE_EVENT_TABLE();
+};
+
+// Resource objects of class "CEditor": a default-constructed editor, the
+// view's two-step create with "pos", "size" and the id, init, then the
+// resource's window set-up.
+class CEditorXmlHandler : public wxXmlResourceHandler {
+public:
+    CEditorXmlHandler();
+    wxObject* DoCreateResource() override;
+    bool CanHandle(wxXmlNode* node) override;
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(CEditorXmlHandler);
 };
 
 } // namespace graphics::components

@@ -1,0 +1,222 @@
+// Drag steps of the graphic editor against a plain full repaint, on two
+// cores, in a 1280 x 800 editor with rulers and status line over a page of
+// 1920 x 1080 with 50 elements (a background picture, 14 pictures of
+// 1200 x 800, 20 three-line texts, 10 shapes, 5 tables), 5 of them
+// selected. Each drag (move with Alt, corner resize, rotate with Shift)
+// runs its steps through the real path: the handle's or element's
+// controller, beginDrag, pointer positions from the replaceable source,
+// feedDrag, the step ending when Update() has painted. The peer is the same
+// document repainted whole (Refresh(); Update();) as often. Needs a display.
+//
+//   editor_drag_bench [--quick]   (300 steps each; --quick 60)
+
+#include "BenchToolkit.h"
+#include "graphics/GraphicContainer.h"
+#include "graphics/GraphicFigures.h"
+#include "graphics/GraphicImage.h"
+#include "graphics/GraphicTable.h"
+#include "graphics/GraphicText.h"
+#include "graphics/GraphicsFunctions.h"
+#include "graphics/components/Editor.h"
+#include "graphics/components/GraphicHandles.h"
+
+#include <wx/frame.h>
+#include <wx/image.h>
+
+#include <sched.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+using namespace graphics;
+using namespace graphics::components;
+using Clock = std::chrono::steady_clock;
+
+// The first two cores the process may use (as under taskset -c 0,1).
+void pinToTwoCores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        return;
+    }
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    }
+    sched_setaffinity(0, sizeof two, &two);
+}
+
+wxPoint g_pointer;
+wxPoint pointer()
+{
+    return g_pointer;
+}
+
+int g_heldKey = 0;
+bool heldKey(int code)
+{
+    return code == g_heldKey;
+}
+
+wxBitmap picture(int w, int h, unsigned char seed)
+{
+    wxImage image(w, h);
+    unsigned char* data = image.GetData();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            unsigned char* p = data + (std::size_t(y) * w + x) * 3;
+            p[0] = static_cast<unsigned char>(x + seed);
+            p[1] = static_cast<unsigned char>(y * 2 + seed);
+            p[2] = static_cast<unsigned char>((x ^ y) + seed);
+        }
+    }
+    return wxBitmap(image);
+}
+
+orvo::P<CGraphicDocument> makePage(std::vector<orvo::P<CGraphicElement>>& selected)
+{
+    orvo::P<CGraphicDocument> page = CGraphicDocument::create();
+    page->setContentBox(CDoubleRect(0, 0, 1920, 1080));
+    auto add = [&page](const orvo::P<CGraphicElement>& element, const CDoubleRect& r) {
+        element->setSize(r.width, r.height);
+        element->setCenter(r.x + r.width / 2, r.y + r.height / 2);
+        element->setSelectable(true);
+        page->addElement(element);
+        return element;
+    };
+    orvo::P<CGraphicElement> background = CGraphicImage::create();
+    static_cast<CGraphicImage*>(background.get())->setBitmap(picture(1920, 1080, 0));
+    add(background, CDoubleRect(0, 0, 1920, 1080))->addTag("background");
+    for (int i = 0; i < 14; ++i) {
+        orvo::P<CGraphicElement> image = CGraphicImage::create();
+        static_cast<CGraphicImage*>(image.get())
+            ->setBitmap(picture(1200, 800, static_cast<unsigned char>(i * 17)));
+        add(image, CDoubleRect(40 + (i % 7) * 250, 60 + (i / 7) * 480, 300, 200));
+    }
+    for (int i = 0; i < 20; ++i) {
+        orvo::P<CGraphicElement> text = CGraphicText::create();
+        static_cast<CGraphicText*>(text.get())
+            ->setText(wxString::Format("Title %d\nsecond line\nthird line", i), true);
+        add(text, CDoubleRect(60 + (i % 5) * 360, 320 + (i / 5) * 150, 300, 120));
+    }
+    for (int i = 0; i < 10; ++i) {
+        add(CGraphicRectangle::create(CDoubleRect(0, 0, 10, 10), *wxBLACK_PEN,
+                                      wxBrush(wxColour(20 * i, 90, 160))),
+            CDoubleRect(100 + i * 170, 940, 120, 80));
+    }
+    for (int i = 0; i < 5; ++i) {
+        orvo::P<CGraphicTable> table = orvo::createObject<CGraphicTable>();
+        table->setRowColumnCount(3, 3);
+        add(table, CDoubleRect(200 + i * 320, 780, 240, 120));
+    }
+    for (int i = 0; i < 5; ++i) {
+        selected.push_back(page->getElement(1 + i));
+    }
+    return page;
+}
+
+double runDrag(CEditor* editor, CGraphicControl* handle, const wxPoint& start, int steps, int key,
+               const std::function<wxPoint(double)>& path)
+{
+    g_heldKey = key;
+    g_pointer = editor->ClientToScreen(start);
+    orvo::P<CDragInfos> infos = editor->createSelectionDragInfos();
+    orvo::P<CDragController> controller =
+        handle->createDragController(infos.get(), start.x, start.y, editor->getTransform());
+    editor->beginDrag(controller.get(), start.x, start.y);
+    editor->getDragTimer()->Stop();
+    const auto begin = Clock::now();
+    for (int i = 1; i <= steps; ++i) {
+        g_pointer = editor->ClientToScreen(path(double(i) / steps));
+        editor->feedDrag();
+        editor->Update();
+    }
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count() / steps;
+    editor->endDrag(true);
+    g_heldKey = 0;
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    const int steps = quick ? 60 : 300;
+    pinToTwoCores();
+    if (!startBenchToolkit(argv[0])) {
+        return 1;
+    }
+    wxInitAllImageHandlers();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "editor_drag_bench", wxPoint(0, 0), wxSize(1300, 860));
+    auto* editor = new CEditor(frame, wxID_ANY, wxPoint(0, 0), wxSize(1280, 800));
+    frame->Show();
+    editor->setShowRulers(true);
+    std::vector<orvo::P<CGraphicElement>> selected;
+    orvo::P<CGraphicDocument> page = makePage(selected);
+    editor->setDocument(page.get());
+    for (const auto& element : selected) {
+        editor->select(element.get(), false);
+    }
+    editor->rebuildHandles();
+    setMousePositionSource(pointer);
+    setKeyStateSource(heldKey);
+    for (int i = 0; i < 20; ++i) {
+        wxTheApp->Yield(true);
+    }
+    editor->Refresh();
+    editor->Update();
+
+    const auto peerBegin = Clock::now();
+    for (int i = 0; i < steps; ++i) {
+        editor->Refresh();
+        editor->Update();
+    }
+    const double redraw = std::chrono::duration<double, std::milli>(Clock::now() - peerBegin).count() / steps;
+
+    auto screenOf = [editor](const CDoublePoint& p) {
+        const CDoublePoint s = editor->documentToScreen(p);
+        return wxPoint(int(std::lround(s.x)), int(std::lround(s.y)));
+    };
+    const CDoubleRect bounds = editor->getSelectionBounds();
+    const wxPoint centre = screenOf(bounds.getCenter());
+    const wxPoint corner = screenOf(CDoublePoint(bounds.x + bounds.width, bounds.y + bounds.height));
+    const double move =
+        runDrag(editor, editor->getMoveResizeHandle(4), centre, steps, WXK_ALT,
+                [&](double t) { return centre + wxPoint(int(200 * t), int(80 * std::sin(t * 6))); });
+    const double resize = runDrag(editor, editor->getMoveResizeHandle(2), corner, steps, 0,
+                                  [&](double t) { return corner + wxPoint(int(120 * t), int(60 * t)); });
+    const CDoublePoint rotateAt = editor->getRotateHandle()->getCenter();
+    const wxPoint rotateStart = screenOf(rotateAt);
+    const double radius = std::hypot(rotateStart.x - centre.x, rotateStart.y - centre.y);
+    const double rotate =
+        runDrag(editor, editor->getRotateHandle(), rotateStart, steps, WXK_SHIFT, [&](double t) {
+            return centre + wxPoint(int(radius * std::cos(t * 3)), int(radius * std::sin(t * 3)));
+        });
+    const struct {
+        const char* name;
+        double ms;
+    } drags[] = {{"move", move}, {"resize", resize}, {"rotate", rotate}};
+    for (const auto& drag : drags) {
+        std::printf("drag %s step_ms %.3f redraw_ms %.3f ratio %.3f display_ratio %.3f\n", drag.name, drag.ms,
+                    redraw, drag.ms / redraw, drag.ms / 16.7);
+    }
+    std::printf("elements %d\n", page->getElementCount());
+    setMousePositionSource(nullptr);
+    setKeyStateSource(nullptr);
+    frame->Destroy();
+    wxTheApp->Yield(true);
+    wxEntryCleanup();
+    return 0;
+}
