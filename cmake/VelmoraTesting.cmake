@@ -10,6 +10,21 @@ set(CTEST_RESOURCE_SPEC_FILE ${PROJECT_BINARY_DIR}/DisplayResources.json)
 # The command prefix that runs a program on the allotted display.
 set(VELMORA_ON_DISPLAY sh ${CMAKE_CURRENT_LIST_DIR}/RunOnDisplay.sh)
 
+# Damaged inputs collected outside the tree (the project's shared fixtures
+# beside the checkout or beside its worktree folder). Tests that read them
+# say so and skip when the folder is absent; they also build cases of their
+# own for the same faults.
+set(VELMORA_BAD_INPUT_DIR "" CACHE PATH "Folder of the shared damaged-input fixtures")
+if(NOT VELMORA_BAD_INPUT_DIR)
+  foreach(candidate ${PROJECT_SOURCE_DIR}/../shared/fixtures/bad-input
+                    ${PROJECT_SOURCE_DIR}/../../shared/fixtures/bad-input)
+    if(IS_DIRECTORY ${candidate})
+      get_filename_component(VELMORA_BAD_INPUT_DIR ${candidate} ABSOLUTE)
+      break()
+    endif()
+  endforeach()
+endif()
+
 # velmora_display_test(<test>): the test needs a display (registered with
 # ${VELMORA_ON_DISPLAY} in front of its command); labelled gui.
 function(velmora_display_test name)

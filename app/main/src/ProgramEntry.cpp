@@ -1,5 +1,6 @@
 #include "halv/ProgramEntry.h"
 
+#include "halv/AssertionLog.h"
 #include "halv/BrindeckFrame.h"
 #include "halv/HalvernApp.h"
 #include "halv/JUXVideoManager.h"
@@ -346,6 +347,8 @@ int velmoraMain(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments.push_back(wxString::FromUTF8(argv[i]));
 
+    // From here on a failed wx assertion is logged and the program goes on.
+    installAssertionLog();
     auto* app = new CWxApp;
     wxApp::SetInstance(app);
     app->SetAppName(kProductName);

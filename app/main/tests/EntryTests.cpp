@@ -2,6 +2,7 @@
 // program's wx application object; message boxes are answered through wx's
 // modal-dialog hook.
 
+#include "halv/AssertionLog.h"
 #include "halv/BrindeckFrame.h"
 #include "halv/ProgramEntry.h"
 #include "halv/WxApp.h"
@@ -351,6 +352,33 @@ TEST_F(EntryTest, AnErrorTextLeftByAWindowComesFirstInTheQuestion)
     EXPECT_EQ(reported(answers)[0].message,
               "X\n\n" + localized("halv.contactsupport", "Do you want to contact the Corvanta support?"));
     EXPECT_TRUE(pages().empty());
+}
+
+// A failed wx assertion in the main loop is logged with its place and the
+// run goes on: no dialog, the frame closes as asked right after.
+TEST_F(EntryTest, AFailedAssertionIsLoggedWithItsPlaceAndTheRunGoesOn)
+{
+    const wxAssertHandler_t previous = halv::installAssertionLog();
+    volatile int items = 2;
+    int line = 0;
+    bool wentOn = false;
+    MainLoopProbe probe([&](CBrindeckFrame* frame) {
+        line = __LINE__ + 1;
+        wxASSERT_MSG(items == 3, "probe of the assertion log");
+        wentOn = true;
+        frame->Close();
+    });
+    ModalAnswers answers;
+    EXPECT_EQ(halv::runProgram({"velmora"}), 0);
+    wxSetAssertHandler(previous);
+    EXPECT_TRUE(wentOn);
+    EXPECT_TRUE(reported(answers).empty());
+    const std::string text = log();
+    const std::string place = "EntryTests.cpp:" + std::to_string(line) + ": probe of the assertion log";
+    const std::size_t at = text.find("wx assertion \"items == 3\" failed in ");
+    ASSERT_NE(at, std::string::npos) << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
+    EXPECT_NE(text.find(place, at), std::string::npos) << text.substr(at, 400);
+    EXPECT_NE(text.rfind("halv info]", at), std::string::npos);
 }
 
 TEST_F(EntryTest, WithoutAnAudioDeviceNoFrameIsMade)

@@ -26,10 +26,18 @@ std::vector<P<INetNameResolver>> latestFirst(const IArray* resolvers)
 
 CNetNameResolverManager::CNetNameResolverManager() : m_mutex(createMutex()), m_resolvers(createArray()) {}
 
-P<INetAddress> CNetNameResolverManager::tryResolve(const IURI* uri)
+std::vector<P<INetNameResolver>> CNetNameResolverManager::resolvers() const
 {
     CMutexLock lock(m_mutex);
-    for (const P<INetNameResolver>& resolver : latestFirst(m_resolvers.get())) {
+    return latestFirst(m_resolvers.get());
+}
+
+// The resolvers are asked outside the lock: they make singletons (under
+// the global lock, which is held while this manager is made and registers
+// its first resolver).
+P<INetAddress> CNetNameResolverManager::tryResolve(const IURI* uri)
+{
+    for (const P<INetNameResolver>& resolver : resolvers()) {
         if (P<INetAddress> address = resolver->tryResolve(uri)) {
             return address;
         }
@@ -50,8 +58,7 @@ P<INetAddress> CNetNameResolverManager::resolve(const IURI* uri)
 
 P<INetNameResolution> CNetNameResolverManager::tryStartResolution(const IURI* uri)
 {
-    CMutexLock lock(m_mutex);
-    for (const P<INetNameResolver>& resolver : latestFirst(m_resolvers.get())) {
+    for (const P<INetNameResolver>& resolver : resolvers()) {
         if (P<INetNameResolution> resolution = resolver->tryStartResolution(uri)) {
             return resolution;
         }

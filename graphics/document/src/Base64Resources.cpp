@@ -1,5 +1,6 @@
 #include "graphics/Base64Resources.h"
 
+#include "RichTextInput.h"
 #include "graphics/SkinManager.h"
 #include "graphics/XmlValues.h"
 #include "orvo/Exceptions.h"
@@ -329,12 +330,9 @@ std::unique_ptr<wxRichTextBuffer> CBase64Resources::readRichText(wxXmlNode* node
     if (!bytes || !isBoundedXml(*bytes)) {
         return nullptr;
     }
-    wxMemoryInputStream stream(bytes->data(), bytes->size());
     std::unique_ptr<wxRichTextBuffer> buffer = CSkinManager::getInstance()->newDefaultRichTextBuffer(nullptr);
-    wxRichTextXMLHandler handler;
-    wxLogNull quiet;
     // A text that does not parse leaves its element empty, never half-built.
-    if (!handler.LoadFile(buffer.get(), stream)) {
+    if (!loadRichTextXml(*buffer, bytes->data(), bytes->size())) {
         return nullptr;
     }
     convertLegacyRichText(*buffer);

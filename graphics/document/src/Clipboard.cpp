@@ -10,8 +10,10 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/log.h>
+#include <wx/module.h>
 #include <wx/richtext/richtextbuffer.h>
 
+#include <atomic>
 #include <memory>
 
 namespace graphics {
@@ -41,6 +43,36 @@ private:
     bool m_open;
 };
 
+// wx 3.2 on GTK frees the data object it holds for the clipboard (when new
+// data replaces it and when the process ends) only while GDK reports this
+// process as the selection's owner; once another program has held the
+// clipboard GDK may report none, and the object would stay. It is freed
+// here first.
+std::atomic<bool> dataGiven{false};
+
+void releaseGivenData()
+{
+#ifdef __WXGTK__
+    if (dataGiven.exchange(false)) {
+        wxTheClipboard->GTKClearData(wxClipboard::Clipboard);
+    }
+#endif
+}
+
+// Frees it before wx's clipboard goes: modules end in the reverse order of
+// their dependencies.
+class CClipboardDataModule : public wxModule {
+public:
+    CClipboardDataModule() { AddDependency("wxClipboardModule"); }
+    bool OnInit() override { return true; }
+    void OnExit() override { releaseGivenData(); }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(CClipboardDataModule);
+};
+
+wxIMPLEMENT_DYNAMIC_CLASS(CClipboardDataModule, wxModule);
+
 bool isSupported(const wxDataFormat& format)
 {
     wxLogNull quiet;
@@ -63,6 +95,7 @@ void CClipboard::copy(CGraphicContainer& container)
     if (!open) {
         return;
     }
+    releaseGivenData();
     wxTheClipboard->Clear();
     auto composite = std::make_unique<wxDataObjectComposite>();
     if (container.getElementCount() == 1) {
@@ -83,6 +116,7 @@ void CClipboard::copy(CGraphicContainer& container)
     auto package = std::make_unique<CDataObjectGraphicDocument>();
     package->writeDocument(container);
     composite->Add(package.release());
+    dataGiven = true;
     wxTheClipboard->SetData(composite.release());
     wxTheClipboard->Flush();
 }

@@ -1,5 +1,6 @@
 #include "graphics/ZipResources.h"
 
+#include "RichTextInput.h"
 #include "graphics/Base64Resources.h"
 #include "graphics/SkinManager.h"
 #include "graphics/XmlValues.h"
@@ -231,10 +232,7 @@ std::unique_ptr<wxRichTextBuffer> CZipCatalogue::readRichText(wxXmlNode* node, c
     }
     std::unique_ptr<wxRichTextBuffer> buffer = CSkinManager::getInstance()->newDefaultRichTextBuffer(nullptr);
     if (isBoundedXml(bytes)) {
-        wxMemoryInputStream input(bytes.data(), bytes.size());
-        wxRichTextXMLHandler handler;
-        wxLogNull quiet;
-        handler.LoadFile(buffer.get(), input);
+        loadRichTextXml(*buffer, bytes.data(), bytes.size());
     }
     convertLegacyRichText(*buffer);
     buffer->Modify(true);

@@ -455,6 +455,109 @@ TEST(RichText, Reads28FormWithStyledRuns)
     EXPECT_EQ(second.GetFontSize(), 8);
 }
 
+// wx's assertions raised while a test reads, by message.
+class AssertionRecorder {
+public:
+    AssertionRecorder() : m_previous(wxSetAssertHandler(&record)) { messages().clear(); }
+    ~AssertionRecorder() { wxSetAssertHandler(m_previous); }
+    AssertionRecorder(const AssertionRecorder&) = delete;
+    AssertionRecorder& operator=(const AssertionRecorder&) = delete;
+
+    static std::vector<std::string>& messages()
+    {
+        static std::vector<std::string> seen;
+        return seen;
+    }
+
+private:
+    static void record(const wxString& file, int line, const wxString&, const wxString& condition,
+                       const wxString& message)
+    {
+        messages().push_back(file.utf8_string() + ":" + std::to_string(line) + " " + condition.utf8_string() +
+                             " " + message.utf8_string());
+    }
+    wxAssertHandler_t m_previous;
+};
+
+std::unique_ptr<wxRichTextBuffer> readRichTextXml(const std::string& xml)
+{
+    orvo::P<CBase64Resources> store = CBase64Resources::create();
+    wxXmlNode node(wxXML_ELEMENT_NODE, "text");
+    store->writeBase64Bytes(&node, "content", reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size());
+    return store->readRichText(&node, "content");
+}
+
+// Values wx's rich-text reader takes on trust: a colour it cannot parse, a
+// picture whose data is no hex, a table larger than its cells. They are
+// removed before it reads; the words stay, in the default colour where
+// theirs was unreadable, and nothing asserts.
+TEST(RichText, WhatItsReaderWouldTripOverIsRemovedFirst)
+{
+    struct Case {
+        const char* layout; // attributes of the paragraph layout
+        const char* text;   // attributes of the text run
+        const char* extra;  // more objects in the paragraph
+        wxColour colour;    // the colour drawn
+    } cases[] = {
+        {"", R"(textcolor="#0")", "", *wxBLACK},
+        {R"(textcolor="#0")", "", "", *wxBLACK},
+        {"", R"(textcolor="#12345")", "", *wxBLACK},
+        {"", R"(textcolor="#GG0000")", "", *wxBLACK},
+        {"", R"(textcolor="#FFCC00FF")", "", *wxBLACK},
+        {"", R"(textcolor="no such colour")", "", *wxBLACK},
+        {"", R"(textcolor="#ffcc00")", "", wxColour(255, 204, 0)},
+        {"", R"(textcolor="#FFCC00")", "", wxColour(255, 204, 0)},
+        {"", R"(textcolor="blue")", "", wxColour(0, 0, 255)},
+        {"", R"(bgcolor="#1" textcolor="#0000FF")", "", wxColour(0, 0, 255)},
+        {R"(border-left-color="nonsense" outline-top-color="#x")", "", "", *wxBLACK},
+        {"", "", R"(<image imagetype="15"><data>89504EZZ</data></image>)", *wxBLACK},
+        {"", "", R"(<image imagetype="15"><data>8 9</data></image>)", *wxBLACK},
+        {"", "", R"(<table rows="1000000000" cols="1000000000"></table>)", *wxBLACK},
+        {"", "", R"(<table rows="-1" cols="2"><cell/></table>)", *wxBLACK},
+        {"", "", R"(<table rows="1" cols="2"><cell/>x<cell/></table>)", *wxBLACK},
+        {"", "", R"(<table rows="2" cols="2"><cell/><cell/><cell/></table>)", *wxBLACK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + c.text + c.extra);
+        const std::string xml =
+            std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<richtext version=\"1.0.0.0\" xmlns=\"http://www.wxwidgets.org\">"
+                        "<paragraphlayout ") +
+            c.layout + "><paragraph><text " + c.text + ">Hello</text>" + c.extra +
+            "</paragraph></paragraphlayout></richtext>\n";
+        AssertionRecorder assertions;
+        std::unique_ptr<wxRichTextBuffer> buffer = readRichTextXml(xml);
+        ASSERT_TRUE(buffer);
+        EXPECT_EQ(buffer->GetText(), "Hello");
+        wxRichTextAttr style;
+        ASSERT_TRUE(buffer->GetStyle(1, style));
+        EXPECT_EQ(style.GetTextColour(), c.colour);
+        EXPECT_FALSE(style.HasBackgroundColour());
+        const wxRichTextAttr& layout = buffer->GetAttributes();
+        EXPECT_FALSE(layout.GetTextBoxAttr().GetBorder().GetLeft().HasColour());
+        EXPECT_FALSE(layout.GetTextBoxAttr().GetOutline().GetTop().HasColour());
+        EXPECT_EQ(assertions.messages(), std::vector<std::string>());
+    }
+
+    // A table whose cells fill it is kept.
+    AssertionRecorder assertions;
+    std::unique_ptr<wxRichTextBuffer> table =
+        readRichTextXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<richtext version=\"1.0.0.0\" "
+                        "xmlns=\"http://www.wxwidgets.org\"><paragraphlayout><paragraph><text>Hello</text>"
+                        "<table rows=\"1\" cols=\"2\"><cell><paragraph><text>a</text></paragraph></cell>"
+                        "<cell><paragraph><text>b</text></paragraph></cell></table></paragraph></"
+                        "paragraphlayout></richtext>\n");
+    ASSERT_TRUE(table);
+    auto* paragraph = dynamic_cast<wxRichTextCompositeObject*>(table->GetChild(0));
+    ASSERT_TRUE(paragraph);
+    ASSERT_EQ(paragraph->GetChildCount(), 2u);
+    auto* kept = dynamic_cast<wxRichTextTable*>(paragraph->GetChild(1));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->GetColumnCount(), 2);
+    EXPECT_EQ(kept->GetCell(0, 1)->GetText(), "b");
+    EXPECT_EQ(assertions.messages(), std::vector<std::string>());
+}
+
 // wx's rich-text reader loads and imports recursively: a text nested past
 // the XML loader's bound is none, before wx sees it.
 TEST(RichText, DeepTextsAreNone)

@@ -31,6 +31,10 @@ void writeInt(orvo::IOutStream* output, std::int32_t value)
 // Reads `lines` lines of `lineBytes` each into rows `pitch` apart.
 void readLines(orvo::IInStream* input, std::uint8_t* to, std::int64_t lines, std::int32_t lineBytes)
 {
+    // Empty lines (the chroma of a picture one pixel wide) read nothing.
+    if (lineBytes <= 0) {
+        return;
+    }
     for (std::int64_t i = 0; i < lines; ++i) {
         input->readFully(to + i * lineBytes, lineBytes);
     }
@@ -50,7 +54,10 @@ void CImage::readSize(orvo::IInStream* input, std::int32_t& width, std::int32_t&
 {
     width = readInt(input);
     height = readInt(input);
-    if (width < 0 || height < 0 || (width > 0 && height > kMaxImageBytes / 4 / width)) {
+    // A picture without columns has no rows either (their lines would be
+    // empty reads), and a line's bytes fit a 32-bit count even without rows.
+    if (width < 0 || height < 0 || (width == 0 && height > 0) || width > kMaxImageBytes / 4 ||
+        (width > 0 && height > kMaxImageBytes / 4 / width)) {
         std::string text =
             "Refused status image size " + std::to_string(width) + " x " + std::to_string(height);
         throw orvo::CStreamError(orvo::String(text.c_str()), nullptr);

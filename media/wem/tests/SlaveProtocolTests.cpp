@@ -3,6 +3,9 @@
 
 #include "wem/slv/BoxedGraphBuilder.h"
 #include "wem/slv/Packets.h"
+#include "wem/slv/ProcessManager.h"
+
+#include "vantel/juxstatus/StatusImages.h"
 
 #include "orvo/IPipeManager.h"
 #include "orvo/MemoryStreams.h"
@@ -201,6 +204,11 @@ TEST(SlavePackets, WhatAPeerAnnouncesIsCheckedBeforeAnythingIsAllocated)
         {le(13) + "CStringPacket" + le(0x7fffffff), "String length 2147483647 exceeds the limit"},
         {le(13) + "CStringPacket" + le((16 << 20) + 1), "String length 16777217 exceeds the limit"},
         {call + le(2) + le(1 << 30), "Parameter count 1073741824 exceeds the limit"},
+        {call + le(2) + le(-1), "Parameter count -1 invalid"},
+        {call + le(2) + le(int(0x80000000)), "Parameter count -2147483648 invalid"},
+        {le(13) + "CStringPacket" + le(3) + std::string("a\0b", 3), "String holds a zero byte at offset 1"},
+        {call + le(2) + le(1) + le(5) + std::string("name\0", 5) + le(0),
+         "String holds a zero byte at offset 4"},
         {call + le(2) + le(1) + le(4) + "name" + le(-3), "String length invalid"},
         {le(13) + "CBouncePacket" + le(0x40000000), "Bounce length 1073741824 exceeds the limit"},
     };
@@ -210,6 +218,64 @@ TEST(SlavePackets, WhatAPeerAnnouncesIsCheckedBeforeAnythingIsAllocated)
     // A cut packet is the stream's end, not a protocol error.
     P<orvo::CMemoryIOStream> cut = streamOf(call + le(2));
     EXPECT_THROW(readPacket(cut.get()), orvo::CException);
+}
+
+// Text with a zero byte is refused when written, never cut at it.
+TEST(SlavePackets, AZeroByteInATextIsRefusedWhenWritten)
+{
+    const orvo::String withZero = orvo::String::fromUTF16(u"a\0b", 3);
+    CFunctionCallPacket byValue(5);
+    byValue.setParameter("outputfileuri", withZero);
+    CFunctionCallPacket byName(5);
+    byName.setParameter(withZero, "file:///x");
+    CStringPacket text;
+    text.setValue(withZero);
+    for (const IDataPacket* packet : std::initializer_list<const IDataPacket*>{&byValue, &byName, &text}) {
+        try {
+            framed(*packet);
+            ADD_FAILURE() << "written: " << testsupport::utf8(packet->toString());
+        } catch (const CSlvError& e) {
+            EXPECT_EQ(testsupport::utf8(e.getText()), "String holds a zero byte at offset 1");
+        }
+    }
+}
+
+// A picture's size is checked before any line is read: no columns but
+// rows, sizes whose product overflows, a line too long without rows, and
+// the limit itself.
+TEST(SlavePackets, PictureSizesAreCheckedBeforeAnyLineIsRead)
+{
+    struct Case {
+        std::int32_t width;
+        std::int32_t height;
+        std::string message;
+    } cases[] = {
+        {0, 0x7fffffff, "Picture width 0 and height 2147483647 invalid"},
+        {0, 1, "Picture width 0 and height 1 invalid"},
+        {-1, 1, "Picture width -1 and height 1 invalid"},
+        {0x7fffffff, 0x7fffffff, "Picture width 2147483647 and height 2147483647 exceed the limit"},
+        {1921, 1080, "Picture width 1921 and height 1080 exceed the limit"},
+        {0x72727272, 0, "Picture width 1920103026 and height 0 exceed the limit"},
+    };
+    for (const Case& c : cases) {
+        for (bool yuv : {false, true}) {
+            P<orvo::CMemoryIOStream> stream = streamOf(le(c.width) + le(c.height));
+            std::string message = "no error";
+            try {
+                if (yuv) {
+                    readYUV420ImageFrom(stream.get());
+                } else {
+                    readRGBImageFrom(stream.get());
+                }
+            } catch (const CSlvError& e) {
+                message = testsupport::utf8(e.getText());
+            }
+            EXPECT_EQ(message, c.message) << (yuv ? "YUV" : "RGB");
+        }
+    }
+    // No pixels at all is a picture.
+    P<orvo::CMemoryIOStream> empty = streamOf(le(0) + le(0));
+    EXPECT_EQ(readRGBImageFrom(empty.get())->getHeight(), 0);
 }
 
 // Over a real pipe every field is a message of its own; the empty string's

@@ -271,7 +271,11 @@ TEST(StatusImages, HeightZeroReadsNoLines)
 
 TEST(StatusImages, BadSizesRefusedBeforeAllocating)
 {
-    const std::int32_t cases[][2] = {{-1, 10}, {10, -1}, {-2, -2}, {8193, 8192}, {0x7fffffff, 0x7fffffff}};
+    // Width 0 with rows: each row would be an empty read; a width whose line
+    // overflows 32 bits, also without rows.
+    const std::int32_t cases[][2] = {
+        {-1, 10},        {10, -1}, {-2, -2},       {8193, 8192}, {0x7fffffff, 0x7fffffff},
+        {0, 0x7fffffff}, {0, 1},   {0x72727272, 0}};
     for (const auto& c : cases) {
         for (bool yuv : {false, true}) {
             auto stream = newStream();

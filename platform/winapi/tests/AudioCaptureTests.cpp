@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -117,7 +118,9 @@ TESTSUPPORT_CHILD_ROLE(capture_player)
     std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
     waveOutRestart(device);
     const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!(header.dwFlags & WHDR_DONE) && std::chrono::steady_clock::now() < guard)
+    // The device's thread sets the flag (atomically): read the same way.
+    while (!(std::atomic_ref<DWORD>(header.dwFlags).load() & WHDR_DONE) &&
+           std::chrono::steady_clock::now() < guard)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     waveOutUnprepareHeader(device, &header, sizeof header);
     return waveOutClose(device) == MMSYSERR_NOERROR ? 0 : 11;

@@ -305,7 +305,9 @@ TEST_F(Loops, WaitsWakeForPostsSourcesAndTellSentFromOtherThreads)
     SendMessageW(window, WM_USER + 3, 0, 0);
     std::thread sender([window] { SendMessageW(window, WM_USER + 4, 0, 0); });
     MSG msg{};
-    while (!inSendThere && !PeekMessageW(&msg, nullptr, WM_USER + 5, WM_USER + 5, PM_REMOVE))
+    // The peek itself may handle the send: the flag is read after it, or the
+    // wait would be for a message that has already come.
+    while (!PeekMessageW(&msg, nullptr, WM_USER + 5, WM_USER + 5, PM_REMOVE) && !inSendThere)
         WaitMessage();
     sender.join();
     EXPECT_FALSE(inSendHere);

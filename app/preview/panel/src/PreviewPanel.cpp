@@ -214,6 +214,8 @@ void CwxPreviewPanel::setAspectRatio(double aspect)
 
 void CwxPreviewPanel::setBorderWidth(int pixels)
 {
+    // The player thread reads it for the picture area, under the same lock.
+    const std::lock_guard<std::mutex> lock(m_playerLock);
     m_borderWidth = std::max(0, pixels);
 }
 

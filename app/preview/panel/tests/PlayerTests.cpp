@@ -64,6 +64,15 @@ class ExposedPlayer : public CVideoPlayerPreviewPanel {
 public:
     using CVideoPlayerPreviewPanel::CVideoPlayerPreviewPanel;
     using CVideoPlayerPreviewPanel::drawOverlay;
+    // The player thread calls the panel's virtual functions: it ends before
+    // the most derived part goes, as in the program's own panel.
+    ~ExposedPlayer() override
+    {
+        try {
+            endPlayerThread();
+        } catch (...) {
+        }
+    }
 };
 
 // One panel in its frame, over the fake clock and device.

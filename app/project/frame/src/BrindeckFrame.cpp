@@ -59,6 +59,14 @@ CBrindeckFrame::CBrindeckFrame(wxWindow* parent) : CSlideshowHalvernFrame(parent
 
     auto* videoPanel = projectdialogs::control<wxWindow>(this, "VideoPanel");
     m_editorPanel = new CSlideshowVideoEditorPanelEditor(videoPanel, this);
+    // The frame forwards its events to the panel's editor, also those its
+    // other children send while they are destroyed after the panel.
+    m_editorPanel->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == m_editorPanel) {
+            m_editorPanel = nullptr;
+        }
+        event.Skip();
+    });
     videoPanel->GetSizer()->Add(m_editorPanel, 1, wxEXPAND | wxALL, 0);
     m_editorPanel->showDocument(nullptr);
     m_editorPanel->setCutDetectorFinishListener(this);

@@ -246,6 +246,22 @@ TEST_F(MainFrameTest, EditCommandsTheEditorTakesNeverReachTheFrameTables)
     (void)editor;
 }
 
+// The frame's other children still send it events while they are destroyed
+// after the editor panel: none may reach the panel's editor any more.
+TEST_F(MainFrameTest, NothingIsForwardedToAnEditorPanelThatIsGone)
+{
+    frame->getEditorPanel()->Destroy();
+    ASSERT_EQ(frame->getEditorPanel(), nullptr);
+    int reachedFrame = 0;
+    frame->Bind(
+        wxEVT_MENU, [&](wxCommandEvent&) { ++reachedFrame; }, graphics::components::CEditor::kIdSelectAll);
+    wxCommandEvent selectAll(wxEVT_MENU, graphics::components::CEditor::kIdSelectAll);
+    frame->ProcessWindowEvent(selectAll);
+    EXPECT_EQ(reachedFrame, 1);
+    delete frame;
+    frame = nullptr;
+}
+
 TEST_F(MainFrameTest, KeysReachTheTrackListTheEditorAndTypedText)
 {
     addPictures(3);

@@ -35,8 +35,7 @@ wxString writePicture(const testsupport::TempDir& dir, const char* name, int wid
 
 orvo::P<halv::CDynamicRowListBoxRowItem> pictureItem(const wxString& path, double start, double end)
 {
-    return orvo::P<halv::CDynamicRowListBoxRowItem>(
-        new halv::CTrackListBoxPictureItem(nullptr, nullptr, wxFileName(path), start, end));
+    return orvo::createObject<halv::CTrackListBoxPictureItem>(nullptr, nullptr, wxFileName(path), start, end);
 }
 
 TESTSUPPORT_CHILD_ROLE(frameAtTime)
@@ -141,8 +140,9 @@ int checkClipFrames()
         return frame ? videotest::frameNumber(*frame) : -2;
     };
 
-    auto* longClip = new halv::CTrackListBoxVideoClipItem(nullptr, nullptr,
-                                                          wxFileName(wxString::FromUTF8(longPath)), 10, 12);
+    const orvo::P<halv::CTrackListBoxVideoClipItem> longClip =
+        orvo::createObject<halv::CTrackListBoxVideoClipItem>(
+            nullptr, nullptr, wxFileName(wxString::FromUTF8(longPath)), 10, 12);
     const orvo::P<halv::CDynamicRowListBoxRowItem> longItem(longClip);
     const double length = longClip->getSourceDuration();
     EXPECT_NEAR(length, 2.0, 0.05);
@@ -159,8 +159,9 @@ int checkClipFrames()
     EXPECT_EQ(frameShown(longItem, 10 + length + 3), lastShown);
 
     // Shorter than 0.2 s: frame 0.
-    const orvo::P<halv::CDynamicRowListBoxRowItem> shortItem(new halv::CTrackListBoxVideoClipItem(
-        nullptr, nullptr, wxFileName(wxString::FromUTF8(shortPath)), 0, 1));
+    const orvo::P<halv::CDynamicRowListBoxRowItem> shortItem(
+        orvo::createObject<halv::CTrackListBoxVideoClipItem>(
+            nullptr, nullptr, wxFileName(wxString::FromUTF8(shortPath)), 0, 1));
     EXPECT_EQ(frameShown(shortItem, 0.1), 0);
 
     std::printf("clips\n");

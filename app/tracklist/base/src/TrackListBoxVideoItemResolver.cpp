@@ -104,6 +104,12 @@ CTrackListBoxVideoItemResolver::CTrackListBoxVideoItemResolver(wxEvtHandler* own
 CTrackListBoxVideoItemResolver::~CTrackListBoxVideoItemResolver()
 {
     cancelAll();
+    if (m_worker && wxThread::This() == m_worker.get()) {
+        // The worker let go of the last reference: a thread cannot join
+        // itself, so its object stays.
+        static_cast<void>(m_worker.release());
+    }
+    joinWorkers();
 }
 
 void CTrackListBoxVideoItemResolver::requestItem(CTrackListBoxVideoItem* item,
@@ -112,8 +118,11 @@ void CTrackListBoxVideoItemResolver::requestItem(CTrackListBoxVideoItem* item,
     if (!item) {
         return;
     }
-    wxCriticalSectionLocker lock(m_queueLock);
-    enqueueLocked(item, times);
+    {
+        wxCriticalSectionLocker lock(m_queueLock);
+        enqueueLocked(item, times);
+    }
+    joinEndedWorkers();
 }
 
 void CTrackListBoxVideoItemResolver::enqueueLocked(CTrackListBoxVideoItem* item,
@@ -142,13 +151,39 @@ void CTrackListBoxVideoItemResolver::enqueueLocked(CTrackListBoxVideoItem* item,
 
 void CTrackListBoxVideoItemResolver::startWorkerLocked()
 {
-    auto* worker = new CTrackListBoxVideoItemListenerThread(orvo::P<CTrackListBoxVideoItemResolver>(this));
-    if (worker->Create() != wxTHREAD_NO_ERROR || worker->Run() != wxTHREAD_NO_ERROR) {
-        // A detached thread that never ran is deleted by its creator.
-        delete worker;
+    // The previous worker has given up (m_workerRunning is false): it only
+    // has to leave its thread, and is joined once the lock is released.
+    if (m_worker) {
+        m_endedWorkers.push_back(std::move(m_worker));
+    }
+    auto worker =
+        std::make_unique<CTrackListBoxVideoItemListenerThread>(orvo::P<CTrackListBoxVideoItemResolver>(this));
+    // Run creates the thread too; one that never ran is freed here.
+    if (worker->Run() != wxTHREAD_NO_ERROR) {
+        worker->abandon();
         throw CError(CError::kInternalError, "Could not start CTrackListBoxVideoItemListenerThread");
     }
+    m_worker = std::move(worker);
     m_workerRunning = true;
+}
+
+// Outside the queue lock: wx's join lets go of its GUI mutex and takes it
+// again, which the GUI thread holds before it takes the queue lock.
+void CTrackListBoxVideoItemResolver::joinEndedWorkers()
+{
+    for (const std::unique_ptr<CTrackListBoxVideoItemListenerThread>& worker : m_endedWorkers) {
+        worker->Wait(wxTHREAD_WAIT_BLOCK);
+    }
+    m_endedWorkers.clear();
+}
+
+void CTrackListBoxVideoItemResolver::joinWorkers()
+{
+    joinEndedWorkers();
+    if (m_worker) {
+        m_worker->Wait(wxTHREAD_WAIT_BLOCK);
+        m_worker.reset();
+    }
 }
 
 void CTrackListBoxVideoItemResolver::removeItem(CTrackListBoxVideoItem* item)
@@ -197,11 +232,14 @@ void CTrackListBoxVideoItemResolver::suspend()
 
 void CTrackListBoxVideoItemResolver::startWorker()
 {
-    wxCriticalSectionLocker lock(m_queueLock);
-    m_suspended = false;
-    if (!m_queue.empty() && !m_workerRunning) {
-        startWorkerLocked();
+    {
+        wxCriticalSectionLocker lock(m_queueLock);
+        m_suspended = false;
+        if (!m_queue.empty() && !m_workerRunning) {
+            startWorkerLocked();
+        }
     }
+    joinEndedWorkers();
 }
 
 std::int32_t CTrackListBoxVideoItemResolver::getPendingCount() const
@@ -284,9 +322,16 @@ std::vector<CTrackListBoxVideoItemResolver::QueueEntry> CTrackListBoxVideoItemRe
 
 bool CTrackListBoxVideoItemResolver::waitForWorkers(int timeoutMillis)
 {
-    std::unique_lock<std::mutex> lock(m_aliveMutex);
-    return m_aliveChanged.wait_for(lock, std::chrono::milliseconds(timeoutMillis),
-                                   [this] { return m_aliveWorkers == 0; });
+    {
+        std::unique_lock<std::mutex> lock(m_aliveMutex);
+        if (!m_aliveChanged.wait_for(lock, std::chrono::milliseconds(timeoutMillis),
+                                     [this] { return m_aliveWorkers == 0; })) {
+            return false;
+        }
+    }
+    // Its body has returned; joined, it has left wx's exit path as well.
+    joinWorkers();
+    return true;
 }
 
 void CTrackListBoxVideoItemResolver::setWorkerAlive(bool alive)
@@ -405,7 +450,7 @@ void CTrackListBoxVideoItemResolver::setCurrentFile(const wxString& name)
 
 CTrackListBoxVideoItemListenerThread::CTrackListBoxVideoItemListenerThread(
     const orvo::P<CTrackListBoxVideoItemResolver>& resolver)
-    : wxThread(wxTHREAD_DETACHED), m_cancel(resolver->getCancelSignal()), m_resolver(resolver),
+    : wxThread(wxTHREAD_JOINABLE), m_cancel(resolver->getCancelSignal()), m_resolver(resolver),
       m_reader(resolver->getReader()), m_aspect(m_reader->getDisplayAspect())
 {
     resolver->setWorkerAlive(true);
@@ -413,13 +458,27 @@ CTrackListBoxVideoItemListenerThread::CTrackListBoxVideoItemListenerThread(
     ++runningWorkers;
 }
 
-CTrackListBoxVideoItemListenerThread::~CTrackListBoxVideoItemListenerThread()
+CTrackListBoxVideoItemListenerThread::~CTrackListBoxVideoItemListenerThread() = default;
+
+void CTrackListBoxVideoItemListenerThread::finish()
 {
-    m_resolver->setWorkerAlive(false);
-    m_resolver.release();
-    std::lock_guard<std::mutex> lock(runningMutex);
-    --runningWorkers;
-    runningChanged.notify_all();
+    // The resolver joins this thread once it is counted out; nothing of the
+    // thread object is touched after that. The reference goes before the
+    // process-wide count: whoever waits for that count and then lets go of
+    // the resolver destroys it on its own thread, which can join this one.
+    orvo::P<CTrackListBoxVideoItemResolver> resolver = std::move(m_resolver);
+    resolver->setWorkerAlive(false);
+    resolver.release();
+    {
+        std::lock_guard<std::mutex> lock(runningMutex);
+        --runningWorkers;
+        runningChanged.notify_all();
+    }
+}
+
+void CTrackListBoxVideoItemListenerThread::abandon()
+{
+    finish();
 }
 
 int CTrackListBoxVideoItemListenerThread::getRunningCount()
@@ -454,6 +513,7 @@ wxThread::ExitCode CTrackListBoxVideoItemListenerThread::Entry()
         m_resolver->finishItem(request.item.get());
         releaseOnGuiThread(request.item);
     }
+    finish();
     return nullptr;
 }
 

@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/richtext/richtextbuffer.h>
+#include <wx/sstream.h>
 
 using namespace graphics;
 using namespace elementtest;
@@ -181,6 +186,76 @@ TEST(TextElement, XmlKeepsTheRichTextAndADamagedOneLeavesItEmpty)
     damaged->readXml(written, CBase64Resources::create().get());
     ASSERT_EQ(damaged->getElementCount(), 1);
     EXPECT_TRUE(damaged->getElement(0)->isEmpty());
+}
+
+namespace {
+
+// A document read from its XML text; the test main fails on any wx assertion.
+orvo::P<CGraphicDocument> documentOf(const wxString& xml)
+{
+    wxStringInputStream in(xml);
+    wxXmlDocument parsed;
+    EXPECT_TRUE(parsed.Load(in));
+    orvo::P<CGraphicDocument> doc = CGraphicDocument::create();
+    if (parsed.GetRoot()) {
+        doc->readXml(parsed.GetRoot(), CBase64Resources::create().get());
+    }
+    return doc;
+}
+
+} // namespace
+
+// A subtitle whose rich text names the colour "#0" (one digit) reads and
+// draws its words in the default colour; wx never asserts.
+TEST(TextElement, AnUnreadableColourDrawsTheTextInTheDefaultColour)
+{
+    REQUIRE_DISPLAY();
+    const std::string rich = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<richtext version=\"1.0.0.0\" xmlns=\"http://www.wxwidgets.org\">"
+                             "<paragraphlayout textcolor=\"#0\"><paragraph alignment=\"2\">"
+                             "<text textcolor=\"#F\" fontpointsize=\"16\">Subtitle</text>"
+                             "</paragraph></paragraphlayout></richtext>\n";
+    const wxString xml = "<graphicdocument version=\"1\"><bounding-box x=\"0\" y=\"0\" width=\"160\" "
+                         "height=\"60\"/><content-box x=\"0\" y=\"0\" width=\"160\" height=\"60\"/>"
+                         "<text name=\"Title\"><center x=\"80\" y=\"30\"/><size width=\"150\" height=\"40\"/>"
+                         "<attachment-richtextbuffer><![CDATA[" +
+                         base64Encode(reinterpret_cast<const std::uint8_t*>(rich.data()), rich.size()) +
+                         "]]></attachment-richtextbuffer></text></graphicdocument>";
+    orvo::P<CGraphicDocument> doc = documentOf(xml);
+    ASSERT_EQ(doc->getElementCount(), 1);
+    auto* t = dynamic_cast<CGraphicText*>(doc->getElement(0).get());
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->getPlainText(), "Subtitle");
+    const wxImage page = paintOnWhite(160, 60, *doc, 0);
+    rendertest::saveScreenshot(page, "elements_text_unreadable_colour.png");
+    EXPECT_GT(find(page, wxRect(0, 0, 160, 60), isDark).count, 50);
+}
+
+// The shared damaged document: a text circle's rich text has the colour
+// "#0", a text's rich text is no XML. It reads and draws without a wx
+// assertion, the readable words in the default colour.
+TEST(TextElement, TheSharedBadColourDocumentReadsAndDraws)
+{
+    REQUIRE_DISPLAY();
+    const wxString path = wxString(VELMORA_BAD_INPUT_DIR) + "/bad-richtext-colour.xml";
+    if (wxString(VELMORA_BAD_INPUT_DIR).empty() || !wxFileName::FileExists(path)) {
+        GTEST_SKIP() << "the shared bad-input fixtures are not beside this checkout";
+    }
+    wxFFile file(path, "rb");
+    wxString xml;
+    ASSERT_TRUE(file.ReadAll(&xml, wxConvUTF8));
+    orvo::P<CGraphicDocument> doc = documentOf(xml);
+    CGraphicText* circle = nullptr;
+    for (std::int32_t i = 0; i < doc->getElementCount(); ++i) {
+        auto* t = dynamic_cast<CGraphicText*>(doc->getElement(i).get());
+        if (t && t->getName() == "tc") {
+            circle = t;
+        }
+    }
+    ASSERT_TRUE(circle);
+    EXPECT_EQ(circle->getPlainText(), "$$INSERTTITLE$$");
+    const wxImage page = paintOnWhite(160, 120, *doc, 0);
+    rendertest::saveScreenshot(page, "elements_text_bad_colour_fixture.png");
 }
 
 TEST(TextReplacer, StarRenamesPairsChainAndTablesAreCovered)

@@ -51,13 +51,16 @@ std::int32_t readInt(orvo::IInStream* input)
 
 void writeString(orvo::IOutStream* output, const std::string& utf8)
 {
-    // Up to the first zero byte; the empty text is a zero-length write.
-    std::size_t length = std::strlen(utf8.c_str());
-    if (length > std::size_t(kMaxStringBytes)) {
-        throw CSlvError(formatted("String length %d exceeds the limit", std::int32_t(length)));
+    // A zero byte would end the text for the peer: refused, never cut. The
+    // empty text is a zero-length write.
+    if (utf8.find('\0') != std::string::npos) {
+        throw CSlvError(formatted("String holds a zero byte at offset %d", std::int32_t(utf8.find('\0'))));
     }
-    writeInt(output, std::int32_t(length));
-    output->write(utf8.data(), std::int32_t(length));
+    if (utf8.size() > std::size_t(kMaxStringBytes)) {
+        throw CSlvError(formatted("String length %d exceeds the limit", std::int32_t(utf8.size())));
+    }
+    writeInt(output, std::int32_t(utf8.size()));
+    output->write(utf8.data(), std::int32_t(utf8.size()));
 }
 
 void writeString(orvo::IOutStream* output, const orvo::String& text)
@@ -77,6 +80,9 @@ std::string readUtf8String(orvo::IInStream* input)
     std::string bytes(std::size_t(length), '\0');
     if (length > 0) {
         input->readFully(bytes.data(), length);
+    }
+    if (bytes.find('\0') != std::string::npos) {
+        throw CSlvError(formatted("String holds a zero byte at offset %d", std::int32_t(bytes.find('\0'))));
     }
     return bytes;
 }
@@ -159,6 +165,9 @@ void CFunctionCallPacket::read(orvo::IInStream* input)
     m_id = id;
     m_parameters.clear();
     std::int32_t count = readInt(input);
+    if (count < 0) {
+        throw CSlvError(formatted("Parameter count %d invalid", count));
+    }
     if (count > kMaxParameterCount) {
         throw CSlvError(formatted("Parameter count %d exceeds the limit", count));
     }

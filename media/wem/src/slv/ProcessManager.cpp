@@ -102,7 +102,14 @@ template <class Image> orvo::P<Image> readPicture(orvo::IInStream* input)
 {
     std::int32_t width = readInt(input);
     std::int32_t height = readInt(input);
-    if (width < 0 || height < 0 || std::int64_t(width) * height * 4 > kMaxPictureBytes) {
+    // A picture without columns has no rows either: they would be empty
+    // reads.
+    if (width < 0 || height < 0 || (width == 0 && height > 0)) {
+        throw CSlvError(format("Picture width %d", width) + format(" and height %d invalid", height));
+    }
+    // Both sizes are below 2^31, so their product fits; a line alone is
+    // bounded too, for a picture without rows.
+    if (std::int64_t(width) * height > kMaxPictureBytes / 4 || width > kMaxPictureBytes / 4) {
         throw CSlvError(format("Picture width %d", width) +
                         format(" and height %d exceed the limit", height));
     }

@@ -22,7 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             packet->toString();
             auto* call = orvo::dynamicCast<wem::slv::CFunctionCallPacket>(packet.get());
             if (call && call->getFunctionId() == 13) {
-                wem::slv::readRGBImageFrom(stream.get());
+                // The picture that follows, in the form the call names.
+                const auto& parameters = call->getParameters();
+                const auto type = parameters.find("imagetype");
+                if (type != parameters.end() && type->second == "IYUV420Image") {
+                    wem::slv::readYUV420ImageFrom(stream.get());
+                } else {
+                    wem::slv::readRGBImageFrom(stream.get());
+                }
             }
         }
     } catch (const orvo::CException&) {

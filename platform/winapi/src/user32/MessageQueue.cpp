@@ -188,8 +188,8 @@ Retrieval retrieve(MSG* out, HWND filter, UINT first, UINT last, bool remove, bo
     UserState& state = userState();
     std::unique_lock lock(state.mutex);
     std::shared_ptr<ThreadQueue> queue = currentQueueLocked();
-    // Made before the queue is looked at, so a post between the look and the
-    // wait is seen by the wait.
+    // Made before the queue is looked at (if it failed with the queue), so a
+    // post between the look and the wait is seen by the wait.
     if (wait && queue->eventFd < 0)
         queue->eventFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     // When this call began to wait without getting anything (for the hang guard).
@@ -408,6 +408,9 @@ std::shared_ptr<ThreadQueue> currentQueueLocked()
     if (it != state.queues.end())
         return it->second;
     auto queue = std::make_shared<ThreadQueue>(thread);
+    // Made with the queue: a post between a wait's check of the queue and
+    // its poll must find the descriptor to wake, or it is lost.
+    queue->eventFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     state.queues.emplace(thread, queue);
     armThreadCleanup(thread);
     return queue;

@@ -120,7 +120,7 @@ struct ThreadQueue {
     std::uint64_t nextInputSerial = 1;
     int waiters = 0; // threads blocked in GetMessageW on this queue
     std::vector<std::pair<int, std::function<void()>>> wakeHooks;
-    int eventFd = -1; // written by wake(); made by the first waiting retrieval
+    int eventFd = -1; // written by wake(); made with the queue
 
     std::vector<std::pair<int, WaitHook>> waitHooks; // the last one waits
     std::vector<WaitSource> waitSources;

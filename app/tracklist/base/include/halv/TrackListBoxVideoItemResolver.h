@@ -1,9 +1,9 @@
 #pragma once
 
 // The track list box's background reader of picture thumbnails, picture
-// dates and clip frames: a queue of requests worked off by one detached
-// worker thread at a time. Results reach the GUI thread only as events queued
-// to the owner window; the worker makes wx images, never bitmaps.
+// dates and clip frames: a queue of requests worked off by one worker thread
+// at a time, joined before the next starts and when waited for. Results reach the GUI thread only as events
+// queued to the owner window; the worker makes wx images, never bitmaps.
 //
 // Events (halv/TrackListBoxItemEvents.h): results (6469) to the owner, an
 // unreadable picture (6477) from the picture item to its event target while
@@ -39,6 +39,7 @@ class ISignal;
 namespace halv {
 
 class CTrackListBoxVideoItem;
+class CTrackListBoxVideoItemListenerThread;
 
 class CTrackListBoxVideoItemResolver : public orvo::CObject, public virtual ITrackListBoxVideoItemResolver {
 public:
@@ -137,10 +138,10 @@ public:
     void setOwnerWindow(wxEvtHandler* owner);
     bool isWorkerRunning() const;
     bool isSuspended() const;
-    // Waits until no worker of this resolver is alive any more (one that
-    // gave up still has to leave its thread); false after the timeout. The
-    // owner's destructor calls it after cancelAll, so that no worker outlives
-    // the window or the program.
+    // Waits until no worker of this resolver is alive any more and joins it,
+    // so that its thread has ended; false after the timeout. The owner's
+    // destructor calls it after cancelAll, so that no worker outlives the
+    // window or the program.
     bool waitForWorkers(int timeoutMillis);
 
     // The queue from first to last, for diagnostics and tests.
@@ -177,7 +178,7 @@ private:
     friend class CTrackListBoxVideoItemListenerThread;
     using Queue = std::list<orvo::P<CCachedItem>>;
 
-    // Counted from the worker's construction to its destructor.
+    // Counted from the worker's construction to the end of its body.
     void setWorkerAlive(bool alive);
 
     // Under the queue lock.
@@ -187,6 +188,10 @@ private:
     void deliverResult(const orvo::P<CTrackListBoxVideoItem>& item, int index, const wxImage& image,
                        const wxDateTime& date);
     void stopWorkerLocked();
+
+    // GUI thread, outside the queue lock.
+    void joinEndedWorkers();
+    void joinWorkers();
 
     Queue m_queue;
     std::unordered_map<const CTrackListBoxVideoItem*, Queue::iterator> m_index;
@@ -201,24 +206,31 @@ private:
     wxArrayString m_missingFiles;
     orvo::P<orvo::ISignal> m_cancel;
     std::shared_ptr<IReader> m_reader;
+    // The last worker started and those before it that gave up, until
+    // joined (GUI thread).
+    std::unique_ptr<CTrackListBoxVideoItemListenerThread> m_worker;
+    std::vector<std::unique_ptr<CTrackListBoxVideoItemListenerThread>> m_endedWorkers;
     std::mutex m_aliveMutex;
     std::condition_variable m_aliveChanged;
     int m_aliveWorkers = 0;
 };
 
 // The worker: reads one request after the other until the queue is empty or
-// the resolver is suspended. Detached; deletes itself.
+// the resolver is suspended. Joinable, owned by its resolver: a detached one
+// could still be in wx's exit path while the program ends.
 class CTrackListBoxVideoItemListenerThread : public wxThread {
 public:
     // GUI thread; asks the reader for the display aspect.
     explicit CTrackListBoxVideoItemListenerThread(const orvo::P<CTrackListBoxVideoItemResolver>& resolver);
     ~CTrackListBoxVideoItemListenerThread() override;
+    // For a worker whose thread could not be started: counts it out.
+    void abandon();
 
     // Thumbnails are fitted into a box this wide; clip frames into this square.
     static constexpr int kPictureBoxWidth = 512;
     static constexpr int kFrameSide = 50;
 
-    // Workers not yet ended (their destructor not run), process-wide.
+    // Workers whose body has not returned yet, process-wide.
     static int getRunningCount();
     // Waits until no worker is left; false on time-out.
     static bool waitUntilAllEnded(int timeoutMillis);
@@ -227,6 +239,8 @@ protected:
     ExitCode Entry() override;
 
 private:
+    // Counts the worker out and lets go of the resolver: its last step.
+    void finish();
     void readPicture(const CTrackListBoxVideoItemResolver::TakenRequest& request);
     void readClip(const CTrackListBoxVideoItemResolver::TakenRequest& request);
 

@@ -4,12 +4,15 @@
 #include "orvo/Mutex.h"
 #include "orvo/net/INetNameResolver.h"
 
+#include <vector>
+
 namespace orvo::net {
 
 // Asks its resolvers from the most recently registered to the first; the
-// first answer wins. A re-entrant mutex covers registration and each whole
-// resolver call, so a resolver may call back into the manager on the same
-// thread.
+// first answer wins. A re-entrant mutex covers registration; the resolvers
+// are asked on a copy of the list taken under it, outside it, since they
+// make singletons under the global lock that is held while this manager is
+// made and registers its first resolver.
 class CNetNameResolverManager : public CObject, public virtual INetNameResolverManager {
 public:
     CNetNameResolverManager();
@@ -27,6 +30,9 @@ public:
     bool unregisterResolver(INetNameResolver* resolver) override;
 
 private:
+    // Latest first, taken under the mutex.
+    std::vector<P<INetNameResolver>> resolvers() const;
+
     P<IMutex> m_mutex;
     P<IArray> m_resolvers;
 };

@@ -19,9 +19,9 @@ class IImage : public virtual orvo::IBase {
 public:
     virtual std::int32_t getWidth() const = 0;
     virtual std::int32_t getHeight() const = 0;
-    // Replaces the image by the one read. Negative sizes and pictures of
-    // more than kMaxImageBytes are refused (orvo::CStreamError) before
-    // anything is allocated.
+    // Replaces the image by the one read. Negative sizes, a width of 0 with
+    // rows, and pictures of more than kMaxImageBytes are refused
+    // (orvo::CStreamError) before anything is allocated.
     virtual void read(orvo::IInStream* input) = 0;
     virtual void write(orvo::IOutStream* output) const = 0;
 };
@@ -54,8 +54,8 @@ public:
 protected:
     CImage() = default;
     CImage(std::int32_t width, std::int32_t height) : m_width(width), m_height(height) {}
-    // Reads the two sizes and refuses negative ones and more than
-    // kMaxImageBytes.
+    // Reads the two sizes and refuses negative ones, a width of 0 with rows
+    // and more than kMaxImageBytes.
     static void readSize(orvo::IInStream* input, std::int32_t& width, std::int32_t& height);
     static void writeSize(orvo::IOutStream* output, std::int32_t width, std::int32_t height);
 

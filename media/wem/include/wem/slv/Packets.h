@@ -150,7 +150,9 @@ private:
 const orvo::P<CDataPacketFactory>& getDataPacketFactory();
 
 // The wire fields. readString refuses negative lengths ("String length
-// invalid") and more than kMaxStringBytes.
+// invalid") and more than kMaxStringBytes; both directions refuse a text
+// holding a zero byte. A function call's negative parameter count is
+// refused too.
 void writeInt(orvo::IOutStream* output, std::int32_t value);
 std::int32_t readInt(orvo::IInStream* input);
 void writeString(orvo::IOutStream* output, const orvo::String& text);

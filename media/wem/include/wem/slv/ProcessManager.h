@@ -25,8 +25,9 @@ class IYUV420Image;
 
 namespace wem::slv {
 
-// A picture in its stream form from the slave, refused (CSlvError) above
-// kMaxPictureBytes before anything is allocated.
+// A picture in its stream form from the slave, refused (CSlvError) with a
+// negative size, no columns but rows, or above kMaxPictureBytes, before
+// anything is allocated.
 orvo::P<vantel::juxstatus::IRGBImage> readRGBImageFrom(orvo::IInStream* input);
 orvo::P<vantel::juxstatus::IYUV420Image> readYUV420ImageFrom(orvo::IInStream* input);
 
