@@ -21,7 +21,7 @@ list(APPEND WINAPI_LIBS velmora_winapi_x11)
 
 # Real windows on the test's display, driven through XTest.
 velmora_add_test(winapi_x11_tests THREADS
-  SOURCES tests/X11WindowTests.cpp tests/X11InputTests.cpp tests/X11KeysTests.cpp
+  SOURCES tests/X11WindowTests.cpp tests/X11InputTests.cpp tests/X11KeysTests.cpp tests/X11FaultTests.cpp
   LIBS velmora_winapi_x11 velmora_xtest_input PkgConfig::X11_TESTS
   GUI)
 target_include_directories(winapi_x11_tests PRIVATE src)

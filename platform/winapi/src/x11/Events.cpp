@@ -312,6 +312,20 @@ void Backend::handle(XEvent& event)
         }
         return;
     }
+    case DestroyNotify: {
+        // Destroyed by another client: the window is headless until shown again.
+        if (!top || event.xdestroywindow.window != top->xid)
+            return;
+        if (grabbed == top->xid)
+            grabbed = 0;
+        if (pointerTop == top->hwnd)
+            pointerTop = nullptr;
+        dropShm(*top);
+        const HWND window = top->hwnd;
+        byXid.erase(event.xdestroywindow.window);
+        tops.erase(window);
+        return;
+    }
     case ClientMessage: {
         if (!top || event.xclient.message_type != atoms.wmProtocols || event.xclient.format != 32)
             return;
