@@ -75,7 +75,8 @@ protected:
             if (message == WM_CHAR)
                 m_text += static_cast<char16_t>(wParam);
             if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN)
-                m_downs.push_back({static_cast<int>(wParam), lParam, GetKeyState(VK_SHIFT) < 0});
+                m_downs.push_back({static_cast<int>(wParam), lParam, GetKeyState(VK_SHIFT) < 0,
+                                   (GetKeyState(VK_CAPITAL) & 1) != 0});
             if (message == WM_KEYUP || message == WM_SYSKEYUP)
                 ++m_ups[static_cast<int>(wParam)];
             return false;
@@ -94,6 +95,7 @@ protected:
         int key;
         LPARAM lParam;
         bool shift;
+        bool capsLock;
     };
     HWND m_window = nullptr;
     std::u16string m_text;
@@ -142,6 +144,26 @@ TEST_F(X11KeyTest, HeldKeyRepeatsWithThePreviousStateBit)
         EXPECT_TRUE(m_downs[i].lParam & (LPARAM{1} << 30));
     }
     EXPECT_EQ(m_ups['X'], 1);
+}
+
+TEST_F(X11KeyTest, CapsLockOnBeforehandIsKnownOnTheFirstKey)
+{
+    // Caps Lock goes on while the backend is away, so only the events' state tells.
+    winapi::x11::uninstall();
+    winapi::test::Harness fresh; // forgets the routed key state
+    testsupport::pressKeysym(XK_Caps_Lock);
+    ASSERT_TRUE(winapi::x11::install());
+    SetForegroundWindow(m_window);
+    SetFocus(m_window);
+    settle(); // the new X window is mapped and focused
+    testsupport::pressKeysym(XK_q);
+    const bool typed = waitFor([&] { return m_text.size() == 1; });
+    testsupport::pressKeysym(XK_Caps_Lock);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(m_text, u"Q");
+    ASSERT_FALSE(m_downs.empty());
+    EXPECT_EQ(m_downs[0].key, 'Q');
+    EXPECT_TRUE(m_downs[0].capsLock);
 }
 
 TEST_F(X11KeyTest, KeypadEnterIsAnExtendedReturn)

@@ -14,6 +14,7 @@
 #include <X11/extensions/shape.h>
 
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -188,6 +189,18 @@ std::shared_ptr<Backend> Backend::open()
     b->xiOpcode = touchOpcode(display);
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(display, True, &detectable);
+    // The modifier bit that Num Lock sets on this keymap.
+    if (XModifierKeymap* map = XGetModifierMapping(display)) {
+        const ::KeyCode numLock = XKeysymToKeycode(display, XK_Num_Lock);
+        for (int m = 0; m < 8 && numLock; ++m)
+            for (int k = 0; k < map->max_keypermod; ++k)
+                if (map->modifiermap[m * map->max_keypermod + k] == numLock)
+                    b->numLockMask = 1u << m;
+        XFreeModifiermap(map);
+    }
+    XkbStateRec keyboard{};
+    if (XkbGetState(display, XkbUseCoreKbd, &keyboard) == Success)
+        b->modifiers = keyboard.mods | keyboard.locked_mods;
     return b;
 }
 
@@ -322,6 +335,39 @@ bool Backend::supportsNet(Atom atom)
     return found;
 }
 
+// Keys the routing has not seen: the modifiers and locks of the last event.
+void provideKeyState(const std::shared_ptr<Backend>& b)
+{
+    std::weak_ptr<Backend> weak = b;
+    winapi::detail::setKeyStateProvider([weak](int key) {
+        winapi::detail::KeyState answer;
+        auto backend = weak.lock();
+        if (!backend)
+            return answer;
+        const unsigned int m = backend->modifiers;
+        switch (key) {
+        case VK_SHIFT:
+            answer.down = m & ShiftMask;
+            break;
+        case VK_CONTROL:
+            answer.down = m & ControlMask;
+            break;
+        case VK_MENU:
+            answer.down = m & Mod1Mask;
+            break;
+        case VK_CAPITAL:
+            answer.toggled = m & LockMask;
+            break;
+        case VK_NUMLOCK:
+            answer.toggled = m & backend->numLockMask;
+            break;
+        default:
+            break;
+        }
+        return answer;
+    });
+}
+
 // The X screen as the one monitor, for a process without the toolkit's
 // providers; read once, answered from any thread.
 void provideScreen(Backend& b)
@@ -386,6 +432,7 @@ bool install()
         });
     winapi::detail::setDisplayBackend(backend);
     detail::provideScreen(*backend);
+    detail::provideKeyState(backend);
     // Windows made before: those shown get their X windows now.
     for (HWND window : [] {
              std::vector<HWND> existing;
@@ -398,6 +445,7 @@ bool install()
              return existing;
          }())
         backend->windowShown(window, true);
+    backend->activeChanged(GetActiveWindow());
     return true;
 }
 
@@ -413,6 +461,7 @@ void uninstall()
         return;
     winapi::detail::setDisplayBackend(nullptr);
     winapi::detail::setDisplayProvider(nullptr);
+    winapi::detail::setKeyStateProvider(nullptr);
     backend->close();
     std::lock_guard lock(slot.mutex);
     XSetErrorHandler(slot.previousError);

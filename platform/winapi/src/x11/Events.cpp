@@ -125,6 +125,25 @@ void Backend::handle(XEvent& event)
 {
     TopLevel* top = findX(event.xany.window);
     switch (event.type) {
+    case KeyPress:
+    case KeyRelease:
+        modifiers = event.xkey.state;
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+        modifiers = event.xbutton.state;
+        break;
+    case MotionNotify:
+        modifiers = event.xmotion.state;
+        break;
+    case EnterNotify:
+    case LeaveNotify:
+        modifiers = event.xcrossing.state;
+        break;
+    default:
+        break;
+    }
+    switch (event.type) {
     case MotionNotify: {
         // Only the latest of a run of moves counts.
         while (XEventsQueued(display, QueuedAlready) > 0) {

@@ -14,6 +14,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -137,6 +138,10 @@ public:
     XWindow grabbed = 0;
     bool keyboardGrabbed = false;
     Time lastTime = 0;
+    // The modifier and lock state of the last event, for keys the routing
+    // has not seen yet.
+    std::atomic<unsigned int> modifiers{0};
+    unsigned int numLockMask = Mod2Mask;
     // The key release held back to see whether a press of the same key at
     // the same time follows (auto-repeat).
     bool releaseHeld = false;
