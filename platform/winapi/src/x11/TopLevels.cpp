@@ -5,6 +5,7 @@
 #include "x11/X11Backend.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/XInput2.h>
 
 #include <algorithm>
 
@@ -105,6 +106,15 @@ TopLevel* Backend::ensure(HWND window)
     if (!top.xid)
         return nullptr;
     XSetWMProtocols(display, top.xid, &atoms.wmDeleteWindow, 1);
+    if (xiOpcode >= 0) {
+        // Touch points, for the touch stand-in.
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_TouchBegin);
+        XISetMask(bits, XI_TouchUpdate);
+        XISetMask(bits, XI_TouchEnd);
+        XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+        XISelectEvents(display, top.xid, &mask, 1);
+    }
     byXid[top.xid] = window;
     TopLevel& made = tops[window] = top;
     setHints(made);
