@@ -53,12 +53,25 @@ TEST_F(X11Test, WindowSitsWhereItsRecordSaysAndShowsItsSurface)
     EXPECT_FALSE(testsupport::grabXWindow(xid, "x11_window.png").empty());
 }
 
+TEST_F(X11Test, UpdateWindowPresentsAtOnce)
+{
+    HWND w = frame(100, 80, 200, 100, RGB(10, 200, 10));
+    settle();
+    SetWindowLongPtrW(w, GWLP_USERDATA, static_cast<LONG_PTR>(RGB(200, 10, 10)));
+    InvalidateRect(w, nullptr, TRUE);
+    UpdateWindow(w);
+    XSync(backend()->display, False); // no wait in between
+    EXPECT_TRUE(serverPixels(xidOf(w)) == surfacePixels(w));
+}
+
 TEST_F(X11Test, HintsFollowTheRecord)
 {
     HWND owner = frame(40, 40, 200, 100, RGB(255, 255, 255));
     HWND owned = CreateWindowExW(WS_EX_TOPMOST, kPatternClass, u"Grüße", WS_POPUP | WS_CAPTION, 60, 60, 120,
                                  80, owner, nullptr, nullptr, nullptr);
     m_windows.push_back(owned);
+    SendMessageW(owned, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(LoadIconW(nullptr, IDI_APPLICATION)));
+    EnableWindow(owner, FALSE); // a modal dialog's owner
     ShowWindow(owned, SW_SHOW);
     settle();
     const ::Window xid = xidOf(owned);
@@ -70,7 +83,7 @@ TEST_F(X11Test, HintsFollowTheRecord)
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         std::vector<long> values;
-        if (XGetWindowProperty(m_display, xid, XInternAtom(m_display, name, False), 0, 64, False, type,
+        if (XGetWindowProperty(m_display, xid, XInternAtom(m_display, name, False), 0, 8192, False, type,
                                &actual, &format, &count, &after, &data) == Success &&
             data) {
             if (format == 32)
@@ -99,9 +112,16 @@ TEST_F(X11Test, HintsFollowTheRecord)
     ASSERT_EQ(type.size(), 1u);
     EXPECT_EQ(static_cast<Atom>(type[0]), XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DIALOG", False));
     const auto state = property("_NET_WM_STATE", XA_ATOM);
-    EXPECT_NE(std::find(state.begin(), state.end(),
-                        static_cast<long>(XInternAtom(m_display, "_NET_WM_STATE_ABOVE", False))),
-              state.end());
+    for (const char* expected : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MODAL"})
+        EXPECT_NE(
+            std::find(state.begin(), state.end(), static_cast<long>(XInternAtom(m_display, expected, False))),
+            state.end())
+            << expected;
+    const auto icon = property("_NET_WM_ICON", XA_CARDINAL);
+    ASSERT_GE(icon.size(), 2u + 32 * 32);
+    EXPECT_EQ(icon[0], 32);
+    EXPECT_EQ(icon[1], 32);
+    EnableWindow(owner, TRUE);
 
     SetWindowTextW(owned, u"Renamed");
     settle();
@@ -195,6 +215,96 @@ TEST_F(X11Test, ExposedAreaIsPresentedAgainWithoutPainting)
     EXPECT_TRUE(waitFor([&] { return serverPixels(xidOf(w)) == surfacePixels(w); }));
     EXPECT_TRUE(spy.recordsOf(WM_PAINT).empty());
     XDestroyWindow(m_display, cover);
+}
+
+TEST_F(X11Test, CloseFromTheWindowManagerIsSystemCommandClose)
+{
+    HWND w = frame(10, 10, 80, 60, RGB(1, 2, 3));
+    settle();
+    winapi::test::MessageSpy spy(w);
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = xidOf(w);
+    close.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+    XSendEvent(m_display, xidOf(w), False, NoEventMask, &close);
+    XSync(m_display, False);
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(w); }));
+    const auto commands = spy.recordsOf(WM_SYSCOMMAND);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].wParam & 0xFFF0, SC_CLOSE);
+}
+
+// A window manager's part played by the test: its check window on the root
+// and the events a manager sends.
+class FakeWindowManager {
+public:
+    explicit FakeWindowManager(Display* display) : m_display(display)
+    {
+        m_check = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        XChangeProperty(display, DefaultRootWindow(display), atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(&m_check), 1);
+        XSync(display, False);
+    }
+    ~FakeWindowManager()
+    {
+        XDeleteProperty(m_display, DefaultRootWindow(m_display), atom("_NET_SUPPORTING_WM_CHECK"));
+        XDestroyWindow(m_display, m_check);
+        XSync(m_display, False);
+    }
+    Atom atom(const char* name) { return XInternAtom(m_display, name, False); }
+
+    // The synthetic ConfigureNotify a manager sends after moving a window.
+    void moved(::Window window, int x, int y, int width, int height)
+    {
+        XEvent e{};
+        e.xconfigure.type = ConfigureNotify;
+        e.xconfigure.event = window;
+        e.xconfigure.window = window;
+        e.xconfigure.x = x;
+        e.xconfigure.y = y;
+        e.xconfigure.width = width;
+        e.xconfigure.height = height;
+        XSendEvent(m_display, window, False, StructureNotifyMask, &e);
+        XSync(m_display, False);
+    }
+
+private:
+    Display* m_display;
+    ::Window m_check;
+};
+
+TEST_F(X11Test, WindowManagerMovesAndMaximisesRunOurPipeline)
+{
+    HWND w = frame(100, 100, 200, 150, RGB(100, 100, 100));
+    settle();
+    FakeWindowManager manager(m_display);
+    winapi::test::MessageSpy spy(w);
+    RECT before{};
+    GetWindowRect(w, &before);
+    manager.moved(xidOf(w), 300, 200, before.right - before.left + 40, before.bottom - before.top);
+    ASSERT_TRUE(waitFor([&] {
+        RECT r{};
+        GetWindowRect(w, &r);
+        return r.left == 300 && r.top == 200;
+    }));
+    RECT after{};
+    GetWindowRect(w, &after);
+    EXPECT_EQ(after.right - after.left, before.right - before.left + 40);
+    EXPECT_FALSE(spy.recordsOf(WM_WINDOWPOSCHANGED).empty());
+    EXPECT_FALSE(spy.recordsOf(WM_SIZE).empty());
+
+    // The manager maximises: _NET_WM_STATE on our window says so.
+    Atom states[] = {manager.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                     manager.atom("_NET_WM_STATE_MAXIMIZED_HORZ")};
+    XChangeProperty(m_display, xidOf(w), manager.atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states), 2);
+    XSync(m_display, False);
+    EXPECT_TRUE(waitFor([&] { return IsZoomed(w) != FALSE; }));
+    const auto sizes = spy.recordsOf(WM_SIZE);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back().wParam, static_cast<WPARAM>(SIZE_MAXIMIZED));
 }
 
 TEST_F(X11Test, PopupsAreOverrideRedirect)

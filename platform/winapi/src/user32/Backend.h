@@ -44,6 +44,9 @@ public:
     virtual bool beginMoveSize(HWND window, LRESULT hit) { return false; }
     // The GUI thread is about to block: present what was drawn.
     virtual void beforeWait() {}
+    // UpdateWindow painted the top-level window `window` (or part of it):
+    // present it now.
+    virtual void windowUpdated(HWND window) {}
 };
 
 // Null: headless.

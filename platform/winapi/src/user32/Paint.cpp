@@ -623,8 +623,12 @@ BOOL UpdateWindow(HWND window)
             return FALSE;
         needed = !w->update.empty() || w->framePending;
     }
-    if (needed)
-        SendMessageW(window, WM_PAINT, 0, 0);
+    if (!needed)
+        return TRUE;
+    SendMessageW(window, WM_PAINT, 0, 0);
+    if (auto backend = displayBackend())
+        if (HWND top = GetAncestor(window, GA_ROOT))
+            backend->windowUpdated(top);
     return TRUE;
 }
 

@@ -77,6 +77,19 @@ void Backend::presentAll()
     }
 }
 
+void Backend::windowUpdated(HWND window)
+{
+    if (!usable())
+        return;
+    TopLevel* top = find(window);
+    std::shared_ptr<Surface> surface;
+    RECT part{};
+    if (!top || !top->mapped || !winapi::detail::windowSurfacePart(window, surface, part) || !surface)
+        return;
+    present(*top, surface->takeDamage());
+    XFlush(display);
+}
+
 void Backend::present(TopLevel& top, const Rgn& rects)
 {
     std::shared_ptr<Surface> surface;

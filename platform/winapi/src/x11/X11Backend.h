@@ -74,6 +74,7 @@ public:
     void pointerWarped(POINT screen) override;
     bool beginMoveSize(HWND window, LRESULT hit) override;
     void beforeWait() override;
+    void windowUpdated(HWND window) override;
 
     // --- Connection.cpp ---
     Display* display = nullptr;
