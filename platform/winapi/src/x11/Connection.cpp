@@ -16,6 +16,7 @@
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -276,11 +277,7 @@ void Backend::dispatchBatch()
         connectionLost();
         return;
     }
-    // Events read but not handled: the next wait must not block on the socket.
-    if (XQLength(display) > 0 && pendingFd >= 0) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(pendingFd, &one, sizeof one);
-    }
+    wakeIfQueued();
 }
 
 void Backend::beforeWait()
@@ -293,46 +290,46 @@ void Backend::beforeWait()
         connectionLost();
         return;
     }
+    wakeIfQueued();
+}
+
+void Backend::wakeIfQueued()
+{
     if (XQLength(display) > 0 && pendingFd >= 0) {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = ::write(pendingFd, &one, sizeof one);
     }
 }
 
-bool Backend::windowManagerRunning()
+std::vector<long> Backend::property32(XWindow window, Atom property, Atom type, long limit)
 {
-    Atom type = 0;
+    Atom actual = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    bool running = false;
-    if (XGetWindowProperty(display, root, atoms.netSupportingWmCheck, 0, 1, False, XA_WINDOW, &type, &format,
-                           &count, &after, &data) == Success &&
-        data) {
-        running = type == XA_WINDOW && format == 32 && count == 1 && *reinterpret_cast<XWindow*>(data) != 0;
-        XFree(data);
+    std::vector<long> values;
+    if (XGetWindowProperty(display, window, property, 0, limit, False, type, &actual, &format, &count, &after,
+                           &data) != Success)
+        return values;
+    if (data && actual == type && format == 32 && count <= static_cast<unsigned long>(limit)) {
+        const auto* items = reinterpret_cast<const long*>(data);
+        values.assign(items, items + count);
     }
-    return running;
+    if (data)
+        XFree(data);
+    return values;
+}
+
+bool Backend::windowManagerRunning()
+{
+    const auto check = property32(root, atoms.netSupportingWmCheck, XA_WINDOW, 1);
+    return check.size() == 1 && check[0] != 0;
 }
 
 bool Backend::supportsNet(Atom atom)
 {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(display, root, atoms.netSupported, 0, 1024, False, XA_ATOM, &type, &format, &count,
-                           &after, &data) == Success &&
-        data) {
-        if (type == XA_ATOM && format == 32) {
-            const auto* list = reinterpret_cast<const Atom*>(data);
-            for (unsigned long i = 0; i < count && !found; ++i)
-                found = list[i] == atom;
-        }
-        XFree(data);
-    }
-    return found;
+    const auto list = property32(root, atoms.netSupported, XA_ATOM, 1024);
+    return std::find(list.begin(), list.end(), static_cast<long>(atom)) != list.end();
 }
 
 // Keys the routing has not seen: the modifiers and locks of the last event.

@@ -43,26 +43,6 @@ int buttonOf(unsigned int button)
     }
 }
 
-struct Placement {
-    bool alive = false;
-    DWORD style = 0;
-    RECT screen{};
-};
-
-Placement placementOf(HWND window)
-{
-    Placement p;
-    auto& state = userState();
-    std::lock_guard lock(state.mutex);
-    auto* w = winapi::detail::findWindowLocked(window);
-    if (!w)
-        return p;
-    p.alive = true;
-    p.style = w->style;
-    p.screen = winapi::detail::screenWindowRectLocked(*w);
-    return p;
-}
-
 bool isMenuWindow(HWND window)
 {
     auto& state = userState();
@@ -277,7 +257,7 @@ void Backend::handle(XEvent& event)
             rect.bottom == top->rect.bottom)
             return;
         const HWND window = top->hwnd;
-        const Placement p = placementOf(window);
+        const WindowFacts p = windowFacts(window);
         if (!p.alive || (p.style & WS_MINIMIZE))
             return;
         top->rect = rect;
@@ -292,7 +272,7 @@ void Backend::handle(XEvent& event)
         if (!top || top->popup || !windowManagerRunning())
             return;
         const HWND window = top->hwnd;
-        const Placement p = placementOf(window);
+        const WindowFacts p = windowFacts(window);
         if (!p.alive)
             return;
         applying = window;
@@ -306,23 +286,11 @@ void Backend::handle(XEvent& event)
     case PropertyNotify: {
         if (!top || top->popup || event.xproperty.atom != atoms.netWmState || !windowManagerRunning())
             return;
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        bool maximized = false;
-        if (XGetWindowProperty(display, top->xid, atoms.netWmState, 0, 64, False, XA_ATOM, &type, &format,
-                               &count, &after, &data) == Success &&
-            data) {
-            if (type == XA_ATOM && format == 32) {
-                const auto* states = reinterpret_cast<const Atom*>(data);
-                int both = 0;
-                for (unsigned long i = 0; i < count; ++i)
-                    both += states[i] == atoms.netWmStateMaxVert || states[i] == atoms.netWmStateMaxHorz;
-                maximized = both == 2;
-            }
-            XFree(data);
-        }
+        const auto states = property32(top->xid, atoms.netWmState, XA_ATOM, 64);
+        const auto count = [&](Atom a) {
+            return std::count(states.begin(), states.end(), static_cast<long>(a));
+        };
+        const bool maximized = count(atoms.netWmStateMaxVert) > 0 && count(atoms.netWmStateMaxHorz) > 0;
         const HWND window = top->hwnd;
         if (maximized != (IsZoomed(window) != FALSE)) {
             applying = window;

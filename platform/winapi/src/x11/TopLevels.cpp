@@ -14,35 +14,6 @@ namespace {
 
 using winapi::detail::userState;
 
-// What the X side needs of a window record, read under the user state's lock.
-struct Record {
-    bool alive = false;
-    bool topLevel = false;
-    bool ownThread = false;
-    DWORD style = 0;
-    DWORD exStyle = 0;
-    std::u16string className;
-    RECT screen{};
-};
-
-Record recordOf(HWND window)
-{
-    Record r;
-    auto& state = userState();
-    std::lock_guard lock(state.mutex);
-    auto* w = winapi::detail::findWindowLocked(window);
-    if (!w || w->destroying)
-        return r;
-    r.alive = true;
-    r.topLevel = w->parent == state.desktop;
-    r.ownThread = w->thread == winapi::detail::currentThreadId();
-    r.style = w->style;
-    r.exStyle = w->exStyle;
-    r.className = w->windowClass ? w->windowClass->name : std::u16string();
-    r.screen = winapi::detail::screenWindowRectLocked(*w);
-    return r;
-}
-
 bool isPopupClass(const std::u16string& name)
 {
     const std::u16string folded = winapi::detail::foldName(name);
@@ -53,7 +24,7 @@ bool isPopupClass(const std::u16string& name)
 }
 
 // Popups: the system's popup classes, and captionless tool windows.
-bool isPopup(const Record& r)
+bool isPopup(const WindowFacts& r)
 {
     if (isPopupClass(r.className))
         return true;
@@ -85,7 +56,7 @@ TopLevel* Backend::ensure(HWND window)
         return nullptr;
     if (TopLevel* top = find(window))
         return top;
-    const Record r = recordOf(window);
+    const WindowFacts r = windowFacts(window);
     if (!r.alive || !r.topLevel || !r.ownThread)
         return nullptr;
     TopLevel top;
@@ -171,7 +142,7 @@ void Backend::windowShown(HWND window, bool visible)
     TopLevel* top = ensure(window);
     if (!top)
         return;
-    const Record r = recordOf(window);
+    const WindowFacts r = windowFacts(window);
     setState(*top);
     if (r.style & WS_MINIMIZE) {
         if (windowManagerRunning()) {
@@ -200,7 +171,7 @@ void Backend::windowPlaced(HWND window, const RECT& screenRect)
     TopLevel* top = find(window);
     if (!top)
         return;
-    const Record r = recordOf(window);
+    const WindowFacts r = windowFacts(window);
     if (!r.alive)
         return;
     if (r.style & WS_MINIMIZE) {

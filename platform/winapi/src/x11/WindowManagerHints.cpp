@@ -3,6 +3,7 @@
 // transient owner, states, window type, opacity, shape, the process id; and
 // the one property of theirs we read, the work area.
 
+#include "base/Text.h"
 #include "user32/Icons.h"
 #include "user32/WindowManager.h"
 #include "x11/X11Backend.h"
@@ -18,77 +19,6 @@ namespace winapi::x11::detail {
 namespace {
 
 using winapi::detail::userState;
-
-struct Facts {
-    bool alive = false;
-    DWORD style = 0;
-    DWORD exStyle = 0;
-    HWND owner = nullptr;
-    bool ownerDisabled = false;
-    bool maximized = false;
-    std::u16string className;
-    std::u16string text;
-    HICON big = nullptr;
-    HICON small = nullptr;
-    std::optional<winapi::detail::RegionRects> region;
-    bool layered = false;
-    BYTE alpha = 255;
-    DWORD layeredFlags = 0;
-};
-
-Facts factsOf(HWND window)
-{
-    Facts f;
-    auto& state = userState();
-    std::lock_guard lock(state.mutex);
-    auto* w = winapi::detail::findWindowLocked(window);
-    if (!w)
-        return f;
-    f.alive = true;
-    f.style = w->style;
-    f.exStyle = w->exStyle;
-    f.owner = w->owner;
-    if (auto* o = w->owner ? winapi::detail::findWindowLocked(w->owner) : nullptr)
-        f.ownerDisabled = (o->style & WS_DISABLED) != 0;
-    f.maximized = (w->style & WS_MAXIMIZE) != 0;
-    f.className = w->windowClass ? w->windowClass->name : std::u16string();
-    f.text = w->text;
-    f.big = w->bigIcon ? w->bigIcon : (w->windowClass ? w->windowClass->icon : nullptr);
-    f.small = w->smallIcon ? w->smallIcon : (w->windowClass ? w->windowClass->smallIcon : nullptr);
-    f.region = w->region;
-    f.layered = w->layeredSet;
-    f.alpha = w->layeredAlpha;
-    f.layeredFlags = w->layeredFlags;
-    return f;
-}
-
-std::string utf8Of(const std::u16string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        else if (c >= 0xD800 && c < 0xE000)
-            c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 // An icon as _NET_WM_ICON wants it: width, height, then ARGB pixels.
 void appendIcon(std::vector<long>& out, HICON icon)
@@ -123,9 +53,37 @@ bool isClass(const std::u16string& name, const char16_t* other)
 
 } // namespace
 
+WindowFacts windowFacts(HWND window)
+{
+    WindowFacts f;
+    auto& state = userState();
+    std::lock_guard lock(state.mutex);
+    auto* w = winapi::detail::findWindowLocked(window);
+    if (!w || w->destroying)
+        return f;
+    f.alive = true;
+    f.topLevel = w->parent == state.desktop;
+    f.ownThread = w->thread == winapi::detail::currentThreadId();
+    f.style = w->style;
+    f.exStyle = w->exStyle;
+    f.owner = w->owner;
+    if (auto* o = w->owner ? winapi::detail::findWindowLocked(w->owner) : nullptr)
+        f.ownerDisabled = (o->style & WS_DISABLED) != 0;
+    f.className = w->windowClass ? w->windowClass->name : std::u16string();
+    f.text = w->text;
+    f.screen = winapi::detail::screenWindowRectLocked(*w);
+    f.big = w->bigIcon ? w->bigIcon : (w->windowClass ? w->windowClass->icon : nullptr);
+    f.small = w->smallIcon ? w->smallIcon : (w->windowClass ? w->windowClass->smallIcon : nullptr);
+    f.region = w->region;
+    f.layered = w->layeredSet;
+    f.alpha = w->layeredAlpha;
+    f.layeredFlags = w->layeredFlags;
+    return f;
+}
+
 void Backend::setHints(TopLevel& top)
 {
-    const Facts f = factsOf(top.hwnd);
+    const WindowFacts f = windowFacts(top.hwnd);
     if (!f.alive)
         return;
     // _MOTIF_WM_HINTS: flags (decorations), functions, decorations 0.
@@ -166,8 +124,8 @@ void Backend::setHints(TopLevel& top)
 
 void Backend::setTitle(TopLevel& top)
 {
-    const Facts f = factsOf(top.hwnd);
-    const std::string name = utf8Of(f.text);
+    const WindowFacts f = windowFacts(top.hwnd);
+    const std::string name = winapi::detail::toUtf8(f.text);
     const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
     const int length = static_cast<int>(std::min<std::size_t>(name.size(), 65536));
     XChangeProperty(display, top.xid, atoms.netWmName, atoms.utf8String, 8, PropModeReplace, bytes, length);
@@ -176,7 +134,7 @@ void Backend::setTitle(TopLevel& top)
 
 void Backend::setIcon(TopLevel& top)
 {
-    const Facts f = factsOf(top.hwnd);
+    const WindowFacts f = windowFacts(top.hwnd);
     std::vector<long> data;
     appendIcon(data, f.big);
     if (f.small != f.big)
@@ -200,20 +158,20 @@ void Backend::setState(TopLevel& top)
 {
     if (top.popup)
         return;
-    const Facts f = factsOf(top.hwnd);
+    const WindowFacts f = windowFacts(top.hwnd);
     std::vector<Atom> states;
     if (f.owner && f.ownerDisabled)
         states.push_back(atoms.netWmStateModal);
     if (f.exStyle & WS_EX_TOPMOST)
         states.push_back(atoms.netWmStateAbove);
-    if (f.maximized) {
+    if ((f.style & WS_MAXIMIZE)) {
         states.push_back(atoms.netWmStateMaxVert);
         states.push_back(atoms.netWmStateMaxHorz);
     }
     // Mapped windows change state by messages to the manager; the property
     // serves unmapped ones and the manager-less display.
     if (top.mapped && windowManagerRunning()) {
-        askMaximize(top, f.maximized);
+        askMaximize(top, (f.style & WS_MAXIMIZE));
         return;
     }
     XChangeProperty(display, top.xid, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
@@ -236,7 +194,7 @@ void Backend::askMaximize(TopLevel& top, bool maximize)
 
 void Backend::setOpacity(TopLevel& top)
 {
-    const Facts f = factsOf(top.hwnd);
+    const WindowFacts f = windowFacts(top.hwnd);
     if (!f.layered || !(f.layeredFlags & LWA_ALPHA) || f.alpha == 255) {
         XDeleteProperty(display, top.xid, atoms.netWmWindowOpacity);
         return;
@@ -250,7 +208,7 @@ void Backend::setShape(TopLevel& top)
 {
     if (!hasShape)
         return;
-    const Facts f = factsOf(top.hwnd);
+    const WindowFacts f = windowFacts(top.hwnd);
     if (!f.region) {
         XShapeCombineMask(display, top.xid, ShapeBounding, 0, 0, None, ShapeSet);
         XShapeCombineMask(display, top.xid, ShapeInput, 0, 0, None, ShapeSet);
@@ -273,25 +231,13 @@ void Backend::setShape(TopLevel& top)
 
 bool Backend::workArea(RECT& area)
 {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(display, root, atoms.netWorkarea, 0, 4, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success &&
-        data) {
-        if (type == XA_CARDINAL && format == 32 && count >= 4) {
-            const auto* v = reinterpret_cast<const long*>(data);
-            if (v[2] > 0 && v[3] > 0 && v[2] <= 65535 && v[3] <= 65535) {
-                area = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[0] + v[2]),
-                            static_cast<LONG>(v[1] + v[3])};
-                found = true;
-            }
-        }
-        XFree(data);
-    }
-    return found;
+    const auto v = property32(root, atoms.netWorkarea, XA_CARDINAL, 4);
+    if (v.size() != 4 || v[2] <= 0 || v[3] <= 0 || v[2] > 65535 || v[3] > 65535 || v[0] < -65535 ||
+        v[0] > 65535 || v[1] < -65535 || v[1] > 65535)
+        return false;
+    area = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[0] + v[2]),
+                static_cast<LONG>(v[1] + v[3])};
+    return true;
 }
 
 } // namespace winapi::x11::detail

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,6 +50,27 @@ struct TopLevel {
     XShmSegmentInfo shm{};
     bool shmAttached = false;
 };
+
+// What the X side needs of a window record, read under the user state's lock.
+struct WindowFacts {
+    bool alive = false; // and not being destroyed
+    bool topLevel = false;
+    bool ownThread = false;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND owner = nullptr;
+    bool ownerDisabled = false;
+    std::u16string className;
+    std::u16string text;
+    RECT screen{};
+    HICON big = nullptr; // WM_SETICON's, else the class's
+    HICON small = nullptr;
+    std::optional<winapi::detail::RegionRects> region;
+    bool layered = false;
+    BYTE alpha = 255;
+    DWORD layeredFlags = 0;
+};
+WindowFacts windowFacts(HWND window);
 
 class Backend final : public winapi::detail::DisplayBackend {
 public:
@@ -97,6 +119,11 @@ public:
     // The window manager's check window, when one runs (re-read on demand).
     bool windowManagerRunning();
     bool supportsNet(Atom atom);
+    // A format-32 property of `type`, at most `limit` items; empty when it is
+    // absent or of another type or format.
+    std::vector<long> property32(XWindow window, Atom property, Atom type, long limit);
+    // Events already read wait in Xlib's queue: the next wait must not block.
+    void wakeIfQueued();
     // Reads and handles at most one batch of events; keeps a wake pending when
     // more are queued.
     void dispatchBatch();
