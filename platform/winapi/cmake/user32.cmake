@@ -68,7 +68,7 @@ add_library(velmora_winapi_glib STATIC
 )
 target_include_directories(velmora_winapi_glib PUBLIC include PRIVATE src)
 target_link_libraries(velmora_winapi_glib
-  PUBLIC velmora_winapi_user32 PkgConfig::GLIB
+  PUBLIC velmora_winapi_user32 velmora_winapi_x11 PkgConfig::GLIB
   PRIVATE PkgConfig::GDK PkgConfig::X11)
 
 velmora_add_test(winapi_glib_tests THREADS

@@ -152,6 +152,23 @@ TEST_F(Input, AClickOnAChildOfAnInactiveWindow)
     EXPECT_EQ(p.x, test::clientPoint(button, 15, 12).x) << "the pointer is where the last record left it";
 }
 
+TEST_F(Input, AChildShowsItsClassCursorUnderAParentWithOne)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = handlingProcedure;
+    wc.hCursor = LoadCursorW(nullptr, IDC_HAND);
+    wc.lpszClassName = u"velmora.test.Hand";
+    RegisterClassW(&wc);
+    HWND frame = topLevel(RECT{100, 100, 500, 400});
+    HWND link = child(frame, RECT{20, 30, 120, 60}, WS_CHILD | WS_VISIBLE, 0, u"velmora.test.Hand");
+    test::moveTo(test::clientPoint(link, 5, 5));
+    test::pump();
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+    test::moveTo(test::clientPoint(frame, 300, 200));
+    test::pump();
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
+}
+
 TEST_F(Input, EveryButtonHasItsMessagesAndFlags)
 {
     HWND frame = topLevel(RECT{100, 100, 500, 400});

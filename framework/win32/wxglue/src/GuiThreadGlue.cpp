@@ -73,6 +73,7 @@ void installGuiThreadGlue()
     winapi::glib::setErrorHandler(&reportException);
     messageSource =
         std::make_unique<winapi::glib::MessageSource>(nullptr, [](int) { getSystem()->requestQuit(); });
+    winapi::glib::installDisplayBackend();
     winapi::glib::installGdkProviders();
     win32::CSystem::setToolkitEventPump(&pumpToolkitEvents);
 }
@@ -84,6 +85,7 @@ void removeGuiThreadGlue()
     }
     win32::CSystem::setToolkitEventPump(nullptr);
     winapi::glib::removeGdkProviders();
+    winapi::glib::removeDisplayBackend();
     messageSource.reset();
     winapi::glib::setErrorHandler(nullptr);
 }

@@ -7,6 +7,7 @@
 #include "base/KernelObject.h"
 #include "user32/DisplayProvider.h"
 #include "winapi/user32/input.h"
+#include "winapi/x11/Backend.h"
 
 #include <gdk/gdk.h>
 #ifdef GDK_WINDOWING_X11
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace winapi::glib {
@@ -309,6 +311,26 @@ void removeGdkProviders()
         XCloseDisplay(state.keyConnection);
     state.keyConnection = nullptr;
 #endif
+}
+
+bool installDisplayBackend()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display)
+        return false;
+#ifdef GDK_WINDOWING_X11
+    if (GDK_IS_X11_DISPLAY(display))
+        return x11::install();
+#endif
+    static bool told = false;
+    if (!std::exchange(told, true))
+        g_message("the toolkit does not run on X11 (set GDK_BACKEND=x11): our windows stay off-screen");
+    return false;
+}
+
+void removeDisplayBackend()
+{
+    x11::uninstall();
 }
 
 } // namespace winapi::glib

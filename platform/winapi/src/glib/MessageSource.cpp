@@ -6,6 +6,7 @@
 #include "winapi/glib/MessageSource.h"
 
 #include "base/KernelObject.h"
+#include "user32/Backend.h"
 #include "user32/MessageQueue.h"
 #include "winapi/user32.h"
 
@@ -84,6 +85,9 @@ gboolean prepare(GSource* source, gint* timeout)
         return FALSE;
     }
     try {
+        // The context is about to poll: what was drawn goes to the display.
+        if (auto backend = detail::displayBackend())
+            backend->beforeWait();
         int ms = -1;
         bool ready = detail::queueHasWork(&ms);
         *timeout = ready ? 0 : ms;

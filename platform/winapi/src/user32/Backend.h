@@ -23,11 +23,12 @@ public:
     virtual void windowCreated(HWND window) {}
     virtual void windowDestroyed(HWND window) {}
     // Its visibility, screen rectangle, stacking (the top-level windows from
-    // the top), text, region, layered attributes or the active window changed.
+    // the top), text, icon (WM_SETICON), region, layered attributes or the active window changed.
     virtual void windowShown(HWND window, bool visible) {}
     virtual void windowPlaced(HWND window, const RECT& screen) {}
     virtual void windowsRestacked() {}
     virtual void windowTextChanged(HWND window) {}
+    virtual void windowIconChanged(HWND window) {}
     virtual void windowShapeChanged(HWND window) {}
     virtual void windowOpacityChanged(HWND window) {}
     virtual void activeChanged(HWND active) {}
@@ -43,6 +44,9 @@ public:
     virtual bool beginMoveSize(HWND window, LRESULT hit) { return false; }
     // The GUI thread is about to block: present what was drawn.
     virtual void beforeWait() {}
+    // UpdateWindow painted the top-level window `window` (or part of it):
+    // present it now.
+    virtual void windowUpdated(HWND window) {}
 };
 
 // Null: headless.

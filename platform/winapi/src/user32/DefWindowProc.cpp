@@ -103,6 +103,9 @@ LRESULT setCursor(HWND window, WPARAM wParam, LPARAM lParam)
     if (HWND parent = parentOfChild(window))
         if (SendMessageW(parent, WM_SETCURSOR, wParam, lParam))
             return TRUE;
+    // A parent asked about its child's cursor lets the child choose.
+    if (reinterpret_cast<HWND>(wParam) != window)
+        return FALSE;
     const auto hit = static_cast<SHORT>(LOWORD(lParam));
     LPCWSTR shape = IDC_ARROW;
     switch (hit) {

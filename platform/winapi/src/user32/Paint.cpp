@@ -2,6 +2,7 @@
 // the paint cycle.
 
 #include "gdi32/DeviceContext.h"
+#include "user32/Backend.h"
 #include "user32/Draw.h"
 #include "user32/WindowManager.h"
 
@@ -421,11 +422,15 @@ bool defaultPaintMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             return true;
         HICON& slot = wParam == ICON_BIG ? w->bigIcon : w->smallIcon;
         result = reinterpret_cast<LRESULT>(slot);
-        if (message == WM_SETICON) {
-            slot = reinterpret_cast<HICON>(lParam);
-            w->framePending = true;
-            refreshPaintQueuedLocked(*w);
-        }
+        if (message != WM_SETICON)
+            return true;
+        slot = reinterpret_cast<HICON>(lParam);
+        w->framePending = true;
+        refreshPaintQueuedLocked(*w);
+        const bool topLevel = isTopLevelLocked(*w);
+        w.unlock();
+        if (auto backend = displayBackend(); backend && topLevel)
+            backend->windowIconChanged(window);
         return true;
     }
     default:
@@ -618,8 +623,12 @@ BOOL UpdateWindow(HWND window)
             return FALSE;
         needed = !w->update.empty() || w->framePending;
     }
-    if (needed)
-        SendMessageW(window, WM_PAINT, 0, 0);
+    if (!needed)
+        return TRUE;
+    SendMessageW(window, WM_PAINT, 0, 0);
+    if (auto backend = displayBackend())
+        if (HWND top = GetAncestor(window, GA_ROOT))
+            backend->windowUpdated(top);
     return TRUE;
 }
 

@@ -3,7 +3,8 @@
 // Joins the GUI thread's framework machinery to the GLib main loop that wx
 // runs: a GLib source dispatches the thread's window messages and timers (so
 // wx's loop, modal dialogs and wxYield run the framework's work step and
-// timers), monitors and key state come from GDK, and a work step called
+// timers), the stand-in's windows are shown on GDK's X11 display (unless
+// VELMORA_WINAPI_HEADLESS is 1), monitors and key state come from GDK, and a work step called
 // directly lets GTK process its pending events. Nothing thrown by framework
 // callbacks unwinds through GLib: it goes to the exception handler.
 
