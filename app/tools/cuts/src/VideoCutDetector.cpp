@@ -74,9 +74,13 @@ double CVideoCutDetector::run(const wxFileName& file, const CutList& cuts, doubl
             }
         }
         a += kWindowSeconds * d;
-        if (empty)
+        if (empty || isAborted())
             break;
     }
+    // An abort seen while a window was decoded ends the search where it
+    // started too: the user gave up, the clip's end is no answer.
+    if (isAborted())
+        return position;
     return fallback;
 }
 

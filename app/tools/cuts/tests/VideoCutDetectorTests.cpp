@@ -192,8 +192,12 @@ TEST(CutDetectorSearch, AStartAtOrBeyondTheLimitRunsNoWindow)
         int direction;
         double expected;
     } const cases[] = {
-        {12.0, 0, 12, 1, 12.0}, {11.95, 0, 12, 1, 12.0}, {20.0, 0, 12, 1, 12.0},
-        {0.0, 0, 12, -1, 0.0},  {0.05, 0, 12, -1, 0.0},  {-3.0, 0, 12, -1, 0.0},
+        {12.0, 0, 12, 1, 12.0},
+        {11.95, 0, 12, 1, 12.0},
+        {20.0, 0, 12, 1, 12.0},
+        {0.0, 0, 12, -1, 0.0},
+        {0.05, 0, 12, -1, 0.0},
+        {-3.0, 0, 12, -1, 0.0},
         // Beyond the limit in the other direction: A clamps to the far edge.
         {-3.0, 0, 12, 1, 12.0},
     };
@@ -275,12 +279,11 @@ TEST(CutDetectorSearch, AnAbortWhileDecodingEndsThatWindow)
     RecordingProgress progress;
     progress.onCall = [&] { abort->set(); };
     detector->setProgressListener(&progress);
-    // The first picture is kept, the second stops the range; the next
-    // window gets none and the search ends with the fallback.
-    EXPECT_DOUBLE_EQ(forward(*detector, 0.5, 0, 12), 12.0);
-    ASSERT_EQ(detector->windows.size(), 2u);
+    // The first picture is kept, the second stops the range; no further
+    // window is opened and the search ends where it started.
+    EXPECT_DOUBLE_EQ(forward(*detector, 0.5, 0, 12), 0.5);
+    ASSERT_EQ(detector->windows.size(), 1u);
     EXPECT_EQ(detector->windows[0].pictures, 1u);
-    EXPECT_EQ(detector->windows[1].pictures, 0u);
     EXPECT_EQ(detector->getFrameCounter(), 1) << "aborted pictures are not counted";
 }
 
@@ -319,7 +322,8 @@ TEST_F(CutDetectorClips, FindsTheHardCutsOfARealClipBothWays)
         int direction;
         double expected;
     } const cases[] = {
-        {0.5, 1, 3.0}, {3.1, 1, 6.0}, {6.2, 1, 9.0}, {9.5, 1, 12.0}, {8.5, -1, 6.0 - kFrame}, {4.0, -1, 3.0 - kFrame},
+        {0.5, 1, 3.0},  {3.1, 1, 6.0},           {6.2, 1, 9.0},
+        {9.5, 1, 12.0}, {8.5, -1, 6.0 - kFrame}, {4.0, -1, 3.0 - kFrame},
     };
     for (const Case& c : cases) {
         auto detector = orvo::createObject<CVideoCutDetector>();

@@ -90,8 +90,9 @@ public:
     // The time of the first picture after the next cut, or of the last one
     // before the previous cut, in seconds of the file. Without a cut: `to`
     // (forward) or `from` (backward), or the nearer cut area's end + 0.01 or
-    // begin - 0.01 when one lies in the way. An abort between two comparisons
-    // gives the position. Errors of the reader pass.
+    // begin - 0.01 when one lies in the way. An abort gives the position:
+    // seen while a window is decoded, it ends that window and the search.
+    // Errors of the reader pass.
     double findNextCut(const CTrackListBoxVideoClipItem& item, double position, double from, double to);
     double findPreviousCut(const CTrackListBoxVideoClipItem& item, double position, double from, double to);
     // Direction +1 forward, -1 backward, over the item's file and cut areas.
