@@ -63,16 +63,37 @@ bool makeScenes(const std::string& path, const std::vector<double>& lengths, int
     for (std::size_t i = 0; i < lengths.size(); ++i)
         graph += "[s" + std::to_string(i) + "]";
     graph += "concat=n=" + std::to_string(lengths.size()) + ":v=1:a=0[v]";
-    return run({"ffmpeg", "-v", "error", "-nostdin", "-y", "-filter_complex", graph, "-map", "[v]", "-c:v",
-                "mpeg4", "-q:v", "3", "-g", "25", "-bf", "0", "-pix_fmt", "yuv420p", path},
+    return run({"ffmpeg",  "-v",   "error", "-nostdin", "-y",    "-filter_complex",
+                graph,     "-map", "[v]",   "-c:v",     "mpeg4", "-q:v",
+                "3",       "-g",   "25",    "-bf",      "0",     "-pix_fmt",
+                "yuv420p", path},
                error);
 }
 
 bool makeSteady(const std::string& path, double seconds, int width, int height, std::string* error)
 {
-    return run({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                format("testsrc=size=%dx%d:rate=25:duration=%g", width, height, seconds), "-c:v", "mpeg4",
-                "-q:v", "5", "-g", "25", "-bf", "0", "-pix_fmt", "yuv420p", path},
+    // A plain colour with grain that changes every picture: nothing jumps.
+    return run({"ffmpeg",
+                "-v",
+                "error",
+                "-nostdin",
+                "-y",
+                "-f",
+                "lavfi",
+                "-i",
+                format("color=c=0x406080:size=%dx%d:rate=25:duration=%g", width, height, seconds) +
+                    ",noise=alls=12:allf=t",
+                "-c:v",
+                "mpeg4",
+                "-q:v",
+                "5",
+                "-g",
+                "25",
+                "-bf",
+                "0",
+                "-pix_fmt",
+                "yuv420p",
+                path},
                error);
 }
 

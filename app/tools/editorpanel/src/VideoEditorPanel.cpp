@@ -201,6 +201,7 @@ void CVideoEditorPanel::findCut(int direction)
     if (m_view) {
         wxString text = wxutil::localizeToWxString("halv.CVideoEditorPanel.cutabort", "%ESC% to abort");
         text.Replace("%ESC%", graphics::CSkinManager::formatImageMarkup("KEY_ESC"));
+        m_searchStatus = text;
         m_view->setStatusText(text);
         m_view->setShowStatusLine(true);
     }
@@ -268,6 +269,10 @@ void CVideoEditorPanel::onTimer(wxTimerEvent&)
     const wxBitmap picture(*m_pendingPicture, 32);
     showPicture(&picture);
     showDocument(nullptr);
+    // A new document ends the editor's drags, which empties the status text.
+    if (m_view && m_view->getShowStatusLine()) {
+        m_view->setStatusText(m_searchStatus);
+    }
     dispatchPendingEvents();
 }
 

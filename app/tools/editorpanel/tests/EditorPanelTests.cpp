@@ -18,6 +18,7 @@
 #include "orvo/Exceptions.h"
 
 #include "CutClips.h"
+#include "ScreenButtons.h"
 #include "graphics/components/GraphicScreenButton.h"
 
 #include "AppTestSupport.h"
@@ -121,19 +122,7 @@ struct PanelWindow {
     std::vector<int> commands;
 };
 
-// The screen button with the command id, null when none.
-graphics::components::CGraphicScreenButton* screenButton(halv::CVideoEditorPanel* panel, int id)
-{
-    graphics::components::CGraphicScreenControls* controls = panel->getScreenControls();
-    for (std::int32_t i = 0, n = controls ? controls->getElementCount() : 0; i < n; ++i) {
-        auto* button =
-            dynamic_cast<graphics::components::CGraphicScreenButton*>(controls->getControl(i).get());
-        if (button && button->getCommandId() == id) {
-            return button;
-        }
-    }
-    return nullptr;
-}
+using editorpaneltest::screenButton;
 
 orvo::P<graphics::CGraphicDocument> overlayWithText(const wxString& text, const graphics::CDoubleRect& area)
 {

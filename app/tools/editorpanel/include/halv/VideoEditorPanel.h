@@ -196,6 +196,8 @@ private:
     // call setPosition.
     mutable wxCriticalSection m_pictureLock;
     std::unique_ptr<wxImage> m_pendingPicture;
+    // The status line of the running search.
+    wxString m_searchStatus;
     bool m_castShadows = false;
     bool m_backgroundEnabled = false;
     bool m_automaticColour = true;
