@@ -384,6 +384,8 @@ void CVideoEditorPanel::createScreenControls(graphics::components::CGraphicScree
 void CVideoEditorPanel::renderCurrentFrame()
 {
     if (m_currentItems.empty()) {
+        // Nothing at the position: no picture of what was there before.
+        showPicture(nullptr);
         showDocument(nullptr);
         return;
     }

@@ -196,9 +196,13 @@ int checkFrameAndOverlay()
     EXPECT_GT(differingPixels(plain, withText, textArea), 50) << "the text is drawn";
     EXPECT_EQ(differingPixels(plain, withText, wxRect(lowerLeft, wxSize(3, 3))), 0) << "outside it nothing";
 
-    // No items: an empty overlay; the last picture stays.
+    // No items: neither picture nor overlay.
     panel->setCurrentItems({});
     panel->update();
+    for (std::int32_t i = 0; i < panel->getView()->getLayerCount(); ++i) {
+        EXPECT_GT(panel->getView()->getLayer(i).level, 0) << "only the editor's handles stay";
+        EXPECT_FALSE(panel->getView()->getLayer(i).screenControls) << "no screen buttons";
+    }
     EXPECT_EQ(panel->getOverlayDocument()->getElementCount(), 0);
 
     std::printf("drawn\n");
@@ -548,6 +552,18 @@ int checkCutSearch()
     return ::testing::Test::HasFailure() ? 1 : 0;
 }
 
+// Runs the role in a child process with private user folders; it prints the
+// line when it got through.
+void runRole(const char* role, const char* line)
+{
+    testsupport::ScopedUserFolders environment;
+    testsupport::ChildOptions options;
+    options.pipeOutput = true;
+    auto child = testsupport::ChildProcess::role(role, {}, options);
+    EXPECT_EQ(child.readLine(), line);
+    EXPECT_EQ(child.wait(), 0);
+}
+
 } // namespace
 
 TESTSUPPORT_CHILD_ROLE(panelButtons)
@@ -572,32 +588,17 @@ TESTSUPPORT_CHILD_ROLE(panelEditing)
 
 TEST(EditorPanel, DrawsTheFrameOfTwoPicturesAndTheOverlay)
 {
-    testsupport::ScopedUserFolders environment;
-    testsupport::ChildOptions options;
-    options.pipeOutput = true;
-    auto child = testsupport::ChildProcess::role("panelFrame", {}, options);
-    EXPECT_EQ(child.readLine(), "drawn");
-    EXPECT_EQ(child.wait(), 0);
+    runRole("panelFrame", "drawn");
 }
 
 TEST(EditorPanel, NewTextRunsThroughTheEditorAndTheSelectionFindsItsSubtitle)
 {
-    testsupport::ScopedUserFolders environment;
-    testsupport::ChildOptions options;
-    options.pipeOutput = true;
-    auto child = testsupport::ChildProcess::role("panelEditing", {}, options);
-    EXPECT_EQ(child.readLine(), "edited");
-    EXPECT_EQ(child.wait(), 0);
+    runRole("panelEditing", "edited");
 }
 
 TEST(EditorPanel, ScreenButtonsRulersFlagsAndSizerOfTheSlideshowPanel)
 {
-    testsupport::ScopedUserFolders environment;
-    testsupport::ChildOptions options;
-    options.pipeOutput = true;
-    auto child = testsupport::ChildProcess::role("panelButtons", {}, options);
-    EXPECT_EQ(child.readLine(), "buttons");
-    EXPECT_EQ(child.wait(), 0);
+    runRole("panelButtons", "buttons");
 }
 
 TEST(EditorPanel, CutSearchMapsShowAndFileTimesAbortsRefusesAndSurvivesErrors)
@@ -605,12 +606,7 @@ TEST(EditorPanel, CutSearchMapsShowAndFileTimesAbortsRefusesAndSurvivesErrors)
     if (!cutclips::haveFfmpeg()) {
         GTEST_SKIP() << "no ffmpeg to make the clips";
     }
-    testsupport::ScopedUserFolders environment;
-    testsupport::ChildOptions options;
-    options.pipeOutput = true;
-    auto child = testsupport::ChildProcess::role("panelSearch", {}, options);
-    EXPECT_EQ(child.readLine(), "searched");
-    EXPECT_EQ(child.wait(), 0);
+    runRole("panelSearch", "searched");
 }
 
 // Records the target operations in their numbers, 1 to 9.

@@ -158,7 +158,7 @@ public:
     // Fills the screen controls once, when they are made; nothing here.
     virtual void createScreenControls(graphics::components::CGraphicScreenControls* controls);
     // The frame of the current items at the position; a render that gives
-    // nothing leaves the view unchanged.
+    // nothing (or fails) leaves the view unchanged; no items clear it.
     virtual void renderCurrentFrame();
 
     // The search's progress, on the cut finder thread: the picture becomes
