@@ -5,7 +5,8 @@ menu's art pictures, and the hicolor program icons of the desktop entry.
 
     frame_pictures.py <data folder>
         (re)draws skins/default/title_fixed.png, title.png, the 16 x 16 menu
-        and button icons (16x16_edit_graphical_element.png among them), rotate_left.png and rotate_right.png,
+        and button icons (16x16_edit_graphical_element.png and 16x16_dropdown.png among
+        them), rotate_left.png and rotate_right.png,
         skins/graphics/16x16_New.png, 16x16_Open.png, 16x16_Save.png,
         "16x16_Save As.png" and desktop/icons/velmora-<n>.png; the results
         are committed.
@@ -245,6 +246,13 @@ def icon_cut(direction):
     return draw
 
 
+def icon_dropdown():
+    """The drop-down mark after a button's text: a small light triangle."""
+    c = Canvas(16, 16)
+    c.polygon([(3.5, 6), (12.5, 6), (8, 11)], PAPER)
+    return c
+
+
 def rotate(direction):
     """A 24 x 24 round arrow on a dark disc, turning left (+1) or right (-1)."""
     def draw():
@@ -301,6 +309,7 @@ SKIN = {
     "16x16_frame_step_forward_fast.png": icon_step(1, True),
     "16x16_frame_previous_cut.png": icon_cut(-1),
     "16x16_frame_next_cut.png": icon_cut(1),
+    "16x16_dropdown.png": icon_dropdown,
     "rotate_left.png": rotate(1),
     "rotate_right.png": rotate(-1),
 }

@@ -143,6 +143,7 @@ void CSlideshowHalvernFrame::showTime(double time, bool select)
             }
         }
         m_editorPanel->setTransitionIcon(icon);
+        m_editorPanel->setTransitionValue(transition ? 1 : 0);
         EditorPanelItemList current(items.begin(), items.end());
         current.insert(current.end(), credits.begin(), credits.end());
         m_editorPanel->setCurrentItems(current);
@@ -243,7 +244,7 @@ void CSlideshowHalvernFrame::onSelectionChanged(CDynamicRowListBox*, CDynamicRow
     m_trackList->refreshSubtitles();
     m_editorPanel->clearSelection();
     m_editorPanel->selectSubtitle(subtitle);
-    m_editorPanel->markSelectedSubtitles();
+    markSelectedSubtitles();
     m_trackList->Refresh();
 }
 
@@ -300,6 +301,18 @@ void CSlideshowHalvernFrame::afterTimelineEdit(bool select)
 
 // --- Editor panel bridge
 
+std::int32_t CSlideshowHalvernFrame::markSelectedSubtitles()
+{
+    // Called from wx handlers: an element owned by anything but a subtitle
+    // must not reach wx's loop.
+    try {
+        return m_editorPanel->markSelectedSubtitles();
+    } catch (const orvo::CCastError&) {
+        m_app->logError("a selected element belongs to no subtitle");
+        return 0;
+    }
+}
+
 void CSlideshowHalvernFrame::onEditorSelectionChanged()
 {
     if (!m_trackList || !m_editorPanel) {
@@ -307,10 +320,14 @@ void CSlideshowHalvernFrame::onEditorSelectionChanged()
     }
     m_trackList->getSubtitleRow()->assignLanes();
     m_trackList->refreshSubtitles();
-    m_editorPanel->markSelectedSubtitles();
-    if (m_editorPanel->getSelectionCount() > 0) {
-        if (const orvo::P<CTrackListBoxSubtitleItem> owner = m_editorPanel->getSelectedSubtitle(0)) {
-            m_trackList->selectItem(owner.get(), false);
+    if (markSelectedSubtitles() > 0) {
+        // An element of another owner throws here too; it selects nothing.
+        try {
+            if (const orvo::P<CTrackListBoxSubtitleItem> owner = m_editorPanel->getSelectedSubtitle(0)) {
+                m_trackList->selectItem(owner.get(), false);
+            }
+        } catch (const orvo::CCastError&) {
+            m_app->logError("the selected element belongs to no subtitle");
         }
     }
     m_trackList->Refresh();
@@ -491,28 +508,30 @@ void CSlideshowHalvernFrame::paintEditorOverlay(graphics::components::IView* vie
     paintSafeZone(*context.dc, area);
 }
 
-// --- Preview
-
-void CSlideshowHalvernFrame::onPlayControl(wxCommandEvent& event)
+// The panel's screen buttons: the new element is the editor's; the frame
+// drops its reference at once.
+void CSlideshowHalvernFrame::onNewElementButton(wxCommandEvent& event)
 {
-    if (!m_previewPanel) {
+    if (!m_editorPanel) {
         return;
     }
     switch (event.GetId()) {
-    case kPlayId:
-        m_previewPanel->play();
+    case kNewTextId:
+        m_editorPanel->newText();
         break;
-    case kPauseId:
-        m_previewPanel->pause();
+    case kNewImageId:
+        m_editorPanel->newImage();
         break;
-    case kStopId:
-        m_previewPanel->stop();
+    case kNewShapeId:
+        m_editorPanel->newShape();
         break;
     default:
         event.Skip();
         break;
     }
 }
+
+// --- Preview
 
 void CSlideshowHalvernFrame::onPosition(vantel::wx::preview::CwxPreviewPanel* panel, double position, double)
 {

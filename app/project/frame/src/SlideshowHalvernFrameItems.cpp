@@ -217,6 +217,14 @@ void CSlideshowHalvernFrame::startCutSearch(bool forward)
     } else {
         m_editorPanel->findPreviousCut();
     }
+    // No clip at the position: no search started and none will end, so the
+    // text goes and the backup timer runs again. (A search that ended at
+    // once still posts its end, which does the same.)
+    if (!m_editorPanel->isSearching()) {
+        m_overlayText.clear();
+        m_editorPanel->Refresh();
+        restartAutosaveTimer();
+    }
 }
 
 void CSlideshowHalvernFrame::onPreviousCut()

@@ -3,6 +3,7 @@
 // editor, the drawing order, the safe-zone frames and the preview's movie.
 
 #include "DialogTestEnvironment.h"
+#include "ScreenButtons.h"
 #include "halv/AppHelpers.h"
 #include "halv/BrindeckFrame.h"
 #include "halv/EditGraphicElementDialog.h"
@@ -115,7 +116,7 @@ protected:
     orvo::P<CTrackListBoxSubtitleItem> newText()
     {
         const int before = subtitleRow()->getItemCount();
-        projecttest::click(panel(), halv::CSlideshowVideoEditorPanelEditor::kIdNewText);
+        editorpaneltest::clickScreenButton(panel(), halv::CSlideshowVideoEditorPanelEditor::kIdNewText);
         EXPECT_EQ(subtitleRow()->getItemCount(), before + 1);
         return subtitleRow()->getSubtitleAt(subtitleRow()->getItemCount() - 1);
     }
@@ -203,7 +204,7 @@ TEST_F(FrameBridgeTest, NewTextNearTheEndIsCutToTheShowAndUndoRedoGiveBackTheSam
     EXPECT_EQ(element->getUserObject(), static_cast<orvo::IBase*>(subtitle.get()));
     EXPECT_TRUE(inEditorDocument(element.get()));
     EXPECT_TRUE(frame->isModified());
-    EXPECT_FALSE(frame->getPreviewPanel()->isPlaying()) << "the panel's 6203 is its own";
+    EXPECT_FALSE(frame->getPreviewPanel()->isPlaying()) << "6203 adds a title, it starts no preview";
     // The editor's selection selects the subtitle in the track list.
     ASSERT_EQ(list()->getSelection().size(), 1u);
     EXPECT_EQ(list()->getSelection().front().get(), subtitle.get());
@@ -423,9 +424,10 @@ TEST_F(FrameBridgeTest, OverlayTextIsDrawnUntilTheCutSearchEnds)
     const size_t bytes = size_t(plain.GetWidth()) * plain.GetHeight() * 3;
     EXPECT_NE(0, memcmp(plain.GetData(), withText.GetData(), bytes));
 
+    // The end of a search (the panel's call, here without a clip).
     autosave()->Stop();
     list()->setMarkerTime(1, -1);
-    panel()->findNextCut();
+    frame->onCutDetectionFinished(2.0);
     EXPECT_DOUBLE_EQ(list()->getMarkerTime(1), 2.0);
     EXPECT_TRUE(autosave()->IsRunning());
     const wxImage after = paintEditor();
@@ -517,9 +519,8 @@ TEST_F(FrameBridgeTest, PlayHandsThePanelTheShowsTwoTexts)
         preview->close(true);
         frame->showTime(3.5, false);
         autosave()->Stop();
-        // The frame's play command (6203) reaches the preview.
-        wxCommandEvent play(wxEVT_BUTTON, halv::CSlideshowHalvernFrame::kPlayId);
-        frame->ProcessWindowEvent(play);
+        // The preview's own play control asks the frame for the movie.
+        preview->play();
         ASSERT_TRUE(preview->hasMovie()) << preview->getStatusText();
         EXPECT_TRUE(preview->isPlaying());
         EXPECT_TRUE(preview->getVideoExtractor());
@@ -535,8 +536,7 @@ TEST_F(FrameBridgeTest, PlayHandsThePanelTheShowsTwoTexts)
         // The player's position shows as marker 0 while it plays.
         frame->onPosition(preview, 1.5, 10.0);
         EXPECT_DOUBLE_EQ(list()->getMarkerTime(0), 1.5);
-        wxCommandEvent stop(wxEVT_BUTTON, halv::CSlideshowHalvernFrame::kStopId);
-        frame->ProcessWindowEvent(stop);
+        preview->stop();
         EXPECT_TRUE(preview->isStopped());
         frame->onPosition(preview, 1.0, 10.0);
         EXPECT_DOUBLE_EQ(list()->getMarkerTime(0), -1.0);

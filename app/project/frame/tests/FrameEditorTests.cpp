@@ -4,6 +4,7 @@
 // Xvfb with the mouse and the keys on the display.
 
 #include "DialogTestEnvironment.h"
+#include "ScreenButtons.h"
 #include "halv/BrindeckFrame.h"
 #include "halv/SlideshowTrackListBox.h"
 #include "halv/TrackListBoxPictureItem.h"
@@ -74,7 +75,8 @@ TEST(MainFrameEditor, ClickDragsAndUndoOfATitle)
     frame->showTime(1.0, false);
     testsupport::letToolkitWork();
 
-    projecttest::click(frame->getEditorPanel(), halv::CSlideshowVideoEditorPanelEditor::kIdNewText);
+    editorpaneltest::clickScreenButton(frame->getEditorPanel(),
+                                       halv::CSlideshowVideoEditorPanelEditor::kIdNewText);
     halv::CTrackListBoxSubtitleRow* row = frame->getTrackList()->getSubtitleRow();
     ASSERT_EQ(row->getItemCount(), 1);
     const orvo::P<halv::CTrackListBoxSubtitleItem> title = row->getSubtitleAt(0);

@@ -4,6 +4,7 @@
 // the mouse and the keys on the display.
 
 #include "DialogTestEnvironment.h"
+#include "ScreenButtons.h"
 #include "halv/BrindeckFrame.h"
 #include "halv/SlideshowTrackListBox.h"
 #include "halv/TrackListBoxPictureItem.h"
@@ -61,7 +62,8 @@ TEST(MainFrameEditorView, ATitleShowsFittedOnTheViewsBackgroundAndZoomsAtThePoin
     testsupport::letToolkitWork();
 
     // A title item, selected in the editor as "New text" leaves it.
-    projecttest::click(frame->getEditorPanel(), halv::CSlideshowVideoEditorPanelEditor::kIdNewText);
+    editorpaneltest::clickScreenButton(frame->getEditorPanel(),
+                                       halv::CSlideshowVideoEditorPanelEditor::kIdNewText);
     halv::CTrackListBoxSubtitleRow* row = frame->getTrackList()->getSubtitleRow();
     ASSERT_EQ(row->getItemCount(), 1);
     const orvo::P<halv::CTrackListBoxSubtitleItem> title = row->getSubtitleAt(0);
@@ -95,7 +97,9 @@ TEST(MainFrameEditorView, ATitleShowsFittedOnTheViewsBackgroundAndZoomsAtThePoin
     const wxColour around = pixel(view, beside.x, beside.y);
     EXPECT_LT(distance(around, background.start) + distance(around, background.end), 60)
         << "between the gradient's colours";
-    EXPECT_LT(distance(pixel(view, shown.x + 3, shown.y + 3), blue), 30) << "the show's picture";
+    // (Its top-left corner lies under the screen buttons.)
+    EXPECT_LT(distance(pixel(view, shown.x + shown.width - 4, shown.y + shown.height / 2), blue), 30)
+        << "the show's picture";
     const CDoubleRect text =
         CTransformMatrix::transformRect(editor->getTransform(), element->getBoundingRect());
     int inked = 0;

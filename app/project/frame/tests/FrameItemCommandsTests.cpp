@@ -546,17 +546,18 @@ TEST_F(FrameItemCommands, TheMusicDialogsOkWithoutMusicSwitchesAutomaticLengthsO
     EXPECT_EQ(list()->getPictureCount(), 3);
 }
 
-TEST_F(FrameItemCommands, CutSearchShowsItsTextAndStopsTheBackupTimer)
+TEST_F(FrameItemCommands, CutSearchOverAPictureLeavesNoTextAndKeepsTheBackupTimer)
 {
+    // Only a clip is searched (the frame's clip tests run real searches).
     addPictures(1);
-    m_frame->getAutosaveTimer()->Start(60000);
-    send(wxEVT_BUTTON, CBrindeckFrame::kNextCutId);
-    EXPECT_EQ(m_frame->finished, 1);
-    EXPECT_EQ(m_frame->overlayDuringSearch, "searching for next cut");
-    EXPECT_FALSE(m_frame->timerDuringSearch);
-    send(wxEVT_BUTTON, CBrindeckFrame::kPreviousCutId);
-    EXPECT_EQ(m_frame->finished, 2);
-    EXPECT_EQ(m_frame->overlayDuringSearch, "searching for previous cut");
+    for (const int id : {CBrindeckFrame::kNextCutId, CBrindeckFrame::kPreviousCutId}) {
+        m_frame->getAutosaveTimer()->Start(60000);
+        send(wxEVT_BUTTON, id);
+        testsupport::letToolkitWork(3);
+        EXPECT_EQ(m_frame->finished, 0) << id;
+        EXPECT_TRUE(m_frame->getOverlayText().empty()) << id;
+        EXPECT_TRUE(m_frame->getAutosaveTimer()->IsRunning()) << id;
+    }
 }
 
 TEST_F(FrameItemCommands, ACutSearchThatEndsOnAWorkerIsTakenUpOnTheGuiThread)

@@ -7,6 +7,7 @@
 
 #include "PictureFixtures.h"
 #include "ProduceTestSupport.h"
+#include "ScreenButtons.h"
 
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicText.h"
@@ -318,7 +319,9 @@ protected:
         m_frame->showTime(ShowFiles::kTitleStart, true);
         halv::CTrackListBoxSubtitleRow* row = m_frame->getTrackList()->getSubtitleRow();
         const int before = row->getItemCount();
-        pressButton(m_frame->getEditorPanel(), halv::CSlideshowVideoEditorPanelEditor::kIdNewText);
+        editorpaneltest::clickScreenButton(m_frame->getEditorPanel(),
+                                           halv::CSlideshowVideoEditorPanelEditor::kIdNewText);
+        testsupport::letToolkitWork(3);
         ASSERT_EQ(row->getItemCount(), before + 1);
         const orvo::P<halv::CTrackListBoxSubtitleItem> title = row->getSubtitleAt(row->getItemCount() - 1);
         EXPECT_NEAR(title->getStart(), ShowFiles::kTitleStart, 0.01);

@@ -1,6 +1,8 @@
 // The slideshow editor panel over real track items and the application
 // object of the built data tree (its plug-in gives the output format and the
-// preview rectangle), in a child process with a private environment.
+// preview rectangle), in a child process with a private environment: the
+// picture and the overlay, the screen buttons, the editor's set-up, the
+// cut search on clips made with the FFmpeg tool, and the listener bridge.
 
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicText.h"
@@ -11,8 +13,13 @@
 #include "halv/SkinManager.h"
 #include "halv/TrackListBoxPictureItem.h"
 #include "halv/TrackListBoxSubtitleItem.h"
+#include "halv/TrackListBoxVideoClipItem.h"
 #include "halv/VideoEditorPanel.h"
 #include "orvo/Exceptions.h"
+
+#include "CutClips.h"
+#include "ScreenButtons.h"
+#include "graphics/components/GraphicScreenButton.h"
 
 #include "AppTestSupport.h"
 #include "testsupport/AppEnvironment.h"
@@ -75,6 +82,10 @@ public:
 struct PanelWindow {
     explicit PanelWindow(Bridge& bridge)
     {
+        // The panel's resource and the skin's pictures, as the program has them.
+        static const bool loaded = halv::getApp()->loadXrc();
+        EXPECT_TRUE(loaded);
+        halv::getSkinManager()->setSkinFolder(halv::getApp()->getSkinFolder());
         frame = new wxFrame(nullptr, wxID_ANY, "panel", wxDefaultPosition, wxSize(640, 420));
         panel = new halv::CSlideshowVideoEditorPanelEditor(frame, &bridge);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -84,6 +95,13 @@ struct PanelWindow {
         frame->Layout();
         testsupport::letToolkitWork(5);
         panel->setCutDetectorFinishListener(&bridge);
+        // The screen buttons' clicks go to the parent, as to the main frame.
+        frame->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
+            commands.push_back(event.GetId());
+            if (event.GetId() == halv::CSlideshowVideoEditorPanelEditor::kIdNewText) {
+                panel->newText();
+            }
+        });
     }
     ~PanelWindow()
     {
@@ -101,7 +119,10 @@ struct PanelWindow {
 
     wxFrame* frame;
     halv::CSlideshowVideoEditorPanelEditor* panel;
+    std::vector<int> commands;
 };
+
+using editorpaneltest::screenButton;
 
 orvo::P<graphics::CGraphicDocument> overlayWithText(const wxString& text, const graphics::CDoubleRect& area)
 {
@@ -180,6 +201,7 @@ int checkFrameAndOverlay()
     panel->update();
     for (std::int32_t i = 0; i < panel->getView()->getLayerCount(); ++i) {
         EXPECT_GT(panel->getView()->getLayer(i).level, 0) << "only the editor's handles stay";
+        EXPECT_FALSE(panel->getView()->getLayer(i).screenControls) << "no screen buttons";
     }
     EXPECT_EQ(panel->getOverlayDocument()->getElementCount(), 0);
 
@@ -199,18 +221,18 @@ int checkNewTextAndSelection()
     panel->setCurrentItems({pictureItem(writePicture(dir, "green.png", 0, 200, 0), 0, 10)});
     panel->setPosition(3.0);
 
-    // New text through its button: one new-element operation with a text
-    // element, asked of the frame before it runs.
-    auto* button =
-        dynamic_cast<wxButton*>(panel->FindWindow(halv::CSlideshowVideoEditorPanelEditor::kIdNewText));
+    // New text through its screen button: the parent gets 6203 and asks for
+    // the element; one new-element operation with a text element, asked of
+    // the frame before it runs.
+    graphics::components::CGraphicScreenButton* button =
+        screenButton(panel, halv::CSlideshowVideoEditorPanelEditor::kIdNewText);
     if (!button) {
         ADD_FAILURE() << "no New text button";
         return 1;
     }
-    EXPECT_EQ(button->GetLabel(), "New text");
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(button->getText(), "New text");
+    button->fireClicked(panel->getEditor(), 0);
+    EXPECT_EQ(w.commands, std::vector<int>{halv::CSlideshowVideoEditorPanelEditor::kIdNewText});
     if (bridge.asked.size() != 1u) {
         ADD_FAILURE() << "asked " << bridge.asked.size() << " times";
         return 1;
@@ -276,28 +298,283 @@ int checkNewTextAndSelection()
     owned->setUserObject(nullptr);
     EXPECT_FALSE(panel->getSelectedSubtitle(0));
 
-    // The cut finder ends at once where it started; -1 stores 0.
+    // No search without a clip: nothing starts, nothing ends.
     panel->findNextCut();
     panel->findPreviousCut();
-    EXPECT_EQ(bridge.finished, (std::vector<double>{3.0, 3.0}));
+    EXPECT_FALSE(panel->isSearching());
+    EXPECT_TRUE(bridge.finished.empty());
+    EXPECT_NE(panel->getEditor()->getStatusText(), "img[KEY_ESC] to abort");
     panel->setPosition(-1);
     EXPECT_EQ(panel->getPosition(), 0);
-
-    // The transition control and the screen buttons.
-    EXPECT_FALSE(panel->isTransitionControlShown());
-    panel->setTransitionValue(3);
-    EXPECT_TRUE(panel->isTransitionControlShown());
-    panel->setTransitionIcon(nullptr);
-    EXPECT_FALSE(panel->isTransitionControlShown());
-    panel->showScreenButtons(true);
-    EXPECT_TRUE(panel->areScreenButtonsShown());
-    EXPECT_EQ(panel->showThirdScreenControl(true), 0);
 
     std::printf("edited\n");
     return ::testing::Test::HasFailure() ? 1 : 0;
 }
 
+int checkScreenButtonsAndSetUp()
+{
+    testsupport::TempDir dir;
+    halv::getSkinManager()->setSkinFolder(halv::getApp()->getSkinFolder());
+    Bridge bridge;
+    PanelWindow w(bridge);
+    halv::CSlideshowVideoEditorPanelEditor* panel = w.panel;
+    graphics::components::CEditor* editor = panel->getEditor();
+
+    // The editor's set-up: rulers of size 10 without labels in the skin's
+    // colours, the view flags, the gradient and the sizer of "BitmapPanel".
+    const orvo::P<halv::CSkinManager>& skin = halv::getSkinManager();
+    EXPECT_TRUE(editor->getShowRulers());
+    if (graphics::components::CRulerParam* rulers = editor->getRulerParam()) {
+        EXPECT_EQ(rulers->getSize(), 10);
+        EXPECT_FALSE(rulers->getShowLabels());
+        EXPECT_EQ(rulers->getFillColour(), skin->getColour(halv::kSkinEditorRulerLine));
+        EXPECT_EQ(rulers->getTextColour(), skin->getColour(halv::kSkinEditorRulerText));
+    } else {
+        ADD_FAILURE() << "no ruler parameters";
+    }
+    EXPECT_FALSE(editor->hasViewFlag(0x18002));
+    EXPECT_TRUE(editor->hasViewFlag(0x20000000));
+    EXPECT_EQ(editor->getBackground().start, skin->getColour(halv::kSkinEditorGradientFrom));
+    EXPECT_EQ(editor->getBackground().end, skin->getColour(halv::kSkinEditorGradientTo));
+    wxWindow* bitmapPanel = panel->FindWindow("BitmapPanel");
+    if (!bitmapPanel || !bitmapPanel->GetSizer()) {
+        ADD_FAILURE() << "no BitmapPanel with a sizer";
+        return 1;
+    }
+    auto* box = dynamic_cast<wxBoxSizer*>(bitmapPanel->GetSizer());
+    EXPECT_TRUE(box && box->GetOrientation() == wxHORIZONTAL);
+    wxSizerItem* item = bitmapPanel->GetSizer()->GetItem(editor);
+    EXPECT_TRUE(item && item->GetProportion() == 1 && (item->GetFlag() & wxEXPAND));
+    EXPECT_EQ(editor->GetParent(), bitmapPanel);
+
+    // No picture yet, no screen controls; asked before they exist, the
+    // answers are kept.
+    EXPECT_EQ(panel->getScreenControls(), nullptr);
+    panel->setTransitionValue(0);
+    EXPECT_FALSE(panel->isTransitionButtonShown());
+    panel->setCurrentItems({pictureItem(writePicture(dir, "grey.png", 120, 120, 120), 0, 10)});
+    panel->setPosition(1.0);
+    graphics::components::CGraphicScreenControls* controls = panel->getScreenControls();
+    if (!controls || controls->getElementCount() != 6) {
+        ADD_FAILURE() << "six screen buttons";
+        return 1;
+    }
+    struct Expected {
+        int id;
+        int style;
+        std::int32_t anchor;
+        const char* text;
+    } const expected[] = {
+        {6212, 0, 20, ""},         {6213, 0, 20, ""},         {6203, 3, 5, "New text"},
+        {6204, 3, 5, "New image"}, {6205, 3, 5, "New shape"}, {6215, 0, 6, "Change Transition"},
+    };
+    for (std::int32_t i = 0; i < 6; ++i) {
+        auto* button =
+            dynamic_cast<graphics::components::CGraphicScreenButton*>(controls->getControl(i).get());
+        if (!button) {
+            ADD_FAILURE() << "no button at " << i;
+            return 1;
+        }
+        EXPECT_EQ(button->getCommandId(), expected[i].id) << i;
+        EXPECT_EQ(button->getStyle(), expected[i].style) << i;
+        EXPECT_EQ(button->getAnchor(), expected[i].anchor) << i;
+        EXPECT_EQ(button->getText(), expected[i].text) << i;
+        EXPECT_EQ(button->getEventTarget(), w.frame) << "the panel's parent gets the clicks";
+        if (expected[i].style == 3) {
+            EXPECT_EQ(button->getSize().width, 80);
+            EXPECT_EQ(button->getLayout(), graphics::components::CGraphicScreenButton::kLayoutStacked);
+            EXPECT_EQ(button->getBackground().start, skin->getColour(halv::kSkinEditorGradientFrom));
+        }
+    }
+    const auto* newText = screenButton(panel, 6203);
+    const auto* newImage = screenButton(panel, 6204);
+    EXPECT_EQ(newText->getTopLeft(), graphics::CDoublePoint(4, 4));
+    EXPECT_DOUBLE_EQ(newImage->getTopLeft().y, 4 + newText->getSize().height + 5);
+    EXPECT_TRUE(screenButton(panel, 6215)->getSecondBitmap());
+    EXPECT_FALSE(screenButton(panel, 6212)->isVisible()) << "rotate buttons wait for the frame";
+    EXPECT_FALSE(panel->isTransitionButtonShown()) << "hidden at first";
+    const wxImage before = testsupport::grabWindow(editor);
+
+    // showThirdScreenControl changes nothing on screen.
+    EXPECT_EQ(panel->showThirdScreenControl(true), 0);
+    EXPECT_EQ(panel->showThirdScreenControl(false), 0);
+    const wxImage same = testsupport::grabWindow(editor);
+    EXPECT_EQ(differingPixels(before, same, wxRect(before.GetSize())), 0);
+
+    // Over a transition: the button shows, its popup point lies under it.
+    panel->setTransitionValue(7);
+    panel->showScreenButtons(true);
+    EXPECT_TRUE(panel->isTransitionButtonShown());
+    EXPECT_TRUE(screenButton(panel, 6212)->isVisible());
+    testsupport::saveScreenshot(w.frame, testsupport::testOutputFolder(), "tools_editor_panel_buttons.png");
+    const graphics::CDoublePoint origin = editor->getScreenControlOrigin(panel->getChangeTransitionButton());
+    const graphics::CDoubleSize size = editor->measureScreenControl(panel->getChangeTransitionButton());
+    const wxPoint expectedPopup =
+        panel->ScreenToClient(editor->ClientToScreen(wxPoint(int(origin.x), int(origin.y + size.height))));
+    EXPECT_EQ(panel->getPopupPosition(), expectedPopup);
+    EXPECT_GT(origin.x, editor->GetClientSize().x / 2) << "at the top-right corner";
+    panel->setTransitionValue(0);
+    EXPECT_FALSE(panel->isTransitionButtonShown());
+
+    // A subtitle that owns no element selects nothing.
+    orvo::P<graphics::CGraphicDocument> titleDocument = graphics::CGraphicDocument::create();
+    orvo::P<halv::CTrackListBoxSubtitleItem> subtitle(
+        new halv::CTrackListBoxSubtitleItem(nullptr, nullptr, titleDocument.get(), 0, 5), orvo::takeOver);
+    panel->newText();
+    panel->clearSelection();
+    panel->selectSubtitle(subtitle.get());
+    EXPECT_EQ(panel->getSelectionCount(), 0);
+    std::printf("buttons\n");
+    return ::testing::Test::HasFailure() ? 1 : 0;
+}
+
+// A clip of the show: [start, start + length) of the show from offset on.
+orvo::P<halv::CTrackListBoxVideoClipItem> clipItem(const std::string& path, double start, double length,
+                                                   double offset)
+{
+    orvo::P<halv::CTrackListBoxVideoClipItem> clip(
+        new halv::CTrackListBoxVideoClipItem(nullptr, nullptr, wxFileName(wxString::FromUTF8(path)), start,
+                                             start + length),
+        orvo::takeOver);
+    clip->setStartTime(offset);
+    return clip;
+}
+
+// Lets the toolkit work until the condition holds or about a minute passed.
+template <class Condition> bool workUntil(Condition condition)
+{
+    for (int round = 0; round < 3000 && !condition(); ++round) {
+        testsupport::letToolkitWork(1);
+        wxMilliSleep(20);
+    }
+    return condition();
+}
+
+int checkCutSearch()
+{
+    testsupport::TempDir dir;
+    halv::getSkinManager()->setSkinFolder(halv::getApp()->getSkinFolder());
+    const std::string scenes = dir.file("scenes.mp4");
+    const std::string steady = dir.file("steady.mp4");
+    std::string error;
+    if (!cutclips::makeScenes(scenes, {8, 4}, 160, 90, false, &error) ||
+        !cutclips::makeSteady(steady, 60, 160, 90, &error)) {
+        ADD_FAILURE() << error;
+        return 1;
+    }
+    Bridge bridge;
+    PanelWindow w(bridge);
+    halv::CSlideshowVideoEditorPanelEditor* panel = w.panel;
+
+    // Show 10 s, offset 3 s: from show 12 s the file is searched from 5 s,
+    // and its cut at 8 s is the show's 15 s.
+    panel->setCurrentItems({clipItem(scenes, 10, 9, 3)});
+    panel->setPosition(12);
+    panel->findNextCut();
+    EXPECT_TRUE(panel->isSearching());
+    EXPECT_TRUE(panel->getEditor()->getShowStatusLine());
+    EXPECT_TRUE(panel->getEditor()->getStatusText().Contains("img[KEY_ESC]"));
+    EXPECT_TRUE(panel->getEditor()->getStatusText().EndsWith(" to abort"));
+    EXPECT_TRUE(workUntil([&] { return !bridge.finished.empty(); }));
+    if (bridge.finished.size() != 1) {
+        ADD_FAILURE() << "one end of the search";
+        return 1;
+    }
+    EXPECT_NEAR(bridge.finished[0], 15.0, 0.02);
+    EXPECT_NEAR(panel->getPosition(), bridge.finished[0], 1e-9);
+    EXPECT_FALSE(panel->getEditor()->getShowStatusLine());
+    // And back from show 17 s (file 10 s): the last picture before the cut.
+    panel->setPosition(17);
+    panel->findPreviousCut();
+    EXPECT_TRUE(workUntil([&] { return bridge.finished.size() == 2; }));
+    EXPECT_NEAR(panel->getPosition(), 15.0 - 0.04, 0.02);
+
+    // Two ticks without a new picture show the same picture twice; it stays
+    // until setPosition drops it.
+    wxImage progress(50, 28);
+    progress.SetRGB(wxRect(0, 0, 50, 28), 250, 10, 10);
+    panel->onCutDetectionProgress(nullptr, 1.0, progress);
+    wxTimer ticker(panel, halv::CVideoEditorPanel::kIdTimer);
+    for (int tick = 0; tick < 2; ++tick) {
+        wxTimerEvent event(ticker);
+        panel->GetEventHandler()->ProcessEvent(event);
+        EXPECT_TRUE(panel->hasPendingPicture()) << tick;
+        const wxImage shown = testsupport::grabWindow(panel->getEditor());
+        const wxPoint centre = w.at(80, halv::getApp()->getPreviewRectangle().height / 2);
+        EXPECT_GT(shown.GetRed(centre.x, centre.y), 200) << tick;
+        EXPECT_LT(shown.GetGreen(centre.x, centre.y), 60) << tick;
+    }
+    panel->setPosition(3);
+    EXPECT_FALSE(panel->hasPendingPicture());
+
+    // A long search: its progress pictures pass, a second request is
+    // refused, and Escape brings the panel back to where it started.
+    panel->setCurrentItems({clipItem(steady, 0, 60, 0)});
+    panel->setPosition(1.0);
+    const std::size_t ended = bridge.finished.size();
+    panel->findNextCut();
+    EXPECT_TRUE(workUntil([&] { return panel->hasPendingPicture(); }));
+    panel->findNextCut();
+    panel->abortCutSearch();
+    EXPECT_FALSE(panel->hasPendingPicture());
+    EXPECT_TRUE(workUntil([&] { return bridge.finished.size() > ended && !panel->isSearching(); }));
+    testsupport::letToolkitWork(10);
+    EXPECT_EQ(bridge.finished.size(), ended + 1) << "one thread, one end";
+    EXPECT_DOUBLE_EQ(panel->getPosition(), 1.0);
+
+    // An error on the thread (the file went away): not found, nothing
+    // posted, the status line stays until the next setPosition.
+    const std::string doomed = dir.file("doomed.mp4");
+    if (!cutclips::makeScenes(doomed, {2, 2}, 160, 90, false, &error)) {
+        ADD_FAILURE() << error;
+        return 1;
+    }
+    panel->setCurrentItems({clipItem(doomed, 0, 4, 0)});
+    panel->setPosition(0.5);
+    std::remove(doomed.c_str());
+    const std::size_t before = bridge.finished.size();
+    panel->findNextCut();
+    EXPECT_TRUE(workUntil([&] { return !panel->isSearching(); }));
+    testsupport::letToolkitWork(10);
+    EXPECT_EQ(bridge.finished.size(), before);
+    EXPECT_TRUE(panel->getEditor()->getShowStatusLine());
+    // Rendering the missing file fails too: the view stays as it is.
+    panel->abortCutSearch();
+    panel->setPosition(0.5);
+
+    // Destroyed during a search: the panel aborts and waits for the thread.
+    panel->setCurrentItems({clipItem(steady, 0, 60, 0)});
+    panel->findNextCut();
+    EXPECT_TRUE(workUntil([&] { return panel->hasPendingPicture(); }));
+    panel->Destroy();
+    testsupport::letToolkitWork(5);
+    std::printf("searched\n");
+    return ::testing::Test::HasFailure() ? 1 : 0;
+}
+
+// Runs the role in a child process with private user folders; it prints the
+// line when it got through.
+void runRole(const char* role, const char* line)
+{
+    testsupport::ScopedUserFolders environment;
+    testsupport::ChildOptions options;
+    options.pipeOutput = true;
+    auto child = testsupport::ChildProcess::role(role, {}, options);
+    EXPECT_EQ(child.readLine(), line);
+    EXPECT_EQ(child.wait(), 0);
+}
+
 } // namespace
+
+TESTSUPPORT_CHILD_ROLE(panelButtons)
+{
+    return checkScreenButtonsAndSetUp();
+}
+
+TESTSUPPORT_CHILD_ROLE(panelSearch)
+{
+    return checkCutSearch();
+}
 
 TESTSUPPORT_CHILD_ROLE(panelFrame)
 {
@@ -311,20 +588,74 @@ TESTSUPPORT_CHILD_ROLE(panelEditing)
 
 TEST(EditorPanel, DrawsTheFrameOfTwoPicturesAndTheOverlay)
 {
-    testsupport::ScopedUserFolders environment;
-    testsupport::ChildOptions options;
-    options.pipeOutput = true;
-    auto child = testsupport::ChildProcess::role("panelFrame", {}, options);
-    EXPECT_EQ(child.readLine(), "drawn");
-    EXPECT_EQ(child.wait(), 0);
+    runRole("panelFrame", "drawn");
 }
 
 TEST(EditorPanel, NewTextRunsThroughTheEditorAndTheSelectionFindsItsSubtitle)
 {
-    testsupport::ScopedUserFolders environment;
-    testsupport::ChildOptions options;
-    options.pipeOutput = true;
-    auto child = testsupport::ChildProcess::role("panelEditing", {}, options);
-    EXPECT_EQ(child.readLine(), "edited");
-    EXPECT_EQ(child.wait(), 0);
+    runRole("panelEditing", "edited");
+}
+
+TEST(EditorPanel, ScreenButtonsRulersFlagsAndSizerOfTheSlideshowPanel)
+{
+    runRole("panelButtons", "buttons");
+}
+
+TEST(EditorPanel, CutSearchMapsShowAndFileTimesAbortsRefusesAndSurvivesErrors)
+{
+    if (!cutclips::haveFfmpeg()) {
+        GTEST_SKIP() << "no ffmpeg to make the clips";
+    }
+    runRole("panelSearch", "searched");
+}
+
+// Records the target operations in their numbers, 1 to 9.
+class RecordingTarget : public halv::IVideoEditorPanelEditorListenerBridge {
+public:
+    void paintEditorOverlay(graphics::components::IView*, graphics::CPaintContext&) override
+    {
+        seen.push_back(1);
+    }
+    void onEditorElementAdded(graphics::CGraphicElement*) override { seen.push_back(2); }
+    bool onEditorOperation(COperation*, bool, bool) override
+    {
+        seen.push_back(3);
+        return true;
+    }
+    void onEditorAfterOperation(COperation*, bool, bool) override { seen.push_back(4); }
+    orvo::P<COperation> createEditorEditOperation(graphics::CGraphicElement*, bool& handled) override
+    {
+        seen.push_back(5);
+        handled = true;
+        return answer;
+    }
+    void appendEditorInsertMenuItems(wxMenu*) override { seen.push_back(6); }
+    void addElementMenuItems(wxMenu*) override { seen.push_back(7); }
+    void onEditorSelectionChanged() override { seen.push_back(8); }
+    void onEditorFolderChosen(int, const wxFileName&) override { seen.push_back(9); }
+
+    std::vector<int> seen;
+    orvo::P<COperation> answer;
+};
+
+TEST(EditorPanelBridge, EachCallReachesTheTargetOperationOfTheTable)
+{
+    RecordingTarget target;
+    target.answer = orvo::createObject<graphics::components::COperationStack>("edit");
+    auto bridge = orvo::createObject<halv::CVideoEditorPanelEditorListenerBridge>(&target);
+    graphics::components::IEditorListener* listener = bridge.get();
+    graphics::CPaintContext context(nullptr, nullptr);
+    bridge->paint(nullptr, context);
+    listener->appendInsertMenuItems(nullptr);
+    listener->appendContextMenuItems(nullptr);
+    listener->onElementAdded(nullptr);
+    EXPECT_TRUE(listener->onBeforeOperation(nullptr, false, false));
+    listener->onAfterOperation(nullptr, false, false);
+    bool handled = false;
+    EXPECT_EQ(listener->createEditOperation(nullptr, handled), target.answer) << "its result is returned";
+    EXPECT_TRUE(handled);
+    listener->onSelectionChanged();
+    listener->onDragStarted();
+    listener->onFolderChosen(0, wxFileName());
+    EXPECT_EQ(target.seen, (std::vector<int>{1, 6, 7, 2, 3, 4, 5, 8, 9}));
 }

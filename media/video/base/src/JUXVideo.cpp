@@ -106,7 +106,20 @@ struct JUXVideoSink {
     }
 };
 
-CJUXVideo::CRangeFrame::CRangeFrame(double time, wxBitmap* bitmap) : m_time(time), m_bitmap(bitmap) {}
+CJUXVideo::CRangeFrame::CRangeFrame(double time, wxBitmap* bitmap) : m_time(time), m_bitmap(bitmap)
+{
+    if (m_bitmap && m_bitmap->IsOk())
+        m_image = m_bitmap->ConvertToImage();
+}
+
+CJUXVideo::CRangeFrame::CRangeFrame(double time, const wxImage& image) : m_time(time), m_image(image) {}
+
+wxBitmap* CJUXVideo::CRangeFrame::getBitmap() const
+{
+    if (!m_bitmap && m_image.IsOk())
+        m_bitmap = bitmapFrom(m_image);
+    return m_bitmap;
+}
 
 CJUXVideo::CRangeFrame::~CRangeFrame()
 {
@@ -477,7 +490,7 @@ void CJUXVideo::deliverFrames(JUXList* queue)
             setCurrentFrame(image);
             continue;
         }
-        auto record = std::make_unique<CRangeFrame>(relative, bitmapFrom(image));
+        auto record = std::make_unique<CRangeFrame>(relative, image);
         bool keep = true;
         if (m_rangeListener) {
             bool stop = false;

@@ -100,9 +100,10 @@ public:
     static constexpr int kPreviewStatusTimerId = 6200;
     static constexpr int kAutosaveTimerId = 6201;
     static constexpr int kOpenerTimerId = 6202;
-    static constexpr int kPlayId = 6203;
-    static constexpr int kPauseId = 6204;
-    static constexpr int kStopId = 6205;
+    // The editor panel's New text, New image and New shape screen buttons.
+    static constexpr int kNewTextId = 6203;
+    static constexpr int kNewImageId = 6204;
+    static constexpr int kNewShapeId = 6205;
     static constexpr int kStepBackId = 6206;
     static constexpr int kStepForwardId = 6207;
     static constexpr int kStepBackFastId = 6208;
@@ -313,7 +314,10 @@ protected:
     void onThemesLink(wxHyperlinkEvent& event);
     void onFooterOk(wxCommandEvent& event);
     void onFooterCancel(wxCommandEvent& event);
-    void onPlayControl(wxCommandEvent& event);
+    void onNewElementButton(wxCommandEvent& event);
+    // The panel's marking; an element of another owner is logged, marks
+    // nothing and answers 0.
+    std::int32_t markSelectedSubtitles();
     void onProblemReport(wxCommandEvent& event);
     void onAbout(wxCommandEvent& event);
     void onLanguage(wxCommandEvent& event);

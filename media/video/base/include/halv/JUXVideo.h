@@ -45,25 +45,31 @@ class CJUXVideoManager;
 
 class CJUXVideo : public orvo::CObject {
 public:
-    // One picture of a range.
+    // One picture of a range. It holds the picture as an RGB image; the
+    // bitmap is made from it at the first getBitmap, so a worker that reads
+    // only the image makes no bitmap at all.
     class CRangeFrame {
     public:
         // Takes the bitmap; it is deleted with the record while the record owns it.
         CRangeFrame(double time, wxBitmap* bitmap);
+        CRangeFrame(double time, const wxImage& image);
         ~CRangeFrame();
         CRangeFrame(const CRangeFrame&) = delete;
         CRangeFrame& operator=(const CRangeFrame&) = delete;
 
         // Seconds from the start of the stream.
         double getTime() const { return m_time; }
-        wxBitmap* getBitmap() const { return m_bitmap; }
+        wxBitmap* getBitmap() const;
+        // The picture, 24-bit RGB, shared with nothing else (for workers).
+        const wxImage& getImage() const { return m_image; }
         // 0: the caller keeps the bitmap and deletes it.
         void setOwnsBitmap(std::int32_t owns) { m_ownsBitmap = owns; }
         std::int32_t getOwnsBitmap() const { return m_ownsBitmap; }
 
     private:
         double m_time;
-        wxBitmap* m_bitmap;
+        wxImage m_image;
+        mutable wxBitmap* m_bitmap = nullptr;
         std::int32_t m_ownsBitmap = 1;
     };
 
