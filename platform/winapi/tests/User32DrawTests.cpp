@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 using namespace winapi;
 using gditest::DibCanvas;
@@ -147,4 +148,37 @@ TEST(User32Draw, EdgesUseThePalette)
     EXPECT_EQ(canvas.at(1, 1) & 0xFFFFFF, 0x696969u) << "inner top-left: dark shadow";
     EXPECT_EQ(canvas.at(5, 5) & 0xFFFFFF, 0xF0F0F0u) << "middle: button face";
     EXPECT_NE(canvas.at(5, 5), kFill);
+}
+
+TEST(User32Draw, HandlesClosedOnAnotherThreadFailHere)
+{
+    // Drawing calls remember their last context and brush per thread; a
+    // close anywhere must still reach them.
+    DibCanvas canvas(4, 4);
+    const RECT all{0, 0, 4, 4};
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    ASSERT_TRUE(FillRect(canvas.dc, &all, brush));
+    EXPECT_EQ(canvas.at(3, 3), 0x00010203u);
+    std::thread([&] { EXPECT_TRUE(DeleteObject(brush)); }).join();
+    canvas.fill(kFill);
+    SetLastError(0);
+    EXPECT_FALSE(FillRect(canvas.dc, &all, brush));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_TRUE(canvas.changed().empty());
+
+    DibCanvas other(4, 4);
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    ASSERT_TRUE(FillRect(other.dc, &all, black));
+    HDC dc = other.dc;
+    std::thread([&] {
+        SelectObject(dc, other.previous);
+        EXPECT_TRUE(DeleteDC(dc));
+    }).join();
+    other.dc = CreateCompatibleDC(nullptr);
+    other.previous = SelectObject(other.dc, other.bitmap);
+    other.fill(kFill);
+    SetLastError(0);
+    EXPECT_FALSE(FillRect(dc, &all, black)) << "the context is gone";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_TRUE(other.changed().empty());
 }
