@@ -192,19 +192,15 @@ struct Glyph {
             n += p.first == x;
         return n;
     }
-    // Mirrored left to right (or top to bottom) about its own bounds.
-    bool mirrorsAcrossX() const
+    // Mirrored left to right (acrossX) or top to bottom about its own bounds.
+    bool mirrors(bool acrossX) const
     {
-        for (const auto& p : pixels)
-            if (!pixels.count({left + right - p.first, p.second}))
+        for (const auto& p : pixels) {
+            const std::pair<int, int> mirror = acrossX ? std::pair{left + right - p.first, p.second}
+                                                       : std::pair{p.first, top + bottom - p.second};
+            if (!pixels.count(mirror))
                 return false;
-        return true;
-    }
-    bool mirrorsAcrossY() const
-    {
-        for (const auto& p : pixels)
-            if (!pixels.count({p.first, top + bottom - p.second}))
-                return false;
+        }
         return true;
     }
 };
@@ -241,16 +237,26 @@ TEST(User32Draw, FrameControlsDrawEveryKindAndState)
         switch (direction) {
         case 0: // up
         case 1: // down
-            EXPECT_TRUE(g.mirrorsAcrossX());
+            EXPECT_TRUE(g.mirrors(true));
             EXPECT_EQ(g.rowWidth(direction == 0 ? g.top : g.bottom), 1);
             EXPECT_EQ(g.rowWidth(direction == 0 ? g.bottom : g.top), g.right - g.left + 1);
             break;
         default: // left, right
-            EXPECT_TRUE(g.mirrorsAcrossY());
+            EXPECT_TRUE(g.mirrors(false));
             EXPECT_EQ(g.columnHeight(direction == 2 ? g.left : g.right), 1);
             EXPECT_EQ(g.columnHeight(direction == 2 ? g.right : g.left), g.bottom - g.top + 1);
             break;
         }
+    };
+    // A push button: its frame and the face in its middle.
+    auto button = [&](bool down, std::uint32_t face) {
+        return [&, down, face](const DibCanvas& c) {
+            if (down)
+                sunken(c);
+            else
+                raised(c);
+            EXPECT_EQ(c.at(8, 8), face);
+        };
     };
     auto centreOf = [](const Glyph& g) { return std::pair<int, int>{g.left + g.right, g.top + g.bottom}; };
 
@@ -261,26 +267,10 @@ TEST(User32Draw, FrameControlsDrawEveryKindAndState)
         std::function<void(const DibCanvas&)> check;
     };
     const Case cases[] = {
-        {"push", DFC_BUTTON, DFCS_BUTTONPUSH,
-         [&](const DibCanvas& c) {
-             raised(c);
-             EXPECT_EQ(c.at(8, 8), sys(COLOR_BTNFACE));
-         }},
-        {"push pushed", DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED,
-         [&](const DibCanvas& c) {
-             sunken(c);
-             EXPECT_EQ(c.at(8, 8), sys(COLOR_BTNFACE));
-         }},
-        {"push hot", DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_HOT,
-         [&](const DibCanvas& c) {
-             raised(c);
-             EXPECT_EQ(c.at(8, 8), sys(COLOR_3DLIGHT));
-         }},
-        {"push transparent", DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_TRANSPARENT,
-         [&](const DibCanvas& c) {
-             raised(c);
-             EXPECT_EQ(c.at(8, 8), kFill) << "the face is left alone";
-         }},
+        {"push", DFC_BUTTON, DFCS_BUTTONPUSH, button(false, sys(COLOR_BTNFACE))},
+        {"push pushed", DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED, button(true, sys(COLOR_BTNFACE))},
+        {"push hot", DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_HOT, button(false, sys(COLOR_3DLIGHT))},
+        {"push transparent", DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_TRANSPARENT, button(false, kFill)},
         {"check", DFC_BUTTON, DFCS_BUTTONCHECK,
          [&](const DibCanvas& c) {
              // A 13 x 13 box at the left, centred vertically: rows 2-14.
@@ -308,7 +298,7 @@ TEST(User32Draw, FrameControlsDrawEveryKindAndState)
         {"radio", DFC_BUTTON, DFCS_BUTTONRADIO,
          [&](const DibCanvas& c) {
              const Glyph ring(c, sys(COLOR_BTNSHADOW));
-             EXPECT_TRUE(ring.mirrorsAcrossX() && ring.mirrorsAcrossY());
+             EXPECT_TRUE(ring.mirrors(true) && ring.mirrors(false));
              EXPECT_EQ(ring.right - ring.left, 12);
              EXPECT_EQ(c.at(6, 8), sys(COLOR_WINDOW));
              EXPECT_EQ(c.at(0, 2), kFill) << "the corners stay outside the circle";
@@ -318,7 +308,7 @@ TEST(User32Draw, FrameControlsDrawEveryKindAndState)
          [&](const DibCanvas& c) {
              const Glyph dot(c, black);
              ASSERT_FALSE(dot.pixels.empty());
-             EXPECT_TRUE(dot.mirrorsAcrossX() && dot.mirrorsAcrossY());
+             EXPECT_TRUE(dot.mirrors(true) && dot.mirrors(false));
              EXPECT_EQ(centreOf(dot), (std::pair<int, int>{12, 16})) << "centred on the circle";
          }},
         {"radio pushed", DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_PUSHED,
@@ -343,7 +333,7 @@ TEST(User32Draw, FrameControlsDrawEveryKindAndState)
          [&](const DibCanvas& c) {
              raised(c);
              const Glyph x(c, black);
-             EXPECT_TRUE(x.mirrorsAcrossX() && x.mirrorsAcrossY());
+             EXPECT_TRUE(x.mirrors(true) && x.mirrors(false));
              EXPECT_EQ(x.right - x.left, x.bottom - x.top);
              EXPECT_TRUE(x.pixels.count({x.left, x.top}) && x.pixels.count({x.right, x.top}) &&
                          x.pixels.count({(x.left + x.right) / 2, (x.top + x.bottom) / 2}))
@@ -355,7 +345,7 @@ TEST(User32Draw, FrameControlsDrawEveryKindAndState)
              ASSERT_FALSE(bar.pixels.empty());
              EXPECT_EQ(bar.top, bar.bottom) << "one bar";
              EXPECT_GT(bar.top, 8) << "low in the button";
-             EXPECT_TRUE(bar.mirrorsAcrossX());
+             EXPECT_TRUE(bar.mirrors(true));
          }},
         {"maximise", DFC_CAPTION, DFCS_CAPTIONMAX,
          [&](const DibCanvas& c) {
@@ -369,7 +359,7 @@ TEST(User32Draw, FrameControlsDrawEveryKindAndState)
          [&](const DibCanvas& c) {
              const Glyph boxes(c, black);
              ASSERT_FALSE(boxes.pixels.empty());
-             EXPECT_FALSE(boxes.mirrorsAcrossX()) << "two offset windows";
+             EXPECT_FALSE(boxes.mirrors(true)) << "two offset windows";
              EXPECT_FALSE(boxes.pixels.count({boxes.left, boxes.top})) << "back window up and right";
              EXPECT_TRUE(boxes.pixels.count({boxes.right, boxes.top}));
              EXPECT_TRUE(boxes.pixels.count({boxes.left, boxes.bottom}));
@@ -389,7 +379,7 @@ TEST(User32Draw, FrameControlsDrawEveryKindAndState)
          [&](const DibCanvas& c) {
              const Glyph dot(c, 0);
              ASSERT_FALSE(dot.pixels.empty());
-             EXPECT_TRUE(dot.mirrorsAcrossX() && dot.mirrorsAcrossY());
+             EXPECT_TRUE(dot.mirrors(true) && dot.mirrors(false));
              EXPECT_EQ(centreOf(dot), (std::pair<int, int>{16, 16}));
          }},
         {"menu arrow", DFC_MENU, DFCS_MENUARROW, [&](const DibCanvas& c) { arrow(c, 3, 0); }},

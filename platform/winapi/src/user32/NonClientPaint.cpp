@@ -8,7 +8,6 @@
 #include "winapi/user32.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace winapi::detail {
 namespace {
@@ -20,14 +19,9 @@ HFONT captionFont()
     return font;
 }
 
-struct PaintersSlot {
-    std::mutex mutex;
-    NonClientPainters painters;
-};
-
-PaintersSlot& paintersSlot()
+HookSlot<NonClientPainters>& paintersSlot()
 {
-    static PaintersSlot* slot = new PaintersSlot;
+    static auto* slot = new HookSlot<NonClientPainters>;
     return *slot;
 }
 
@@ -50,16 +44,12 @@ template <class Paint> void paintPart(HDC dc, const RECT& part, bool hooked, int
 
 void setNonClientPainters(NonClientPainters painters)
 {
-    PaintersSlot& slot = paintersSlot();
-    std::lock_guard lock(slot.mutex);
-    slot.painters = std::move(painters);
+    paintersSlot().set(std::move(painters));
 }
 
 NonClientPainters nonClientPainters()
 {
-    PaintersSlot& slot = paintersSlot();
-    std::lock_guard lock(slot.mutex);
-    return slot.painters;
+    return paintersSlot().get();
 }
 
 void paintNonClient(HWND window)

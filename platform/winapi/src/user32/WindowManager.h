@@ -7,6 +7,7 @@
 #include "user32/UserState.h"
 #include "winapi/user32/display.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -173,7 +174,28 @@ void runMoveSizeLoop(HWND window, WPARAM command);
 // send when it ends over the same button, else 0.
 WPARAM trackCaptionButton(HWND window, LRESULT hit);
 
-// --- the menu hook (SC_KEYMENU and SC_MOUSEMENU, for the menu stand-in) ---
+// --- hooks for the controls stand-in ---
+
+// A hook that any thread may set and read; it lives for the whole process.
+template <class T> class HookSlot {
+public:
+    void set(T value)
+    {
+        std::lock_guard lock(m_mutex);
+        m_value = std::move(value);
+    }
+    T get()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_value;
+    }
+
+private:
+    std::mutex m_mutex;
+    T m_value;
+};
+
+// The menu hook (SC_KEYMENU and SC_MOUSEMENU, for the menu stand-in).
 
 using MenuHook = std::function<void(HWND window, WPARAM command, LPARAM lParam)>;
 void setMenuHook(MenuHook hook);
