@@ -261,6 +261,88 @@ TEST_F(Paint, FramesOfEveryStyle)
     goldentest::expectMatchesGolden("nonclient_frames.png");
 }
 
+TEST_F(Paint, TheMenuBarAndScrollBarsHaveTheirPainters)
+{
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE;
+    HWND w = make(style, RECT{0, 0, 200, 160}, nullptr, WS_EX_CLIENTEDGE, kFrameClass, nullptr,
+                  reinterpret_cast<HMENU>(std::uintptr_t{0x5678}));
+    test::pump();
+    // The client in window coordinates.
+    RECT frame{};
+    GetWindowRect(w, &frame);
+    POINT origin{0, 0};
+    ClientToScreen(w, &origin);
+    const RECT client = clientRect(w);
+    const LONG cx = origin.x - frame.left;
+    const LONG cy = origin.y - frame.top;
+    const RECT vertical{cx + client.right, cy, cx + client.right + 17, cy + client.bottom};
+    const RECT horizontal{cx, cy + client.bottom, cx + client.right, cy + client.bottom + 17};
+    const LONG menuBottom = cy - 2; // above the client edge
+    auto windowPixel = [&](LONG x, LONG y) {
+        HDC dc = GetWindowDC(w);
+        const COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(w, dc);
+        return c;
+    };
+    auto repaint = [&] { RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW); };
+
+    repaint();
+    EXPECT_EQ(windowPixel(50, menuBottom - 5), GetSysColor(COLOR_MENUBAR)) << "no painter: the plain bar";
+    EXPECT_EQ(windowPixel(vertical.left + 3, vertical.top + 20), GetSysColor(COLOR_SCROLLBAR));
+    EXPECT_EQ(windowPixel(horizontal.left + 20, horizontal.top + 3), GetSysColor(COLOR_SCROLLBAR));
+    EXPECT_EQ(windowPixel(vertical.left + 3, horizontal.top + 3), GetSysColor(COLOR_BTNFACE)) << "corner";
+    EXPECT_EQ(windowPixel(vertical.right, vertical.top + 20), GetSysColor(COLOR_3DLIGHT))
+        << "the client edge goes round the scroll bars";
+    EXPECT_EQ(windowPixel(horizontal.left + 20, horizontal.bottom + 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+
+    struct Call {
+        HWND window;
+        bool vertical;
+        RECT bar;
+    };
+    std::vector<Call> menuCalls;
+    std::vector<Call> barCalls;
+    detail::NonClientPainters painters;
+    // Each fills far beyond its part: the clip must hold it in.
+    const RECT everything{-1000, -1000, 1000, 1000};
+    painters.menuBar = [&](HWND window, HDC dc, const RECT& bar) {
+        menuCalls.push_back({window, false, bar});
+        HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &everything, brush);
+        DeleteObject(brush);
+    };
+    painters.scrollBar = [&](HWND window, HDC dc, bool isVertical, const RECT& bar) {
+        barCalls.push_back({window, isVertical, bar});
+        HBRUSH brush = CreateSolidBrush(isVertical ? RGB(0, 255, 0) : RGB(0, 0, 255));
+        FillRect(dc, &everything, brush);
+        DeleteObject(brush);
+    };
+    detail::setNonClientPainters(painters);
+    repaint();
+    detail::setNonClientPainters({});
+
+    ASSERT_EQ(menuCalls.size(), 1u);
+    EXPECT_EQ(menuCalls[0].window, w);
+    EXPECT_EQ(menuCalls[0].bar.bottom, menuBottom);
+    EXPECT_EQ(menuCalls[0].bar.bottom - menuCalls[0].bar.top, GetSystemMetrics(SM_CYMENU));
+    EXPECT_EQ(menuCalls[0].bar.left, cx - 2);
+    ASSERT_EQ(barCalls.size(), 2u);
+    for (const Call& call : barCalls) {
+        const RECT& expected = call.vertical ? vertical : horizontal;
+        EXPECT_TRUE(EqualRect(&call.bar, &expected)) << (call.vertical ? "vertical" : "horizontal");
+    }
+    EXPECT_NE(barCalls[0].vertical, barCalls[1].vertical);
+    EXPECT_EQ(windowPixel(50, menuBottom - 5), RGB(255, 0, 0));
+    EXPECT_EQ(windowPixel(50, menuBottom), GetSysColor(COLOR_BTNSHADOW)) << "the edge below is left alone";
+    EXPECT_EQ(windowPixel(vertical.left, vertical.top), RGB(0, 255, 0));
+    EXPECT_EQ(windowPixel(vertical.right - 1, vertical.bottom - 1), RGB(0, 255, 0));
+    EXPECT_EQ(windowPixel(horizontal.left + 20, horizontal.top + 3), RGB(0, 0, 255));
+    EXPECT_EQ(windowPixel(vertical.left + 3, horizontal.top + 3), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(windowPixel(cx + 5, cy + 5), pixelAt(w, 5, 5)) << "the client is no part of the frame";
+    EXPECT_NE(pixelAt(w, 5, 5), RGB(255, 0, 0));
+    EXPECT_NE(windowPixel(5, 5), RGB(255, 0, 0)) << "nor is the caption";
+}
+
 TEST_F(Paint, ErasingAndTheDefaultColours)
 {
     WNDCLASSW wc{};

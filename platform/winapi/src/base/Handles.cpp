@@ -99,6 +99,7 @@ bool unregisterHandle(HANDLE handle)
         return false;
     doomed = std::move(slot->object);
     t.freed.push_back(static_cast<std::size_t>(slot - t.slots.data()));
+    closedHandles.fetch_add(1, std::memory_order_release);
     return true;
 }
 

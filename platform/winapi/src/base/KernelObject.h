@@ -4,9 +4,13 @@
 
 #include "winapi/base.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <type_traits>
+#include <typeinfo>
 
 namespace winapi::detail {
 
@@ -24,10 +28,59 @@ HANDLE registerHandle(std::shared_ptr<KernelObject> object);
 std::shared_ptr<KernelObject> lookupHandle(HANDLE handle);
 template <class T> std::shared_ptr<T> lookupHandleAs(HANDLE handle)
 {
-    return std::dynamic_pointer_cast<T>(lookupHandle(handle));
+    std::shared_ptr<KernelObject> object = lookupHandle(handle);
+    if constexpr (std::is_final_v<T>) {
+        // A final class is its exact type: cheaper than a cast (drawing calls
+        // look up their context and objects on every call).
+        if (!object || typeid(*object) != typeid(T))
+            return nullptr;
+        return std::static_pointer_cast<T>(std::move(object));
+    } else {
+        return std::dynamic_pointer_cast<T>(std::move(object));
+    }
 }
 // Removes a handle from the table; false when it was not open.
 bool unregisterHandle(HANDLE handle);
+// How many handles have been closed so far (unregisterHandle counts them).
+// While it stays the same, every handle that was open still names the object
+// it named.
+inline std::atomic<std::uint64_t> closedHandles{0};
+inline std::uint64_t closedHandleCount()
+{
+    return closedHandles.load(std::memory_order_acquire);
+}
+
+// One thread's last lookup of a T, answered again without the table's lock
+// while no handle has been closed since. It keeps the object until the next
+// lookup misses or the handle is forgotten: whoever closes such a handle
+// calls forget on the closing thread. Use it thread_local.
+template <class T> class HandleCache {
+public:
+    std::shared_ptr<T> lookup(HANDLE handle) { return peek(handle); }
+    // The same without a copy: valid until this thread's next use of the cache.
+    const std::shared_ptr<T>& peek(HANDLE handle)
+    {
+        const std::uint64_t closed = closedHandleCount();
+        if (handle != m_handle || closed != m_closed || !m_object) {
+            m_object = lookupHandleAs<T>(handle);
+            m_handle = handle;
+            m_closed = closed;
+        }
+        return m_object;
+    }
+    void forget(HANDLE handle)
+    {
+        if (handle == m_handle) {
+            m_object.reset();
+            m_handle = nullptr;
+        }
+    }
+
+private:
+    HANDLE m_handle = nullptr;
+    std::uint64_t m_closed = 0;
+    std::shared_ptr<T> m_object;
+};
 
 // The calling thread's id as Windows reports it (the kernel thread id).
 DWORD currentThreadId();

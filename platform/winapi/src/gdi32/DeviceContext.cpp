@@ -147,14 +147,21 @@ bool DeviceContext::resolve()
         effective.translate(m_origin.x, m_origin.y);
         effective.intersect(m_surface ? m_surface->bounds() : RECT{0, 0, 0, 0});
         m_effective = std::move(effective);
+        m_effectiveBox = m_effective.box();
+        m_effectiveIsBox = m_effective.kind() != COMPLEXREGION;
         m_resolvedClip = m_clipVersion;
     }
     return true;
 }
 
+namespace {
+// Drawing calls look their context up on every call.
+thread_local HandleCache<DeviceContext> t_contexts;
+} // namespace
+
 std::shared_ptr<DeviceContext> dcObject(HDC dc)
 {
-    return lookupHandleAs<DeviceContext>(dc);
+    return t_contexts.lookup(dc);
 }
 
 HDC createTargetDc(std::shared_ptr<DcTarget> target)
@@ -168,6 +175,7 @@ bool releaseTargetDc(HDC dc)
     if (!object || object->isMemory())
         return false;
     object->releaseSelections();
+    t_contexts.forget(dc);
     return unregisterHandle(dc);
 }
 
@@ -199,8 +207,8 @@ bool Canvas::open(HDC handle)
     dx = origin.x - dc->state.windowOrg.x + dc->state.viewportOrg.x;
     dy = origin.y - dc->state.windowOrg.y + dc->state.viewportOrg.y;
     clip = &dc->effectiveClip();
-    clipBox = clip->box();
-    simpleClip = clip->kind() != COMPLEXREGION;
+    clipBox = dc->effectiveBox();
+    simpleClip = dc->effectiveIsBox();
     return true;
 }
 
@@ -285,6 +293,7 @@ BOOL DeleteDC(HDC dc)
         return FALSE;
     }
     object->releaseSelections();
+    t_contexts.forget(dc);
     return unregisterHandle(dc) ? TRUE : FALSE;
 }
 

@@ -88,6 +88,9 @@ public:
     POINT deviceOrigin() const { return m_origin; }
     // Visible region, surface bounds, clip and meta region, in surface coordinates.
     const Rgn& effectiveClip() const { return m_effective; }
+    // Its box, and whether it is that box alone.
+    const RECT& effectiveBox() const { return m_effectiveBox; }
+    bool effectiveIsBox() const { return m_effectiveIsBox; }
     // The same without the clip and meta region (device coordinates).
     const Rgn& visibleRegion() const { return m_visible; }
 
@@ -107,6 +110,8 @@ private:
     POINT m_origin{};
     Rgn m_visible;
     Rgn m_effective;
+    RECT m_effectiveBox{};
+    bool m_effectiveIsBox = true;
     std::uint64_t m_clipVersion = 1;
     std::uint64_t m_resolvedClip = 0;
     std::uint64_t m_resolvedTarget = 0;
@@ -134,11 +139,13 @@ public:
 
     DeviceContext* dc = nullptr;
     Surface* surface = nullptr;
-    LONG dx = 0;
-    LONG dy = 0;
     const Rgn* clip = nullptr; // surface coordinates
-    RECT clipBox{};
-    bool simpleClip = false; // the clip is clipBox alone
+    // Set by a successful open (left out of construction, which every
+    // drawing call pays for).
+    LONG dx;
+    LONG dy;
+    RECT clipBox;
+    bool simpleClip; // the clip is clipBox alone
 
     POINT toSurface(POINT logical) const { return POINT{logical.x + dx, logical.y + dy}; }
     RECT toSurface(const RECT& logical) const { return rectOffset(logical, dx, dy); }

@@ -158,9 +158,19 @@ std::shared_ptr<Bitmap> bitmapObject(HBITMAP handle)
     return lookupHandleAs<Bitmap>(handle);
 }
 
+namespace {
+// FillRect and its kin look their brush up on every call.
+thread_local HandleCache<Brush> t_brushes;
+} // namespace
+
 std::shared_ptr<Brush> brushObject(HBRUSH handle)
 {
-    return lookupHandleAs<Brush>(handle);
+    return t_brushes.lookup(handle);
+}
+
+const Brush* peekBrush(HBRUSH handle)
+{
+    return t_brushes.peek(handle).get();
 }
 
 HGDIOBJ stockHandle(int index)
@@ -243,6 +253,7 @@ BOOL DeleteObject(HGDIOBJ handle)
         return TRUE;
     if (object->selections.load() > 0)
         return FALSE;
+    t_brushes.forget(handle);
     return unregisterHandle(handle) ? TRUE : FALSE;
 }
 

@@ -68,6 +68,9 @@ public:
 std::shared_ptr<GdiObject> gdiObject(HGDIOBJ handle);
 std::shared_ptr<Bitmap> bitmapObject(HBITMAP handle);
 std::shared_ptr<Brush> brushObject(HBRUSH handle);
+// The brush without a reference of its own: valid until this thread's next
+// brush lookup (the thread's lookup cache holds it).
+const Brush* peekBrush(HBRUSH handle);
 
 // The stock object of an index with its handle (null for none).
 HGDIOBJ stockHandle(int index);

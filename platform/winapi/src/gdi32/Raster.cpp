@@ -131,47 +131,57 @@ void paintSpan(Canvas& canvas, LONG y, LONG x0, LONG x1, const Ink& ink)
     paintRect(canvas, RECT{x0, y, x1, y + 1}, ink);
 }
 
+namespace {
+
+// A solid copy through pixman, part by part of the clip; false when pixman
+// cannot address the surface (bottom-up).
+bool fillSolid(Canvas& canvas, const RECT& rect, std::uint32_t value)
+{
+    Surface* surface = canvas.surface;
+    if (!surface || surface->stride() <= 0)
+        return false;
+    const RECT part = rectIntersection(rect, canvas.clipBox);
+    if (rectEmpty(part))
+        return true;
+    canvas.touched(part);
+    auto* bits = reinterpret_cast<std::uint32_t*>(surface->top());
+    const int stride = static_cast<int>(surface->stride() / 4);
+    auto fill = [&](const RECT& r) {
+        pixman_fill(bits, stride, 32, r.left, r.top, r.right - r.left, r.bottom - r.top, value);
+    };
+    if (canvas.simpleClip) {
+        fill(part);
+        return true;
+    }
+    int count = 0;
+    const pixman_box32_t* boxes = canvas.clip->boxes(count);
+    for (int i = 0; i < count; ++i) {
+        if (boxes[i].y2 <= part.top)
+            continue;
+        if (boxes[i].y1 >= part.bottom)
+            break;
+        const RECT piece = rectIntersection(part, RECT{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
+        if (!rectEmpty(piece))
+            fill(piece);
+    }
+    return true;
+}
+
+} // namespace
+
 void paintRect(Canvas& canvas, const RECT& rect, const Ink& ink)
 {
     if (ink.none)
         return;
-    Surface* surface = canvas.surface;
-    if (surface && ink.rop2 == R2_COPYPEN && !ink.pattern && surface->stride() > 0) {
-        // Solid fills through pixman, part by part of the clip.
-        const RECT part = rectIntersection(rect, canvas.clipBox);
-        if (rectEmpty(part))
-            return;
-        canvas.touched(part);
-        auto* bits = reinterpret_cast<std::uint32_t*>(surface->top());
-        const int stride = static_cast<int>(surface->stride() / 4);
-        auto fill = [&](const RECT& r) {
-            pixman_fill(bits, stride, 32, r.left, r.top, r.right - r.left, r.bottom - r.top, ink.value);
-        };
-        if (canvas.simpleClip) {
-            fill(part);
-            return;
-        }
-        int count = 0;
-        const pixman_box32_t* boxes = canvas.clip->boxes(count);
-        for (int i = 0; i < count; ++i) {
-            if (boxes[i].y2 <= part.top)
-                continue;
-            if (boxes[i].y1 >= part.bottom)
-                break;
-            const RECT piece =
-                rectIntersection(part, RECT{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
-            if (!rectEmpty(piece))
-                fill(piece);
-        }
+    if (ink.rop2 == R2_COPYPEN && !ink.pattern && fillSolid(canvas, rect, ink.value))
         return;
-    }
     forClipped(canvas, rect,
                [&](std::uint32_t* row, LONG x0, LONG x1, LONG y) { writeSpan(row, x0, x1, y, ink); });
 }
 
 bool fillWithBrush(HDC dc, const RECT& logical, HBRUSH brush)
 {
-    const std::shared_ptr<Brush> object = brushObject(brush);
+    const Brush* object = peekBrush(brush);
     if (!object) {
         SetLastError(ERROR_INVALID_HANDLE);
         return false;
@@ -179,7 +189,12 @@ bool fillWithBrush(HDC dc, const RECT& logical, HBRUSH brush)
     Canvas canvas;
     if (!canvas.open(dc))
         return false;
-    if (canvas.surface && !rectEmpty(logical))
+    if (!canvas.surface || rectEmpty(logical))
+        return true;
+    // The common case, a solid brush, without making its ink.
+    const bool solid = object->style == BS_SOLID && !canvas.surface->monochrome;
+    if (!solid || !fillSolid(canvas, canvas.toSurface(logical),
+                             pixelOf(object->dcBrush ? canvas.dc->state.dcBrushColor : object->color)))
         paintRect(canvas, canvas.toSurface(logical), brushInk(canvas, *object));
     return true;
 }

@@ -10,14 +10,9 @@ namespace winapi {
 namespace detail {
 namespace {
 
-struct MenuHookSlot {
-    std::mutex mutex;
-    MenuHook hook;
-};
-
-MenuHookSlot& menuHookSlot()
+HookSlot<MenuHook>& menuHookSlot()
 {
-    static MenuHookSlot* slot = new MenuHookSlot;
+    static auto* slot = new HookSlot<MenuHook>;
     return *slot;
 }
 
@@ -220,16 +215,12 @@ bool takeAltAlone()
 
 void setMenuHook(MenuHook hook)
 {
-    MenuHookSlot& slot = menuHookSlot();
-    std::lock_guard lock(slot.mutex);
-    slot.hook = std::move(hook);
+    menuHookSlot().set(std::move(hook));
 }
 
 MenuHook menuHook()
 {
-    MenuHookSlot& slot = menuHookSlot();
-    std::lock_guard lock(slot.mutex);
-    return slot.hook;
+    return menuHookSlot().get();
 }
 
 } // namespace detail

@@ -275,44 +275,29 @@ BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags)
 
 namespace {
 
-// A filled triangle pointing `direction` (0 up, 1 down, 2 left, 3 right).
+// A filled triangle pointing `direction` (0 up, 1 down, 2 left, 3 right),
+// row by row from its tip (1, 3, 5 ... pixels), so that it stays symmetric.
 void arrowGlyph(HDC dc, const RECT& box, int direction, COLORREF color)
 {
     const LONG cx = (box.left + box.right) / 2;
     const LONG cy = (box.top + box.bottom) / 2;
-    const LONG s = std::max<LONG>(2, std::min(box.right - box.left, box.bottom - box.top) / 4);
-    POINT points[3];
-    switch (direction) {
-    case 0:
-        points[0] = {cx, cy - s / 2 - 1};
-        points[1] = {cx - s, cy + s / 2};
-        points[2] = {cx + s, cy + s / 2};
-        break;
-    case 1:
-        points[0] = {cx - s, cy - s / 2};
-        points[1] = {cx + s, cy - s / 2};
-        points[2] = {cx, cy + s / 2 + 1};
-        break;
-    case 2:
-        points[0] = {cx - s / 2 - 1, cy};
-        points[1] = {cx + s / 2, cy - s};
-        points[2] = {cx + s / 2, cy + s};
-        break;
-    default:
-        points[0] = {cx - s / 2, cy - s};
-        points[1] = {cx + s / 2 + 1, cy};
-        points[2] = {cx - s / 2, cy + s};
-        break;
+    const LONG rows = std::max<LONG>(2, std::min(box.right - box.left, box.bottom - box.top) / 3);
+    for (LONG i = 0; i < rows; ++i) {
+        switch (direction) {
+        case 0:
+            fillColor(dc, RECT{cx - i, cy - rows / 2 + i, cx + i + 1, cy - rows / 2 + i + 1}, color);
+            break;
+        case 1:
+            fillColor(dc, RECT{cx - i, cy + rows / 2 - i, cx + i + 1, cy + rows / 2 - i + 1}, color);
+            break;
+        case 2:
+            fillColor(dc, RECT{cx - rows / 2 + i, cy - i, cx - rows / 2 + i + 1, cy + i + 1}, color);
+            break;
+        default:
+            fillColor(dc, RECT{cx + rows / 2 - i, cy - i, cx + rows / 2 - i + 1, cy + i + 1}, color);
+            break;
+        }
     }
-    HPEN pen = CreatePen(PS_SOLID, 1, color);
-    HBRUSH brush = CreateSolidBrush(color);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    Polygon(dc, points, 3);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    DeleteObject(pen);
-    DeleteObject(brush);
 }
 
 // A check mark of seven pixels' width, three rows thick, in the box's middle.
@@ -326,7 +311,9 @@ void checkGlyph(HDC dc, const RECT& box, COLORREF color)
             SetPixelV(dc, x + i, y + drop[i] - 2 + t, color);
 }
 
-void pushFrame(HDC dc, RECT& r, UINT state)
+// Face and edge; `r` becomes the inside, the box for a glyph is returned
+// (one pixel down and right when pushed).
+RECT pushFrame(HDC dc, RECT& r, UINT state)
 {
     const bool down = (state & (DFCS_PUSHED | DFCS_CHECKED)) != 0;
     const int face = (state & DFCS_HOT) && !down ? COLOR_3DLIGHT : COLOR_BTNFACE;
@@ -334,8 +321,10 @@ void pushFrame(HDC dc, RECT& r, UINT state)
         fillColor(dc, r, GetSysColor(face));
     DrawEdge(dc, &r, down ? EDGE_SUNKEN : EDGE_RAISED,
              BF_RECT | BF_ADJUST | ((state & DFCS_FLAT) ? BF_FLAT : 0) | ((state & DFCS_MONO) ? BF_MONO : 0));
+    RECT glyph = r;
     if (down)
-        OffsetRect(&r, 1, 1);
+        OffsetRect(&glyph, 1, 1);
+    return glyph;
 }
 
 } // namespace
@@ -373,6 +362,7 @@ BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state)
                 SelectObject(dc, dotPen);
                 Ellipse(dc, box.left + 4, box.top + 4, box.right - 4, box.bottom - 4);
                 SelectObject(dc, pen);
+                SelectObject(dc, brush); // else the dot brush stays selected and is never freed
                 DeleteObject(dot);
                 DeleteObject(dotPen);
             }
@@ -390,14 +380,13 @@ BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state)
         break;
     }
     case DFC_SCROLL: {
-        pushFrame(dc, r, state);
+        const RECT glyph = pushFrame(dc, r, state);
         const int direction = kind == DFCS_SCROLLCOMBOBOX ? 1 : static_cast<int>(kind & 3);
-        arrowGlyph(dc, r, direction, ink);
+        arrowGlyph(dc, glyph, direction, ink);
         break;
     }
     case DFC_CAPTION:
-        pushFrame(dc, r, state);
-        drawCaptionGlyph(dc, r, kind, ink);
+        drawCaptionGlyph(dc, pushFrame(dc, r, state), kind, ink);
         break;
     case DFC_MENU:
         fillColor(dc, r, RGB(255, 255, 255));
@@ -408,7 +397,7 @@ BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state)
             const LONG cy = (r.top + r.bottom) / 2;
             HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
             HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-            Ellipse(dc, cx - 3, cy - 3, cx + 3, cy + 3);
+            Ellipse(dc, cx - 3, cy - 3, cx + 4, cy + 4);
             SelectObject(dc, oldBrush);
             SelectObject(dc, oldPen);
         } else {

@@ -1,5 +1,6 @@
 // The default WM_NCPAINT: frames, the caption with its small icon, title
-// and buttons, WS_BORDER and the client and static edges, in the classic palette.
+// and buttons, WS_BORDER, the menu bar and scroll bars (through the
+// controls' painters) and the client and static edges, in the classic palette.
 
 #include "user32/Draw.h"
 #include "user32/WindowManager.h"
@@ -18,7 +19,38 @@ HFONT captionFont()
     return font;
 }
 
+HookSlot<NonClientPainters>& paintersSlot()
+{
+    static auto* slot = new HookSlot<NonClientPainters>;
+    return *slot;
+}
+
+// Runs a painter clipped to its part, or fills the part with a system colour.
+template <class Paint> void paintPart(HDC dc, const RECT& part, bool hooked, int color, const Paint& paint)
+{
+    if (IsRectEmpty(&part))
+        return;
+    if (!hooked) {
+        FillRect(dc, &part, GetSysColorBrush(color));
+        return;
+    }
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, part.left, part.top, part.right, part.bottom);
+    paint(part);
+    RestoreDC(dc, saved);
+}
+
 } // namespace
+
+void setNonClientPainters(NonClientPainters painters)
+{
+    paintersSlot().set(std::move(painters));
+}
+
+NonClientPainters nonClientPainters()
+{
+    return paintersSlot().get();
+}
 
 void paintNonClient(HWND window)
 {
@@ -29,6 +61,7 @@ void paintNonClient(HWND window)
     std::u16string title;
     bool active = false;
     HICON classIcon = nullptr;
+    bool menu = false;
     {
         LockedWindow w(window, Roots::Refused);
         if (!w)
@@ -40,6 +73,7 @@ void paintNonClient(HWND window)
         title = w->text;
         active = w.state().input.active == window;
         classIcon = w->smallIcon ? w->smallIcon : w->windowClass->smallIcon;
+        menu = w->menu && !(style & WS_CHILD);
     }
     HDC dc = GetWindowDC(window);
     if (!dc)
@@ -105,11 +139,37 @@ void paintNonClient(HWND window)
         SetTextColor(dc, oldColor);
         SelectObject(dc, oldFont);
     }
-    // The client and static edges sit right round the client (and its scroll bars).
+    const NonClientPainters painters = nonClientPainters();
+    if (menu) {
+        const LONG top = r.top + std::max<LONG>(captionHeight, 0);
+        paintPart(dc, RECT{r.left, top, r.right, top + fixedMetric(SM_CYMENU)}, bool(painters.menuBar),
+                  COLOR_MENUBAR, [&](const RECT& bar) { painters.menuBar(window, dc, bar); });
+    }
+    // The scroll bars and their corner, right of and below the client.
+    RECT inside = client;
+    RECT vertical{};
+    RECT horizontal{};
+    if (style & WS_VSCROLL) {
+        inside.right += fixedMetric(SM_CXVSCROLL);
+        vertical = RECT{client.right, client.top, inside.right, client.bottom};
+    }
+    if (style & WS_HSCROLL) {
+        inside.bottom += fixedMetric(SM_CYHSCROLL);
+        horizontal = RECT{client.left, client.bottom, client.right, inside.bottom};
+    }
+    paintPart(dc, vertical, bool(painters.scrollBar), COLOR_SCROLLBAR,
+              [&](const RECT& bar) { painters.scrollBar(window, dc, true, bar); });
+    paintPart(dc, horizontal, bool(painters.scrollBar), COLOR_SCROLLBAR,
+              [&](const RECT& bar) { painters.scrollBar(window, dc, false, bar); });
+    if (!IsRectEmpty(&vertical) && !IsRectEmpty(&horizontal)) {
+        const RECT corner{client.right, client.bottom, inside.right, inside.bottom};
+        FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
+    }
+    // The client and static edges sit right round the client and its scroll bars.
     const Insets all = frameInsets(style, exStyle, false, false);
     const LONG edge = all.left - plain.left;
     if (edge > 0) {
-        RECT box = client;
+        RECT box = inside;
         InflateRect(&box, edge, edge);
         if (exStyle & WS_EX_CLIENTEDGE)
             DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT | BF_ADJUST);

@@ -7,6 +7,7 @@
 #include "user32/UserState.h"
 #include "winapi/user32/display.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,20 @@ bool windowSurfacePart(HWND window, std::shared_ptr<Surface>& surface, RECT& par
 bool defaultPaintMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 // The default WM_NCPAINT: frame, caption and edges (NonClientPaint.cpp).
 void paintNonClient(HWND window);
+
+// The menu bar and scroll bars of the default WM_NCPAINT, for the controls
+// stand-in. Each painter gets the window context (window coordinates),
+// clipped to the part it paints, after the frame and caption; it runs outside
+// the lock. Without one the part is filled with COLOR_MENUBAR or
+// COLOR_SCROLLBAR. The corner between two scroll bars is button face.
+struct NonClientPainters {
+    // A top-level window with a menu: `bar` is the band below the caption.
+    std::function<void(HWND window, HDC dc, const RECT& bar)> menuBar;
+    // WS_VSCROLL (vertical, right of the client) or WS_HSCROLL (below it).
+    std::function<void(HWND window, HDC dc, bool vertical, const RECT& bar)> scrollBar;
+};
+void setNonClientPainters(NonClientPainters painters);
+NonClientPainters nonClientPainters();
 // Under the lock: the first window (parents before children) of the queue's
 // thread that needs WM_PAINT within the filter, or null.
 HWND windowToPaintLocked(const ThreadQueue& queue, HWND filter);
@@ -159,7 +174,28 @@ void runMoveSizeLoop(HWND window, WPARAM command);
 // send when it ends over the same button, else 0.
 WPARAM trackCaptionButton(HWND window, LRESULT hit);
 
-// --- the menu hook (SC_KEYMENU and SC_MOUSEMENU, for the menu stand-in) ---
+// --- hooks for the controls stand-in ---
+
+// A hook that any thread may set and read; it lives for the whole process.
+template <class T> class HookSlot {
+public:
+    void set(T value)
+    {
+        std::lock_guard lock(m_mutex);
+        m_value = std::move(value);
+    }
+    T get()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_value;
+    }
+
+private:
+    std::mutex m_mutex;
+    T m_value;
+};
+
+// The menu hook (SC_KEYMENU and SC_MOUSEMENU, for the menu stand-in).
 
 using MenuHook = std::function<void(HWND window, WPARAM command, LPARAM lParam)>;
 void setMenuHook(MenuHook hook);
