@@ -97,8 +97,9 @@ TEST(GetLocaleInfo, CountryCodeOfTheTerritory)
         LocaleEnvironment environment(c.all, c.measurement, c.lang);
         SetLastError(0);
         EXPECT_EQ(countryCode(), c.code);
-        if (c.code < 0)
+        if (c.code < 0) {
             EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+        }
     }
 }
 
