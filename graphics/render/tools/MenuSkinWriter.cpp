@@ -9,11 +9,11 @@
 //
 //     velmora_menu_skin_writer <output.grskn>
 
+#include "DisplayTool.h"
+
 #include "graphics/skin/Package.h"
 
-#include <wx/app.h>
 #include <wx/image.h>
-#include <wx/init.h>
 
 #include <algorithm>
 #include <cmath>
@@ -228,21 +228,6 @@ orvo::P<CPackage> menuPackage()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output.grskn>\n", argv[0]);
-        return 2;
-    }
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "needs a display\n");
-        return 1;
-    }
-    wxInitAllImageHandlers();
-    const bool saved = menuPackage()->save(wxString::FromUTF8(argv[1]));
-    wxEntryCleanup();
-    if (!saved) {
-        std::fprintf(stderr, "could not write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return runDisplayTool(argc, argv, 1, "<output.grskn>",
+                          [](char** args) { return menuPackage()->save(wxString::FromUTF8(args[1])); });
 }

@@ -10,6 +10,8 @@
 //
 //     velmora_menu_theme_writer <source.xml> <skin folder> <output.tovrintheme>
 
+#include "DisplayTool.h"
+
 #include "graphics/DocumentFrames.h"
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicImage.h"
@@ -18,14 +20,10 @@
 #include "graphics/ZipResources.h"
 #include "graphics/skin/Package.h"
 #include "graphics/skin/SkinButton.h"
-#include "orvo/Exceptions.h"
-#include "wxutil/WxString.h"
 #include "wxutil/XmlLoader.h"
 
-#include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
-#include <wx/init.h>
 #include <wx/richtext/richtextbuffer.h>
 #include <wx/tokenzr.h>
 #include <wx/wfstream.h>
@@ -246,29 +244,8 @@ bool writeTheme(const wxString& sourcePath, const wxString& skinFolder, const wx
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <source.xml> <skin folder> <output.tovrintheme>\n", argv[0]);
-        return 2;
-    }
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "needs a display\n");
-        return 1;
-    }
-    wxInitAllImageHandlers();
-    bool written = false;
-    try {
-        written =
-            writeTheme(wxString::FromUTF8(argv[1]), wxString::FromUTF8(argv[2]), wxString::FromUTF8(argv[3]));
-    } catch (const orvo::CException& e) {
-        std::fprintf(stderr, "%s\n", static_cast<const char*>(wxutil::toWxString(e.getText()).utf8_str()));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-    }
-    wxEntryCleanup();
-    if (!written) {
-        std::fprintf(stderr, "could not write %s\n", argv[3]);
-        return 1;
-    }
-    return 0;
+    return runDisplayTool(argc, argv, 3, "<source.xml> <skin folder> <output.tovrintheme>", [](char** args) {
+        return writeTheme(wxString::FromUTF8(args[1]), wxString::FromUTF8(args[2]),
+                          wxString::FromUTF8(args[3]));
+    });
 }
