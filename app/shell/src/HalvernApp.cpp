@@ -20,6 +20,7 @@
 #include "halv/profile/MediaFormatsLoader.h"
 #include "orvo/Random.h"
 #include "orvo/Singleton.h"
+#include "tovrin/data/ElementFactory.h"
 #include "tovrin/data/ModelLog.h"
 #include "tovrin/data/Volume.h"
 #include "vantel/wx/preview/App.h"
@@ -321,6 +322,7 @@ void CHalvernApp::registerElementFactories()
     static std::once_flag once;
     std::call_once(once, [] {
         graphics::registerElementFactory(createAnimationFactory().get());
+        graphics::registerElementFactory(orvo::createObject<tovrin::data::CGraphicElementFactory>().get());
         graphics::registerElementFactory(createSkinElementFactory().get());
     });
 }

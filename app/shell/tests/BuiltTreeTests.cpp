@@ -7,6 +7,8 @@
 
 #include "AppTestSupport.h"
 #include "common/dialog/wx/SkinManager.h"
+#include "graphics/Base64Resources.h"
+#include "graphics/GraphicContainer.h"
 #include "halv/JUXVideoManager.h"
 #include "halv/JUXVideoServices.h"
 #include "halv/PluginManager.h"
@@ -25,6 +27,7 @@
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
 #include <wx/utils.h>
+#include <wx/xml/xml.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -43,11 +46,25 @@ TESTSUPPORT_CHILD_ROLE(builtTree)
     EXPECT_EQ(app->getProgramFolder().GetFullPath(), data.GetFullPath());
     EXPECT_TRUE(app->onInit());
     // onInit registered the element factories that exist.
-    for (const char* type : {"animation-image", "skin-button"}) {
+    for (const char* type : {"animation-image", "skin-button", "movie-image", "tovrin-state-button-action"}) {
         try {
             EXPECT_TRUE(graphics::CSheetItemFormat::NewInstance(type)) << type;
         } catch (const std::exception& error) {
             ADD_FAILURE() << type << ": " << error.what();
+        }
+    }
+    // A document with a disc menu's movie image reads back.
+    {
+        auto document = graphics::CGraphicDocument::create();
+        document->addElement(graphics::CSheetItemFormat::NewInstance("movie-image"));
+        auto store = graphics::CBase64Resources::create();
+        wxXmlNode node(wxXML_ELEMENT_NODE, "document");
+        document->writeXml(&node, store.get());
+        auto read = graphics::CGraphicDocument::create();
+        read->readXml(&node, store.get());
+        EXPECT_EQ(read->getElementCount(), 1);
+        if (read->getElementCount() == 1) {
+            EXPECT_EQ(read->getElement(0)->getTypeName(), "movie-image");
         }
     }
     app->loadOutputProfiles();

@@ -1,6 +1,7 @@
 #include "ElementTestSupport.h"
 
 #include "tovrin/data/ActionButton.h"
+#include "tovrin/data/ElementFactory.h"
 #include "tovrin/data/MovieImage.h"
 
 #include "graphics/EffectDC.h"
@@ -83,20 +84,6 @@ orvo::P<graphics::skin::CSkin> testSkin()
 
 namespace {
 
-class CDiscElementFactory : public orvo::CObject, public graphics::IGraphicElementFactory {
-public:
-    orvo::P<graphics::CGraphicElement> createElement(const wxString& typeName) override
-    {
-        if (typeName == "movie-image") {
-            return tovrin::data::newMovieImage();
-        }
-        if (typeName == "tovrin-state-button-action") {
-            return tovrin::data::newActionButton();
-        }
-        return nullptr;
-    }
-};
-
 class CFakeContext : public orvo::CObject, public vantel::IContext {
 public:
     explicit CFakeContext(std::int32_t kind) : m_kind(kind) {}
@@ -135,8 +122,9 @@ public:
 void registerDiscElements()
 {
     static std::once_flag once;
-    std::call_once(once,
-                   [] { graphics::registerElementFactory(orvo::createObject<CDiscElementFactory>().get()); });
+    std::call_once(once, [] {
+        graphics::registerElementFactory(orvo::createObject<tovrin::data::CGraphicElementFactory>().get());
+    });
 }
 
 CFakeExtractor::CFakeExtractor(int width, int height, std::uint8_t b, std::uint8_t g, std::uint8_t r)

@@ -18,6 +18,7 @@
 #include <wx/zipstrm.h>
 
 #include <filesystem>
+#include <string>
 
 using namespace graphics::skin;
 using testsupport::TempDir;
@@ -275,7 +276,7 @@ TEST(ShippedSkin, MenuThemePackageHoldsItsSkins)
     REQUIRE_DISPLAY();
     auto package = CPackage::create();
     package->load(VELMORA_DATA_DIR "/themes/menu/default.grskn");
-    ASSERT_EQ(package->getSkinCount(), 2u);
+    ASSERT_EQ(package->getSkinCount(), 3u);
     auto button = package->findSkin("menu.button");
     ASSERT_TRUE(button);
     EXPECT_EQ(button->getTypeName(), "buttonskin");
@@ -289,8 +290,10 @@ TEST(ShippedSkin, MenuThemePackageHoldsItsSkins)
         ASSERT_NE(face->getAttachmentBitmap(), nullptr) << name;
         EXPECT_TRUE(face->getAttachmentBitmap()->IsOk()) << name;
         EXPECT_FALSE(face->scaleMargins.isEmpty()) << name;
-        EXPECT_TRUE(text->haloEnabled) << name;
-        EXPECT_GT(text->getShadowRelPosition().x, 0) << name;
+        // The standard-definition highlight is flat: no halo, no visible shadow.
+        const bool flat = std::string(name) == "hover_low";
+        EXPECT_EQ(text->haloEnabled, !flat) << name;
+        EXPECT_EQ(text->getShadowColor().Alpha() == 0, flat) << name;
     }
     // The hover tint: the hover face is bluer than the normal one.
     const wxImage normal = dynamic_cast<CAnimationLayer*>(button->findState("normal")->getLayer(0).get())
@@ -304,4 +307,15 @@ TEST(ShippedSkin, MenuThemePackageHoldsItsSkins)
     ASSERT_TRUE(shape);
     EXPECT_EQ(shape->getTypeName(), "shapeskin");
     EXPECT_EQ(shape->findState("normal")->getLayerCount(), 1u);
+    // The movie thumbnail: the custom layer under the frame, frames alone
+    // in the highlight states.
+    auto thumbnail = package->findSkin("menu.thumbnail");
+    ASSERT_TRUE(thumbnail);
+    auto frame = thumbnail->findState("normal");
+    ASSERT_EQ(frame->getLayerCount(), 2u);
+    EXPECT_TRUE(dynamic_cast<CCustomLayer*>(frame->getLayer(0).get()));
+    EXPECT_TRUE(dynamic_cast<CAnimationLayer*>(frame->getLayer(1).get()));
+    for (const char* name : {"hover", "hover_low"}) {
+        ASSERT_EQ(thumbnail->findState(name)->getLayerCount(), 1u) << name;
+    }
 }

@@ -5,6 +5,7 @@ add_library(velmora_winapi_threads STATIC
   src/threads/CriticalSection.cpp
   src/threads/DateFormat.cpp
   src/threads/ErrorText.cpp
+  src/threads/Locale.cpp
   src/threads/Modules.cpp
   src/threads/Mutex.cpp
   src/threads/System.cpp
@@ -32,3 +33,5 @@ target_include_directories(winapi_threads_tests PRIVATE src)
 target_compile_definitions(winapi_threads_tests PRIVATE
   THREADS_MUTEX_HOLDER="$<TARGET_FILE:winapi_threads_mutex_holder>")
 add_dependencies(winapi_threads_tests winapi_threads_mutex_holder winapi_threads_probe)
+
+velmora_add_test(winapi_locale_tests SOURCES tests/LocaleTests.cpp LIBS velmora_winapi_threads)

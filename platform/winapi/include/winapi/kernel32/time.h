@@ -2,7 +2,8 @@
 // Windows stand-in: KERNEL32 time. Covers FILETIME/SYSTEMTIME conversion
 // (proleptic Gregorian, years 1601-30827), the system clock, the current time
 // zone read from the C library's TZ data, and short date and time texts in the
-// user's LC_TIME locale. No other time zones by name, no calendars.
+// user's LC_TIME locale, and the user's country code. No other time zones by
+// name, no calendars, no other locale information.
 
 #include "winapi/base.h"
 
@@ -56,5 +57,17 @@ constexpr DWORD ERROR_INVALID_FLAGS = 1004;
 // locale's own formats are supported: `format` must be null.
 int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR buffer, int size);
 int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR buffer, int size);
+
+constexpr DWORD LOCALE_ICOUNTRY = 0x5;
+constexpr DWORD LOCALE_RETURN_NUMBER = 0x20000000;
+
+// Only LOCALE_USER_DEFAULT with LOCALE_ICOUNTRY | LOCALE_RETURN_NUMBER
+// (else ERROR_INVALID_PARAMETER / ERROR_INVALID_FLAGS): the country code
+// Windows reports for the territory of LC_ALL, else LC_MEASUREMENT, else
+// LANG ("es_MX.UTF-8" -> 52), written as a 32-bit value into the buffer of 2
+// units; returns 2 (also for size 0). No territory, "C"/"POSIX" or an
+// unknown one: 0 with ERROR_INVALID_PARAMETER; a buffer below 2 units: 0
+// with ERROR_INSUFFICIENT_BUFFER.
+int GetLocaleInfoW(LCID locale, DWORD type, LPWSTR buffer, int size);
 
 } // namespace winapi
