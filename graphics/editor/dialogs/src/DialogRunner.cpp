@@ -104,4 +104,11 @@ int showMessage(wxWindow* parent, const wxString& message, const wxString& capti
     return wxMessageBox(message, caption, style, parent);
 }
 
+CDestroyOnExit::~CDestroyOnExit()
+{
+    if (m_window) {
+        m_window->Destroy();
+    }
+}
+
 } // namespace graphics::components

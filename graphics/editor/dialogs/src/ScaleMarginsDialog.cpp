@@ -1,5 +1,7 @@
 #include "graphics/components/ScaleMarginsDialog.h"
 
+#include "DialogFields.h"
+
 #include "graphics/GraphicsFunctions.h"
 #include "graphics/XmlValues.h"
 #include "graphics/components/DialogRunner.h"
@@ -15,7 +17,7 @@ namespace graphics::components {
 
 namespace {
 
-constexpr const char* kLabels[4][3] = {
+constexpr detail::FieldText kFields[4] = {
     {"graphics.CScaleMarginsDialog.Top", "Top:", "TopText"},
     {"graphics.CScaleMarginsDialog.Left", "Left:", "LeftText"},
     {"graphics.CScaleMarginsDialog.Right", "Right:", "RightText"},
@@ -28,19 +30,11 @@ CScaleMarginsDialog::CScaleMarginsDialog(wxXmlResource*, wxWindow* editor)
     : wxDialog(editor, wxID_ANY,
                wxutil::localizeToWxString("graphics.CScaleMarginsDialog.Title", "Scale margins"))
 {
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxFlexGridSizer(2, 6, 8);
-    grid->AddGrowableCol(1);
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
-        grid->Add(new wxStaticText(this, wxID_ANY, wxutil::localizeToWxString(kLabels[i][0], kLabels[i][1])),
-                  0, wxALIGN_CENTER_VERTICAL);
-        m_fields[i] = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(120, -1), 0,
-                                     wxDefaultValidator, kLabels[i][2]);
-        grid->Add(m_fields[i], 1, wxEXPAND);
+        m_fields[i] = detail::addField(this, grid, kFields[i]);
     }
-    sizer->Add(grid, 1, wxALL | wxEXPAND, 12);
-    sizer->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxEXPAND, 8);
-    SetSizerAndFit(sizer);
+    detail::finishFields(this, grid);
 }
 
 bool CScaleMarginsDialog::showModalFor(graphics::CScaleMargins& margins)

@@ -59,13 +59,34 @@ wxString chooseElementFile(CEditor* editor, graphics::CGraphicElement* element, 
     return path;
 }
 
-graphics::CDoubleSize fittedDelta(const graphics::CDoubleSize& size, double width, double height)
+// The named stack of the children, each bound to the element first.
+orvo::P<COperation> stackFor(const wxString& name, graphics::CGraphicElement* element,
+                             std::initializer_list<COperationElement*> children)
 {
-    if (width <= 0 || height <= 0) {
-        return graphics::CDoubleSize(0, 0);
+    orvo::P<COperationStackElement> stack = makeOperationStackElement(nullptr, name);
+    for (COperationElement* child : children) {
+        child->addElement(element);
+        stack->addOperation(child, false);
     }
-    const graphics::CDoubleSize fit = graphics::fitSize(size, graphics::CDoubleSize(width, height));
-    return graphics::CDoubleSize(fit.width - size.width, fit.height - size.height);
+    return stack;
+}
+
+orvo::P<COperationSetModified> setModified()
+{
+    return makeOperationSetModified(nullptr, wxString(), true);
+}
+
+// Resizes the element, centre kept, to the largest size of the picture's
+// proportions inside its own (no change for a picture without an area).
+orvo::P<COperationResize> fittingResize(graphics::CGraphicElement* element, double width, double height)
+{
+    orvo::P<COperationResize> resize = makeOperationResize(nullptr, wxString(), COperationResize::kSize);
+    const graphics::CDoubleSize size = element->getSize();
+    if (width > 0 && height > 0) {
+        const graphics::CDoubleSize fit = graphics::fitSize(size, graphics::CDoubleSize(width, height));
+        resize->setDelta(fit.width - size.width, fit.height - size.height);
+    }
+    return resize;
 }
 
 } // namespace
@@ -89,104 +110,62 @@ orvo::P<COperation> CEditor::changeText(graphics::CGraphicElement* element)
     auto* text = orvo::checkedCast<graphics::CGraphicText>(element);
     auto* dialog =
         new CEditTextDialog(nullptr, graphics::getTopLevelParent(this), wxDEFAULT_FRAME_STYLE, true, true);
+    const CDestroyOnExit end(dialog);
     std::unique_ptr<wxRichTextBuffer> buffer =
         graphics::CSkinManager::getInstance()->newDefaultRichTextBuffer(text->getRichTextBuffer());
     dialog->setTitleText(element->getContentId());
-    orvo::P<COperation> result;
-    try {
-        if (dialog->showModalFor(getDialogOption(element), buffer.get())) {
-            const wxString name = localized("graphics.CGraphicText.ChangeText", "Change Text");
-            orvo::P<COperationStackElement> stack = makeOperationStackElement(nullptr, name);
-            orvo::P<COperationSetModified> modified = makeOperationSetModified(nullptr, wxString(), true);
-            modified->addElement(element);
-            orvo::P<COperationSetRichTextBuffer> change = makeOperationSetRichTextBuffer(nullptr, wxString());
-            change->addElement(element);
-            change->setRichTextBuffer(*buffer);
-            stack->addOperation(modified.get(), false);
-            stack->addOperation(change.get(), false);
-            result = stack;
-        }
-    } catch (...) {
-        dialog->Destroy();
-        throw;
+    if (!dialog->showModalFor(getDialogOption(element), buffer.get())) {
+        return nullptr;
     }
-    dialog->Destroy();
-    return result;
+    orvo::P<COperationSetRichTextBuffer> change = makeOperationSetRichTextBuffer(nullptr, wxString());
+    change->setRichTextBuffer(*buffer);
+    return stackFor(localized("graphics.CGraphicText.ChangeText", "Change Text"), element,
+                    {setModified().get(), change.get()});
 }
 
 orvo::P<COperation> CEditor::changeTable(graphics::CGraphicElement* element)
 {
     auto* table = orvo::checkedCast<graphics::CGraphicTable>(element);
     auto* dialog = new CEditTableDialog(nullptr, 0, graphics::getTopLevelParent(this));
-    orvo::P<COperation> result;
-    try {
-        orvo::P<graphics::CGraphicDocument> composite = createCompositeDocument();
-        dialog->setTable(composite.get(), table);
-        dialog->setDocument(getMask());
-        dialog->setTableMode(false);
-        orvo::P<graphics::CGraphicElement> copy = graphics::CGraphicTable::create();
-        copy->copyFrom(element);
-        if (dialog->showModalFor(getDialogOption(element),
-                                 orvo::checkedCast<graphics::CGraphicTable>(copy.get()))) {
-            orvo::P<COperationStackElement> stack = makeOperationStackElement(
-                nullptr, localized("graphics.CGraphicTable.ChangeTable", "Change Table"));
-            orvo::P<COperationAssignElement> assign =
-                makeOperationAssignElement(nullptr, wxString(), copy.get());
-            assign->addElement(element);
-            orvo::P<COperationSetModified> modified = makeOperationSetModified(nullptr, wxString(), true);
-            modified->addElement(element);
-            stack->addOperation(assign.get(), false);
-            stack->addOperation(modified.get(), false);
-            result = stack;
-        }
-    } catch (...) {
-        dialog->Destroy();
-        throw;
+    const CDestroyOnExit end(dialog);
+    orvo::P<graphics::CGraphicDocument> composite = createCompositeDocument();
+    dialog->setTable(composite.get(), table);
+    dialog->setDocument(getMask());
+    dialog->setTableMode(false);
+    orvo::P<graphics::CGraphicElement> copy = graphics::CGraphicTable::create();
+    copy->copyFrom(element);
+    if (!dialog->showModalFor(getDialogOption(element),
+                              orvo::checkedCast<graphics::CGraphicTable>(copy.get()))) {
+        return nullptr;
     }
-    dialog->Destroy();
-    return result;
+    return stackFor(localized("graphics.CGraphicTable.ChangeTable", "Change Table"), element,
+                    {makeOperationAssignElement(nullptr, wxString(), copy.get()).get(), setModified().get()});
 }
 
 orvo::P<COperation> CEditor::changeShape(graphics::CGraphicElement* element)
 {
     auto* shape = orvo::checkedCast<graphics::CGraphicShape>(element);
     auto* dialog = new CEditShapeDialog(shape, nullptr, graphics::getTopLevelParent(this));
-    orvo::P<COperation> result;
-    try {
-        dialog->getPreview()->setBackground(getBackground());
-        orvo::P<graphics::CGraphicElement> copy = graphics::CGraphicShape::create();
-        copy->copyFrom(element);
+    const CDestroyOnExit end(dialog);
+    dialog->getPreview()->setBackground(getBackground());
+    orvo::P<graphics::CGraphicElement> copy = graphics::CGraphicShape::create();
+    copy->copyFrom(element);
+    const auto addLayers = [this, dialog](bool below) {
         for (std::int32_t i = 0; i < getLayerCount(); ++i) {
             const Layer& layer = getLayer(i);
-            if (layer.visible && layer.level < 0 && layer.container) {
+            if (layer.visible && (below ? layer.level < 0 : layer.level > 0) && layer.container) {
                 dialog->addPreviewContainer(layer.container.get());
             }
         }
-        dialog->addPreviewContainer(getDocument().get());
-        for (std::int32_t i = 0; i < getLayerCount(); ++i) {
-            const Layer& layer = getLayer(i);
-            if (layer.visible && layer.level > 0 && layer.container) {
-                dialog->addPreviewContainer(layer.container.get());
-            }
-        }
-        if (dialog->showModalFor(orvo::checkedCast<graphics::CGraphicShape>(copy.get()))) {
-            orvo::P<COperationStackElement> stack = makeOperationStackElement(
-                nullptr, localized("graphics.CGraphicText.ChangeShape", "Change shape"));
-            orvo::P<COperationSetModified> modified = makeOperationSetModified(nullptr, wxString(), true);
-            modified->addElement(element);
-            orvo::P<COperationAssignElement> assign =
-                makeOperationAssignElement(nullptr, wxString(), copy.get());
-            assign->addElement(element);
-            stack->addOperation(modified.get(), false);
-            stack->addOperation(assign.get(), false);
-            result = stack;
-        }
-    } catch (...) {
-        dialog->Destroy();
-        throw;
+    };
+    addLayers(true);
+    dialog->addPreviewContainer(getDocument().get());
+    addLayers(false);
+    if (!dialog->showModalFor(orvo::checkedCast<graphics::CGraphicShape>(copy.get()))) {
+        return nullptr;
     }
-    dialog->Destroy();
-    return result;
+    return stackFor(localized("graphics.CGraphicText.ChangeShape", "Change shape"), element,
+                    {setModified().get(), makeOperationAssignElement(nullptr, wxString(), copy.get()).get()});
 }
 
 orvo::P<COperation> CEditor::changeImage(graphics::CGraphicElement* element)
@@ -217,8 +196,6 @@ orvo::P<COperation> CEditor::changeImage(graphics::CGraphicElement* element)
         return nullptr;
     }
     const wxBitmap bitmap = limitPictureSize(loaded);
-    orvo::P<COperationStackElement> stack =
-        makeOperationStackElement(nullptr, localized("graphics.CGraphicImage.ChangeImage", "Change Image"));
     orvo::P<COperationImageChangeBitmap> change = makeOperationImageChangeBitmap(nullptr, wxString());
     if (const wxBitmap* old = image->getBitmap()) {
         change->setOldBitmap(*old);
@@ -228,18 +205,9 @@ orvo::P<COperation> CEditor::changeImage(graphics::CGraphicElement* element)
     change->setNewBitmap(bitmap);
     change->setNewName(file.GetFullName());
     change->setNewFileName(file);
-    change->addElement(element);
-    orvo::P<COperationResize> resize = makeOperationResize(nullptr, wxString(), COperationResize::kSize);
-    const graphics::CDoubleSize delta =
-        fittedDelta(element->getSize(), bitmap.GetWidth(), bitmap.GetHeight());
-    resize->setDelta(delta.width, delta.height);
-    resize->addElement(element);
-    orvo::P<COperationSetModified> modified = makeOperationSetModified(nullptr, wxString(), true);
-    modified->addElement(element);
-    stack->addOperation(change.get(), false);
-    stack->addOperation(resize.get(), false);
-    stack->addOperation(modified.get(), false);
-    return stack;
+    return stackFor(localized("graphics.CGraphicImage.ChangeImage", "Change Image"), element,
+                    {change.get(), fittingResize(element, bitmap.GetWidth(), bitmap.GetHeight()).get(),
+                     setModified().get()});
 }
 
 orvo::P<COperation> CEditor::changeAnimation(graphics::CGraphicElement* element)
@@ -273,21 +241,12 @@ orvo::P<COperation> CEditor::changeAnimation(graphics::CGraphicElement* element)
     }
     animation->setLoop(true);
     const wxString name = localized("graphics.CGraphicImage.ChangeAnimation", "Change Animation");
-    orvo::P<COperationStackElement> stack = makeOperationStackElement(nullptr, name);
     orvo::P<COperationChangeAnimation> change = makeOperationChangeAnimation(nullptr, name);
     change->setAnimation(animation.get());
-    change->addElement(element);
-    orvo::P<COperationResize> resize = makeOperationResize(nullptr, wxString(), COperationResize::kSize);
-    const graphics::CDoubleSize delta =
-        fittedDelta(element->getSize(), animation->getWidth(), animation->getHeight());
-    resize->setDelta(delta.width, delta.height);
-    resize->addElement(element);
-    orvo::P<COperationSetModified> modified = makeOperationSetModified(nullptr, wxString(), true);
-    modified->addElement(element);
-    stack->addOperation(change.get(), false);
-    stack->addOperation(resize.get(), false);
-    stack->addOperation(modified.get(), false);
-    return stack;
+    return stackFor(name, element,
+                    {change.get(),
+                     fittingResize(element, animation->getWidth(), animation->getHeight()).get(),
+                     setModified().get()});
 }
 
 } // namespace graphics::components

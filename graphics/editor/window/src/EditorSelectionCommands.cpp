@@ -74,25 +74,25 @@ bool CEditor::moveOrResize()
     const graphics::CDoubleRect old = getSelectionBounds();
     graphics::CDoubleRect wanted = old;
     auto* dialog = new CMoveResizeDialog(nullptr, this);
-    bool done = false;
-    try {
-        if (dialog->showModalFor(0, wanted)) {
-            orvo::P<COperationStackElement> stack = makeOperationStackElement(
-                nullptr, localized("graphics.CEditor.MoveOrResize", "Move or Resize"));
-            applyRectChange(stack.get(), old, wanted, true, true);
-            done = executeOperation(stack);
-            if (done) {
-                Refresh(false);
-                fireModifiedHub();
-                layoutHandles();
-            }
-        }
-    } catch (...) {
-        dialog->Destroy();
-        throw;
+    const CDestroyOnExit end(dialog);
+    if (!dialog->showModalFor(0, wanted)) {
+        return false;
     }
-    dialog->Destroy();
-    return done;
+    orvo::P<COperationStackElement> stack =
+        makeOperationStackElement(nullptr, localized("graphics.CEditor.MoveOrResize", "Move or Resize"));
+    applyRectChange(stack.get(), old, wanted, true, true);
+    return executeAndLayOut(stack);
+}
+
+bool CEditor::executeAndLayOut(const orvo::P<COperation>& operation)
+{
+    if (!executeOperation(operation)) {
+        return false;
+    }
+    Refresh(false);
+    fireModifiedHub();
+    layoutHandles();
+    return true;
 }
 
 void CEditor::applyRectChange(COperationStackElement* stack, const graphics::CDoubleRect& from,
@@ -134,13 +134,7 @@ bool CEditor::fitPlaceholderToImage()
         COperationResize::kSize);
     resize->setDelta(fit.width - size.width, fit.height - size.height);
     resize->addElement(element.get());
-    if (!executeOperation(resize)) {
-        return false;
-    }
-    Refresh(false);
-    fireModifiedHub();
-    layoutHandles();
-    return true;
+    return executeAndLayOut(resize);
 }
 
 bool CEditor::groupElements()
@@ -176,13 +170,7 @@ bool CEditor::rotate(double angle)
         move->addElement(element.get());
         stack->addOperation(move.get(), false);
     }
-    if (!executeOperation(stack)) {
-        return false;
-    }
-    Refresh(false);
-    fireModifiedHub();
-    layoutHandles();
-    return true;
+    return executeAndLayOut(stack);
 }
 
 bool CEditor::mirror(std::int32_t axis)
@@ -264,32 +252,21 @@ bool CEditor::arrange(std::int32_t type, const graphics::CDoubleRect& target)
 bool CEditor::changeScaleMargins()
 {
     auto* dialog = new CScaleMarginsDialog(nullptr, this);
-    bool done = false;
-    try {
-        graphics::CScaleMargins margins =
-            orvo::checkedCast<graphics::CGraphicImage>(getSelectedElement(0).get())->getScaleMargins();
-        if (dialog->showModalFor(margins)) {
-            orvo::P<COperationSetScaleMargins> operation = makeOperationSetScaleMargins(
-                nullptr, localized("graphics.CEditor.ChangeScaleMargins", "Change scale margins"));
-            operation->setScaleMargins(margins);
-            for (const auto& element : m_selection) {
-                if (orvo::dynamicCast<graphics::CGraphicImage>(element.get())) {
-                    operation->addElement(element.get());
-                }
-            }
-            if (operation->getElementCount() > 0 && executeOperation(operation)) {
-                done = true;
-                Refresh(false);
-                fireModifiedHub();
-                layoutHandles();
-            }
-        }
-    } catch (...) {
-        dialog->Destroy();
-        throw;
+    const CDestroyOnExit end(dialog);
+    graphics::CScaleMargins margins =
+        orvo::checkedCast<graphics::CGraphicImage>(getSelectedElement(0).get())->getScaleMargins();
+    if (!dialog->showModalFor(margins)) {
+        return false;
     }
-    dialog->Destroy();
-    return done;
+    orvo::P<COperationSetScaleMargins> operation = makeOperationSetScaleMargins(
+        nullptr, localized("graphics.CEditor.ChangeScaleMargins", "Change scale margins"));
+    operation->setScaleMargins(margins);
+    for (const auto& element : m_selection) {
+        if (orvo::dynamicCast<graphics::CGraphicImage>(element.get())) {
+            operation->addElement(element.get());
+        }
+    }
+    return operation->getElementCount() > 0 && executeAndLayOut(operation);
 }
 
 void CEditor::insertTextId()
@@ -304,10 +281,14 @@ void CEditor::insertTextId()
 void CEditor::insertContentId()
 {
     orvo::P<graphics::CGraphicElement> element = getSelectedElement(0);
-    element->setContentId(getTextFromUser(this, localized("graphics.CEditor.ContentId", "Content Id:"),
-                                          localized("graphics.CEditor.InsertContentId", "Insert Content Id"),
-                                          element->getContentId()));
+    element->setContentId(askContentId("graphics.CEditor.ContentId", "Content Id:", element->getContentId()));
     templateIdChanged(element.get());
+}
+
+wxString CEditor::askContentId(const char* key, const char* message, const wxString& value)
+{
+    return getTextFromUser(this, localized(key, message),
+                           localized("graphics.CEditor.InsertContentId", "Insert Content Id"), value);
 }
 
 void CEditor::insertContentIndex()

@@ -47,4 +47,16 @@ wxString getTextFromUser(wxWindow* parent, const wxString& message, const wxStri
 // wxMessageBox.
 int showMessage(wxWindow* parent, const wxString& message, const wxString& caption, long style);
 
+// Ends a dialog or frame with Destroy when the scope ends, however it ends.
+class CDestroyOnExit {
+public:
+    explicit CDestroyOnExit(wxWindow* window) : m_window(window) {}
+    ~CDestroyOnExit();
+    CDestroyOnExit(const CDestroyOnExit&) = delete;
+    CDestroyOnExit& operator=(const CDestroyOnExit&) = delete;
+
+private:
+    wxWindow* m_window;
+};
+
 } // namespace graphics::components

@@ -403,6 +403,9 @@ private:
     void applyRectChange(COperationStackElement* stack, const graphics::CDoubleRect& from,
                          const graphics::CDoubleRect& to, bool horizontal, bool vertical);
     void templateIdChanged(graphics::CGraphicElement* element);
+    wxString askContentId(const char* key, const char* message, const wxString& value);
+    // executeOperation; on success a refresh, the modified hub, the handles.
+    bool executeAndLayOut(const orvo::P<COperation>& operation);
     void releaseDragState();
 
     bool m_locked = false;
