@@ -132,9 +132,24 @@ orvo::P<CGraphicElement> createElementOfType(std::int32_t type)
     return CSheetItemFormat::NewInstance(GraphicTypeToXml(type));
 }
 
+namespace {
+
+orvo::P<ITextIdResolver>& textIdResolver()
+{
+    static orvo::P<ITextIdResolver> resolver;
+    return resolver;
+}
+
+} // namespace
+
 orvo::P<ITextIdResolver> getTextIdResolver()
 {
-    return nullptr;
+    return textIdResolver();
+}
+
+void setTextIdResolver(ITextIdResolver* resolver)
+{
+    textIdResolver() = resolver;
 }
 
 // ---- placeholders ----

@@ -5,6 +5,8 @@
 #include "halv/PluginManager.h"
 #include "halv/SkinManager.h"
 
+#include "graphics/components/DialogRunner.h"
+
 #include <wx/filename.h>
 
 #include <cstdlib>
@@ -15,6 +17,28 @@
 namespace testsupport {
 
 namespace {
+
+// No dialog of the graphic editor blocks a test: modal runs confirm what
+// they show, file choosers and prompts are cancelled, message boxes answer
+// OK. A test that scripts them installs its own runner.
+class ConfirmingDialogRunner : public graphics::components::IDialogRunner {
+public:
+    int runModal(wxTopLevelWindow*) override { return wxID_OK; }
+    std::optional<wxString> chooseFile(wxWindow*, const wxString&, const wxString&, const wxString&,
+                                       long) override
+    {
+        return wxString();
+    }
+    std::optional<wxString> getTextFromUser(wxWindow*, const wxString&, const wxString&,
+                                            const wxString&) override
+    {
+        return wxString();
+    }
+    std::optional<int> showMessage(wxWindow*, const wxString&, const wxString&, long) override
+    {
+        return wxOK;
+    }
+};
 
 void startApplication(const AppSetup& setup)
 {
@@ -38,6 +62,8 @@ void startApplication(const AppSetup& setup)
 
 void AppEnvironment::SetUp()
 {
+    static ConfirmingDialogRunner runner;
+    graphics::components::setDialogRunner(&runner);
     usePrivateUserFolders(m_dir.path());
     try {
         startApplication(m_setup);

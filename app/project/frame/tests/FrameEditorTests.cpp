@@ -83,6 +83,11 @@ TEST(MainFrameEditor, ClickDragsAndUndoOfATitle)
     const orvo::P<graphics::CGraphicElement> element = title->peekDocument()->getElement(0);
     static_cast<graphics::CGraphicText*>(element.get())->setText("Velmora title", true);
     graphics::components::CEditor* editor = frame->getEditorPanel()->getEditor();
+    // A title of a fair size in the middle of the page, so that its body, its
+    // corner and the rotate handle lie well apart.
+    const CDoubleRect page = editor->getDocument()->getContentBox();
+    element->setSize(graphics::CDoubleSize(page.width * 0.5, page.height * 0.25));
+    element->setCenter(CDoublePoint(page.x + page.width / 2, page.y + page.height / 2));
     editor->clearSelection(true);
     editor->clearHistory();
     editor->layoutView();

@@ -541,23 +541,17 @@ orvo::P<CTrackListBoxSubtitleItem> CVideoEditorPanelEditor::getSelectedSubtitle(
 
 orvo::P<graphics::CGraphicElement> CVideoEditorPanelEditor::newText()
 {
-    orvo::P<graphics::CGraphicElement> element;
-    m_editor->addText(element, -1, -1, true);
-    return element;
+    return m_editor->addText(-1, -1, true, wxString());
 }
 
 orvo::P<graphics::CGraphicElement> CVideoEditorPanelEditor::newImage()
 {
-    orvo::P<graphics::CGraphicElement> element;
-    m_editor->addImage(element, -1, -1, true);
-    return element;
+    return m_editor->addImage(-1, -1, true, wxNullBitmap);
 }
 
 orvo::P<graphics::CGraphicElement> CVideoEditorPanelEditor::newShape()
 {
-    orvo::P<graphics::CGraphicElement> element;
-    m_editor->addShape(element, -1, -1, true);
-    return element;
+    return m_editor->addShape(-1, -1, true, 0, nullptr);
 }
 
 void CVideoEditorPanelEditor::showDocument(graphics::CGraphicDocument* document)

@@ -6,6 +6,7 @@
 
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicText.h"
+#include "graphics/components/DialogRunner.h"
 #include "graphics/components/Editor.h"
 #include "graphics/components/Operation.h"
 #include "halv/HalvernApp.h"
@@ -211,10 +212,15 @@ int checkFrameAndOverlay()
 
 int checkNewTextAndSelection()
 {
+    // The text editor that New text opens is confirmed as it is.
+    struct Confirming : graphics::components::IDialogRunner {
+        Confirming() { graphics::components::setDialogRunner(this); }
+        ~Confirming() override { graphics::components::setDialogRunner(nullptr); }
+        int runModal(wxTopLevelWindow*) override { return wxID_OK; }
+    } confirming;
     testsupport::TempDir dir;
     // The subtitle items draw over the skin's pictures.
     halv::getSkinManager()->setSkinFolder(halv::getApp()->getSkinFolder());
-    const graphics::CDoubleRect area = halv::getApp()->getPreviewRectangle();
     Bridge bridge;
     PanelWindow w(bridge);
     halv::CSlideshowVideoEditorPanelEditor* panel = w.panel;
@@ -255,7 +261,8 @@ int checkNewTextAndSelection()
     }
     EXPECT_EQ(overlay->getElementCount(), 1);
     EXPECT_EQ(overlay->indexOf(text.get()), 0);
-    EXPECT_EQ(text->getCenter().x, area.x + area.width / 2);
+    // A host's insert takes the first free point of the insert diagonal.
+    EXPECT_EQ(text->getCenter(), graphics::CDoublePoint(60, 35));
     EXPECT_EQ(panel->getSelectionCount(), 1);
     EXPECT_EQ(panel->getPosition(), 3.0) << "the frame places the title at the panel's position";
 

@@ -156,8 +156,11 @@ public:
     virtual wxString resolveText(const wxString& textId) = 0;
 };
 
-// Always empty in this system: owners take their fallback texts.
+// The process-wide resolver of automatic texts; none unless a host set one
+// (owners then take their fallback texts).
 orvo::P<ITextIdResolver> getTextIdResolver();
+// Not owned beyond a reference; null removes it. GUI thread.
+void setTextIdResolver(ITextIdResolver* resolver);
 
 wxString copyText(const wxString& text);
 // Replaces every "%NAME%"; true when at least one was replaced.

@@ -17,6 +17,35 @@ namespace graphics::components {
 
 namespace {
 
+// What commands change directly, outside the history (tags, template
+// ids): a restored backup keeps the element's present values.
+class DirectState {
+public:
+    explicit DirectState(const graphics::CGraphicElement& element)
+        : m_tags(element.getTags()), m_textId(element.getTextId()), m_contentId(element.getContentId()),
+          m_contentIndex(element.getContentIndex())
+    {
+    }
+    void restore(graphics::CGraphicElement& element) const
+    {
+        for (const wxString& tag : element.getTags()) {
+            element.removeTag(tag);
+        }
+        for (const wxString& tag : m_tags) {
+            element.addTag(tag);
+        }
+        element.setTextId(m_textId);
+        element.setContentId(m_contentId);
+        element.setContentIndex(m_contentIndex);
+    }
+
+private:
+    std::vector<wxString> m_tags;
+    wxString m_textId;
+    wxString m_contentId;
+    std::int32_t m_contentIndex;
+};
+
 // The container's update bracket, closed on every way out.
 class UpdateBracket {
 public:
@@ -619,7 +648,9 @@ bool COperationAssignElement::execute()
         backup->copyFrom(element.get());
         backup->setFlagBit1(false);
         m_backups.push_back(backup);
+        const DirectState direct(*element);
         element->copyFrom(m_source.get());
+        direct.restore(*element);
         element->setModified(true);
     }
     return true;
@@ -630,7 +661,9 @@ void COperationAssignElement::undo()
     UpdateBracket bracket(m_container.get());
     for (std::size_t i = 0; i < m_elements.size() && i < m_backups.size(); ++i) {
         const std::uint32_t flags = m_elements[i]->getFlags();
+        const DirectState direct(*m_elements[i]);
         m_elements[i]->copyFrom(m_backups[i].get());
+        direct.restore(*m_elements[i]);
         m_elements[i]->setFlags(flags);
     }
 }
@@ -706,7 +739,9 @@ void COperationClearElement::undo()
 {
     UpdateBracket bracket(m_container.get());
     for (std::size_t i = 0; i < m_elements.size() && i < m_backups.size(); ++i) {
+        const DirectState direct(*m_elements[i]);
         m_elements[i]->copyFrom(m_backups[i].get());
+        direct.restore(*m_elements[i]);
     }
 }
 

@@ -560,6 +560,33 @@ TEST(ElementOperations, AssignKeepsTheFlagWordOfUndoTimeAndMarksModified)
     EXPECT_FALSE(makeOperationAssignElement(page.document.get(), "", nullptr)->execute()) << "no source";
 }
 
+// Tags and template ids are changed outside the history: restoring a
+// backup must not take them back.
+TEST(ElementOperations, AssignAndClearKeepTagsAndTemplateIdsOfTheirTime)
+{
+    Page page;
+    CGraphicElement* target = page.elements[2].get();
+    auto source = page.elements[2]->clone();
+    source->copyFrom(target);
+    auto assign = page.with(makeOperationAssignElement(page.document.get(), "", source.get()), {2});
+    auto clear = page.with(makeOperationClearElement(page.document.get(), ""), {2});
+    for (COperationElement* operation :
+         std::initializer_list<COperationElement*>{assign.get(), clear.get()}) {
+        ASSERT_TRUE(operation->execute());
+        target->setContentId("photo");
+        target->setTextId("name");
+        target->setContentIndex(3);
+        target->addTag("acquired");
+        operation->undo();
+        EXPECT_EQ(target->getContentId(), "photo");
+        EXPECT_EQ(target->getTextId(), "name");
+        EXPECT_EQ(target->getContentIndex(), 3);
+        EXPECT_TRUE(target->hasTag("acquired"));
+        target->removeTag("acquired");
+        target->setContentId("");
+    }
+}
+
 TEST(ElementOperations, ClearTakesFreshBackupsAtEveryExecute)
 {
     Page page;

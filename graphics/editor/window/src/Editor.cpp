@@ -119,8 +119,14 @@ void CEditor::init()
     m_history = createOperationHistory();
     m_dragController = nullptr;
     Bind(wxEVT_MENU, &CEditor::onArrangeCommand, this, kIdArrangeFirst, kIdArrangeLast);
-    for (int id : {int(kIdDelete), int(kIdToFront), int(kIdToBack), int(kIdAddText), int(kIdAddImage),
-                   int(kIdAddShape)}) {
+    for (int id : {int(kIdDelete),         int(kIdEdit),           int(kIdToFront),
+                   int(kIdToBack),         int(kIdAddText),        int(kIdAddCircularText),
+                   int(kIdAddTable),       int(kIdRotateLeft),     int(kIdFlipVertical),
+                   int(kIdFlipHorizontal), int(kIdFitPlaceholder), int(kIdContentId),
+                   int(kIdContentIndex),   int(kIdTextId),         int(kIdRotateRight),
+                   int(kIdAddImage),       int(kIdAddShape),       int(kIdAddAnimation),
+                   int(kIdAddMirror),      int(kIdGroup),          int(kIdMoveOrResize),
+                   int(kIdScaleMargins)}) {
         Bind(wxEVT_MENU, &CEditor::onStandInCommand, this, id);
     }
 }
@@ -573,32 +579,6 @@ orvo::P<COperation> CEditor::createEditOperation(graphics::CGraphicElement* elem
     }
 }
 
-// The element dialogs come with the element-commands work.
-orvo::P<COperation> CEditor::changeText(graphics::CGraphicElement*)
-{
-    return nullptr;
-}
-
-orvo::P<COperation> CEditor::changeAnimation(graphics::CGraphicElement*)
-{
-    return nullptr;
-}
-
-orvo::P<COperation> CEditor::changeTable(graphics::CGraphicElement*)
-{
-    return nullptr;
-}
-
-orvo::P<COperation> CEditor::changeImage(graphics::CGraphicElement*)
-{
-    return nullptr;
-}
-
-orvo::P<COperation> CEditor::changeShape(graphics::CGraphicElement*)
-{
-    return nullptr;
-}
-
 // ---- commands ----
 
 void CEditor::onCommand(wxCommandEvent& event)
@@ -655,6 +635,11 @@ void CEditor::onArrangeCommand(wxCommandEvent& event)
     const std::size_t index = std::size_t(event.GetId() - kIdArrangeFirst);
     if (index >= m_arrangeEntries.size()) {
         event.Skip();
+        return;
+    }
+    if (!m_locked) {
+        const ArrangeEntry entry = m_arrangeEntries[index];
+        arrange(entry.arrangeType, entry.target);
     }
 }
 

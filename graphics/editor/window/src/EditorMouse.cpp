@@ -401,11 +401,13 @@ void CEditor::onElementMouseDown(wxMouseEvent& event, graphics::CGraphicElement*
 
 void CEditor::onElementDoubleClick(wxMouseEvent&, graphics::CGraphicElement* item)
 {
-    // Editing the selection comes with the element-commands work.
     if (item && item->isSelectable() && item->isDoubleClickEditable() && !m_locked) {
-        if (orvo::P<COperation> operation = createEditOperation(item)) {
-            executeOperation(operation);
+        if (!isSelected(item) || m_selection.size() != 1) {
+            clearSelection(false);
+            select(item, true);
+            fireSelectionHub();
         }
+        editSelection();
     }
 }
 

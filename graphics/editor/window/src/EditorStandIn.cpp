@@ -1,11 +1,9 @@
-// What the editor still offers as stand-ins on its real core: inserts,
-// delete and drawing order of the selection, the menu fillers and keys.
+// What the editor still offers as stand-ins on its real core: delete, the
+// menu fillers, the command routing and keys.
 
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicElement.h"
-#include "graphics/GraphicImage.h"
-#include "graphics/GraphicShape.h"
-#include "graphics/GraphicText.h"
+#include "graphics/GraphicTable.h"
 #include "graphics/GraphicsFunctions.h"
 #include "graphics/SkinManager.h"
 #include "graphics/components/Editor.h"
@@ -21,9 +19,6 @@ namespace graphics::components {
 
 namespace {
 
-// Share of the content box a new element takes by default.
-constexpr double kNewElementShare = 0.5;
-
 wxBitmap artBitmap(const wxString& name)
 {
     const wxBitmap* bitmap = graphics::CSkinManager::getInstance()->getArtBitmap(name, false);
@@ -31,76 +26,6 @@ wxBitmap artBitmap(const wxString& name)
 }
 
 } // namespace
-
-bool CEditor::addElement(const orvo::P<graphics::CGraphicElement>& element, const wxString& name, double x,
-                         double y, bool selectIt)
-{
-    graphics::CGraphicContainer* document = getDocument().get();
-    if (!document) {
-        return false;
-    }
-    const CDoubleRect box = getDocumentBounds(true);
-    if (element->getSize().width <= 0 || element->getSize().height <= 0) {
-        element->setSize(box.width * kNewElementShare, box.height * kNewElementShare / 2);
-    }
-    if (x == -1 && y == -1) {
-        element->setCenter(box.x + box.width / 2, box.y + box.height / 2);
-    } else {
-        element->setCenter(x, y);
-    }
-    element->setSelectable(true);
-    orvo::P<COperationNewElement> operation = makeOperationNewElement(document, name);
-    operation->addElement(element.get());
-    if (!executeOperation(operation)) {
-        return false;
-    }
-    fireStructureHub();
-    fireElementAddedHub(element.get());
-    if (selectIt) {
-        clearSelection(false);
-        select(element.get(), true);
-        fireSelectionHub();
-    }
-    return true;
-}
-
-bool CEditor::addText(orvo::P<graphics::CGraphicElement>& element, double x, double y, bool selectIt,
-                      const wxString& text)
-{
-    orvo::P<graphics::CGraphicElement> created = graphics::CGraphicText::create();
-    static_cast<graphics::CGraphicText*>(created.get())->setText(text, false);
-    if (!addElement(created, wxutil::localizeToWxString("graphics.CEditor.AddNewText", "Add Text"), x, y,
-                    selectIt)) {
-        return false;
-    }
-    element = created;
-    return true;
-}
-
-bool CEditor::addImage(orvo::P<graphics::CGraphicElement>& element, double x, double y, bool selectIt)
-{
-    orvo::P<graphics::CGraphicElement> created = graphics::CGraphicImage::create();
-    if (!addElement(created, wxutil::localizeToWxString("graphics.CEditor.AddNewImage", "Add Image"), x, y,
-                    selectIt)) {
-        return false;
-    }
-    element = created;
-    return true;
-}
-
-bool CEditor::addShape(orvo::P<graphics::CGraphicElement>& element, double x, double y, bool selectIt)
-{
-    const CDoubleRect box = getDocumentBounds(true);
-    orvo::P<graphics::CGraphicElement> created = graphics::CGraphicShape::create(
-        CDoubleRect(0, 0, box.width * kNewElementShare / 2, box.height * kNewElementShare / 2), *wxBLACK_PEN,
-        *wxWHITE_BRUSH);
-    if (!addElement(created, wxutil::localizeToWxString("graphics.CEditor.AddNewShape", "Add shape"), x, y,
-                    selectIt)) {
-        return false;
-    }
-    element = created;
-    return true;
-}
 
 bool CEditor::deleteSelection()
 {
@@ -120,23 +45,6 @@ bool CEditor::deleteSelection()
     fireStructureHub();
     fireSelectionHub();
     return true;
-}
-
-bool CEditor::changeZOrder(bool toFront)
-{
-    graphics::CGraphicContainer* document = getDocument().get();
-    if (!document || m_selection.empty()) {
-        return false;
-    }
-    const wxString name =
-        toFront
-            ? wxutil::localizeToWxString("graphics.CEditor.ChangeZOrderSelectionFront", "Selection to front")
-            : wxutil::localizeToWxString("graphics.CEditor.ChangeZOrderSelectionBack", "Selection to back");
-    orvo::P<COperationFrontBack> operation = makeOperationFrontBack(document, name, toFront);
-    for (const auto& element : m_selection) {
-        operation->addElement(element.get());
-    }
-    return executeOperation(operation);
 }
 
 wxString CEditor::getCommandLabel(int id, const wxString& accelerator) const
@@ -269,10 +177,14 @@ void CEditor::onStandInCommand(wxCommandEvent& event)
     if (m_locked) {
         return;
     }
-    orvo::P<graphics::CGraphicElement> added;
+    const double x = m_contextPoint.x;
+    const double y = m_contextPoint.y;
     switch (event.GetId()) {
     case kIdDelete:
         deleteSelection();
+        break;
+    case kIdEdit:
+        editSelection();
         break;
     case kIdToFront:
         changeZOrder(true);
@@ -281,13 +193,64 @@ void CEditor::onStandInCommand(wxCommandEvent& event)
         changeZOrder(false);
         break;
     case kIdAddText:
-        addText(added, -1, -1, true);
+        addText(x, y, true, wxString());
         break;
+    case kIdAddCircularText:
+        addCircularText(x, y, true, wxString());
+        break;
+    case kIdAddTable: {
+        orvo::P<graphics::CGraphicElement> table = graphics::CGraphicTable::create();
+        auto* created = orvo::checkedCast<graphics::CGraphicTable>(table.get());
+        created->setRowColumnCount(1, 1);
+        created->getColumn(0)->setExtent(50);
+        created->getRow(0)->setExtent(-1);
+        addTable(x, y, created, true);
+        break;
+    }
     case kIdAddImage:
-        addImage(added, -1, -1, true);
+        addImage(x, y, true, wxNullBitmap);
         break;
     case kIdAddShape:
-        addShape(added, -1, -1, true);
+        addShape(x, y, true, 0, nullptr);
+        break;
+    case kIdAddAnimation:
+        addAnimation(x, y, true);
+        break;
+    case kIdAddMirror:
+        addMirror(true);
+        break;
+    case kIdRotateLeft:
+        rotate(-90);
+        break;
+    case kIdRotateRight:
+        rotate(90);
+        break;
+    case kIdFlipVertical:
+        mirror(0);
+        break;
+    case kIdFlipHorizontal:
+        mirror(1);
+        break;
+    case kIdFitPlaceholder:
+        fitPlaceholderToImage();
+        break;
+    case kIdGroup:
+        groupElements();
+        break;
+    case kIdMoveOrResize:
+        moveOrResize();
+        break;
+    case kIdScaleMargins:
+        changeScaleMargins();
+        break;
+    case kIdTextId:
+        insertTextId();
+        break;
+    case kIdContentId:
+        insertContentId();
+        break;
+    case kIdContentIndex:
+        insertContentIndex();
         break;
     default:
         event.Skip();

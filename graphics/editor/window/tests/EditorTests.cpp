@@ -211,16 +211,15 @@ TEST(Editor, MenusCarryUndoAndRedoWithTheirAccelerators)
     EXPECT_TRUE(view.FindItem(CEditor::kIdZoomSelection));
 }
 
-TEST(Editor, TextAtTheDefaultPlaceIsOneUndoableSelectedElement)
+TEST(Editor, TextWithAnIdIsOneUndoableSelectedElementWithoutADialog)
 {
     EditorWindow w;
-    orvo::P<CGraphicElement> text;
-    ASSERT_TRUE(w.editor->addText(text, -1, -1, true, "Title"));
+    orvo::P<CGraphicElement> text = w.editor->addText(-1, -1, true, "title");
     ASSERT_TRUE(text);
     EXPECT_EQ(text->getType(), kTypeText);
-    EXPECT_EQ(static_cast<CGraphicText*>(text.get())->getPlainText(), "Title");
-    EXPECT_EQ(text->getCenter().x, 80);
-    EXPECT_EQ(text->getCenter().y, 45);
+    EXPECT_EQ(text->getContentId(), "title");
+    EXPECT_EQ(text->getCenter().x, 60);
+    EXPECT_EQ(text->getCenter().y, 35);
     EXPECT_EQ(w.editor->getSelectionCount(), 1);
     EXPECT_EQ(w.editor->getSelectedElement(0), text);
     EXPECT_EQ(w.listener.added, std::vector<CGraphicElement*>{text.get()});
@@ -229,9 +228,7 @@ TEST(Editor, TextAtTheDefaultPlaceIsOneUndoableSelectedElement)
     EXPECT_EQ(std::get<0>(w.listener.asked[0])->getName(), "Add Text");
 
     w.listener.allow = false;
-    orvo::P<CGraphicElement> refused;
-    EXPECT_FALSE(w.editor->addText(refused, -1, -1, true));
-    EXPECT_FALSE(refused);
+    EXPECT_FALSE(w.editor->addText(-1, -1, true, "refused"));
     EXPECT_EQ(w.document->getElementCount(), 1);
 }
 

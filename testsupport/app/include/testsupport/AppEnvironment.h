@@ -3,7 +3,10 @@
 // The application object for the application's test programs: halv::getApp
 // over the built data tree, with TMPDIR, HOME, the XDG data and config
 // folders, the registry and the key file in one private folder, started as
-// far as the suite asks. One per test program, registered before main runs:
+// far as the suite asks, and a dialog runner under which no dialog of the
+// graphic editor blocks: modal runs confirm, file choosers and prompts
+// cancel, message boxes answer OK (a test that scripts them installs its
+// own). One per test program, registered before main runs:
 //
 //   [[maybe_unused]] testsupport::AppEnvironment* const environment =
 //       testsupport::addAppEnvironment({.start = true, .skin = true});

@@ -229,6 +229,8 @@ private:
 // Makes every element's content a copy of the source's and marks it
 // modified; undo brings back the content from a backup taken at execute
 // (selected mark cleared) but keeps the flag word the element has then.
+// Both keep the element's tags and template ids (text id, content id,
+// content index) as they are: commands change those outside the history.
 // Without a source execute is false.
 class COperationAssignElement : public COperationElement {
 public:

@@ -16,11 +16,15 @@
 // lost capture, on a new beginDrag, on leaving when the controller asks, on
 // setDocument, clear and destruction. Exceptions of operations pass.
 //
-// Still stand-ins (replaced by the element-commands and menu work): the
-// inserts addText, addImage, addShape, changeZOrder, deleteSelection, the
-// menu fillers appendEditAccelerators, appendAcquireMenu,
-// appendFormatAccelerators, fillToolBar and handleKey. They run on the real
-// core.
+// The commands are methods: inserts, the five change commands (a dialog,
+// then one returned stack) and the selection commands, each one operation
+// run by executeOperation. The template-id commands change the element
+// directly and fire the modified hub.
+//
+// Still stand-ins (replaced by the menu work): deleteSelection, the menu
+// fillers appendEditAccelerators, appendAcquireMenu,
+// appendFormatAccelerators, fillToolBar, handleKey and the command routing.
+// They run on the real core.
 
 #include "graphics/components/EventHub.h"
 #include "graphics/components/GuideLineDragController.h"
@@ -37,8 +41,10 @@ class wxMouseCaptureLostEvent;
 class wxUpdateUIEvent;
 
 namespace graphics {
+class CFreeForm;
 class CGraphicElement;
-}
+class CGraphicTable;
+} // namespace graphics
 
 namespace graphics::components {
 
@@ -48,6 +54,12 @@ class COperationHistory;
 class CGraphicHandleMoveResize;
 class CGraphicHandleRotate;
 class CGraphicHandleAnimation;
+class COperationStackElement;
+
+// The longer side of a picture that enters a document through a command.
+constexpr int kMaxPictureSide = 3000;
+// The bitmap, or a copy scaled down (high quality) to fit kMaxPictureSide.
+wxBitmap limitPictureSize(const wxBitmap& bitmap);
 
 // The host's view of the editor's work; set with setEditorListener, not
 // owned. onBeforeOperation may veto an operation, an undo (undoing) or a redo
@@ -82,22 +94,34 @@ public:
         kIdSelectAll = 5200,
         kIdUndo = 5201,
         kIdRedo = 5202,
+        kIdEdit = 5203,
         kIdDragTimer = 5205,
         kIdDelete = 5209,
         kIdCopy = 5211,
         kIdToFront = 5215,
         kIdToBack = 5216,
         kIdAddText = 5217,
+        kIdAddCircularText = 5218,
         kIdTransparentHit = 5219,
+        kIdAddTable = 5220,
         kIdRotateLeft = 5221,
         kIdFlipVertical = 5222,
         kIdFlipHorizontal = 5223,
+        kIdFitPlaceholder = 5224,
+        kIdContentId = 5225,
+        kIdContentIndex = 5226,
+        kIdTextId = 5227,
         kIdRotateRight = 5228,
         kIdAddImage = 5229,
         kIdAddShape = 5230,
+        kIdAddAnimation = 5231,
+        kIdAddMirror = 5232,
         kIdZoomSelection = 5233,
+        kIdGroup = 5234,
+        kIdMoveOrResize = 5236,
         kIdPlay = 5238,
         kIdStop = 5239,
+        kIdScaleMargins = 5240,
         kIdArrangeFirst = 5443,
         kIdArrangeLast = 5543,
     };
@@ -112,6 +136,8 @@ public:
     // Element flag bits.
     enum : std::uint32_t {
         kFlagRestricted = 0x008,
+        kFlagSelectable = 0x10,
+        kFlagDoubleClickEdit = 0x20,
         kFlagClickable = 0x40,
         kFlagContextEntry = 0x80,
         kFlagNoRotate = 0x200,
@@ -279,13 +305,48 @@ public:
     void setEditorListener(IEditorListener* listener) { m_listener = listener; }
     IEditorListener* getEditorListener() const { return m_listener; }
 
-    // Stand-ins (see the top).
-    bool addText(orvo::P<graphics::CGraphicElement>& element, double x, double y, bool select,
-                 const wxString& text = wxString());
-    bool addImage(orvo::P<graphics::CGraphicElement>& element, double x, double y, bool select);
-    bool addShape(orvo::P<graphics::CGraphicElement>& element, double x, double y, bool select);
-    bool deleteSelection();
+    // Inserts: the new element added by one operation, or null (dialog
+    // cancelled, veto). With x and y at least 0 the element's top-left lies
+    // there, else its centre on the first free point from (60, 35) in steps
+    // of 10. Sizes from the document's content box.
+    orvo::P<graphics::CGraphicElement> addText(double x, double y, bool select, const wxString& textId);
+    orvo::P<graphics::CGraphicElement> addCircularText(double x, double y, bool select,
+                                                       const wxString& textId);
+    orvo::P<graphics::CGraphicElement> addTable(double x, double y, graphics::CGraphicTable* table,
+                                                bool select);
+    orvo::P<graphics::CGraphicElement> addShape(double x, double y, bool select, std::int32_t shapeType,
+                                                graphics::CFreeForm* freeForm);
+    orvo::P<graphics::CGraphicElement> addAnimation(double x, double y, bool select);
+    // An invalid bitmap opens the picture dialog.
+    orvo::P<graphics::CGraphicElement> addImage(double x, double y, bool select, const wxBitmap& bitmap);
+    // Below the selection, a quarter of its height, showing the selected
+    // elements themselves.
+    orvo::P<graphics::CGraphicElement> addMirror(bool select);
+
+    // Selection commands; true when their operation ran. editSelection
+    // needs exactly one selected element; moveOrResize, fitPlaceholderToImage,
+    // changeScaleMargins and the template ids at least one (the first; a
+    // picture where they need one, else orvo::CCastError).
+    bool editSelection();
+    bool moveOrResize();
+    bool fitPlaceholderToImage();
+    bool groupElements();
+    bool rotate(double angle);
+    // 0 "Flip vertical", 1 "Flip horizontal".
+    bool mirror(std::int32_t axis);
     bool changeZOrder(bool toFront);
+    // Types 0 to 5 against the target; a flat selection is moved, not scaled,
+    // along its flat side.
+    bool arrange(std::int32_t type, const graphics::CDoubleRect& target);
+    bool changeScaleMargins();
+    void insertTextId();
+    void insertContentId();
+    // An answer that is no whole decimal number is refused with a message.
+    void insertContentIndex();
+    const graphics::CDoublePoint& getContextPoint() const { return m_contextPoint; }
+
+    // Stand-ins (see the top).
+    bool deleteSelection();
     void appendEditAccelerators(wxMenu* menu);
     void appendAcquireMenu(wxMenu* menu);
     void appendFormatAccelerators(wxMenu* menu);
@@ -332,8 +393,19 @@ private:
     void takeDragSnapshot(graphics::CPaintContext& context);
     void paintDragFrame(graphics::CPaintContext& context);
     void updateToolTip(const wxString& text);
-    bool addElement(const orvo::P<graphics::CGraphicElement>& element, const wxString& name, double x,
-                    double y, bool select);
+    graphics::CDoubleRect getInsertBox() const;
+    void placeInsert(graphics::CGraphicElement* element, double x, double y) const;
+    orvo::P<graphics::CGraphicElement> insertElement(const orvo::P<graphics::CGraphicElement>& element,
+                                                     const wxString& name, bool select, bool withDialog,
+                                                     bool addedFirst);
+    // Per selected element a move and a rotated-size resize taking from to to
+    // (only along the directions asked for).
+    void applyRectChange(COperationStackElement* stack, const graphics::CDoubleRect& from,
+                         const graphics::CDoubleRect& to, bool horizontal, bool vertical);
+    void templateIdChanged(graphics::CGraphicElement* element);
+    wxString askContentId(const char* key, const char* message, const wxString& value);
+    // executeOperation; on success a refresh, the modified hub, the handles.
+    bool executeAndLayOut(const orvo::P<COperation>& operation);
     void releaseDragState();
 
     bool m_locked = false;
