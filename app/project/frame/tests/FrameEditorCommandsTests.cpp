@@ -5,6 +5,7 @@
 // through XTest, the dialogs answered through the editor's dialog runner.
 
 #include "DialogTestEnvironment.h"
+#include "ScreenButtons.h"
 #include "halv/BrindeckFrame.h"
 #include "halv/SlideshowTrackListBox.h"
 #include "halv/TrackListBoxPictureItem.h"
@@ -104,7 +105,9 @@ TEST(MainFrameEditorCommands, TextImageTurnAndFlipAreStepsThatUndoTakesBack)
 
     // New text: the text editor types "Hello".
     runner.typing = {"Hello"};
-    projecttest::click(frame->getEditorPanel(), halv::CSlideshowVideoEditorPanelEditor::kIdNewText);
+    editorpaneltest::clickScreenButton(frame->getEditorPanel(),
+                                       halv::CSlideshowVideoEditorPanelEditor::kIdNewText);
+    testsupport::letToolkitWork(3);
     EXPECT_EQ(runner.textEditorRuns, 1);
     ASSERT_EQ(page->getElementCount(), elements0 + 1);
     const orvo::P<graphics::CGraphicElement> title = page->getElement(page->getElementCount() - 1);
@@ -119,8 +122,9 @@ TEST(MainFrameEditorCommands, TextImageTurnAndFlipAreStepsThatUndoTakesBack)
     EXPECT_EQ(editor->getUndoOperation()->getName(), "Add Text");
     const CDoublePoint titleCentre = title->getCenter();
 
-    // A double click on it (beside the centre handle that its first click
-    // brings): the text editor again, " world" typed.
+    // A double click on it, left of the centre and away from the handles that
+    // its first click brings (the rotate handle lies right of the centre):
+    // the text editor again, " world" typed.
     editor->clearSelection(true);
     editor->layoutView();
     frame->Raise();
@@ -128,8 +132,11 @@ TEST(MainFrameEditorCommands, TextImageTurnAndFlipAreStepsThatUndoTakesBack)
     runner.typing = {" world"};
     {
         const CDoublePoint p = editor->documentToScreen(title->getCenter());
+        const CDoublePoint side =
+            editor->documentToScreen(title->getCenter() + CDoublePoint(title->getSize().width / 2, 0));
+        const double x = p.x - 0.3 * (side.x - p.x);
         wxUIActionSimulator input;
-        input.MouseMove(editor->ClientToScreen(wxPoint(int(std::lround(p.x)) + 20, int(std::lround(p.y)))));
+        input.MouseMove(editor->ClientToScreen(wxPoint(int(std::lround(x)), int(std::lround(p.y)))));
         testsupport::letToolkitWork(4);
         input.MouseDblClick();
         testsupport::letToolkitWork(10);
@@ -144,7 +151,9 @@ TEST(MainFrameEditorCommands, TextImageTurnAndFlipAreStepsThatUndoTakesBack)
     wide.SetRGB(wxRect(0, 0, 400, 100), 240, 200, 0);
     ASSERT_TRUE(wide.SaveFile(wxString::FromUTF8(logo), wxBITMAP_TYPE_PNG));
     runner.files = {wxString::FromUTF8(logo)};
-    projecttest::click(frame->getEditorPanel(), halv::CSlideshowVideoEditorPanelEditor::kIdNewImage);
+    editorpaneltest::clickScreenButton(frame->getEditorPanel(),
+                                       halv::CSlideshowVideoEditorPanelEditor::kIdNewImage);
+    testsupport::letToolkitWork(3);
     ASSERT_EQ(page->getElementCount(), elements0 + 2);
     const orvo::P<graphics::CGraphicElement> image = page->getElement(page->getElementCount() - 1);
     ASSERT_EQ(image->getType(), graphics::kTypeImage);
