@@ -107,6 +107,33 @@ private:
     bool m_started = false;
 };
 
+// The text of the exception being handled.
+std::string describeFailure()
+{
+    try {
+        throw;
+    } catch (const orvo::CException& e) {
+        return utf8(e.getType()) + ": " + utf8(e.getText());
+    } catch (const wem::IError& e) {
+        std::string text = std::string(e.getCodeName()) + ": " + e.getMessage();
+        if (*e.getLog()) {
+            text += std::string("\n") + e.getLog();
+        }
+        return text;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+int fail(const std::string& logPath, const std::string& failure)
+{
+    wem::slv::writeSlaveLog(logPath, "wem_slv: " + failure + "\n");
+    std::fprintf(stderr, "wem_slv: %s\n", failure.c_str());
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,29 +151,22 @@ int main(int argc, char** argv)
     }
     installCrashReport(arguments.logPath);
 
-    std::string failure;
     try {
         CToolkit toolkit(argv[0]);
         CContext context;
         wem::slv::CSlaveConnection connection;
-        connection.connect(arguments, 10000);
-        wem::slv::CSlave slave(connection, context.get());
-        slave.serve();
-        connection.close();
-        return 0;
-    } catch (const orvo::CException& e) {
-        failure = utf8(e.getType()) + ": " + utf8(e.getText());
-    } catch (const wem::IError& e) {
-        failure = std::string(e.getCodeName()) + ": " + e.getMessage();
-        if (*e.getLog()) {
-            failure += std::string("\n") + e.getLog();
+        try {
+            connection.connect(arguments, 10000);
+            wem::slv::CSlave slave(connection, context.get());
+            slave.serve();
+            connection.close();
+            return 0;
+        } catch (...) {
+            // Written while the pipe is still open: the program reads the log
+            // once the pipe closes, and ends a slave whose teardown is slow.
+            return fail(arguments.logPath, describeFailure());
         }
-    } catch (const std::exception& e) {
-        failure = e.what();
     } catch (...) {
-        failure = "unknown exception";
+        return fail(arguments.logPath, describeFailure());
     }
-    wem::slv::writeSlaveLog(arguments.logPath, "wem_slv: " + failure + "\n");
-    std::fprintf(stderr, "wem_slv: %s\n", failure.c_str());
-    return 1;
 }

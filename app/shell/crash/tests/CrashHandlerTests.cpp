@@ -53,9 +53,11 @@ long writeCrashLog(const ExceptionPointers* pointers)
     asm volatile("cltd\n\tidivl %2" : "+a"(dividend) : "a"(dividend), "r"(divisor) : "edx");
 }
 
+// Left uninstrumented: with the sanitizer's fake stack each frame calls into
+// its runtime, and the overflow would often land there, not in this program.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winfinite-recursion"
-[[gnu::noinline]] int recurse(int depth)
+[[gnu::noinline, gnu::no_sanitize_address]] int recurse(int depth)
 {
     volatile char block[512];
     block[0] = static_cast<char>(depth);
