@@ -210,14 +210,16 @@ int checkFrameAndOverlay()
     return ::testing::Test::HasFailure() ? 1 : 0;
 }
 
+// The text editor that New text opens is confirmed as it is.
+struct ConfirmingDialogs : graphics::components::IDialogRunner {
+    ConfirmingDialogs() { graphics::components::setDialogRunner(this); }
+    ~ConfirmingDialogs() override { graphics::components::setDialogRunner(nullptr); }
+    int runModal(wxTopLevelWindow*) override { return wxID_OK; }
+};
+
 int checkNewTextAndSelection()
 {
-    // The text editor that New text opens is confirmed as it is.
-    struct Confirming : graphics::components::IDialogRunner {
-        Confirming() { graphics::components::setDialogRunner(this); }
-        ~Confirming() override { graphics::components::setDialogRunner(nullptr); }
-        int runModal(wxTopLevelWindow*) override { return wxID_OK; }
-    } confirming;
+    ConfirmingDialogs confirming;
     testsupport::TempDir dir;
     // The subtitle items draw over the skin's pictures.
     halv::getSkinManager()->setSkinFolder(halv::getApp()->getSkinFolder());
@@ -320,6 +322,7 @@ int checkNewTextAndSelection()
 
 int checkScreenButtonsAndSetUp()
 {
+    ConfirmingDialogs confirming;
     testsupport::TempDir dir;
     halv::getSkinManager()->setSkinFolder(halv::getApp()->getSkinFolder());
     Bridge bridge;
