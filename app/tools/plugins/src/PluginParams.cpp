@@ -63,7 +63,7 @@ std::int32_t CPluginParams::getSelectedValue() const
 void CPluginParams::setRange(const wxString& text)
 {
     wxArrayString pieces;
-    wxutil::tokenize(text, pieces, ",");
+    wxutil::tokenize(text, pieces, wxS(","));
     std::int32_t first = 0;
     std::int32_t last = 0;
     if (pieces.size() != 2 || !parseNumber(pieces[0], first) || !parseNumber(pieces[1], last) ||
@@ -82,7 +82,7 @@ void CPluginParams::setRange(const wxString& text)
 void CPluginParams::setValidValues(const wxString& text)
 {
     wxArrayString pieces;
-    wxutil::tokenize(text, pieces, ",");
+    wxutil::tokenize(text, pieces, wxS(","));
     for (const wxString& piece : pieces) {
         std::int32_t value = 0;
         if (!parseNumber(piece, value)) {
@@ -100,8 +100,8 @@ void CPluginParams::readFromXml(const wxString& pluginName, const wxXmlNode* nod
 {
     m_pluginName = pluginName;
     m_kind = node->GetNodeContent();
-    setRange(node->GetAttribute("range", wxString()));
-    setValidValues(node->GetAttribute("values", wxString()));
+    setRange(node->GetAttribute(wxS("range"), wxString()));
+    setValidValues(node->GetAttribute(wxS("values"), wxString()));
     setDefaultValue(wxutil::getIntProperty(node, "default", 0));
     updateExtraParams();
 }
@@ -120,37 +120,38 @@ void CPluginParams::updateExtraParams()
     static const Pair move[8] = {{1, -1}, {0, -1}, {-1, -1}, {1, 0}, {-1, 0}, {1, 1}, {0, 1}, {-1, 1}};
 
     const auto row = [](std::int32_t v) { return (v >= 1 && v <= 7) ? std::size_t(v) : std::size_t(0); };
-    const auto addFloat = [this](const char* name, double value) {
+    const auto addFloat = [this](const wxString& name, double value) {
         m_extraParams->addValue(orvo::createObject<CExtraParamsFloatValue>(name, value).get());
     };
-    const auto addInteger = [this](const char* name, std::int32_t value) {
+    const auto addInteger = [this](const wxString& name, std::int32_t value) {
         m_extraParams->addValue(orvo::createObject<CExtraParamsIntegerValue>(name, value).get());
     };
 
-    if (m_kind == "fivepoints") {
+    if (m_kind == wxS("fivepoints")) {
         const Pair p = fivePoints[row(getSelectedValue())];
-        addFloat("OffsetX", p.first);
-        addFloat("OffsetY", p.second);
-    } else if (m_kind == "turn") {
+        addFloat(wxS("OffsetX"), p.first);
+        addFloat(wxS("OffsetY"), p.second);
+    } else if (m_kind == wxS("turn")) {
         const Pair p = turn[row(getSelectedValue())];
-        addFloat("factor_clockwise", p.first);
-        addFloat("factor_horizontal", p.second);
-    } else if (m_kind == "move") {
+        addFloat(wxS("factor_clockwise"), p.first);
+        addFloat(wxS("factor_horizontal"), p.second);
+    } else if (m_kind == wxS("move")) {
         const Pair p = move[row(getSelectedValue())];
-        addFloat("factorX", p.first);
-        addFloat("factorY", p.second);
-    } else if (m_kind == "clock") {
-        addFloat("factor_clockwise", getSelectedValue() == 1 ? -1.0 : 1.0);
-    } else if (m_kind == "count") {
-        addInteger("countofitems", getSelectedValue());
-    } else if (m_kind == "size") {
-        addInteger("size", getSelectedValue());
-    } else if (m_kind == "forward") {
-        addInteger("forward", getSelectedValue());
-    } else if (m_kind == "fadein") {
+        addFloat(wxS("factorX"), p.first);
+        addFloat(wxS("factorY"), p.second);
+    } else if (m_kind == wxS("clock")) {
+        addFloat(wxS("factor_clockwise"), getSelectedValue() == 1 ? -1.0 : 1.0);
+    } else if (m_kind == wxS("count")) {
+        addInteger(wxS("countofitems"), getSelectedValue());
+    } else if (m_kind == wxS("size")) {
+        addInteger(wxS("size"), getSelectedValue());
+    } else if (m_kind == wxS("forward")) {
+        addInteger(wxS("forward"), getSelectedValue());
+    } else if (m_kind == wxS("fadein")) {
         const std::int32_t v = getSelectedValue();
         m_extraParams->addValue(
-            orvo::createObject<CExtraParamsStringValue>("fadein", v == 0 ? "false" : "true").get());
+            orvo::createObject<CExtraParamsStringValue>(wxS("fadein"), v == 0 ? wxS("false") : wxS("true"))
+                .get());
     }
 }
 
