@@ -4,7 +4,9 @@
     skins.py draw <data folder>
         (re)draws skins/default/ (the dialogs' icons and buttons, the format
         icons of profile/mediaformats.xml, monitor.png, ostrevan.ico and the
-        ".anm" frame animations) and the graphics library's art pictures in
+        ".anm" frame animations, the transition dialog's two sample
+        pictures as JPEG through the FFmpeg tool) and the graphics library's
+        art pictures in
         skins/graphics/ (handle arrows, type icons, the editor's tool bar
         icons, click pictures, the animation handle's play and stop
         pictures); the results are committed.
@@ -19,6 +21,7 @@ import io
 import math
 import os
 import struct
+import subprocess
 import sys
 import zipfile
 import zlib
@@ -157,6 +160,63 @@ def icon_slideshow_settings():
         c.circle(knob, y, 3.4, BLUE_DARK)
         c.circle(knob, y, 1.8, PAPER)
     return c
+
+
+def icon_transition_settings():
+    """Two overlapping pictures, the front one half faded, and an arrow
+    from the one to the other."""
+    c = Canvas(32, 32)
+    c.rounded_rect(11, 3, 29.99, 19.99, 2, GREY)
+    c.rect(13, 5, 28, 18, YELLOW)
+    c.circle(24, 9, 2, ORANGE)
+    c.rounded_rect(2, 12, 20.99, 28.99, 2, (46, 46, 50, 210))
+    c.rect(4, 14, 19, 27, (153, 193, 241, 210))
+    c.polygon([(4, 27), (10, 19), (14, 24), (19, 27)], (26, 95, 180, 210))
+    c.line(22, 25, 27, 25, 1.6, BLUE_DARK)
+    c.polygon([(26, 21.5), (30.5, 25), (26, 28.5)], BLUE_DARK)
+    return c
+
+
+def preview_first_image():
+    """800 x 450: a warm day landscape, sun on the left, hills low."""
+    c = Canvas(800, 450)
+    c.vgradient((255, 196, 120), (255, 236, 200))
+    c.circle(190, 140, 70, (255, 240, 140))
+    c.shape(lambda x, y: y >= 330 - 60 * math.sin(x / 130.0), (110, 160, 60),
+            (0, 240, 800, 450), samples=2)
+    c.shape(lambda x, y: y >= 390 - 30 * math.sin(x / 70.0 + 1), (70, 120, 40),
+            (0, 330, 800, 450), samples=2)
+    return c
+
+
+def preview_second_image():
+    """800 x 450: a cool night scene, moon on the right, a dark city, so that
+    every transition between the two is plain to see."""
+    c = Canvas(800, 450)
+    c.vgradient((14, 24, 64), (60, 80, 150))
+    c.circle(610, 120, 60, (235, 235, 245))
+    c.circle(640, 105, 52, (24, 36, 84))
+    x = 0
+    for w, h in ((70, 170), (50, 240), (90, 130), (60, 210), (80, 160),
+                 (55, 260), (95, 120), (65, 190), (75, 150), (60, 220)):
+        c.rect(x, 450 - h, x + w, 450, (20, 20, 34))
+        for wy in range(450 - h + 14, 440, 26):
+            for wx in range(x + 10, x + w - 12, 20):
+                if (wx * 7 + wy * 3) % 5 < 2:
+                    c.rect(wx, wy, wx + 8, wy + 10, (250, 214, 90))
+        x += w + 12
+    return c
+
+
+def save_jpeg(path, c):
+    """Through a temporary PNG and the FFmpeg tool, bit-exact."""
+    png = path + ".tmp.png"
+    save(png, c)
+    try:
+        subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", png, "-fflags", "+bitexact", "-flags",
+                        "+bitexact", "-q:v", "3", "-pix_fmt", "yuvj420p", path], check=True)
+    finally:
+        os.remove(png)
 
 
 def icon_format_wmv(size):
@@ -682,11 +742,17 @@ ICONS = {
     "32x32_select_filesize.png": icon_select_filesize,
     "32x32_choose_output_filename.png": icon_choose_output_filename,
     "32x32_slideshow_settings.png": icon_slideshow_settings,
+    "32x32_transition_settings.png": icon_transition_settings,
     "32x32_format_wmv.png": lambda: icon_format_wmv(32),
     "48x48_format_wmv.png": lambda: icon_format_wmv(48),
     "32x32_format_wmv_computer.png": lambda: icon_format_wmv_computer(32),
     "48x48_format_wmv_computer.png": lambda: icon_format_wmv_computer(48),
     "monitor.png": monitor,
+}
+
+PREVIEW_PICTURES = {
+    "preview_transition_first_image.jpg": preview_first_image,
+    "preview_transition_second_image.jpg": preview_second_image,
 }
 
 
@@ -713,6 +779,8 @@ def draw(data):
             out.write(anm_bytes(fn()))
     for name, fn in ART.items():
         save(os.path.join(art, name), fn())
+    for name, fn in PREVIEW_PICTURES.items():
+        save_jpeg(os.path.join(skin, name), fn())
 
 
 def main(argv):
@@ -722,7 +790,7 @@ def main(argv):
         else:
             sys.stderr.write(__doc__)
             return 2
-    except (OSError, ValueError, zlib.error) as e:
+    except (OSError, ValueError, zlib.error, subprocess.CalledProcessError) as e:
         sys.stderr.write(f"skins.py: {e}\n")
         return 1
     return 0

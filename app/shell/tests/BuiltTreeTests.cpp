@@ -23,6 +23,7 @@
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/filesys.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
@@ -31,6 +32,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -111,6 +113,16 @@ TESTSUPPORT_CHILD_ROLE(builtTree)
         wxFileName::Mkdir(SHELL_SCREENSHOTS, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         EXPECT_TRUE(
             shot.SaveFile(wxString(SHELL_SCREENSHOTS "/") + "app_help_welcome.png", wxBITMAP_TYPE_PNG));
+    }
+    // The editing tools' help topics have their pages in the book.
+    wxFileSystem files;
+    for (const char* topic :
+         {"halv_CAdjustSlideDurationDialog", "halv_CEditGraphicElementDialog", "halv_CKenBurnsDialog",
+          "halv_CCreditsWizard_CSelectTypePage", "halv_CCreditsWizard_CSelectBackgroundPage",
+          "halv_CCreditsWizard_CEditFadingPage", "halv_CCreditsWizard_CEditScrollingPage"}) {
+        const std::unique_ptr<wxFSFile> page(files.OpenFile(wxFileSystem::FileNameToURL(app->getHelpFile()) +
+                                                            "#zip:" + wxString(topic) + ".htm"));
+        EXPECT_TRUE(page) << topic;
     }
     std::printf("built\n");
     return ::testing::Test::HasFailure() ? 1 : 0;

@@ -111,7 +111,7 @@ bool CPluginItem::read(const wxString& path, const wxString& rootName, const wxS
                     if (node->GetType() != wxXML_ELEMENT_NODE || node->GetName() != "param") {
                         continue;
                     }
-                    const orvo::P<CPluginParams> parameter = orvo::createObject<CPluginParams>();
+                    const orvo::P<CPluginParams> parameter = newPluginParams();
                     parameter->readFromXml(m_name, node);
                     m_parameters.push_back(parameter);
                 }

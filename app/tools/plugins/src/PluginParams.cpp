@@ -3,7 +3,8 @@
 #include "halv/Error.h"
 #include "wxutil/WxUtil.h"
 
-#include <wx/tokenzr.h>
+#include <wx/arrstr.h>
+#include <wx/log.h>
 #include <wx/xml/xml.h>
 
 #include <algorithm>
@@ -13,13 +14,12 @@ namespace halv {
 
 namespace {
 
-// A whole decimal integer (blanks around it allowed) within 32 bits.
-bool parseWholeInteger(const wxString& text, std::int32_t& value)
+// The whole piece as a base-10 number within 32 bits (leading blanks and a
+// sign are accepted, anything after the digits is not).
+bool parseNumber(const wxString& piece, std::int32_t& value)
 {
-    const wxString trimmed = wxString(text).Trim(true).Trim(false);
-    long long number = 0;
-    if (trimmed.empty() || !trimmed.ToLongLong(&number, 10) ||
-        number < std::numeric_limits<std::int32_t>::min() ||
+    long number = 0;
+    if (!piece.ToLong(&number, 10) || number < std::numeric_limits<std::int32_t>::min() ||
         number > std::numeric_limits<std::int32_t>::max()) {
         return false;
     }
@@ -27,26 +27,18 @@ bool parseWholeInteger(const wxString& text, std::int32_t& value)
     return true;
 }
 
-std::vector<wxString> splitAtCommas(const wxString& text)
-{
-    std::vector<wxString> parts;
-    wxStringTokenizer tokens(text, ",", wxTOKEN_RET_EMPTY_ALL);
-    while (tokens.HasMoreTokens()) {
-        parts.push_back(tokens.GetNextToken());
-    }
-    return parts;
-}
-
 } // namespace
 
 CPluginParams::CPluginParams() : m_extraParams(orvo::createObject<CExtraParamsImpl>()) {}
 
+orvo::P<CPluginParams> newPluginParams()
+{
+    return orvo::createObject<CPluginParams>();
+}
+
 bool CPluginParams::isValidValue(std::int32_t value) const
 {
-    const bool inRange = std::any_of(m_ranges.begin(), m_ranges.end(), [value](const auto& range) {
-        return range.first <= value && value <= range.second;
-    });
-    return inRange || std::find(m_values.begin(), m_values.end(), value) != m_values.end();
+    return std::find(m_validValues.begin(), m_validValues.end(), value) != m_validValues.end();
 }
 
 void CPluginParams::setDefaultValue(std::int32_t value)
@@ -68,34 +60,48 @@ std::int32_t CPluginParams::getSelectedValue() const
                          m_pluginName, m_default));
 }
 
+void CPluginParams::setRange(const wxString& text)
+{
+    wxArrayString pieces;
+    wxutil::tokenize(text, pieces, wxS(","));
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+    if (pieces.size() != 2 || !parseNumber(pieces[0], first) || !parseNumber(pieces[1], last) ||
+        first >= last) {
+        return;
+    }
+    if (std::int64_t(last) - std::int64_t(first) + 1 > kMaxRangeValues) {
+        wxLogDebug("CPluginParams::setRange Animation %s range too wide: %s", m_pluginName, text);
+        return;
+    }
+    for (std::int64_t value = first; value <= last; ++value) {
+        m_validValues.push_back(std::int32_t(value));
+    }
+}
+
+void CPluginParams::setValidValues(const wxString& text)
+{
+    wxArrayString pieces;
+    wxutil::tokenize(text, pieces, wxS(","));
+    for (const wxString& piece : pieces) {
+        std::int32_t value = 0;
+        if (!parseNumber(piece, value)) {
+            throw CError(CError::kXMLError,
+                         wxString::Format("CPluginParams::setValidValues Animation %s Parameterstring could "
+                                          "not be converted: %s",
+                                          m_pluginName, text));
+        }
+        m_validValues.push_back(value);
+    }
+    setDefaultValue(m_default);
+}
+
 void CPluginParams::readFromXml(const wxString& pluginName, const wxXmlNode* node)
 {
     m_pluginName = pluginName;
     m_kind = node->GetNodeContent();
-
-    const std::vector<wxString> range = splitAtCommas(node->GetAttribute("range", wxString()));
-    std::int32_t first = 0;
-    std::int32_t last = 0;
-    if (range.size() == 2 && parseWholeInteger(range[0], first) && parseWholeInteger(range[1], last) &&
-        first < last) {
-        m_ranges.emplace_back(first, last);
-    }
-
-    const wxString valuesText = node->GetAttribute("values", wxString());
-    if (!valuesText.empty()) {
-        for (const wxString& entry : splitAtCommas(valuesText)) {
-            std::int32_t value = 0;
-            if (!parseWholeInteger(entry, value)) {
-                throw CError(
-                    CError::kXMLError,
-                    wxString::Format("CPluginParams::setValidValues Animation %s Parameterstring could "
-                                     "not be converted: %s",
-                                     m_pluginName, valuesText));
-            }
-            m_values.push_back(value);
-        }
-        setDefaultValue(m_default);
-    }
+    setRange(node->GetAttribute(wxS("range"), wxString()));
+    setValidValues(node->GetAttribute(wxS("values"), wxString()));
     setDefaultValue(wxutil::getIntProperty(node, "default", 0));
     updateExtraParams();
 }
@@ -114,37 +120,38 @@ void CPluginParams::updateExtraParams()
     static const Pair move[8] = {{1, -1}, {0, -1}, {-1, -1}, {1, 0}, {-1, 0}, {1, 1}, {0, 1}, {-1, 1}};
 
     const auto row = [](std::int32_t v) { return (v >= 1 && v <= 7) ? std::size_t(v) : std::size_t(0); };
-    const auto addFloat = [this](const char* name, double value) {
+    const auto addFloat = [this](const wxString& name, double value) {
         m_extraParams->addValue(orvo::createObject<CExtraParamsFloatValue>(name, value).get());
     };
-    const auto addInteger = [this](const char* name, std::int32_t value) {
+    const auto addInteger = [this](const wxString& name, std::int32_t value) {
         m_extraParams->addValue(orvo::createObject<CExtraParamsIntegerValue>(name, value).get());
     };
 
-    if (m_kind == "fivepoints") {
+    if (m_kind == wxS("fivepoints")) {
         const Pair p = fivePoints[row(getSelectedValue())];
-        addFloat("OffsetX", p.first);
-        addFloat("OffsetY", p.second);
-    } else if (m_kind == "turn") {
+        addFloat(wxS("OffsetX"), p.first);
+        addFloat(wxS("OffsetY"), p.second);
+    } else if (m_kind == wxS("turn")) {
         const Pair p = turn[row(getSelectedValue())];
-        addFloat("factor_clockwise", p.first);
-        addFloat("factor_horizontal", p.second);
-    } else if (m_kind == "move") {
+        addFloat(wxS("factor_clockwise"), p.first);
+        addFloat(wxS("factor_horizontal"), p.second);
+    } else if (m_kind == wxS("move")) {
         const Pair p = move[row(getSelectedValue())];
-        addFloat("factorX", p.first);
-        addFloat("factorY", p.second);
-    } else if (m_kind == "clock") {
-        addFloat("factor_clockwise", getSelectedValue() == 1 ? -1.0 : 1.0);
-    } else if (m_kind == "count") {
-        addInteger("countofitems", getSelectedValue());
-    } else if (m_kind == "size") {
-        addInteger("size", getSelectedValue());
-    } else if (m_kind == "forward") {
-        addInteger("forward", getSelectedValue());
-    } else if (m_kind == "fadein") {
+        addFloat(wxS("factorX"), p.first);
+        addFloat(wxS("factorY"), p.second);
+    } else if (m_kind == wxS("clock")) {
+        addFloat(wxS("factor_clockwise"), getSelectedValue() == 1 ? -1.0 : 1.0);
+    } else if (m_kind == wxS("count")) {
+        addInteger(wxS("countofitems"), getSelectedValue());
+    } else if (m_kind == wxS("size")) {
+        addInteger(wxS("size"), getSelectedValue());
+    } else if (m_kind == wxS("forward")) {
+        addInteger(wxS("forward"), getSelectedValue());
+    } else if (m_kind == wxS("fadein")) {
         const std::int32_t v = getSelectedValue();
         m_extraParams->addValue(
-            orvo::createObject<CExtraParamsStringValue>("fadein", v == 0 ? "false" : "true").get());
+            orvo::createObject<CExtraParamsStringValue>(wxS("fadein"), v == 0 ? wxS("false") : wxS("true"))
+                .get());
     }
 }
 

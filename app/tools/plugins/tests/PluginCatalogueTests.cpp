@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -332,8 +334,6 @@ TEST(PluginParameters, KindsAndValidValues)
         {"<param values=\"0,1\" default=\"0\">forward</param>", "forward=0"},
         {"<param values=\"0,1\" default=\"0\">fadein</param>", "fadein=false"},
         {"<param values=\"0,1\" default=\"1\">fadein</param>", "fadein=true"},
-        // A wide range costs nothing; its ends count.
-        {"<param range=\"-2000000000,2000000000\" default=\"-2000000000\">size</param>", "size=-2000000000"},
         {"<param range=\"1,5\" default=\"9\">count</param>",
          "error 6: CPluginParams::getSelectedValue Animation Wipe invalid Default Parameter: 2147483647"},
         {"<param range=\"5,1\" default=\"3\">count</param>",
@@ -347,6 +347,108 @@ TEST(PluginParameters, KindsAndValidValues)
     for (const Case& c : cases) {
         EXPECT_EQ(parameterValues(c.node), c.values) << c.node;
     }
+}
+
+// Counts the debug lines logged while it is the active target.
+class CountingLog : public wxLog {
+public:
+    CountingLog() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~CountingLog() override { wxLog::SetActiveTarget(m_previous); }
+    int lines = 0;
+    wxString last;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
+    {
+        if (level == wxLOG_Debug) {
+            ++lines;
+            last = text;
+        }
+    }
+
+private:
+    wxLog* m_previous;
+};
+
+TEST(PluginParameters, ValidValuesDefaultAndErrors)
+{
+    struct Case {
+        const char* node;
+        std::vector<std::int32_t> valid;
+        std::int32_t defaultValue;
+        const char* values; // typed values, or "error N"
+        int logLines;
+    };
+    const std::int32_t unset = CPluginParams::kUnset;
+    const Case cases[] = {
+        {"<param range=\"1,5\" default=\"3\">fivepoints</param>",
+         {1, 2, 3, 4, 5},
+         3,
+         "OffsetX=0 OffsetY=0",
+         0},
+        {"<param range=\"1,4\">move</param>", {1, 2, 3, 4}, unset, "error 6", 0},
+        {"<param range=\"1,4\">wobble</param>", {1, 2, 3, 4}, unset, "", 0},
+        {"<param range=\"1,2\" values=\"2,7\" default=\"7\">count</param>",
+         {1, 2, 2, 7},
+         7,
+         "countofitems=7",
+         0},
+        {"<param values=\"1,,2\" default=\"1\">count</param>", {1}, unset, "error 7", 0},
+        {"<param values=\",1\" default=\"1\">count</param>", {}, unset, "error 7", 0},
+        {"<param values=\"1,2,\" default=\"2\">count</param>", {1, 2}, 2, "countofitems=2", 0},
+        {"<param values=\"16\" default=\"16\">Size</param>", {16}, 16, "", 0},
+        {"<param values=\"16\" default=\"16\"> size</param>", {16}, 16, "", 0},
+        {"<param range=\"0,1\" default=\"0\">fadein</param>", {0, 1}, 0, "fadein=false", 0},
+        {"<param range=\"0,1\" default=\"1\">fadein</param>", {0, 1}, 1, "fadein=true", 0},
+        // "default" follows atoi: no leading digits read as 0.
+        {"<param values=\"0,7\" default=\"x7\">count</param>", {0, 7}, 0, "countofitems=0", 0},
+        // Malformed ranges add nothing and raise nothing.
+        {"<param range=\"3,3\" values=\"3\" default=\"3\">count</param>", {3}, 3, "countofitems=3", 0},
+        {"<param range=\"5,2\">spin</param>", {}, unset, "", 0},
+        {"<param range=\"1,2,3\">spin</param>", {}, unset, "", 0},
+        {"<param range=\"x,4\">spin</param>", {}, unset, "", 0},
+        // Numbers: leading blanks and a sign pass, trailing ones and 33 bits do not.
+        {"<param values=\" 3,-2\" default=\"-2\">count</param>", {3, -2}, -2, "countofitems=-2", 0},
+        {"<param values=\"3 \" default=\"3\">count</param>", {}, unset, "error 7", 0},
+        {"<param values=\"2147483648\">count</param>", {}, unset, "error 7", 0},
+        {"<param range=\"1,2147483648\">spin</param>", {}, unset, "", 0},
+        // A range wider than the bound adds nothing and logs one line.
+        {"<param range=\"1,2147483647\" default=\"1\">size</param>", {}, unset, "error 6", 1},
+        {"<param range=\"-2147483648,2147483646\">spin</param>", {}, unset, "", 1},
+        {"<param range=\"1,65537\">spin</param>", {}, unset, "", 1},
+    };
+    for (const Case& c : cases) {
+        wxXmlDocument document;
+        wxStringInputStream input(wxString::FromUTF8(c.node));
+        ASSERT_TRUE(document.Load(input)) << c.node;
+        const P<CPluginParams> parameter = orvo::createObject<CPluginParams>();
+        std::string values;
+        {
+            CountingLog log;
+            try {
+                parameter->readFromXml("Wipe", document.GetRoot());
+            } catch (const CError& error) {
+                values = "error " + std::to_string(error.getCode());
+            }
+            EXPECT_EQ(log.lines, c.logLines) << c.node;
+            if (c.logLines > 0) {
+                EXPECT_TRUE(log.last.Contains("Wipe")) << c.node;
+            }
+        }
+        EXPECT_EQ(values.empty() ? parameterValues(c.node) : values, c.values) << c.node;
+        EXPECT_EQ(parameter->getValidValues(), c.valid) << c.node;
+        EXPECT_EQ(parameter->getDefaultValue(), c.defaultValue) << c.node;
+    }
+
+    // The widest range the bound allows is kept whole.
+    wxXmlDocument document;
+    wxStringInputStream input("<param range=\"-5,65530\" default=\"65530\">size</param>");
+    ASSERT_TRUE(document.Load(input));
+    const P<CPluginParams> wide = orvo::createObject<CPluginParams>();
+    wide->readFromXml("Wipe", document.GetRoot());
+    ASSERT_EQ(wide->getValidValues().size(), 65536u);
+    EXPECT_EQ(wide->getValidValues().front(), -5);
+    EXPECT_EQ(wide->getValidValues().back(), 65530);
 }
 
 TEST(ExtraParameters, SetsShareValuesAndWriteTypedParameters)

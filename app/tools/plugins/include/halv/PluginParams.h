@@ -8,7 +8,6 @@
 #include <wx/string.h>
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 class wxXmlNode;
@@ -36,8 +35,17 @@ public:
     void updateExtraParams();
 
     wxString getKind() const { return m_kind; }
-    // Within a "range" or among the "values".
+    // Appends a ... b for a text "a,b" with a < b; anything else adds nothing.
+    // A range of more than kMaxRangeValues values adds nothing and is logged.
+    void setRange(const wxString& text);
+    // Appends each listed value in order, then checks the default again;
+    // halv::CError kind 7 at the first piece that is no number.
+    void setValidValues(const wxString& text);
+    // Range values first, then the listed ones; duplicates remain.
+    const std::vector<std::int32_t>& getValidValues() const { return m_validValues; }
     bool isValidValue(std::int32_t value) const;
+
+    static constexpr std::int64_t kMaxRangeValues = 65536;
     const orvo::P<CExtraParamsImpl>& getExtraParams() const { return m_extraParams; }
 
 private:
@@ -45,10 +53,11 @@ private:
     orvo::P<CExtraParamsImpl> m_extraParams;
     std::int32_t m_default = kUnset;
     std::int32_t m_selected = kUnset;
-    // Ranges are kept as their ends, so a wide range costs nothing.
-    std::vector<std::pair<std::int32_t, std::int32_t>> m_ranges;
-    std::vector<std::int32_t> m_values;
+    std::vector<std::int32_t> m_validValues;
     wxString m_pluginName;
 };
+
+// A new empty parameter, as the plug-in item creates them.
+orvo::P<CPluginParams> newPluginParams();
 
 } // namespace halv
