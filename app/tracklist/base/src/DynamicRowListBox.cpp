@@ -813,6 +813,16 @@ void CDynamicRowListBox::onLeftDown(wxMouseEvent& event)
 void CDynamicRowListBox::onLeftUp(wxMouseEvent& event)
 {
     m_pressPoint = wxPoint(-100, -100);
+    // A drag ends where the button went up, even when the toolkit delivered
+    // the last motion late or merged it away.
+    if ((isResizing() || isDragging()) && event.GetPosition() != m_mouse) {
+        m_mouse = event.GetPosition();
+        if (isResizing()) {
+            updateResize();
+        } else {
+            updateDrag();
+        }
+    }
     if (isDragging()) {
         endDrag(false);
     } else if (!event.ShiftDown() && !event.ControlDown() && m_selection.size() >= 2 && m_pressed.item) {

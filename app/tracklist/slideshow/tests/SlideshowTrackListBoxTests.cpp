@@ -750,6 +750,34 @@ TEST_F(SlideshowList, AnEdgeTheUserDraggedGivesThePictureItsOwnLength)
     EXPECT_DOUBLE_EQ(made[1]->getDuration(), 4);
 }
 
+TEST_F(SlideshowList, AnEdgeDragEndsWhereTheButtonWentUp)
+{
+    // The last motion before the release never arrived: the release's own
+    // position ends the resize.
+    const auto made = pictures(3);
+    layout();
+    testsupport::letToolkitWork(5);
+    const std::vector<wxPoint> edge = list->getTimePositions(made[0]->getEnd());
+    ASSERT_FALSE(edge.empty());
+    const int y = edge.front().y + list->getRowsHeight(2) + 30;
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(list->ClientToScreen(wxPoint(edge.front().x - 1, y)));
+    testsupport::letToolkitWork(3);
+    pointer.MouseDown();
+    testsupport::letToolkitWork(3);
+    pointer.MouseMove(list->ClientToScreen(wxPoint(edge.front().x + 9, y)));
+    testsupport::letToolkitWork(3);
+    ASSERT_TRUE(list->isResizing());
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetPosition(wxPoint(edge.front().x + 49, y));
+    up.SetEventObject(list);
+    list->ProcessWindowEvent(up);
+    pointer.MouseUp();
+    testsupport::letToolkitWork(5);
+    EXPECT_FALSE(list->isResizing());
+    EXPECT_NEAR(made[0]->getDuration(), 7, 0.1);
+}
+
 TEST_F(SlideshowList, TheWrappedShowDuringADrag)
 {
     frame->SetSize(wxSize(900, 420));
