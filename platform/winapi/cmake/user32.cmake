@@ -25,6 +25,7 @@ add_library(velmora_winapi_user32 STATIC
   src/user32/WindowTree.cpp
   src/user32/controls/Button.cpp
   src/user32/controls/Control.cpp
+  src/user32/controls/DialogManager.cpp
   src/user32/controls/Static.cpp
   src/gdi32/DeviceCaps.cpp
 )
@@ -58,7 +59,7 @@ target_compile_definitions(winapi_paint_tests PRIVATE
 
 # The standard controls driven headless through the harness.
 velmora_add_test(winapi_controls_tests THREADS
-  SOURCES tests/ControlsButtonTests.cpp tests/ControlsStaticTests.cpp
+  SOURCES tests/ControlsButtonTests.cpp tests/ControlsStaticTests.cpp tests/ControlsDialogTests.cpp
   LIBS velmora_winapi_user32)
 target_include_directories(winapi_controls_tests PRIVATE src)
 

@@ -1,6 +1,6 @@
 #pragma once
 // USER32 standard controls: the "BUTTON" and "STATIC" classes, built in (no
-// registration needed). Each keeps its state behind the window from
+// registration needed), and dialog navigation over them. Each keeps its state behind the window from
 // WM_NCCREATE until the window manager frees it after WM_NCDESTROY. Before
 // painting a control sends its parent WM_CTLCOLORBTN or WM_CTLCOLORSTATIC
 // with its context and paints its background with the brush answered (0: the
@@ -138,5 +138,36 @@ constexpr UINT STM_GETIMAGE = 0x0173;
 
 constexpr WORD STN_CLICKED = 0;
 constexpr WORD STN_DBLCLK = 1;
+
+// --- dialog navigation ---
+
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr UINT DM_GETDEFID = WM_USER + 0; // MAKELONG(id, DC_HASDEFID), 0 without one
+constexpr UINT DM_SETDEFID = WM_USER + 1;
+constexpr WORD DC_HASDEFID = 0x534B;
+
+// The controls of a dialog in tab order, which is the order of creation.
+// Navigation keys of a message for the dialog or one of its controls: Tab and
+// Shift+Tab over the visible, enabled WS_TABSTOP controls; the arrows inside
+// a WS_GROUP group (checking an automatic radio button they reach); Enter
+// clicks the focused push button, else the default one (DM_GETDEFID, else
+// IDOK); Escape IDCANCEL; Alt+letter, or a letter the focused control does
+// not want, goes to the control with that "&" mnemonic (a label's to the
+// control after it). Keys a control asks for with WM_GETDLGCODE are its own.
+// Everything else for the dialog is translated and dispatched; TRUE for any
+// message of the dialog, FALSE for others.
+BOOL IsDialogMessageW(HWND dialog, LPMSG message);
+// The next (or previous) WS_TABSTOP control after `control`, wrapping; null
+// `control`: the first (or last).
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+// The next (or previous) control of `control`'s group, wrapping.
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
+// Checks `check` and clears the other buttons with ids first to last.
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
+UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int size);
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 
 } // namespace winapi

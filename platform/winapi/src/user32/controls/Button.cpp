@@ -285,19 +285,10 @@ void setCheck(HWND window, ButtonState& state, WPARAM check)
     InvalidateRect(window, nullptr, FALSE);
 }
 
-// The siblings of a window in creation order.
-std::vector<HWND> siblingsInOrder(HWND window)
-{
-    std::vector<HWND> siblings;
-    for (HWND h = GetWindow(window, GW_HWNDLAST); h; h = GetWindow(h, GW_HWNDPREV))
-        siblings.push_back(h);
-    return siblings;
-}
-
 // Clears the other automatic radio buttons of the window's WS_GROUP group.
 void clearRadioGroup(HWND window)
 {
-    const std::vector<HWND> siblings = siblingsInOrder(window);
+    const std::vector<HWND> siblings = childrenInOrder(GetParent(window));
     std::size_t at = 0;
     while (at < siblings.size() && siblings[at] != window)
         ++at;

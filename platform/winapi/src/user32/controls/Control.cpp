@@ -60,6 +60,15 @@ void notifyParent(HWND window, WORD code)
                  reinterpret_cast<LPARAM>(window));
 }
 
+std::vector<HWND> childrenInOrder(HWND parent)
+{
+    std::vector<HWND> children;
+    HWND first = GetWindow(parent, GW_CHILD);
+    for (HWND h = first ? GetWindow(first, GW_HWNDLAST) : nullptr; h; h = GetWindow(h, GW_HWNDPREV))
+        children.push_back(h);
+    return children;
+}
+
 DWORD styleOf(HWND window)
 {
     return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));

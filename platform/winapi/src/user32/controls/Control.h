@@ -8,6 +8,7 @@
 #include "winapi/user32/controls.h"
 
 #include <memory>
+#include <vector>
 
 namespace winapi::detail {
 
@@ -37,6 +38,10 @@ HBRUSH controlColors(HWND window, HDC dc, UINT message);
 
 // WM_COMMAND with MAKEWPARAM(id, code) and the control to its parent.
 void notifyParent(HWND window, WORD code);
+
+// The child windows of `parent` in creation order (the reverse of the
+// z-order: new children go on top).
+std::vector<HWND> childrenInOrder(HWND parent);
 
 // The style bits of a window.
 DWORD styleOf(HWND window);
