@@ -26,6 +26,7 @@ add_library(velmora_winapi_user32 STATIC
   src/user32/controls/Button.cpp
   src/user32/controls/Control.cpp
   src/user32/controls/DialogManager.cpp
+  src/user32/controls/ScrollBars.cpp
   src/user32/controls/Static.cpp
   src/gdi32/DeviceCaps.cpp
 )
@@ -60,6 +61,7 @@ target_compile_definitions(winapi_paint_tests PRIVATE
 # The standard controls driven headless through the harness.
 velmora_add_test(winapi_controls_tests THREADS
   SOURCES tests/ControlsButtonTests.cpp tests/ControlsStaticTests.cpp tests/ControlsDialogTests.cpp
+          tests/ControlsScrollBarTests.cpp
   LIBS velmora_winapi_user32)
 target_include_directories(winapi_controls_tests PRIVATE src)
 

@@ -1,5 +1,6 @@
 // The default WM_NCPAINT: frames, the caption with its small icon, title
-// and buttons, WS_BORDER and the client and static edges, in the classic palette.
+// and buttons, WS_BORDER, the scroll bars and the client and static edges, in
+// the classic palette.
 
 #include "user32/Draw.h"
 #include "user32/WindowManager.h"
@@ -108,8 +109,13 @@ void paintNonClient(HWND window)
     // The client and static edges sit right round the client (and its scroll bars).
     const Insets all = frameInsets(style, exStyle, false, false);
     const LONG edge = all.left - plain.left;
+    paintScrollBars(window, dc);
     if (edge > 0) {
         RECT box = client;
+        if (style & WS_VSCROLL)
+            box.right += fixedMetric(SM_CXVSCROLL);
+        if (style & WS_HSCROLL)
+            box.bottom += fixedMetric(SM_CYHSCROLL);
         InflateRect(&box, edge, edge);
         if (exStyle & WS_EX_CLIENTEDGE)
             DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
