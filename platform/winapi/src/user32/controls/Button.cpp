@@ -383,16 +383,10 @@ LRESULT buttonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             return HTTRANSPARENT;
         break;
     case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps{};
-        HDC dc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(window, &ps);
-        if (dc)
-            paint(window, dc, *state);
-        if (!wParam)
-            EndPaint(window, &ps);
+        return 1; // painting covers the background
+    case WM_PAINT:
+        paintWith(window, wParam, [&](HDC dc) { paint(window, dc, *state); });
         return 0;
-    }
     case WM_LBUTTONDBLCLK:
         if (type == BS_OWNERDRAW || isRadioType(type)) {
             notifyParent(window, BN_DOUBLECLICKED);

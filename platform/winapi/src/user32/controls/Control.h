@@ -28,6 +28,20 @@ template <class State> std::shared_ptr<State> stateOf(HWND window)
 bool commonControlMessage(HWND window, ControlState& state, UINT message, WPARAM wParam, LPARAM lParam,
                           LRESULT& result);
 
+// WM_PAINT: `draw` gets the context of wParam, else BeginPaint's.
+template <class Draw> void paintWith(HWND window, WPARAM context, Draw draw)
+{
+    if (context) {
+        draw(reinterpret_cast<HDC>(context));
+        return;
+    }
+    PAINTSTRUCT ps{};
+    if (HDC dc = BeginPaint(window, &ps)) {
+        draw(dc);
+        EndPaint(window, &ps);
+    }
+}
+
 // The font to draw with.
 HFONT drawingFont(const ControlState& state);
 
