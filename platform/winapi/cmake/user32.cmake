@@ -23,6 +23,11 @@ add_library(velmora_winapi_user32 STATIC
   src/user32/Resources.cpp
   src/user32/Window.cpp
   src/user32/WindowTree.cpp
+  src/user32/controls/Button.cpp
+  src/user32/controls/Control.cpp
+  src/user32/controls/DialogManager.cpp
+  src/user32/controls/ScrollBars.cpp
+  src/user32/controls/Static.cpp
   src/gdi32/DeviceCaps.cpp
 )
 target_include_directories(velmora_winapi_user32 PUBLIC include PRIVATE src)
@@ -52,6 +57,13 @@ target_include_directories(winapi_paint_tests PRIVATE src)
 target_compile_definitions(winapi_paint_tests PRIVATE
   VELMORA_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/screenshots"
   VELMORA_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+
+# The standard controls driven headless through the harness.
+velmora_add_test(winapi_controls_tests THREADS
+  SOURCES tests/ControlsButtonTests.cpp tests/ControlsStaticTests.cpp tests/ControlsDialogTests.cpp
+          tests/ControlsScrollBarTests.cpp
+  LIBS velmora_winapi_user32)
+target_include_directories(winapi_controls_tests PRIVATE src)
 
 # The GLib join: a GSource for the GUI thread's queue, the wait hook of its
 # GetMessageW, and the GDK providers of monitors and key state. Only this

@@ -25,3 +25,10 @@ velmora_add_test(winapi_x11_tests THREADS
   LIBS velmora_winapi_x11 velmora_xtest_input PkgConfig::X11_TESTS
   GUI)
 target_include_directories(winapi_x11_tests PRIVATE src)
+
+# The standard controls in real windows, clicked through XTest.
+velmora_add_test(winapi_controls_x11_tests THREADS
+  SOURCES tests/ControlsX11Tests.cpp
+  LIBS velmora_winapi_x11 velmora_xtest_input PkgConfig::X11_TESTS
+  GUI)
+target_include_directories(winapi_controls_x11_tests PRIVATE src)

@@ -288,8 +288,9 @@ TEST_F(Paint, TheMenuBarAndScrollBarsHaveTheirPainters)
 
     repaint();
     EXPECT_EQ(windowPixel(50, menuBottom - 5), GetSysColor(COLOR_MENUBAR)) << "no painter: the plain bar";
-    EXPECT_EQ(windowPixel(vertical.left + 3, vertical.top + 20), GetSysColor(COLOR_SCROLLBAR));
-    EXPECT_EQ(windowPixel(horizontal.left + 20, horizontal.top + 3), GetSysColor(COLOR_SCROLLBAR));
+    // No painter: the window's own scroll bars, their track above the low arrow.
+    EXPECT_EQ(windowPixel(vertical.left + 3, vertical.bottom - 20), GetSysColor(COLOR_SCROLLBAR));
+    EXPECT_EQ(windowPixel(horizontal.right - 20, horizontal.top + 3), GetSysColor(COLOR_SCROLLBAR));
     EXPECT_EQ(windowPixel(vertical.left + 3, horizontal.top + 3), GetSysColor(COLOR_BTNFACE)) << "corner";
     EXPECT_EQ(windowPixel(vertical.right, vertical.top + 20), GetSysColor(COLOR_3DLIGHT))
         << "the client edge goes round the scroll bars";

@@ -6,11 +6,13 @@
 // (user32/display.h), clipboard formats (user32/clipboard.h), window contexts
 // and the paint cycle (user32/paint.h), drawing helpers and system colours
 // (user32/draw.h), icons and cursors (user32/icons.h), module resources
-// (user32/resources.h). Headless until a display backend joins it; menus and
-// controls are not here yet.
+// (user32/resources.h), the "BUTTON" and "STATIC" controls
+// (user32/controls.h). Headless until a display backend joins it; menus and
+// the other controls are not here yet.
 // The test harness is winapi/test/Harness.h.
 
 #include "winapi/user32/clipboard.h"
+#include "winapi/user32/controls.h"
 #include "winapi/user32/display.h"
 #include "winapi/user32/draw.h"
 #include "winapi/user32/geometry.h"

@@ -310,10 +310,14 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         return systemCommand(window, wParam, lParam);
     case WM_NCLBUTTONDOWN:
+        if (scrollBarPress(window, wParam, lParam))
+            return 0;
         return frameButtonDown(window, wParam, lParam);
     case WM_NCLBUTTONDBLCLK:
         // On the caption it maximises or restores; elsewhere (a caption
         // button pressed twice quickly) it is a press like the first.
+        if (scrollBarPress(window, wParam, lParam))
+            return 0;
         if (static_cast<LRESULT>(wParam) != HTCAPTION)
             return frameButtonDown(window, wParam, lParam);
         if (GetWindowLongW(window, GWL_STYLE) & static_cast<LONG>(WS_MAXIMIZEBOX))

@@ -157,13 +157,18 @@ void paintNonClient(HWND window)
         inside.bottom += fixedMetric(SM_CYHSCROLL);
         horizontal = RECT{client.left, client.bottom, client.right, inside.bottom};
     }
-    paintPart(dc, vertical, bool(painters.scrollBar), COLOR_SCROLLBAR,
-              [&](const RECT& bar) { painters.scrollBar(window, dc, true, bar); });
-    paintPart(dc, horizontal, bool(painters.scrollBar), COLOR_SCROLLBAR,
-              [&](const RECT& bar) { painters.scrollBar(window, dc, false, bar); });
-    if (!IsRectEmpty(&vertical) && !IsRectEmpty(&horizontal)) {
-        const RECT corner{client.right, client.bottom, inside.right, inside.bottom};
-        FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
+    if (painters.scrollBar) {
+        paintPart(dc, vertical, true, COLOR_SCROLLBAR,
+                  [&](const RECT& bar) { painters.scrollBar(window, dc, true, bar); });
+        paintPart(dc, horizontal, true, COLOR_SCROLLBAR,
+                  [&](const RECT& bar) { painters.scrollBar(window, dc, false, bar); });
+        if (!IsRectEmpty(&vertical) && !IsRectEmpty(&horizontal)) {
+            const RECT corner{client.right, client.bottom, inside.right, inside.bottom};
+            FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
+        }
+    } else {
+        // The window's own scroll bars, with their corner.
+        paintScrollBars(window, dc);
     }
     // The client and static edges sit right round the client and its scroll bars.
     const Insets all = frameInsets(style, exStyle, false, false);

@@ -206,6 +206,7 @@ struct Window {
     HICON bigIcon = nullptr;
     bool destroying = false;
     std::shared_ptr<void> controlState; // freed after WM_NCDESTROY
+    std::shared_ptr<void> scrollBars;   // the WS_HSCROLL / WS_VSCROLL states
 };
 
 struct MouseTracking {

@@ -6,6 +6,7 @@
 #include "threads/BuiltinModules.h"
 #include "user32/Backend.h"
 #include "user32/WindowManager.h"
+#include "user32/controls/Control.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,6 +43,8 @@ constexpr int kMaxWindowExtra = 4096;
 
 ATOM registerClass(const WNDCLASSEXW& wc, bool system)
 {
+    if (!system)
+        ensureControlClasses(); // the built-in names stay ours
     LPCWSTR name = wc.lpszClassName;
     if (!name || isAtom(name) || !*name || wc.cbWndExtra < 0 || wc.cbWndExtra > kMaxWindowExtra) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -458,6 +461,7 @@ bool sendCreationMessages(const Creation& made, CREATESTRUCTW& create)
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
+    ensureControlClasses();
     if (className && !isAtom(className))
         if (const DWORD code = requestedFailure("CreateWindowExW", className)) {
             SetLastError(code);

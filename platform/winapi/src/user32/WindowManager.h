@@ -165,6 +165,13 @@ NonClientPainters nonClientPainters();
 // thread that needs WM_PAINT within the filter, or null.
 HWND windowToPaintLocked(const ThreadQueue& queue, HWND filter);
 
+// --- scroll bars (controls/ScrollBars.cpp) ---
+
+// Draws the window's scroll bars into its window context.
+void paintScrollBars(HWND window, HDC dc);
+// A WM_NCLBUTTONDOWN on a bar: tracks it until the release; false elsewhere.
+bool scrollBarPress(HWND window, WPARAM hit, LPARAM lParam);
+
 // --- loops (MoveSize.cpp) ---
 
 // The move or size loop of WM_SYSCOMMAND; `command` is SC_MOVE or SC_SIZE
