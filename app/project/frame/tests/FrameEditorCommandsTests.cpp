@@ -5,6 +5,7 @@
 // through XTest, the dialogs answered through the editor's dialog runner.
 
 #include "DialogTestEnvironment.h"
+#include "OnePictureFrame.h"
 #include "ScreenButtons.h"
 #include "halv/BrindeckFrame.h"
 #include "halv/SlideshowTrackListBox.h"
@@ -84,19 +85,9 @@ wxString plainText(const orvo::P<graphics::CGraphicElement>& element)
 
 TEST(MainFrameEditorCommands, TextImageTurnAndFlipAreStepsThatUndoTakesBack)
 {
-    const orvo::P<halv::CHalvernApp>& app = halv::getApp();
-    app->setAspectRatio(1);
-    app->setDisplaySafeZone(false);
-    halv::CBrindeckFrame* frame = projecttest::showMainFrame<halv::CBrindeckFrame>();
     testsupport::TempDir pictures;
-    const std::string path = pictures.file("picture.png");
-    wxImage picture(192, 108);
-    picture.SetRGB(wxRect(0, 0, 192, 108), 20, 90, 200);
-    ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
-    frame->getTrackList()->addPicture(wxFileName(wxString::FromUTF8(path)), 5.0, -1);
-    frame->getTrackList()->relayout(nullptr, 5.0, 1.0, false, true);
-    frame->showTime(1.0, false);
-    testsupport::letToolkitWork();
+    halv::CBrindeckFrame* frame = projecttest::showFrameWithOnePicture(pictures);
+    ASSERT_FALSE(::testing::Test::HasFailure());
     CEditor* editor = frame->getEditorPanel()->getEditor();
     orvo::P<graphics::CGraphicDocument> page = editor->getDocument();
     ASSERT_TRUE(page);

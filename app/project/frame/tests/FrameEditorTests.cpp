@@ -4,6 +4,7 @@
 // Xvfb with the mouse and the keys on the display.
 
 #include "DialogTestEnvironment.h"
+#include "OnePictureFrame.h"
 #include "ScreenButtons.h"
 #include "halv/BrindeckFrame.h"
 #include "halv/SlideshowTrackListBox.h"
@@ -61,19 +62,9 @@ struct Pointer {
 
 TEST(MainFrameEditor, ClickDragsAndUndoOfATitle)
 {
-    const orvo::P<halv::CHalvernApp>& app = halv::getApp();
-    app->setAspectRatio(1);
-    app->setDisplaySafeZone(false);
-    halv::CBrindeckFrame* frame = projecttest::showMainFrame<halv::CBrindeckFrame>();
     testsupport::TempDir pictures;
-    const std::string path = pictures.file("picture.png");
-    wxImage picture(192, 108);
-    picture.SetRGB(wxRect(0, 0, 192, 108), 20, 90, 200);
-    ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
-    frame->getTrackList()->addPicture(wxFileName(wxString::FromUTF8(path)), 5.0, -1);
-    frame->getTrackList()->relayout(nullptr, 5.0, 1.0, false, true);
-    frame->showTime(1.0, false);
-    testsupport::letToolkitWork();
+    halv::CBrindeckFrame* frame = projecttest::showFrameWithOnePicture(pictures);
+    ASSERT_FALSE(::testing::Test::HasFailure());
 
     editorpaneltest::clickScreenButton(frame->getEditorPanel(),
                                        halv::CSlideshowVideoEditorPanelEditor::kIdNewText);

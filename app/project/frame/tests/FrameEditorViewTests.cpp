@@ -4,6 +4,7 @@
 // the mouse and the keys on the display.
 
 #include "DialogTestEnvironment.h"
+#include "OnePictureFrame.h"
 #include "ScreenButtons.h"
 #include "halv/BrindeckFrame.h"
 #include "halv/SlideshowTrackListBox.h"
@@ -46,20 +47,10 @@ int distance(const wxColour& a, const wxColour& b)
 
 TEST(MainFrameEditorView, ATitleShowsFittedOnTheViewsBackgroundAndZoomsAtThePointer)
 {
-    const orvo::P<halv::CHalvernApp>& app = halv::getApp();
-    app->setAspectRatio(1);
-    app->setDisplaySafeZone(false);
-    halv::CBrindeckFrame* frame = projecttest::showMainFrame<halv::CBrindeckFrame>();
-    testsupport::TempDir pictures;
-    const std::string path = pictures.file("picture.png");
-    wxImage picture(192, 108);
     const wxColour blue(20, 90, 200);
-    picture.SetRGB(wxRect(0, 0, 192, 108), blue.Red(), blue.Green(), blue.Blue());
-    ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
-    frame->getTrackList()->addPicture(wxFileName(wxString::FromUTF8(path)), 5.0, -1);
-    frame->getTrackList()->relayout(nullptr, 5.0, 1.0, false, true);
-    frame->showTime(1.0, false);
-    testsupport::letToolkitWork();
+    testsupport::TempDir pictures;
+    halv::CBrindeckFrame* frame = projecttest::showFrameWithOnePicture(pictures, blue);
+    ASSERT_FALSE(::testing::Test::HasFailure());
 
     // A title item, selected in the editor as "New text" leaves it.
     editorpaneltest::clickScreenButton(frame->getEditorPanel(),

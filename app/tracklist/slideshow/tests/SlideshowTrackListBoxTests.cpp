@@ -289,6 +289,23 @@ protected:
                                  start, length);
     }
 
+    // Presses the left button one pixel inside the end edge of the item, in
+    // the item row: the point pressed, or (-1, -1) when the edge is not shown.
+    wxPoint pressAtEnd(const orvo::P<halv::CTrackListBoxPictureItem>& item, wxUIActionSimulator& pointer)
+    {
+        layout();
+        testsupport::letToolkitWork(5);
+        const std::vector<wxPoint> edge = list->getTimePositions(item->getEnd());
+        if (edge.empty())
+            return wxPoint(-1, -1);
+        const wxPoint at(edge.front().x - 1, edge.front().y + list->getRowsHeight(2) + 30);
+        pointer.MouseMove(list->ClientToScreen(at));
+        testsupport::letToolkitWork(3);
+        pointer.MouseDown();
+        testsupport::letToolkitWork(3);
+        return at;
+    }
+
     static std::unique_ptr<testsupport::TempDir> s_dir;
     wxFrame* frame = nullptr;
     TestList* list = nullptr;
@@ -723,18 +740,11 @@ TEST_F(SlideshowList, ADefaultMotionIsKeptOnThePictureOnceItsSizeIsKnown)
 TEST_F(SlideshowList, AnEdgeTheUserDraggedGivesThePictureItsOwnLength)
 {
     const auto made = pictures(3);
-    layout();
-    testsupport::letToolkitWork(5);
-    const std::vector<wxPoint> edge = list->getTimePositions(made[0]->getEnd());
-    ASSERT_FALSE(edge.empty());
-    const int y = edge.front().y + list->getRowsHeight(2) + 30;
     wxUIActionSimulator pointer;
-    pointer.MouseMove(list->ClientToScreen(wxPoint(edge.front().x - 1, y)));
-    testsupport::letToolkitWork(3);
-    pointer.MouseDown();
-    testsupport::letToolkitWork(3);
+    const wxPoint at = pressAtEnd(made[0], pointer);
+    ASSERT_GE(at.x, 0);
     for (int step = 1; step <= 5; ++step) {
-        pointer.MouseMove(list->ClientToScreen(wxPoint(edge.front().x - 1 + 10 * step, y)));
+        pointer.MouseMove(list->ClientToScreen(at + wxPoint(10 * step, 0)));
         testsupport::letToolkitWork(2);
     }
     const bool resizing = list->isResizing();
@@ -755,21 +765,14 @@ TEST_F(SlideshowList, AnEdgeDragEndsWhereTheButtonWentUp)
     // The last motion before the release never arrived: the release's own
     // position ends the resize.
     const auto made = pictures(3);
-    layout();
-    testsupport::letToolkitWork(5);
-    const std::vector<wxPoint> edge = list->getTimePositions(made[0]->getEnd());
-    ASSERT_FALSE(edge.empty());
-    const int y = edge.front().y + list->getRowsHeight(2) + 30;
     wxUIActionSimulator pointer;
-    pointer.MouseMove(list->ClientToScreen(wxPoint(edge.front().x - 1, y)));
-    testsupport::letToolkitWork(3);
-    pointer.MouseDown();
-    testsupport::letToolkitWork(3);
-    pointer.MouseMove(list->ClientToScreen(wxPoint(edge.front().x + 9, y)));
+    const wxPoint at = pressAtEnd(made[0], pointer);
+    ASSERT_GE(at.x, 0);
+    pointer.MouseMove(list->ClientToScreen(at + wxPoint(10, 0)));
     testsupport::letToolkitWork(3);
     ASSERT_TRUE(list->isResizing());
     wxMouseEvent up(wxEVT_LEFT_UP);
-    up.SetPosition(wxPoint(edge.front().x + 49, y));
+    up.SetPosition(at + wxPoint(50, 0));
     up.SetEventObject(list);
     list->ProcessWindowEvent(up);
     pointer.MouseUp();
