@@ -652,7 +652,8 @@ void CTrackListBox::drawSnapHintBar(wxDC& dc)
 
 void CTrackListBox::drawHint(wxDC& dc)
 {
-    if (m_hintText.empty()) {
+    // The hint is for an empty list: the first item ends it, however it came.
+    if (m_hintText.empty() || m_hasItems) {
         return;
     }
     wxFont font = *wxNORMAL_FONT;

@@ -329,6 +329,23 @@ void sendMouse(wxWindow* window, wxEventType type, const wxPoint& point, bool le
     window->ProcessWindowEvent(event);
 }
 
+TEST(TrackListBoxWindow, TheEmptyListHintGoesWithTheFirstItem)
+{
+    Host host(wxSize(900, 260));
+    TestTrackListBox* box = host.box;
+    const wxSize client = box->GetClientSize();
+    const wxRect centre(client.x / 2 - 150, client.y / 2 - 15, 300, 30);
+    const auto hintPixels = [&] {
+        return countPixels(testsupport::grabWindow(box), centre, [](int r, int g, int b) {
+            return std::abs(r - 155) + std::abs(g - 155) + std::abs(b - 155) > 60;
+        });
+    };
+    box->setEmptyHint("Please add pictures");
+    EXPECT_GT(hintPixels(), 100);
+    box->addTransition(0, 2);
+    EXPECT_EQ(hintPixels(), 0) << "the hint stays off once an item is in the list";
+}
+
 TEST(TrackListBoxWindow, TheHintTheTimeReadOutAndTheSnapBarShowWhereTheUserLooks)
 {
     Host host(wxSize(900, 260));
