@@ -162,12 +162,16 @@ protected:
     {
         winapi::test::pump();
         if (auto b = backend()) {
+            // A lost connection is not spoken to again (Xlib's locks are
+            // left as its error path left them).
             b->beforeWait();
-            XSync(b->display, False);
+            if (!b->lost)
+                XSync(b->display, False);
             b->dispatchBatch();
             winapi::test::pump();
             b->beforeWait();
-            XSync(b->display, False);
+            if (!b->lost)
+                XSync(b->display, False);
         }
         XSync(m_display, False);
         return done();
