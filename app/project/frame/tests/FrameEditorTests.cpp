@@ -66,13 +66,9 @@ TEST(MainFrameEditor, ClickDragsAndUndoOfATitle)
     halv::CBrindeckFrame* frame = projecttest::showFrameWithOnePicture(pictures);
     ASSERT_FALSE(::testing::Test::HasFailure());
 
-    editorpaneltest::clickScreenButton(frame->getEditorPanel(),
-                                       halv::CSlideshowVideoEditorPanelEditor::kIdNewText);
-    halv::CTrackListBoxSubtitleRow* row = frame->getTrackList()->getSubtitleRow();
-    ASSERT_EQ(row->getItemCount(), 1);
-    const orvo::P<halv::CTrackListBoxSubtitleItem> title = row->getSubtitleAt(0);
+    const orvo::P<halv::CTrackListBoxSubtitleItem> title = projecttest::addTitle(frame, "Velmora title");
+    ASSERT_TRUE(title);
     const orvo::P<graphics::CGraphicElement> element = title->peekDocument()->getElement(0);
-    static_cast<graphics::CGraphicText*>(element.get())->setText("Velmora title", true);
     graphics::components::CEditor* editor = frame->getEditorPanel()->getEditor();
     // A title of a fair size in the middle of the page, so that its body, its
     // corner and the rotate handle lie well apart.

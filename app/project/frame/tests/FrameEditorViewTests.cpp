@@ -53,13 +53,9 @@ TEST(MainFrameEditorView, ATitleShowsFittedOnTheViewsBackgroundAndZoomsAtThePoin
     ASSERT_FALSE(::testing::Test::HasFailure());
 
     // A title item, selected in the editor as "New text" leaves it.
-    editorpaneltest::clickScreenButton(frame->getEditorPanel(),
-                                       halv::CSlideshowVideoEditorPanelEditor::kIdNewText);
-    halv::CTrackListBoxSubtitleRow* row = frame->getTrackList()->getSubtitleRow();
-    ASSERT_EQ(row->getItemCount(), 1);
-    const orvo::P<halv::CTrackListBoxSubtitleItem> title = row->getSubtitleAt(0);
+    const orvo::P<halv::CTrackListBoxSubtitleItem> title = projecttest::addTitle(frame, "Velmora title");
+    ASSERT_TRUE(title);
     const orvo::P<graphics::CGraphicElement> element = title->peekDocument()->getElement(0);
-    static_cast<graphics::CGraphicText*>(element.get())->setText("Velmora title", true);
     graphics::components::CEditor* editor = frame->getEditorPanel()->getEditor();
     ASSERT_EQ(editor->getSelectionCount(), 1);
     EXPECT_EQ(editor->getSelectedElement(0), element);
