@@ -190,7 +190,7 @@ HWND GetCapture();
 // set); SetCursorPos moves it (a mouse move goes through the routing).
 BOOL GetCursorPos(LPPOINT point);
 BOOL SetCursorPos(int x, int y);
-constexpr LPCWSTR MAKEINTRESOURCEW(WORD id)
+inline LPCWSTR MAKEINTRESOURCEW(WORD id)
 {
     return reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(id));
 }
