@@ -1,6 +1,7 @@
 #include "orvo/Exceptions.h"
 #include "orvo/gui/CWindowSystemRegistry.h"
 #include "orvo/gui/MessageBox.h"
+#include "orvo/gui/win32/CCoreWindow.h"
 #include "orvo/gui/win32/CWindowSystem.h"
 #include "orvo/win32/PlatformBinding.h"
 #include "winapi/test/Harness.h"
@@ -29,22 +30,12 @@ private:
     std::int32_t m_interval;
 };
 
-// A core window as the enter/leave tracking sees it.
-class TrackedWindow : public CObject, public virtual gui::win32::IWin32CoreWindow {
+// A core window that records what the enter/leave tracking tells it.
+class TrackedWindow : public gui::win32::CCoreWindow {
 public:
-    explicit TrackedWindow(wa::HWND window) : m_window(window) {}
-    wa::HWND getHandle() override { return m_window; }
-    std::int32_t allocateChildId() override { return 0; }
-    void setMouseInside(bool inside) override { states.push_back(inside); }
-    void addMessageHandler(gui::win32::IWin32MessageHandler*) override {}
-    void addOwnedMessageHandler(gui::win32::IWin32MessageHandler*) override {}
-    bool removeMessageHandler(gui::win32::IWin32MessageHandler*) override { return false; }
-    void setStateFlag(bool) override {}
-    bool getStateFlag() override { return false; }
-    std::vector<bool> states;
-
-private:
-    wa::HWND m_window;
+    explicit TrackedWindow(wa::HWND window) : CCoreWindow(nullptr, nullptr, window, false) {}
+    void setMouseInside(bool value) override { inside = value; }
+    bool inside = false;
 };
 
 class WindowSystem : public ::testing::Test {
@@ -260,7 +251,10 @@ TEST_F(WindowSystem, ScreenAndWorkArea)
 
 TEST_F(WindowSystem, MenuRecordsMapHandlesToMenus)
 {
-    class Menu : public CObject, public virtual gui::IMenu {};
+    class Menu : public CObject, public virtual gui::IMenu {
+    public:
+        P<IBase> getCoreElement() override { return nullptr; }
+    };
     P<CWindowSystem> system = createObject<CWindowSystem>();
     P<Menu> menu = createObject<Menu>();
     auto handle = reinterpret_cast<wa::HMENU>(std::uintptr_t{0x1234});
@@ -282,21 +276,24 @@ TEST_F(WindowSystem, TrackedWindowsHearWhetherTheMouseIsInside)
     P<TrackedWindow> other = createObject<TrackedWindow>(child);
     system->addCoreWindow(tracked.get());
     system->addCoreWindow(other.get());
+    std::vector<bool> states;
     auto step = [&](wa::POINT point) {
         wa::test::moveTo(point);
         wa::test::pump();
         static_cast<IWorker*>(static_cast<gui::IWindowSystem*>(system.get()))->work();
+        states.push_back(tracked->inside);
+        states.push_back(other->inside);
     };
     step(wa::test::clientPoint(child, 5, 5));
     step(wa::test::clientPoint(top, 150, 120));
     step({500, 500});
     step({260, 120}); // over the covering window, inside the tracked one's rectangle
-    EXPECT_EQ(tracked->states, (std::vector<bool>{true, true, false, false}));
-    EXPECT_EQ(other->states, (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(states, (std::vector<bool>{true, true, true, false, false, false, false, false}));
     system->removeCoreWindow(tracked.get());
     system->removeCoreWindow(other.get());
-    step({150, 150});
-    EXPECT_EQ(tracked->states.size(), 4u);
+    tracked->inside = false;
+    step(wa::test::clientPoint(child, 5, 5));
+    EXPECT_FALSE(tracked->inside);
     wa::DestroyWindow(cover);
     wa::DestroyWindow(top);
 }

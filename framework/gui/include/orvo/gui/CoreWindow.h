@@ -1,11 +1,68 @@
 #pragma once
 
-// The native half of a window, as portable code holds it.
+// The native half of a window, as portable code holds it. The portable window
+// forwards every setter here; getters answer from the portable window.
 
-#include "orvo/Object.h"
+#include "orvo/String.h"
+#include "orvo/gui/Listeners.h"
+#include "orvo/gui/Resources.h"
+
+#include <cstdint>
 
 namespace orvo::gui {
 
-class ICoreWindow : public virtual IBase {};
+class ICoreWindow : public virtual IBase {
+public:
+    virtual void setText(const String& text) = 0;
+    virtual String getText() = 0;
+    // Kept alive as long as the core window.
+    virtual void setOwner(IBase* owner) = 0;
+    virtual void setTextColour(std::uint32_t colour) = 0;
+    virtual void resetTextColour() = 0;
+    virtual bool getTextColour(std::uint32_t* colour) = 0;
+    virtual void setBackgroundColour(std::uint32_t colour) = 0;
+    virtual void resetBackgroundColour() = 0;
+    virtual bool getBackgroundColour(std::uint32_t* colour) = 0;
+    virtual void setVisible(bool visible) = 0;
+    virtual bool isVisible() = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual bool isEnabled() = 0;
+    virtual void setFocus() = 0;
+    // The object that answers the neighbours of this window for Tab.
+    virtual void setParentWindow(IBase* parentObject) = 0;
+    // Null: the class cursor.
+    virtual void setCursor(IMouseCursor* cursor) = 0;
+    // Null: the default GUI font.
+    virtual void setFont(IFont* font) = 0;
+    virtual P<IFont> getFont() = 0;
+
+    virtual void addMouseCrossListener(IMouseCrossListener* listener) = 0;
+    virtual void addOwnedMouseCrossListener(IMouseCrossListener* listener) = 0;
+    virtual bool removeMouseCrossListener(IMouseCrossListener* listener) = 0;
+    virtual void addMouseMoveListener(IMouseMoveListener* listener) = 0;
+    virtual void addOwnedMouseMoveListener(IMouseMoveListener* listener) = 0;
+    virtual bool removeMouseMoveListener(IMouseMoveListener* listener) = 0;
+    virtual void addMouseDragListener(IMouseDragListener* listener) = 0;
+    virtual void addOwnedMouseDragListener(IMouseDragListener* listener) = 0;
+    virtual bool removeMouseDragListener(IMouseDragListener* listener) = 0;
+    virtual void addMouseButtonListener(IMouseButtonListener* listener) = 0;
+    virtual void addOwnedMouseButtonListener(IMouseButtonListener* listener) = 0;
+    virtual bool removeMouseButtonListener(IMouseButtonListener* listener) = 0;
+    virtual void addTouchListener(ITouchListener* listener) = 0;
+    virtual void addOwnedTouchListener(ITouchListener* listener) = 0;
+    virtual bool removeTouchListener(ITouchListener* listener) = 0;
+    virtual void addGestureListener(IGestureListener* listener) = 0;
+    virtual void addOwnedGestureListener(IGestureListener* listener) = 0;
+    virtual bool removeGestureListener(IGestureListener* listener) = 0;
+    virtual void addFileDropListener(IFileDropListener* listener) = 0;
+    virtual void addOwnedFileDropListener(IFileDropListener* listener) = 0;
+    virtual bool removeFileDropListener(IFileDropListener* listener) = 0;
+    virtual void addFocusListener(IWindowFocusListener* listener) = 0;
+    virtual void addOwnedFocusListener(IWindowFocusListener* listener) = 0;
+    virtual bool removeFocusListener(IWindowFocusListener* listener) = 0;
+    virtual void addWindowRectListener(IWindowRectListener* listener) = 0;
+    virtual void addOwnedWindowRectListener(IWindowRectListener* listener) = 0;
+    virtual bool removeWindowRectListener(IWindowRectListener* listener) = 0;
+};
 
 } // namespace orvo::gui
