@@ -2,6 +2,7 @@
 
 #include "orvo/Exceptions.h"
 #include "orvo/gui/Menu.h"
+#include "orvo/gui/win32/CFont.h"
 #include "orvo/gui/win32/IWin32CoreMenu.h"
 #include "orvo/win32/WideText.h"
 #include "winapi/gdi32.h"
@@ -93,6 +94,7 @@ CCoreWindow::CCoreWindow(IWindow* portableWindow, IWin32WindowSystem* windowSyst
     : m_window(window), m_ownsNativeWindow(ownsNativeWindow), m_portableWindow(portableWindow),
       m_windowSystem(windowSystem)
 {
+    winapi::GetWindowRect(window, &m_restoredRect);
     std::uint32_t colour = 0;
     if (portableWindow && portableWindow->getTextColour(&colour)) {
         m_textColour = colour;
@@ -256,6 +258,8 @@ bool CCoreWindow::handleMessage(winapi::LRESULT* result, winapi::UINT message, w
         return onGetMinMaxInfo(result, lParam);
     case WM_DRAWITEM:
         return onDrawItem(result, reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+    case WM_WINDOWPOSCHANGING:
+        return onWindowPosChanging(result, reinterpret_cast<WINDOWPOS*>(lParam));
     case WM_WINDOWPOSCHANGED:
         return onWindowPosChanged(result, lParam);
     case WM_NOTIFY_MESSAGE:
@@ -285,6 +289,9 @@ bool CCoreWindow::handleMessage(winapi::LRESULT* result, winapi::UINT message, w
         return onMouseLeave(result);
     case WM_THEMECHANGED_MESSAGE:
         return onThemeChanged(result);
+    case WM_CORE_APPLY_PLACEMENT:
+        applyDeferredPlacement();
+        return false;
     default:
         if (message >= WM_CTLCOLOREDIT && message <= WM_CTLCOLORSTATIC) {
             return onCtlColorMessage(result, message, reinterpret_cast<HDC>(wParam),
@@ -481,6 +488,9 @@ bool CCoreWindow::onNotify(winapi::LRESULT* result, winapi::WPARAM wParam, Notif
 
 bool CCoreWindow::onSetFocus(winapi::LRESULT*)
 {
+    if (m_keyTriggers) {
+        m_keyTriggers->releaseAllKeys();
+    }
     if (m_portableWindow) {
         m_portableWindow->setFocused(true);
     }
@@ -490,6 +500,9 @@ bool CCoreWindow::onSetFocus(winapi::LRESULT*)
 
 bool CCoreWindow::onKillFocus(winapi::LRESULT*)
 {
+    if (m_keyTriggers) {
+        m_keyTriggers->releaseAllKeys();
+    }
     if (m_portableWindow) {
         m_portableWindow->setFocused(false);
     }
@@ -524,8 +537,19 @@ bool CCoreWindow::onMove(winapi::LRESULT*)
     return false;
 }
 
-bool CCoreWindow::onSize(winapi::LRESULT* result, winapi::WPARAM)
+bool CCoreWindow::onSize(winapi::LRESULT* result, winapi::WPARAM type)
 {
+    if (m_placementPending && type != winapi::SIZE_MINIMIZED) {
+        if (type == winapi::SIZE_RESTORED) {
+            winapi::PostMessageW(m_window, WM_CORE_APPLY_PLACEMENT, 0, 0);
+        } else {
+            // Maximised: the pending placement is dropped.
+            m_placementPending = false;
+            winapi::GetWindowRect(m_window, &m_restoredRect);
+        }
+    } else if (isTopLevel() && !isMinimised()) {
+        winapi::GetWindowRect(m_window, &m_restoredRect);
+    }
     return onMove(result);
 }
 
@@ -693,6 +717,353 @@ void CCoreWindow::stopMouseTracking()
     if (m_trackingMouse) {
         m_trackingMouse = false;
         m_windowSystem->removeCoreWindow(this);
+    }
+}
+
+bool CCoreWindow::isTopLevel()
+{
+    return (winapi::GetWindowLongW(m_window, winapi::GWL_STYLE) & winapi::WS_CHILD) == 0;
+}
+
+bool CCoreWindow::isMinimised()
+{
+    winapi::WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    winapi::GetWindowPlacement(m_window, &placement);
+    return placement.showCmd == winapi::SW_SHOWMINIMIZED || placement.showCmd == winapi::SW_MINIMIZE;
+}
+
+winapi::RECT CCoreWindow::getWindowRectTracked()
+{
+    if (!isTopLevel()) {
+        winapi::RECT rect{};
+        winapi::GetWindowRect(m_window, &rect);
+        return rect;
+    }
+    if (!isMinimised()) {
+        winapi::GetWindowRect(m_window, &m_restoredRect);
+    }
+    return m_restoredRect;
+}
+
+winapi::BOOL CCoreWindow::setWindowPos(winapi::HWND after, int x, int y, int width, int height,
+                                       winapi::UINT flags)
+{
+    if (isTopLevel()) {
+        if (!(flags & winapi::SWP_NOSIZE)) {
+            m_restoredRect.right = m_restoredRect.left + width;
+            m_restoredRect.bottom = m_restoredRect.top + height;
+        }
+        if (!(flags & winapi::SWP_NOMOVE)) {
+            int w = m_restoredRect.right - m_restoredRect.left;
+            int h = m_restoredRect.bottom - m_restoredRect.top;
+            m_restoredRect = {x, y, x + w, y + h};
+        }
+        if (isMinimised()) {
+            // Applied when the window is restored.
+            m_placementPending = true;
+            flags |= winapi::SWP_NOSIZE | winapi::SWP_NOMOVE;
+        }
+    }
+    if (!(flags & winapi::SWP_NOSIZE)) {
+        if (width > 32766) {
+            m_requestedWidth = true;
+            m_width = width;
+        }
+        if (height > 32766) {
+            m_requestedHeight = true;
+            m_height = height;
+        }
+    }
+    if (!(flags & winapi::SWP_NOMOVE)) {
+        m_requestedPosition = true;
+        m_x = x;
+        m_y = y;
+    }
+    winapi::BOOL done = winapi::SetWindowPos(m_window, after, x, y, width, height, flags);
+    m_requestedWidth = false;
+    m_requestedHeight = false;
+    m_requestedPosition = false;
+    return done;
+}
+
+bool CCoreWindow::onWindowPosChanging(winapi::LRESULT* result, winapi::WINDOWPOS* position)
+{
+    bool applied = false;
+    if (m_requestedWidth) {
+        position->cx = m_width;
+        applied = true;
+    }
+    if (m_requestedHeight) {
+        position->cy = m_height;
+        applied = true;
+    }
+    if (m_requestedPosition) {
+        position->x = m_x;
+        position->y = m_y;
+        applied = true;
+    }
+    if (applied) {
+        // Consumed: the default would clamp the size to the tracking size.
+        *result = 0;
+    }
+    return applied;
+}
+
+void CCoreWindow::applyDeferredPlacement()
+{
+    if (!m_placementPending || isMinimised()) {
+        return;
+    }
+    m_placementPending = false;
+    setWindowPos(nullptr, m_restoredRect.left, m_restoredRect.top, m_restoredRect.right - m_restoredRect.left,
+                 m_restoredRect.bottom - m_restoredRect.top, winapi::SWP_NOZORDER | winapi::SWP_NOACTIVATE);
+}
+
+void CCoreWindow::setPosition(CPoint position)
+{
+    m_movingByProgram = true;
+    setWindowPos(nullptr, position.x, position.y, 0, 0, 0x215);
+    m_movingByProgram = false;
+}
+
+void CCoreWindow::setSize(CSize size)
+{
+    m_movingByProgram = true;
+    setWindowPos(nullptr, 0, 0, size.width, size.height, 0x216);
+    m_movingByProgram = false;
+}
+
+void CCoreWindow::setBounds(const CRect& bounds)
+{
+    m_movingByProgram = true;
+    setWindowPos(nullptr, bounds.x, bounds.y, bounds.width, bounds.height, 0x214);
+    m_movingByProgram = false;
+}
+
+void CCoreWindow::bringToFrontImpl()
+{
+    setWindowPos(winapi::HWND_TOP, 0, 0, 0, 0, 0x213);
+}
+
+CPoint CCoreWindow::getPositionImpl()
+{
+    winapi::RECT rect = getWindowRectTracked();
+    winapi::POINT point{rect.left, rect.top};
+    if (winapi::HWND parent = winapi::GetParent(m_window)) {
+        winapi::ScreenToClient(parent, &point);
+    }
+    return {point.x, point.y};
+}
+
+CSize CCoreWindow::getSizeImpl()
+{
+    winapi::RECT rect = getWindowRectTracked();
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+CRect CCoreWindow::getBoundsImpl()
+{
+    winapi::RECT rect = getWindowRectTracked();
+    winapi::POINT point{rect.left, rect.top};
+    if (!isTopLevel()) {
+        winapi::ScreenToClient(winapi::GetParent(m_window), &point);
+    }
+    return {point.x, point.y, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+CRect CCoreWindow::getClientRect()
+{
+    winapi::RECT client{};
+    winapi::GetClientRect(m_window, &client);
+    return {0, 0, client.right - client.left, client.bottom - client.top};
+}
+
+CPoint CCoreWindow::getClientOffset()
+{
+    winapi::POINT origin{0, 0};
+    winapi::ClientToScreen(m_window, &origin);
+    winapi::RECT rect = getWindowRectTracked();
+    return {origin.x - rect.left, origin.y - rect.top};
+}
+
+bool CCoreWindow::isShownOnScreen()
+{
+    for (winapi::HWND window = m_window; window; window = winapi::GetParent(window)) {
+        if (!winapi::IsWindowVisible(window)) {
+            return false;
+        }
+        if (!(winapi::GetWindowLongW(window, winapi::GWL_STYLE) & winapi::WS_CHILD)) {
+            break;
+        }
+    }
+    return true;
+}
+
+CSize CCoreWindow::clientToWindowSizeImpl(CSize size)
+{
+    auto style = static_cast<winapi::DWORD>(winapi::GetWindowLongW(m_window, winapi::GWL_STYLE));
+    auto exStyle = static_cast<winapi::DWORD>(winapi::GetWindowLongW(m_window, winapi::GWL_EXSTYLE));
+    if ((style & winapi::WS_CAPTION) == winapi::WS_CAPTION || (exStyle & winapi::WS_EX_TOOLWINDOW) ||
+        (style & 0x70000)) {
+        winapi::RECT rect{0, 0, size.width, size.height};
+        winapi::AdjustWindowRectEx(&rect, style, winapi::GetMenu(m_window) != nullptr, exStyle);
+        return {rect.right - rect.left, rect.bottom - rect.top};
+    }
+    int bx = 0;
+    int by = 0;
+    if (exStyle & 0x20300) {
+        bx = winapi::GetSystemMetrics(winapi::SM_CXEDGE);
+        by = winapi::GetSystemMetrics(winapi::SM_CYEDGE);
+    } else if ((exStyle & winapi::WS_EX_DLGMODALFRAME) || (style & winapi::WS_DLGFRAME)) {
+        bx = winapi::GetSystemMetrics(winapi::SM_CXFIXEDFRAME);
+        by = winapi::GetSystemMetrics(winapi::SM_CYFIXEDFRAME);
+    } else if (style & winapi::WS_BORDER) {
+        bx = winapi::GetSystemMetrics(winapi::SM_CXBORDER);
+        by = winapi::GetSystemMetrics(winapi::SM_CYBORDER);
+    }
+    return {size.width + 2 * bx, size.height + 2 * by};
+}
+
+CSize CCoreWindow::windowToClientSizeImpl(CSize size)
+{
+    CSize frame = clientToWindowSize({100, 100});
+    return {size.width - (frame.width - 100), size.height - (frame.height - 100)};
+}
+
+void CCoreWindow::setMenu(IBase* menu)
+{
+    if (menu) {
+        P<IBase> core = checkedCast<IMenuElement>(menu)->getCoreElement();
+        winapi::SetMenu(m_window, checkedCast<IWin32CoreMenu>(core.get())->getHandle());
+    }
+    m_menu = menu;
+}
+
+void CCoreWindow::setMenuShown(bool shown)
+{
+    if (!shown) {
+        winapi::SetMenu(m_window, nullptr);
+    }
+}
+
+void CCoreWindow::redraw(const CRect* rect, bool)
+{
+    winapi::RECT area{};
+    if (rect) {
+        area = {rect->x, rect->y, rect->x + rect->width, rect->y + rect->height};
+    }
+    winapi::RedrawWindow(m_window, rect ? &area : nullptr, nullptr,
+                         winapi::RDW_INVALIDATE | winapi::RDW_ALLCHILDREN);
+}
+
+void CCoreWindow::update()
+{
+    winapi::RECT area{};
+    if (winapi::GetUpdateRect(m_window, &area, winapi::FALSE)) {
+        winapi::RedrawWindow(m_window, &area, nullptr, winapi::RDW_UPDATENOW | winapi::RDW_ALLCHILDREN);
+    }
+}
+
+void CCoreWindow::redrawNow(const CRect* rect, bool flag)
+{
+    redraw(rect, flag);
+    update();
+}
+
+P<IFont> CCoreWindow::getDefaultFont()
+{
+    // The stock font is the system's: never deleted.
+    return createObject<CFont>(static_cast<winapi::HFONT>(winapi::GetStockObject(winapi::DEFAULT_GUI_FONT)),
+                               nullptr, false);
+}
+
+winapi::HFONT CCoreWindow::getFontHandle()
+{
+    return reinterpret_cast<winapi::HFONT>(winapi::SendMessageW(m_window, winapi::WM_GETFONT, 0, 0));
+}
+
+std::int32_t CCoreWindow::getFontHeight(winapi::HFONT font, winapi::HDC dc)
+{
+    winapi::HDC own = nullptr;
+    if (!dc) {
+        own = winapi::GetWindowDC(m_window);
+        if (!own) {
+            return 0;
+        }
+        dc = own;
+    }
+    winapi::HGDIOBJ previous = font ? winapi::SelectObject(dc, font) : nullptr;
+    winapi::TEXTMETRICW metrics{};
+    winapi::GetTextMetricsW(dc, &metrics);
+    if (font) {
+        winapi::SelectObject(dc, previous);
+    }
+    if (own) {
+        winapi::ReleaseDC(m_window, own);
+    }
+    return metrics.tmHeight;
+}
+
+CSize CCoreWindow::measureText(winapi::HFONT font, const char16_t* text, int count, bool useFontHeight)
+{
+    winapi::HDC dc = winapi::GetWindowDC(m_window);
+    if (!dc) {
+        return {0, 0};
+    }
+    winapi::HGDIOBJ previous = font ? winapi::SelectObject(dc, font) : nullptr;
+    winapi::SIZE extent{};
+    CSize size{0, 0};
+    if (winapi::GetTextExtentPoint32W(dc, text, count, &extent)) {
+        size = {extent.cx, useFontHeight ? getFontHeight(font, dc) : extent.cy};
+    }
+    if (font) {
+        winapi::SelectObject(dc, previous);
+    }
+    winapi::ReleaseDC(m_window, dc);
+    return size;
+}
+
+CSize CCoreWindow::measureString(winapi::HFONT font, const String& text)
+{
+    String wide = text.toUTF16();
+    return measureText(font, static_cast<const char16_t*>(wide->getData()), wide->getLength(), true);
+}
+
+CSize CCoreWindow::measureTextInWindowFont(const String& text)
+{
+    return measureString(getFontHandle(), text);
+}
+
+CSize CCoreWindow::measureTextWithFont(const String& text, IFont* font, bool)
+{
+    return measureString(font ? checkedCast<IWin32Font>(font)->getHandle() : getFontHandle(), text);
+}
+
+void CCoreWindow::addKeyTrigger(IKeyTrigger* trigger)
+{
+    if (!m_keyTriggers) {
+        m_keyTriggers = createObject<CKeyTriggerManager>(false);
+    }
+    m_keyTriggers->addTrigger(trigger);
+}
+
+void CCoreWindow::removeKeyTrigger(IKeyTrigger* trigger)
+{
+    if (m_keyTriggers) {
+        m_keyTriggers->removeTrigger(trigger);
+    }
+}
+
+void CCoreWindow::releaseAllKeys(std::int32_t argument)
+{
+    if (m_keyTriggers) {
+        m_keyTriggers->releaseAllKeys();
+    }
+    if (m_portableWindow) {
+        if (P<IWindow> parent = m_portableWindow->getParentWindow()) {
+            parent->releaseAllKeys(argument);
+        }
     }
 }
 

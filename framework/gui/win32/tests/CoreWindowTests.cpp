@@ -40,6 +40,8 @@ public:
     P<IFrailEnum> enumWindowRectListeners() override { return nullptr; }
     P<IFrailEnum> enumFocusListeners() override { return focusListeners.getEnum(); }
     P<IFrailEnum> enumFileDropListeners() override { return nullptr; }
+    P<gui::IWindow> getParentWindow() override { return parent; }
+    void releaseAllKeys(std::int32_t) override { ++releases; }
     void setFocused(bool focused) override { focusStates.push_back(focused); }
     void nativeWindowDestroyed() override { ++destroyedCalls; }
 
@@ -50,6 +52,8 @@ public:
     TFrailArray<gui::IWindowFocusListener> focusListeners;
     std::vector<bool> focusStates;
     int destroyedCalls = 0;
+    int releases = 0;
+    P<gui::IWindow> parent;
 };
 
 // A core window that records what reaches its overridable operations.
@@ -344,6 +348,7 @@ TEST_F(CoreWindow, CommandsGoToTheSendingControlsCoreWindow)
 TEST_F(CoreWindow, MenuCommandsGoToTheOpenMenu)
 {
     struct CoreMenu : CObject, virtual gui::win32::IWin32CoreMenu {
+        wa::HMENU getHandle() override { return nullptr; }
         void dispatchCommand(std::int32_t id) override { ids.push_back(id); }
         std::vector<std::int32_t> ids;
     };
@@ -457,6 +462,99 @@ TEST_F(CoreWindow, CrossListenersRegisterForEnterAndLeave)
     // No longer polled: the state stays where it was.
     EXPECT_TRUE(step(wa::test::clientPoint(other, 5, 5)));
     wa::DestroyWindow(other);
+}
+
+wa::HWND frameWindow(wa::DWORD style, wa::DWORD exStyle = 0)
+{
+    return wa::CreateWindowExW(exStyle, u"GuiCoreTest", u"", style, 50, 60, 400, 300, nullptr, nullptr,
+                               nullptr, nullptr);
+}
+
+TEST_F(CoreWindow, SizesAboveTheTrackingLimitAreForced)
+{
+    wa::HWND frame = frameWindow(wa::WS_OVERLAPPEDWINDOW | wa::WS_VISIBLE);
+    P<RecordingCore> core = attach(frame, true);
+    g_native.clear();
+    core->setSize({40000, 100});
+    EXPECT_EQ(core->getSize(), (gui::CSize{40000, 100}));
+    EXPECT_FALSE(reached(frame, wa::WM_WINDOWPOSCHANGING));
+    g_native.clear();
+    core->setSize({32766, 100});
+    EXPECT_TRUE(reached(frame, wa::WM_WINDOWPOSCHANGING));
+}
+
+TEST_F(CoreWindow, PlacementWhileMinimisedWaitsForTheRestore)
+{
+    wa::HWND frame = frameWindow(wa::WS_OVERLAPPEDWINDOW | wa::WS_VISIBLE);
+    P<RecordingCore> core = attach(frame, true);
+    const gui::CSize before = core->getSize();
+    wa::ShowWindow(frame, wa::SW_MINIMIZE);
+    wa::test::pump();
+    EXPECT_EQ(core->getBounds(), CRect(50, 60, before.width, before.height));
+    core->setBounds({70, 80, 320, 240});
+    wa::RECT native{};
+    wa::GetWindowRect(frame, &native);
+    EXPECT_EQ(native.left, -32000);
+    EXPECT_EQ(core->getBounds(), CRect(70, 80, 320, 240));
+    wa::ShowWindow(frame, wa::SW_RESTORE);
+    wa::test::pump();
+    wa::GetWindowRect(frame, &native);
+    EXPECT_EQ(native.left, 70);
+    EXPECT_EQ(native.right - native.left, 320);
+
+    // A maximise drops what was asked while minimised.
+    wa::ShowWindow(frame, wa::SW_MINIMIZE);
+    wa::test::pump();
+    core->setBounds({90, 90, 200, 200});
+    wa::ShowWindow(frame, wa::SW_MAXIMIZE);
+    wa::test::pump();
+    wa::ShowWindow(frame, wa::SW_RESTORE);
+    wa::test::pump();
+    wa::GetWindowRect(frame, &native);
+    EXPECT_NE(native.right - native.left, 200);
+}
+
+TEST_F(CoreWindow, WindowAndClientSizesConvertBothWays)
+{
+    const std::pair<wa::DWORD, wa::DWORD> styles[] = {
+        {wa::WS_OVERLAPPEDWINDOW, 0},        {wa::WS_POPUP | wa::WS_SYSMENU, 0},
+        {wa::WS_POPUP | wa::WS_BORDER, 0},   {wa::WS_POPUP, wa::WS_EX_CLIENTEDGE},
+        {wa::WS_POPUP | wa::WS_DLGFRAME, 0}, {wa::WS_POPUP, 0},
+    };
+    for (auto [style, exStyle] : styles) {
+        wa::HWND frame = frameWindow(style, exStyle);
+        P<RecordingCore> core = attach(frame, true);
+        const gui::CSize size{123, 45};
+        EXPECT_EQ(core->windowToClientSize(core->clientToWindowSize(size)), size) << style << " " << exStyle;
+        if (style == (wa::WS_POPUP | wa::WS_BORDER)) {
+            EXPECT_EQ(core->clientToWindowSize(size), (gui::CSize{125, 47}));
+        }
+        if (style == wa::WS_POPUP && exStyle == 0) {
+            EXPECT_EQ(core->clientToWindowSize(size), size);
+        }
+    }
+}
+
+TEST_F(CoreWindow, TextIsMeasuredInTheGivenFont)
+{
+    P<RecordingCore> core = attach(top);
+    P<gui::IFont> font = core->getDefaultFont();
+    gui::CSize one = core->measureTextWithFont(u"M", font.get(), false);
+    gui::CSize two = core->measureTextWithFont(u"MM", font.get(), false);
+    EXPECT_GT(one.width, 0);
+    EXPECT_EQ(two.width, 2 * one.width);
+    EXPECT_EQ(one.height, font->getHeight());
+    P<gui::IFont> big = font->createDerivedFont(40, -1, 0, 0);
+    EXPECT_EQ(core->measureTextWithFont(u"M", big.get(), false).height, 40);
+}
+
+TEST_F(CoreWindow, KeyReleasesReachTheAncestors)
+{
+    P<TestWindow> parent = createObject<TestWindow>();
+    portable->parent = parent;
+    P<RecordingCore> core = attach(top);
+    core->releaseAllKeys(0);
+    EXPECT_EQ(parent->releases, 1);
 }
 
 } // namespace

@@ -4,10 +4,15 @@
 // forwards every setter here; getters answer from the portable window.
 
 #include "orvo/String.h"
+#include "orvo/gui/Geometry.h"
 #include "orvo/gui/Listeners.h"
 #include "orvo/gui/Resources.h"
 
 #include <cstdint>
+
+namespace orvo {
+class IKeyTrigger;
+} // namespace orvo
 
 namespace orvo::gui {
 
@@ -35,6 +40,45 @@ public:
     // Null: the default GUI font.
     virtual void setFont(IFont* font) = 0;
     virtual P<IFont> getFont() = 0;
+    // A new object over the stock GUI font.
+    virtual P<IFont> getDefaultFont() = 0;
+    // Text extent in the font (null: the window's font); (0, 0) when the
+    // system cannot measure.
+    virtual CSize measureTextWithFont(const String& text, IFont* font, bool flag) = 0;
+
+    // Child windows in the parent's client coordinates, top-level windows on
+    // the screen. A minimised top-level window keeps what it is given until
+    // it is restored, and reports the rectangle it had before.
+    virtual void setPosition(CPoint position) = 0;
+    virtual CPoint getPosition() = 0;
+    virtual void setSize(CSize size) = 0;
+    virtual CSize getSize() = 0;
+    virtual void setBounds(const CRect& bounds) = 0;
+    virtual CRect getBounds() = 0;
+    virtual CRect getClientRect() = 0;
+    virtual CSize clientToWindowSize(CSize size) = 0;
+    virtual CSize contentToWindowSize(CSize size) = 0;
+    virtual CSize windowToClientSize(CSize size) = 0;
+    // The client area's top-left relative to the window's.
+    virtual CPoint getClientOffset() = 0;
+    virtual bool isShownOnScreen() = 0;
+    virtual void bringToFront() = 0;
+
+    // A portable menu whose core is a native menu; null forgets the menu and
+    // leaves the bar.
+    virtual void setMenu(IBase* menu) = 0;
+    // False takes the menu bar off the window.
+    virtual void setMenuShown(bool shown) = 0;
+
+    // Null: the whole window.
+    virtual void redraw(const CRect* rect, bool flag) = 0;
+    virtual void update() = 0;
+    virtual void redrawNow(const CRect* rect, bool flag) = 0;
+
+    virtual void addKeyTrigger(IKeyTrigger* trigger) = 0;
+    virtual void removeKeyTrigger(IKeyTrigger* trigger) = 0;
+    // Forgets the pressed keys here and in every ancestor.
+    virtual void releaseAllKeys(std::int32_t argument) = 0;
 
     virtual void addMouseCrossListener(IMouseCrossListener* listener) = 0;
     virtual void addOwnedMouseCrossListener(IMouseCrossListener* listener) = 0;

@@ -37,9 +37,14 @@ public:
     virtual P<IFrailEnum> enumFocusListeners() = 0;
     virtual P<IFrailEnum> enumFileDropListeners() = 0;
 
+    // Null for a top-level window.
+    virtual P<IWindow> getParentWindow() = 0;
+
     // Called by the core window.
     virtual void setFocused(bool focused) = 0;
     virtual void nativeWindowDestroyed() = 0;
+    // Passes on to the key triggers of this window and its ancestors.
+    virtual void releaseAllKeys(std::int32_t argument) = 0;
 };
 
 } // namespace orvo::gui

@@ -9,6 +9,7 @@
 // control that sent them. GUI thread only; no locks.
 
 #include "orvo/FrailArray.h"
+#include "orvo/KeyTriggerManager.h"
 #include "orvo/ListenerList.h"
 #include "orvo/gui/Window.h"
 #include "orvo/gui/win32/IWin32CoreWindow.h"
@@ -67,6 +68,37 @@ public:
     void setCursor(IMouseCursor* cursor) override;
     void setFont(IFont* font) override;
     P<IFont> getFont() override { return m_font; }
+    P<IFont> getDefaultFont() override;
+    CSize measureTextWithFont(const String& text, IFont* font, bool flag) override;
+    void setPosition(CPoint position) override;
+    CPoint getPosition() override { return getPositionImpl(); }
+    void setSize(CSize size) override;
+    CSize getSize() override { return getSizeImpl(); }
+    void setBounds(const CRect& bounds) override;
+    CRect getBounds() override { return getBoundsImpl(); }
+    CRect getClientRect() override;
+    CSize clientToWindowSize(CSize size) override { return clientToWindowSizeImpl(size); }
+    CSize contentToWindowSize(CSize size) override { return contentToWindowSizeImpl(size); }
+    CSize windowToClientSize(CSize size) override { return windowToClientSizeImpl(size); }
+    CPoint getClientOffset() override;
+    bool isShownOnScreen() override;
+    void bringToFront() override { bringToFrontImpl(); }
+    void setMenu(IBase* menu) override;
+    void setMenuShown(bool shown) override;
+    void redraw(const CRect* rect, bool flag) override;
+    void update() override;
+    void redrawNow(const CRect* rect, bool flag) override;
+    void addKeyTrigger(IKeyTrigger* trigger) override;
+    void removeKeyTrigger(IKeyTrigger* trigger) override;
+    void releaseAllKeys(std::int32_t argument) override;
+
+    // Text measuring for the controls' preferred sizes; a null font is the
+    // DC's current one. (0, 0) and 0 when no DC can be had.
+    CSize measureText(winapi::HFONT font, const char16_t* text, int count, bool useFontHeight);
+    CSize measureString(winapi::HFONT font, const String& text);
+    CSize measureTextInWindowFont(const String& text);
+    std::int32_t getFontHeight(winapi::HFONT font, winapi::HDC dc);
+    winapi::HFONT getFontHandle();
 
     void addMouseCrossListener(IMouseCrossListener* listener) override;
     void addOwnedMouseCrossListener(IMouseCrossListener* listener) override;
@@ -217,6 +249,20 @@ protected:
     virtual bool dispatchToMessageHandlers(winapi::LRESULT* result, winapi::UINT message,
                                            winapi::WPARAM wParam, winapi::LPARAM lParam);
 
+    virtual bool onWindowPosChanging(winapi::LRESULT* result, winapi::WINDOWPOS* position);
+    virtual CPoint getPositionImpl();
+    virtual CSize getSizeImpl();
+    virtual CRect getBoundsImpl();
+    virtual CSize clientToWindowSizeImpl(CSize size);
+    virtual CSize contentToWindowSizeImpl(CSize size) { return clientToWindowSizeImpl(size); }
+    virtual CSize windowToClientSizeImpl(CSize size);
+    virtual void bringToFrontImpl();
+    // SetWindowPos that forces sizes above 32766 through WM_WINDOWPOSCHANGING
+    // and leaves a minimised top-level window alone until it is restored.
+    winapi::BOOL setWindowPos(winapi::HWND after, int x, int y, int width, int height, winapi::UINT flags);
+    // The window rectangle; a minimised top-level window's from before.
+    winapi::RECT getWindowRectTracked();
+    void applyDeferredPlacement();
     virtual void setTextImpl(const String& text);
     virtual String getTextImpl();
     virtual void setVisibleImpl(bool visible);
@@ -232,6 +278,8 @@ protected:
     winapi::HBRUSH ensureBackgroundBrush();
 
 private:
+    bool isTopLevel();
+    bool isMinimised();
     void dropBackgroundBrush();
     void startMouseTracking();
     void stopMouseTracking();
@@ -274,6 +322,17 @@ private:
     bool m_inSizeMove = false;
     bool m_deferRectNotifications = false;
     bool m_destroying = false;
+    P<IBase> m_menu;
+    bool m_requestedWidth = false;
+    std::int32_t m_width = 0;
+    bool m_requestedHeight = false;
+    std::int32_t m_height = 0;
+    bool m_requestedPosition = false;
+    std::int32_t m_x = 0;
+    std::int32_t m_y = 0;
+    winapi::RECT m_restoredRect{};
+    bool m_placementPending = false;
+    P<CKeyTriggerManager> m_keyTriggers;
 };
 
 } // namespace orvo::gui::win32
