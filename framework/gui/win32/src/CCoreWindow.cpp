@@ -331,6 +331,9 @@ bool CCoreWindow::onDestroy(winapi::LRESULT*)
     if (!m_destroying && m_portableWindow) {
         m_portableWindow->nativeWindowDestroyed();
     }
+    if (m_menu) {
+        winapi::SetMenu(window, nullptr);
+    }
     winapi::RemovePropW(window, kThisProperty);
     // The window's own procedure still sees the rest of its destruction, and
     // this object its WM_NCDESTROY.
@@ -1038,6 +1041,25 @@ CSize CCoreWindow::measureTextInWindowFont(const String& text)
 CSize CCoreWindow::measureTextWithFont(const String& text, IFont* font, bool)
 {
     return measureString(font ? checkedCast<IWin32Font>(font)->getHandle() : getFontHandle(), text);
+}
+
+P<ICoreWindow> CCoreWindow::getWin32WindowImpl()
+{
+    return checkedCast<IWin32CoreWindow>(static_cast<ICoreWindow*>(this));
+}
+
+void CCoreWindow::resetLayoutFlags()
+{
+    m_layoutHints.flag1 = false;
+    m_layoutHints.flag2 = false;
+}
+
+void CCoreWindow::setBoundsIfChanged(CPoint position)
+{
+    CRect wanted{position.x, position.y, m_layoutHints.width, m_layoutHints.height};
+    if (!(wanted == getBounds())) {
+        setBounds(wanted);
+    }
 }
 
 void CCoreWindow::addKeyTrigger(IKeyTrigger* trigger)

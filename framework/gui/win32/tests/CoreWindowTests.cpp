@@ -557,4 +557,21 @@ TEST_F(CoreWindow, KeyReleasesReachTheAncestors)
     EXPECT_EQ(parent->releases, 1);
 }
 
+TEST_F(CoreWindow, LayoutPlacesOnlyWhatChanged)
+{
+    wa::HWND inner = child(u"STATIC", wa::SS_LEFT, 10, 10, 50, 30, 1006);
+    P<RecordingCore> core = attach(inner);
+    EXPECT_EQ(core->getDefaultLayoutHints(2), (gui::LayoutHints{0, 0, true, true}));
+    core->setLayoutHints({80, 20, true, true});
+    core->resetLayoutFlags();
+    EXPECT_EQ(core->getLayoutHints(), (gui::LayoutHints{80, 20, false, false}));
+    core->setBoundsIfChanged({5, 6});
+    EXPECT_EQ(core->getBounds(), CRect(5, 6, 80, 20));
+    wa::test::MessageSpy spy(inner);
+    core->setBoundsIfChanged({5, 6});
+    EXPECT_TRUE(spy.recordsOf(wa::WM_WINDOWPOSCHANGING).empty());
+    EXPECT_EQ(core->getWin32Window().get(), static_cast<gui::ICoreWindow*>(core.get()));
+    EXPECT_EQ(core->getScrollOrigin(), (gui::CPoint{0, 0}));
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "orvo/gui/Resources.h"
 
 #include <cstdint>
+#include <typeinfo>
 
 namespace orvo {
 class IKeyTrigger;
@@ -74,6 +75,35 @@ public:
     virtual void redraw(const CRect* rect, bool flag) = 0;
     virtual void update() = 0;
     virtual void redrawNow(const CRect* rect, bool flag) = 0;
+
+    // The window itself; CCastError when it is no native window.
+    virtual P<ICoreWindow> getWin32Window() = 0;
+    virtual P<ICoreWindow> getNativeWindow() = 0;
+    // (0, 0) in every core window.
+    virtual CPoint getScrollOrigin() = 0;
+
+    // Layout passes: reset clears both flags of the stored hints; refine
+    // answers whether another pass is wanted; setBoundsIfChanged places the
+    // window at the point with the stored hints' size when that differs.
+    virtual void resetLayoutFlags() = 0;
+    virtual bool refineLayoutHints() = 0;
+    virtual void finishLayout() = 0;
+    virtual void setBoundsIfChanged(CPoint position) = 0;
+    virtual void setLayoutHints(const LayoutHints& hints) = 0;
+    virtual LayoutHints getLayoutHints() = 0;
+    virtual LayoutHints getDefaultLayoutHints(std::int32_t kind) = 0;
+    virtual bool hasSizeConstraint() = 0;
+    virtual void constrainSize(CSize* size) = 0;
+
+    // What the portable window tells; nothing in a plain core window.
+    virtual void setHintAdjuster(std::int32_t kind, IBase* adjuster) = 0;
+    virtual void setSkin(const String& skin) = 0;
+    virtual void onPropertyChanged(const String& name) = 0;
+    virtual void onPropertyAdded(const String& name) = 0;
+    virtual void onPropertyRemoved(const String& name) = 0;
+    virtual void onPropertiesCleared() = 0;
+    // The object of the type that the window keeps beside it, or null.
+    virtual P<IBase> queryAttachedObject(const std::type_info& type) = 0;
 
     virtual void addKeyTrigger(IKeyTrigger* trigger) = 0;
     virtual void removeKeyTrigger(IKeyTrigger* trigger) = 0;

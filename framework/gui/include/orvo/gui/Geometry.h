@@ -20,4 +20,14 @@ struct CSize {
     friend constexpr bool operator==(const CSize&, const CSize&) = default;
 };
 
+// What a layout item asks for: fresh hints are (0, 0, true, true); hints of
+// two sources combine by the larger width and height and both flags.
+struct LayoutHints {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool flag1 = true;
+    bool flag2 = true;
+    friend constexpr bool operator==(const LayoutHints&, const LayoutHints&) = default;
+};
+
 } // namespace orvo::gui

@@ -88,6 +88,25 @@ public:
     void redraw(const CRect* rect, bool flag) override;
     void update() override;
     void redrawNow(const CRect* rect, bool flag) override;
+    P<ICoreWindow> getWin32Window() override { return getWin32WindowImpl(); }
+    P<ICoreWindow> getNativeWindow() override { return getWin32WindowImpl(); }
+    CPoint getScrollOrigin() override { return {0, 0}; }
+    void resetLayoutFlags() override;
+    bool refineLayoutHints() override { return refineLayoutHintsImpl(); }
+    void finishLayout() override { finishLayoutImpl(); }
+    void setBoundsIfChanged(CPoint position) override;
+    void setLayoutHints(const LayoutHints& hints) override { m_layoutHints = hints; }
+    LayoutHints getLayoutHints() override { return getLayoutHintsImpl(); }
+    LayoutHints getDefaultLayoutHints(std::int32_t kind) override { return getDefaultLayoutHintsImpl(kind); }
+    bool hasSizeConstraint() override { return hasSizeConstraintImpl(); }
+    void constrainSize(CSize* size) override { constrainSizeImpl(size); }
+    void setHintAdjuster(std::int32_t, IBase*) override {}
+    void setSkin(const String&) override {}
+    void onPropertyChanged(const String&) override {}
+    void onPropertyAdded(const String&) override {}
+    void onPropertyRemoved(const String&) override {}
+    void onPropertiesCleared() override {}
+    P<IBase> queryAttachedObject(const std::type_info&) override { return nullptr; }
     void addKeyTrigger(IKeyTrigger* trigger) override;
     void removeKeyTrigger(IKeyTrigger* trigger) override;
     void releaseAllKeys(std::int32_t argument) override;
@@ -249,6 +268,13 @@ protected:
     virtual bool dispatchToMessageHandlers(winapi::LRESULT* result, winapi::UINT message,
                                            winapi::WPARAM wParam, winapi::LPARAM lParam);
 
+    virtual P<ICoreWindow> getWin32WindowImpl();
+    virtual bool refineLayoutHintsImpl() { return false; }
+    virtual void finishLayoutImpl() {}
+    virtual LayoutHints getLayoutHintsImpl() { return m_layoutHints; }
+    virtual LayoutHints getDefaultLayoutHintsImpl(std::int32_t) { return {}; }
+    virtual bool hasSizeConstraintImpl() { return false; }
+    virtual void constrainSizeImpl(CSize*) {}
     virtual bool onWindowPosChanging(winapi::LRESULT* result, winapi::WINDOWPOS* position);
     virtual CPoint getPositionImpl();
     virtual CSize getSizeImpl();
@@ -296,6 +322,7 @@ private:
     P<IWin32WindowSystem> m_windowSystem;
     bool m_mouseInside = false;
     bool m_trackingMouse = false;
+    LayoutHints m_layoutHints;
     TFrailArray<IMouseMoveListener> m_mouseMoveListeners;
     TFrailArray<IMouseDragListener> m_mouseDragListeners;
     TFrailArray<IMouseButtonListener> m_mouseButtonListeners;
