@@ -1,3 +1,4 @@
+#include "TestWindow.h"
 #include "orvo/gui/win32/CCoreWindow.h"
 #include "orvo/gui/win32/CWindowSystem.h"
 #include "testsupport/XTestInput.h"
@@ -13,32 +14,6 @@ namespace {
 
 using namespace orvo;
 namespace wa = winapi;
-
-class CrossWindow : public CObject, public virtual gui::IWindow {
-public:
-    String getText() override { return ""; }
-    bool getTextColour(std::uint32_t*) override { return false; }
-    bool getBackgroundColour(std::uint32_t*) override { return false; }
-    P<gui::IFont> getFont() override { return nullptr; }
-    bool isVisible() override { return true; }
-    bool isEnabled() override { return true; }
-    bool hasFocus() override { return false; }
-    P<IBase> getParentObject() override { return nullptr; }
-    P<gui::IMouseCursor> getCursor() override { return nullptr; }
-    P<IFrailEnum> enumMouseCrossListeners() override { return crossListeners.getEnum(); }
-    P<IFrailEnum> enumMouseMoveListeners() override { return nullptr; }
-    P<IFrailEnum> enumMouseDragListeners() override { return nullptr; }
-    P<IFrailEnum> enumMouseButtonListeners() override { return nullptr; }
-    P<IFrailEnum> enumTouchListeners() override { return nullptr; }
-    P<IFrailEnum> enumWindowRectListeners() override { return nullptr; }
-    P<IFrailEnum> enumFocusListeners() override { return nullptr; }
-    P<IFrailEnum> enumFileDropListeners() override { return nullptr; }
-    P<gui::IWindow> getParentWindow() override { return nullptr; }
-    void setFocused(bool) override {}
-    void nativeWindowDestroyed() override {}
-    void releaseAllKeys(std::int32_t) override {}
-    TFrailArray<gui::IMouseCrossListener> crossListeners;
-};
 
 struct Cross : CObject, virtual gui::IMouseCrossListener {};
 
@@ -86,7 +61,7 @@ TEST_F(CoreWindowX11, TheRealPointerOverAChildAndOffTheWindow)
                                          150, 120, 300, 200, nullptr, nullptr, nullptr, nullptr);
     wa::HWND button = wa::CreateWindowExW(0, u"BUTTON", u"Inside", wa::WS_CHILD | wa::WS_VISIBLE, 20, 20, 120,
                                           40, frame, nullptr, nullptr, nullptr);
-    P<CrossWindow> portable = createObject<CrossWindow>();
+    P<guitest::TestWindow> portable = createObject<guitest::TestWindow>();
     P<Cross> listener = createObject<Cross>();
     portable->crossListeners.addWeak(listener.get());
     P<gui::win32::CCoreWindow> core =
