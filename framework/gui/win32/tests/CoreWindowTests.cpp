@@ -1,4 +1,5 @@
 #include "TestWindow.h"
+#include "orvo/Exceptions.h"
 #include "orvo/gui/win32/CCoreWindow.h"
 #include "orvo/gui/win32/CWindowSystem.h"
 #include "orvo/gui/win32/IWin32CoreMenu.h"
@@ -534,6 +535,36 @@ TEST_F(CoreWindow, LayoutPlacesOnlyWhatChanged)
     EXPECT_TRUE(spy.recordsOf(wa::WM_WINDOWPOSCHANGING).empty());
     EXPECT_EQ(core->getWin32Window().get(), static_cast<gui::ICoreWindow*>(core.get()));
     EXPECT_EQ(core->getScrollOrigin(), (gui::CPoint{0, 0}));
+}
+
+TEST_F(CoreWindow, ObjectsOfTheWrongKindAreRefused)
+{
+    struct Cursor : CObject, virtual gui::IMouseCursor {};
+    struct Font : CObject, virtual gui::IFont {
+        String getName() override { return "x"; }
+        std::int32_t getStyle() override { return 0; }
+        std::int32_t getAntialiasing() override { return 0; }
+        std::int32_t getHeight() override { return 0; }
+        std::int32_t getAscent() override { return 0; }
+        std::int32_t getDescent() override { return 0; }
+        std::int32_t getExternalLeading() override { return 0; }
+        P<gui::IFont> createDerivedFont(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override
+        {
+            return nullptr;
+        }
+    };
+    P<RecordingCore> core = attach(top);
+    P<Font> font = createObject<Font>();
+    P<Cursor> cursor = createObject<Cursor>();
+    EXPECT_THROW(core->setFont(font.get()), CCastError);
+    EXPECT_THROW(core->measureTextWithFont(u"x", font.get(), false), CCastError);
+    EXPECT_THROW(core->setCursor(cursor.get()), CCastError);
+    EXPECT_THROW(core->setMenu(cursor.get()), CCastError);
+    // A cursor of the system is used on WM_SETCURSOR.
+    P<gui::IMouseCursor> hand = system->getMouseCursor(11);
+    core->setCursor(hand.get());
+    EXPECT_EQ(wa::SendMessageW(top, wa::WM_SETCURSOR, reinterpret_cast<wa::WPARAM>(top), 1), 1);
+    EXPECT_EQ(wa::GetCursor(), wa::LoadCursorW(nullptr, wa::IDC_HAND));
 }
 
 } // namespace
