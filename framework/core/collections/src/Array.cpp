@@ -536,4 +536,10 @@ P<IConstEnum> getConstArrayEnum(const PC<IConstArray>& array)
     return array->getConstEnum();
 }
 
+String nextAsString(IConstEnum* objects)
+{
+    PC<IBase> object = objects->next();
+    return String(dynamicCast<IString>(const_cast<IBase*>(object.get())));
+}
+
 } // namespace orvo

@@ -289,3 +289,21 @@ TEST(ConstArrayTest, HoldsConstReferences)
     EXPECT_TRUE(empty->isEmpty());
     EXPECT_FALSE(getConstArrayEnum(empty)->hasNext());
 }
+
+namespace {
+
+TEST(NextAsString, GivesStringsAndNullForOtherObjects)
+{
+    P<IArray> array = createArray();
+    String text("*.jpg");
+    array->add(text.get());
+    array->add(createObject<CItem>("a").get());
+    P<IEnum> objects = array->getEnum();
+    String first = nextAsString(objects.get());
+    ASSERT_FALSE(first->isNull());
+    EXPECT_EQ(first.get(), text.get());
+    EXPECT_TRUE(nextAsString(objects.get())->isNull());
+    EXPECT_THROW(nextAsString(objects.get()), CEndOfEnumError);
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 
 #include "orvo/Enumerators.h"
 #include "orvo/SimpleArray.h"
+#include "orvo/String.h"
 
 #include <cstdint>
 
@@ -208,6 +209,10 @@ private:
 };
 
 P<IArray> createArray();
+
+// The enumerator's next object as a String; null when the object is no
+// string. Throws CEndOfEnumError at the end.
+String nextAsString(IConstEnum* objects);
 P<IConstArray> createConstArray();
 // A const pointer holding a new empty const array.
 PC<IConstArray> createEmptyConstArray();

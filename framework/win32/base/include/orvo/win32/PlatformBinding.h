@@ -51,6 +51,14 @@ namespace media::win32 {
 class CSystem;
 } // namespace media::win32
 
+namespace gui {
+class IWindowSystem;
+class CWindowSystemRegistry;
+namespace win32 {
+class CWindowSystem;
+} // namespace win32
+} // namespace gui
+
 // Accessors defined in this library (src/PlatformBinding.cpp, src/Singleton.cpp).
 P<IMutexFactory>& getMutexFactory();
 const P<ISignalFactory>& getSignalFactory();
@@ -81,6 +89,13 @@ P<IURI> pathesPathToURI(const String& path);
 
 // Defined in velmora_win32_pipes (src/pipes/CPipeManager.cpp).
 const P<IPipeManager>& getPipeManager();
+
+// Defined in velmora_gui_win32 (src/WindowSystemBinding.cpp): the window
+// system's holder is released at exit before the registry's.
+namespace gui {
+const P<IWindowSystem>& getWindowSystem();
+const P<CWindowSystemRegistry>& getWindowSystemRegistry();
+} // namespace gui
 
 } // namespace orvo
 
@@ -115,11 +130,17 @@ P<CPipeManager> newPipeManager();
 // has no accessor yet.
 P<media::win32::CSystem> newMediaSystem();
 
+// Defined in velmora_gui_win32 (src/WindowSystemBinding.cpp).
+P<gui::win32::CWindowSystem> newWindowSystem();
+P<gui::CWindowSystemRegistry> newWindowSystemRegistry();
+// A new window system with its factories, registered as "default".
+P<gui::IWindowSystem> makeWindowSystem();
+
 // The socket layer's creators (connections with the TCP connection factory,
 // proxies) are in velmora_net_win32 (orvo/net/win32/NetBinding.h).
 
 // Still missing, with their creators and accessors: the name resolver manager
-// with the TCP/UDP and DNS resolvers, the image-scan converter manager with
-// its RGBA converter factory, and the window system with its registry.
+// with the TCP/UDP and DNS resolvers, and the image-scan converter manager
+// with its RGBA converter factory.
 
 } // namespace orvo::win32

@@ -1,0 +1,80 @@
+#include "TestWindow.h"
+#include "orvo/gui/win32/CCoreWindow.h"
+#include "orvo/gui/win32/CWindowSystem.h"
+#include "testsupport/XTestInput.h"
+#include "winapi/test/Harness.h"
+#include "winapi/x11/Backend.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+namespace {
+
+using namespace orvo;
+namespace wa = winapi;
+
+struct Cross : CObject, virtual gui::IMouseCrossListener {};
+
+class CoreWindowX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(wa::x11::install());
+        ASSERT_TRUE(testsupport::xtestAvailable());
+    }
+    void TearDown() override
+    {
+        wa::test::pump();
+        wa::x11::uninstall();
+    }
+
+    // Runs the GUI thread's loop and the window system's work step until the
+    // condition holds (at most the deadline).
+    bool waitFor(gui::win32::CWindowSystem* system, const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const wa::UINT_PTR timer = wa::SetTimer(nullptr, 0, 10, nullptr);
+        bool met = false;
+        while (!met && std::chrono::steady_clock::now() < deadline) {
+            wa::MSG msg;
+            if (wa::GetMessageW(&msg, nullptr, 0, 0) <= 0) {
+                break;
+            }
+            wa::TranslateMessage(&msg);
+            wa::DispatchMessageW(&msg);
+            static_cast<IWorker*>(static_cast<gui::IWindowSystem*>(system))->work();
+            met = done();
+        }
+        wa::KillTimer(nullptr, timer);
+        return met;
+    }
+
+    wa::test::Harness harness;
+};
+
+TEST_F(CoreWindowX11, TheRealPointerOverAChildAndOffTheWindow)
+{
+    P<gui::win32::CWindowSystem> system = createObject<gui::win32::CWindowSystem>();
+    wa::HWND frame = wa::CreateWindowExW(0, u"STATIC", u"", wa::WS_POPUP | wa::WS_VISIBLE | wa::WS_BORDER,
+                                         150, 120, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    wa::HWND button = wa::CreateWindowExW(0, u"BUTTON", u"Inside", wa::WS_CHILD | wa::WS_VISIBLE, 20, 20, 120,
+                                          40, frame, nullptr, nullptr, nullptr);
+    P<guitest::TestWindow> portable = createObject<guitest::TestWindow>();
+    P<Cross> listener = createObject<Cross>();
+    portable->crossListeners.addWeak(listener.get());
+    P<gui::win32::CCoreWindow> core =
+        createObject<gui::win32::CCoreWindow>(portable.get(), system.get(), frame, true);
+    wa::test::pump();
+
+    wa::POINT onButton{30, 30};
+    wa::ClientToScreen(button, &onButton);
+    testsupport::pointerTo(onButton.x, onButton.y);
+    EXPECT_TRUE(waitFor(system.get(), [&] { return core->isMouseInside(); }));
+    testsupport::pointerTo(700, 600);
+    EXPECT_TRUE(waitFor(system.get(), [&] { return !core->isMouseInside(); }));
+    core = nullptr;
+}
+
+} // namespace
