@@ -296,7 +296,7 @@ protected:
 
     // Presses the left button one pixel inside the end edge of the item, in
     // the item row: the point pressed, or (-1, -1) when the edge is not shown.
-    wxPoint pressAtEnd(const orvo::P<halv::CTrackListBoxPictureItem>& item, wxUIActionSimulator& pointer)
+    wxPoint pressAtEnd(const orvo::P<CDynamicRowListBoxRowItem>& item, wxUIActionSimulator& pointer)
     {
         layout();
         testsupport::letToolkitWork(5);
@@ -892,6 +892,32 @@ TEST_F(SlideshowList, CreditsEntriesArePlacedByTheirPositionAndBackground)
     }
 }
 
+TEST_F(SlideshowList, TheRowShowsEntriesWithTheirFirstPage)
+{
+    using halv::CCreditsWizardResult;
+    pictures(4);
+    const orvo::P<CCreditsWizardResult> begin = creditsAt(CCreditsWizardResult::kBegin, true);
+    const orvo::P<CCreditsWizardResult> end = creditsAt(CCreditsWizardResult::kEnd, false);
+    // The overlay's page: a white bar standing for its lines.
+    orvo::P<graphics::CGraphicDocument> page = graphics::CGraphicDocument::create();
+    page->addElement(graphics::CGraphicRectangle::create(graphics::CDoubleRect(10, 10, 80, 20), *wxWHITE_PEN,
+                                                         *wxWHITE_BRUSH));
+    begin->addDocument(page);
+    const auto overlay = entry(list->insertItemAt(begin.get(), 8));
+    const auto opaque = entry(list->insertItemAt(end.get(), 6));
+    layout();
+    testsupport::letToolkitWork(10);
+    EXPECT_FALSE(testsupport::saveWindowGrab(list, "tracklist_credits_entries.png").empty());
+    // The opaque entry shows its blue background where the pointer finds it.
+    const std::vector<wxPoint> at = list->getTimePositions((opaque->getStart() + opaque->getEnd()) / 2);
+    ASSERT_FALSE(at.empty());
+    const wxPoint inside(at.front().x, at.front().y + list->getRowsHeight(2) + 30);
+    const wxImage shot = testsupport::grabWindow(list);
+    ASSERT_TRUE(wxRect(shot.GetSize()).Contains(inside));
+    EXPECT_GT(shot.GetBlue(inside.x, inside.y), shot.GetRed(inside.x, inside.y) + 60);
+    EXPECT_TRUE(overlay->isOverlay());
+}
+
 TEST_F(SlideshowList, AnOverlayOverTheLastTransitionLeavesItsPicturesAnswered)
 {
     const auto made = pictures(3);
@@ -953,16 +979,9 @@ TEST_F(SlideshowList, AnEdgeDragMakesAnEntryAtMostThreeHundredSecondsLong)
     list->setZoom(1);
     pictures(2);
     const auto item = entry(list->insertItemAt(creditsAt(halv::CCreditsWizardResult::kEnd, false).get(), 20));
-    layout();
-    testsupport::letToolkitWork(5);
-    const std::vector<wxPoint> edge = list->getTimePositions(item->getEnd());
-    ASSERT_FALSE(edge.empty());
-    const wxPoint at(edge.front().x - 1, edge.front().y + list->getRowsHeight(2) + 30);
     wxUIActionSimulator pointer;
-    pointer.MouseMove(list->ClientToScreen(at));
-    testsupport::letToolkitWork(3);
-    pointer.MouseDown();
-    testsupport::letToolkitWork(3);
+    const wxPoint at = pressAtEnd(item, pointer);
+    ASSERT_GE(at.x, 0);
     // 1 pixel per second: 400 pixels to the right asks for 420 s.
     for (int step = 1; step <= 8; ++step) {
         pointer.MouseMove(list->ClientToScreen(at + wxPoint(50 * step, 0)));
