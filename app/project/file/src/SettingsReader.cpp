@@ -1,5 +1,7 @@
 #include "halv/SettingsReader.h"
 
+#include "halv/CreditsWizardResult.h"
+
 #include "ProjectResources.h"
 
 #include "graphics/Base64Resources.h"
@@ -281,8 +283,8 @@ bool CSettingsReader::readTracks(wxXmlNode* node)
         } else if (name == "transition" && m_model.fileVersion >= 2) {
             ok = readTransition(child);
         } else if (name == "credits") {
-            doubleAttribute(child, "duration", 3.0);
-            ++m_model.creditsLeftOut;
+            // The description's own duration is the entry's length.
+            m_model.credits.push_back({std::make_shared<const wxXmlNode>(*child), nullptr});
         } else {
             throw CError(
                 CError::kXMLError,
@@ -452,15 +454,22 @@ bool CSettingsReader::readDocuments()
         }
         subtitle.document = document;
     }
-    return true;
-}
-
-wxString CSettingsReader::getNoticeText() const
-{
-    if (m_model.creditsLeftOut == 0) {
-        return wxString();
+    std::vector<orvo::P<CCreditsWizardResult>> descriptions;
+    for (const ProjectCredits& entry : m_model.credits) {
+        orvo::P<CCreditsWizardResult> credits = CCreditsWizardResult::create();
+        try {
+            credits->readXml(const_cast<wxXmlNode*>(entry.data.get()));
+        } catch (const CError& error) {
+            return refuse(wxString::FromUTF8(error.getString() ? error.getString() : ""));
+        } catch (const orvo::CException& error) {
+            return refuse(wxutil::toWxString(error.getText()));
+        }
+        descriptions.push_back(credits);
     }
-    return localized("halv.CSettingsReader.creditsnotkept", "The credits of this project are not kept.");
+    for (std::size_t i = 0; i < descriptions.size(); ++i) {
+        m_model.credits[i].credits = descriptions[i];
+    }
+    return true;
 }
 
 wxString CSettingsReader::getMusicErrorText() const

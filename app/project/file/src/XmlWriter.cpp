@@ -4,6 +4,7 @@
 
 #include "graphics/Base64Resources.h"
 #include "graphics/GraphicContainer.h"
+#include "halv/CreditsWizardResult.h"
 #include "vantel/infilexml/InfileFilters.h"
 #include "vantel/infilexml/InfileText.h"
 #include "wxutil/WxString.h"
@@ -130,6 +131,13 @@ void CXmlWriter::addTransition(const wxString& textId, double duration, bool aut
     transition->AddAttribute("manualtransition", boolText(manual));
 }
 
+void CXmlWriter::addCredits(const CCreditsWizardResult& credits)
+{
+    wxXmlNode* node = element(*m_tracks, "credits");
+    addIndex(node);
+    credits.writeXml(node);
+}
+
 void CXmlWriter::addMusic(const wxString& path, double duration)
 {
     wxXmlNode* music = element(*m_music, "music");
@@ -161,6 +169,11 @@ void CXmlWriter::writeModel(const ProjectModel& model)
         } else if (const auto* transition = std::get_if<ProjectTransition>(&item)) {
             addTransition(transition->textId, transition->duration, transition->autoResizable,
                           transition->manual);
+        }
+    }
+    for (const ProjectCredits& credits : model.credits) {
+        if (credits.credits) {
+            addCredits(*credits.credits);
         }
     }
     for (const ProjectMusic& music : model.music) {

@@ -3,6 +3,7 @@
 
 #include "TestClips.h"
 
+#include "halv/CreditsWizardResult.h"
 #include "halv/HalvernApp.h"
 #include "halv/SettingsReader.h"
 #include "halv/VantelHandler.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
+#include <wx/regex.h>
 
 #include <cmath>
 #include <thread>
@@ -58,6 +60,25 @@ orvo::P<graphics::CGraphicElement> imageElement(const wxString& file, unsigned c
     return image;
 }
 
+// Fading credits at the end over a colour, two pages of white text.
+orvo::P<halv::CCreditsWizardResult> fadingCredits()
+{
+    const orvo::P<halv::CCreditsWizardResult> credits = halv::CCreditsWizardResult::create();
+    credits->setType(halv::CCreditsWizardResult::kFading);
+    credits->setPosition(halv::CCreditsWizardResult::kEnd);
+    credits->setBackgroundColour(wxColour(20, 40, 160));
+    credits->setDuration(6);
+    credits->setFadeInOut(false);
+    for (const char* word : {"ALPHA", "OMEGA"}) {
+        orvo::P<graphics::CGraphicDocument> page = graphics::CGraphicDocument::create();
+        auto text = orvo::createObject<graphics::CGraphicText>();
+        text->setText(word, true);
+        page->addElement(text);
+        credits->addDocument(page);
+    }
+    return credits;
+}
+
 // The show of the round trip, written the way the frame writes it.
 wxString writeShow(const testsupport::TempDir& dir)
 {
@@ -89,6 +110,7 @@ wxString writeShow(const testsupport::TempDir& dir)
     writer.addTransition("transition_wipe", 1.5, false, true);
     writer.addPicture("/photos/c.jpg", 2.5, kPi, true, nullptr);
     writer.addVideo("/clips/d.mp4", 1.5, 20, {{2, 3.5}, {7, 8}});
+    writer.addCredits(*fadingCredits());
     writer.addMusic("/music/one.mp3", 95.7);
     writer.addMusic("/music/two.ogg", 120);
 
@@ -129,7 +151,9 @@ TEST(ProjectFile, SaveLoadAndSaveAgainGiveTheSameBytesAndModel)
           "<video filename=\"file:///clips/d.mp4\" index=\"5\" starttime=\"1.500000\" "
           "duration=\"20.000000\">\n"
           "   <cuts>\n    <cut from=\"2.000000\" to=\"3.500000\"/>",
-          "<music filename=\"file:///music/one.mp3\" duration=\"95.700000\" index=\"6\"/>",
+          "<credits index=\"6\" type=\"ct_fading\" background=\"bt_singlecolor\" position=\"cp_end\" "
+          "duration=\"6.000000\" fadeinout=\"false\" color=\"#1428A0\">\n   <documents>\n    <document",
+          "<music filename=\"file:///music/one.mp3\" duration=\"95.700000\" index=\"7\"/>",
           "<setting key=\"randomplugins\" count=\"2\">\n   <item value=\"transition_wipe\"/>",
           "<subtitle fromposition=\"6.000000\" duration=\"3.000000\" fadeduration=\"-1.000000\" "
           "specialuse=\"2\">",
@@ -178,11 +202,28 @@ TEST(ProjectFile, SaveLoadAndSaveAgainGiveTheSameBytesAndModel)
     EXPECT_EQ(embedded->getBitmap()->ConvertToImage().GetRed(3, 3), 30) << "the missing file was embedded";
     EXPECT_EQ(model.subtitles[1].specialUse, 2);
     EXPECT_DOUBLE_EQ(model.subtitles[1].fadeDuration, -1);
+    ASSERT_EQ(model.credits.size(), 1u);
+    const orvo::P<halv::CCreditsWizardResult>& credits = model.credits[0].credits;
+    ASSERT_TRUE(credits);
+    EXPECT_EQ(credits->getType(), halv::CCreditsWizardResult::kFading);
+    EXPECT_EQ(credits->getPosition(), halv::CCreditsWizardResult::kEnd);
+    EXPECT_EQ(credits->getColour(), wxColour(20, 40, 160));
+    EXPECT_DOUBLE_EQ(credits->getDuration(), 6);
+    EXPECT_FALSE(credits->isFadeInOut());
+    ASSERT_EQ(credits->getDocumentCount(), 2);
+    auto* omega = dynamic_cast<graphics::CGraphicText*>(credits->getDocument(1)->getElement(0).get());
+    ASSERT_TRUE(omega);
+    EXPECT_EQ(omega->getPlainText(), "OMEGA");
 
     CXmlWriter again(true, 2);
     again.writeModel(model);
     const wxString second = again.getDocumentText();
-    EXPECT_EQ(second.utf8_string(), first.utf8_string());
+    // Credits pages number their elements by process serials.
+    const auto numbered = [](wxString text) {
+        wxRegEx("unique=\"[0-9]+\"").ReplaceAll(&text, "unique");
+        return text.utf8_string();
+    };
+    EXPECT_EQ(numbered(second), numbered(first));
 
     auto reread = orvo::createObject<CSettingsReader>();
     reread->setTransitionNames(transitionNames());
@@ -390,8 +431,8 @@ TEST(ProjectFile, TheReaderKeepsTheFirstSettingAndEveryListItem)
     ASSERT_EQ(model.tracks.size(), 1u) << "the picture without a file name is skipped";
     EXPECT_EQ(std::get<halv::ProjectVideo>(model.tracks[0]).cuts, (halv::CutRanges{{1, 2}}));
     EXPECT_TRUE(model.subtitles.empty()) << "a subtitle without document data is skipped";
-    EXPECT_EQ(model.creditsLeftOut, 1);
-    EXPECT_FALSE(reader->getNoticeText().empty());
+    ASSERT_EQ(model.credits.size(), 1u) << "read on the GUI thread";
+    EXPECT_FALSE(model.credits[0].credits);
 
     // Applied only on request, on the GUI thread.
     reader->applyDisplaySystem();
@@ -414,6 +455,35 @@ std::string nestedGroups(int depth)
 // Subtitle documents nested past the loader's bound and attributes past its
 // length are refused as XML errors before anything is copied or built on
 // them (a document 100,000 levels deep overflowed the stack when copied).
+TEST(ProjectFile, CreditsThatCannotBeReadFailTheLoadWithTheirError)
+{
+    struct Row {
+        const char* credits;
+        const char* error;
+    };
+    for (const Row& row : {
+             Row{"<credits type=\"ct_fading\" background=\"bt_transparent\" position=\"cp_end\"/>",
+                 "CCreditsWizardResult: no documents node found"},
+             Row{"<credits type=\"ct_fading\" background=\"bt_image\" position=\"cp_end\" "
+                 "imageuri=\"http://example.com/a.jpg\"><documents/></credits>",
+                 "CCreditsWizardResult: no imageuri was set for imagetype"},
+         }) {
+        SCOPED_TRACE(row.credits);
+        auto reader = orvo::createObject<CSettingsReader>();
+        reader->setProjectXml(
+            project(wxString("  <credits type=\"ct_scrolling\" background=\"bt_transparent\" "
+                             "position=\"cp_begin\"><documents/></credits>\n  ") +
+                        row.credits + "\n",
+                    " <display-system norm=\"pal\" aspect-ratio=\"16:9\"/>\n <title/>\n",
+                    "<halvern slideshow=\"true\" version=\"2\">"));
+        ASSERT_TRUE(reader->read()) << reader->getErrorText();
+        EXPECT_FALSE(reader->readDocuments());
+        EXPECT_NE(reader->getErrorText().Find(row.error), wxNOT_FOUND) << reader->getErrorText();
+        ASSERT_EQ(reader->getModel().credits.size(), 2u);
+        EXPECT_FALSE(reader->getModel().credits[0].credits) << "nothing half-applied";
+    }
+}
+
 TEST(ProjectFile, DeepOrOverlongInputIsRefusedAsAnXmlError)
 {
     const wxString tail = " <display-system norm=\"pal\" aspect-ratio=\"16:9\"/>\n <title name=\"t\"/>\n";

@@ -529,10 +529,6 @@ void CBrindeckFrame::loadProject(const wxString& projectXml, bool showStatus)
         wxMessageBox(notOpened, localized("halv.openfiles.error.title", "Error while opening"),
                      wxOK | wxICON_INFORMATION, this);
     }
-    if (!reader->getNoticeText().empty()) {
-        wxMessageBox(reader->getNoticeText(), localized("halv.openfiles.error.title", "Error while opening"),
-                     wxOK | wxICON_INFORMATION, this);
-    }
 
     reader->applyDisplaySystem();
     app->getVantelHandler()->queryDisplayInfo();

@@ -2,6 +2,7 @@
 
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicElement.h"
+#include "halv/CreditsWizardResult.h"
 #include "halv/KenBurnsParams.h"
 #include "halv/MusicManager.h"
 #include "halv/PluginItem.h"
@@ -116,6 +117,15 @@ ProjectApplyFailures applyProjectModel(const ProjectModel& model, const CPluginM
     }
     for (const ProjectSubtitle& subtitle : model.subtitles) {
         addSubtitle(subtitle, trackList);
+    }
+    if (!model.credits.empty()) {
+        trackList.beginUpdate();
+        for (const ProjectCredits& entry : model.credits) {
+            if (entry.credits) {
+                trackList.insertItemAt(entry.credits.get(), entry.credits->getDuration());
+            }
+        }
+        trackList.endUpdate();
     }
     wxArrayString paths;
     for (const ProjectMusic& entry : model.music) {

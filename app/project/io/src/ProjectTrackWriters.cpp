@@ -1,6 +1,7 @@
 #include "halv/ProjectTrackWriters.h"
 
 #include "graphics/GraphicContainer.h"
+#include "halv/CreditsWizardResult.h"
 #include "halv/ExtraParams.h"
 #include "halv/KenBurnsParams.h"
 #include "halv/PluginItem.h"
@@ -68,11 +69,14 @@ void CRecordedShow::addSubtitle(std::int32_t specialUse, graphics::CGraphicDocum
 
 void CRecordedShow::addCredits(CCreditsWizardResult* credits, double start, double duration)
 {
-    // No credits description lives in this program's shows; the pointer is
-    // handed on as it came.
-    m_calls.emplace_back([credits, start, duration](ITracklistWriter& writer) {
-        writer.addCredits(credits, start, duration);
-    });
+    if (!credits) {
+        return;
+    }
+    // A copy: the entry may change on the GUI thread while the save runs.
+    m_calls.emplace_back(
+        [credits = CCreditsWizardResult::clone(*credits), start, duration](ITracklistWriter& writer) {
+            writer.addCredits(credits.get(), start, duration);
+        });
 }
 
 CXmlTracklistWriter::CXmlTracklistWriter(CXmlWriter& writer) : m_writer(&writer) {}
@@ -112,6 +116,13 @@ void CXmlTracklistWriter::addTransition(CPluginItem* plugin, double, double dura
 void CXmlTracklistWriter::addMusic(const wxFileName& file, double duration)
 {
     m_writer->addMusic(file.GetFullPath(), duration);
+}
+
+void CXmlTracklistWriter::addCredits(CCreditsWizardResult* credits, double, double)
+{
+    if (credits) {
+        m_writer->addCredits(*credits);
+    }
 }
 
 void CXmlTracklistWriter::addSubtitle(std::int32_t specialUse, graphics::CGraphicDocument& document,

@@ -8,6 +8,7 @@
 
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicText.h"
+#include "halv/CreditsWizardResult.h"
 #include "halv/HalvernApp.h"
 #include "halv/KenBurnsParams.h"
 #include "halv/MusicManager.h"
@@ -262,3 +263,69 @@ TEST_F(ProjectApply, AClipKeepsItsLengthAndCutsThroughSaveAndLoad)
 }
 
 } // namespace
+
+namespace {
+
+orvo::P<halv::CCreditsWizardResult> credits(std::int32_t type, std::int32_t position, double duration)
+{
+    const orvo::P<halv::CCreditsWizardResult> made = halv::CCreditsWizardResult::create();
+    made->setType(type);
+    made->setPosition(position);
+    made->setDuration(duration);
+    orvo::P<graphics::CGraphicDocument> page = graphics::CGraphicDocument::create();
+    page->addElement(text(type == halv::CCreditsWizardResult::kFading ? "ALPHA" : "Line"));
+    made->addDocument(page);
+    return made;
+}
+
+} // namespace
+
+TEST_F(ProjectApply, CreditsBecomeEntriesAndAreSavedBack)
+{
+    using halv::CCreditsWizardResult;
+    testsupport::TempDir dir;
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        fixtures::writeJpeg(dir.file(name), 64, 48, [](int, int) {
+            return fixtures::Bgra{40, 90, 200, 255};
+        });
+    }
+    halv::CXmlWriter writer(true, 2);
+    writer.addCredits(*credits(CCreditsWizardResult::kScrolling, CCreditsWizardResult::kBegin, 8));
+    writer.addPicture(wx(dir.file("a.jpg")), 5, 0, true, nullptr);
+    writer.addPicture(wx(dir.file("b.jpg")), 5, 0, true, nullptr);
+    const orvo::P<CCreditsWizardResult> end =
+        credits(CCreditsWizardResult::kFading, CCreditsWizardResult::kEnd, 6);
+    end->setBackgroundColour(wxColour(20, 40, 160));
+    writer.addCredits(*end);
+    const orvo::P<halv::CSettingsReader> reader = read(writer.getDocumentText());
+    halv::applyProjectModel(reader->getModel(), *halv::getApp()->getPluginManager(), *m_list, *m_music,
+                            nullptr);
+    m_list->relayout(nullptr, 5, 2, false, true);
+
+    const auto begin = m_list->getCreditsWithPosition(CCreditsWizardResult::kBegin);
+    const auto ending = m_list->getCreditsWithPosition(CCreditsWizardResult::kEnd);
+    ASSERT_EQ(begin.size(), 1u);
+    ASSERT_EQ(ending.size(), 1u);
+    // The transparent entry lies over the pictures; the opaque one follows.
+    EXPECT_DOUBLE_EQ(begin[0]->getStart(), 0);
+    EXPECT_DOUBLE_EQ(begin[0]->getEnd(), 8);
+    EXPECT_DOUBLE_EQ(ending[0]->getStart(), 12);
+    EXPECT_DOUBLE_EQ(m_list->getTotalLength(), 18);
+
+    const orvo::P<halv::CRecordedShow> show = orvo::createObject<halv::CRecordedShow>();
+    m_list->writeTo(show.get());
+    const orvo::P<halv::CXmlWriter> project = orvo::createObject<halv::CXmlWriter>(true, 2);
+    halv::CXmlTracklistWriter saving(*project);
+    show->replay(saving);
+    const orvo::P<halv::CSettingsReader> again = read(saving.getDocumentText());
+    const std::vector<halv::ProjectCredits>& saved = again->getModel().credits;
+    ASSERT_EQ(saved.size(), 2u);
+    const std::vector<halv::ProjectCredits>& loaded = reader->getModel().credits;
+    for (std::size_t i = 0; i < 2; ++i) {
+        for (const char* name : {"type", "background", "position", "duration", "fadeinout", "color"}) {
+            EXPECT_EQ(saved[i].data->GetAttribute(name, "-"), loaded[i].data->GetAttribute(name, "-"))
+                << name;
+        }
+        EXPECT_EQ(saved[i].credits->getDocumentCount(), 1);
+    }
+}

@@ -1,6 +1,9 @@
 #include "halv/ShowFrameRendering.h"
 
+#include "graphics/DocumentFrames.h"
+#include "graphics/GraphicContainer.h"
 #include "halv/AppHelpers.h"
+#include "halv/CreditsWizardResult.h"
 #include "halv/DynamicRowListBoxRowItem.h"
 #include "halv/Error.h"
 #include "halv/HalvernApp.h"
@@ -8,6 +11,7 @@
 #include "halv/JUXVideo.h"
 #include "halv/PictureThumbnails.h"
 #include "halv/SkinManager.h"
+#include "halv/TrackListBoxCreditsItem.h"
 #include "halv/TrackListBoxPictureItem.h"
 #include "halv/TrackListBoxVideoClipItem.h"
 #include "halv/VantelError.h"
@@ -39,6 +43,71 @@ void shadeBand(wxImage& image, const wxRect& band, bool horizontal, bool rising,
                 p[c] = static_cast<unsigned char>((p[c] * (255 - alpha) + 127) / 255);
         }
     }
+}
+
+// The tiles a scrolling page keeps: the view meets at most two rows.
+constexpr std::int32_t kScrollingTileCache = 2;
+// The page size of fading credits, pixels wide.
+constexpr int kSlideWidth = 600;
+// The alpha cap of credits over the pictures.
+constexpr int kOverlayAlpha = 120;
+
+wxImage opaque(wxImage image)
+{
+    if (image.HasAlpha())
+        image.ClearAlpha();
+    return image;
+}
+
+// The frame of the credits at the time since their start, output-sized;
+// `overlay` tells whether it lies over the pictures.
+wxImage renderCreditsFrame(CCreditsWizardResult& credits, double elapsed, bool& overlay)
+{
+    const OutputFormat output = queryOutputFormat();
+    const double aspect = getApp()->getAspectRatioValue();
+    const int type = credits.getBackgroundType();
+    overlay = type == kBackgroundTransparent;
+    std::unique_ptr<wxBitmap> background;
+    if (!overlay) {
+        const std::unique_ptr<wxBitmap> made = createBackgroundBitmap(
+            type, aspect, credits.getBackgroundImage().GetFullPath(), credits.getColour());
+        // A picture that is not there leaves the credits on black.
+        const wxImage image = made && made->IsOk() ? made->ConvertToImage() : wxImage(1, 1, true);
+        background = std::make_unique<wxBitmap>(
+            opaque(image.Scale(output.width, output.height, wxIMAGE_QUALITY_HIGH)), 24);
+    }
+    if (credits.getDocumentCount() == 0)
+        return background ? background->ConvertToImage() : wxImage();
+    std::unique_ptr<wxBitmap> drawn;
+    if (credits.getType() == CCreditsWizardResult::kScrolling) {
+        const orvo::P<graphics::CGraphicDocument> page = credits.getDocument(0);
+        const graphics::CDoubleSize frame(100, 100 / aspect);
+        CGraphicBitmapTiling tiling(page, wxSize(output.width, output.height), frame, kScrollingTileCache);
+        drawn = graphics::renderScrollingFrame(&tiling, output.width, output.height, credits.getDuration(),
+                                               background.get(), page->getContentBox(), frame, elapsed);
+    } else {
+        graphics::SlideBitmapInfo info;
+        for (std::int32_t i = 0; i < credits.getDocumentCount(); ++i)
+            info.pages.emplace_back(credits.getDocument(i));
+        info.background = background.get();
+        info.backgroundType = CCreditsWizardResult::backgroundTypeToString(type);
+        info.totalDuration = credits.getDuration();
+        info.frameWidth = kSlideWidth;
+        info.frameHeight = static_cast<int>(kSlideWidth / aspect);
+        info.time = elapsed;
+        info.maxAlpha = kOverlayAlpha;
+        drawn = graphics::renderSlideBitmap(std::move(info));
+        if (!drawn)
+            return background && !overlay ? background->ConvertToImage() : wxImage();
+    }
+    if (!drawn || !drawn->IsOk())
+        return wxImage();
+    wxImage image = drawn->ConvertToImage();
+    // Pages are drawn 600 wide: brought to the output so that the overlay
+    // covers the frame it lies on.
+    if (image.GetWidth() != output.width || image.GetHeight() != output.height)
+        image = image.Scale(output.width, output.height, wxIMAGE_QUALITY_HIGH);
+    return overlay ? limitImageAlpha(image, kOverlayAlpha) : opaque(image);
 }
 
 } // namespace
@@ -203,6 +272,7 @@ std::unique_ptr<wxBitmap> renderFrameAtTime(TrackItemList items, double time, co
                                             const wxColour& defaultColour)
 {
     std::vector<wxImage> frames;
+    wxImage credits;
     for (const orvo::P<CDynamicRowListBoxRowItem>& item : items) {
         if (auto* clip = orvo::dynamicCast<CTrackListBoxVideoClipItem>(item.get())) {
             const orvo::P<CJUXVideo>& video = clip->getVideo();
@@ -223,13 +293,28 @@ std::unique_ptr<wxBitmap> renderFrameAtTime(TrackItemList items, double time, co
             } catch (const CVantelError&) {
                 // The item adds no frame.
             }
+        } else if (auto* entry = orvo::dynamicCast<CTrackListBoxCreditsItem>(item.get())) {
+            if (!entry->peekCredits())
+                continue;
+            try {
+                bool lies = false;
+                wxImage frame = renderCreditsFrame(*entry->peekCredits(), time - entry->getStart(), lies);
+                if (!frame.IsOk())
+                    continue;
+                if (lies)
+                    credits = std::move(frame);
+                else
+                    frames.push_back(std::move(frame));
+            } catch (const CVantelError&) {
+            }
         }
     }
     items.clear();
     wxImage overlayImage;
     if (overlay && overlay->IsOk())
         overlayImage = overlay->ConvertToImage();
-    const wxImage composed = composeShowFrame(frames, overlayImage.IsOk() ? &overlayImage : nullptr, nullptr);
+    const wxImage composed = composeShowFrame(frames, overlayImage.IsOk() ? &overlayImage : nullptr,
+                                              credits.IsOk() ? &credits : nullptr);
     if (!composed.IsOk())
         return nullptr;
     return std::make_unique<wxBitmap>(composed, frames.size() == 1 && composed.HasAlpha() ? 32 : 24);

@@ -2,10 +2,14 @@
 // the built data tree (its plug-in gives the output format, its skin folder
 // the gradient), in a child process with a private environment.
 
+#include "graphics/GraphicContainer.h"
+#include "graphics/GraphicFigures.h"
+#include "halv/CreditsWizardResult.h"
 #include "halv/Error.h"
 #include "halv/HalvernApp.h"
 #include "halv/JUXVideo.h"
 #include "halv/ShowFrameRendering.h"
+#include "halv/TrackListBoxCreditsItem.h"
 #include "halv/TrackListBoxPictureItem.h"
 #include "halv/TrackListBoxVideoClipItem.h"
 
@@ -19,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -106,6 +111,111 @@ TESTSUPPORT_CHILD_ROLE(frameAtTime)
     return ::testing::Test::HasFailure() ? 1 : 0;
 }
 
+// A page of white bars standing for lines of text, the document rectangle
+// fixed by its content box.
+orvo::P<graphics::CGraphicDocument> barsPage(double height, std::initializer_list<double> rows)
+{
+    orvo::P<graphics::CGraphicDocument> page = graphics::CGraphicDocument::create();
+    for (double y : rows)
+        page->addElement(graphics::CGraphicRectangle::create(graphics::CDoubleRect(10, y, 80, 8),
+                                                             *wxWHITE_PEN, *wxWHITE_BRUSH));
+    page->setContentBox(graphics::CDoubleRect(0, 0, 100, height));
+    return page;
+}
+
+orvo::P<halv::CDynamicRowListBoxRowItem> creditsItem(halv::CCreditsWizardResult* credits, double start)
+{
+    return orvo::createObject<halv::CTrackListBoxCreditsItem>(nullptr, credits, start,
+                                                              start + credits->getDuration());
+}
+
+double rowBrightness(const wxImage& image, int y)
+{
+    double sum = 0;
+    for (int x = 0; x < image.GetWidth(); ++x)
+        sum += image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y);
+    return sum / (3.0 * image.GetWidth());
+}
+
+TESTSUPPORT_CHILD_ROLE(creditsFrames)
+{
+    testsupport::TempDir dir;
+    const halv::OutputFormat output = halv::queryOutputFormat();
+    const int W = output.width;
+    const int H = output.height;
+    const wxColour grey(128, 128, 128);
+    const double aspect = halv::getApp()->getAspectRatioValue();
+    const double screen = 100 / aspect;
+
+    // Fading credits over a colour: two pages, 3 s each, without fades.
+    const orvo::P<halv::CCreditsWizardResult> fading = halv::CCreditsWizardResult::create();
+    fading->setType(halv::CCreditsWizardResult::kFading);
+    fading->setBackgroundColour(wxColour(20, 40, 160));
+    fading->setDuration(6);
+    fading->setFadeInOut(false);
+    fading->addDocument(barsPage(screen, {10}));
+    fading->addDocument(barsPage(screen, {30}));
+    const auto fadingItem = creditsItem(fading.get(), 10);
+    const std::unique_ptr<wxBitmap> first =
+        halv::renderFrameAtTime({fadingItem}, 11.5, nullptr, true, false, true, grey);
+    const std::unique_ptr<wxBitmap> second =
+        halv::renderFrameAtTime({fadingItem}, 14.5, nullptr, true, false, true, grey);
+    if (first && second) {
+        const wxImage a = first->ConvertToImage();
+        const wxImage b = second->ConvertToImage();
+        EXPECT_EQ(a.GetSize(), wxSize(W, H));
+        EXPECT_FALSE(a.HasAlpha());
+        EXPECT_NEAR(a.GetBlue(2, H - 3), 160, 3) << "the background colour";
+        EXPECT_NEAR(a.GetRed(2, H - 3), 20, 3);
+        EXPECT_GT(rowBrightness(a, int(14 * H / screen)), rowBrightness(b, int(14 * H / screen)) + 40)
+            << "page 1 shows its first bar";
+        EXPECT_GT(rowBrightness(b, int(34 * H / screen)), rowBrightness(a, int(34 * H / screen)) + 40)
+            << "page 2 its own";
+        EXPECT_TRUE(a.SaveFile(testsupport::testOutputFolder() + "/shell_frame_credits_fading.png",
+                               wxBITMAP_TYPE_PNG));
+    } else {
+        ADD_FAILURE() << "no fading frame";
+    }
+
+    // Scrolling credits over the pictures: a page one and a half screens
+    // high with three bars, 8 s. They lie over the picture, at most 120.
+    const wxString dark = writePicture(dir, "dark.png", 320, 180, 10, 10, 10);
+    const orvo::P<halv::CCreditsWizardResult> scrolling = halv::CCreditsWizardResult::create();
+    scrolling->setDuration(8);
+    scrolling->addDocument(barsPage(1.5 * screen, {0.5 * screen, 0.75 * screen, 1.0 * screen}));
+    const auto scrollingItem = creditsItem(scrolling.get(), 0);
+    const auto picture = pictureItem(dark, 0, 10);
+    const std::unique_ptr<wxBitmap> plain =
+        halv::renderFrameAtTime({picture}, 4, nullptr, false, false, false, grey);
+    const std::unique_ptr<wxBitmap> over =
+        halv::renderFrameAtTime({picture, scrollingItem}, 4, nullptr, false, false, false, grey);
+    const std::unique_ptr<wxBitmap> start =
+        halv::renderFrameAtTime({picture, scrollingItem}, 0, nullptr, false, false, false, grey);
+    if (plain && over && start) {
+        const wxImage without = plain->ConvertToImage();
+        const wxImage with = over->ConvertToImage();
+        EXPECT_EQ(with.GetSize(), wxSize(W, H));
+        // At the middle of the time the view is the document's middle:
+        // the middle bar lies in the frame's middle rows.
+        const int middle = int((0.5 * screen + 4) * H / screen);
+        const int row = std::clamp(middle, 0, H - 1);
+        EXPECT_GT(rowBrightness(with, row), rowBrightness(without, row) + 40);
+        int brightest = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; x += 7)
+                brightest = std::max(brightest, int(with.GetRed(x, y)));
+        EXPECT_LE(brightest, 10 + (255 - 10) * 120 / 255 + 2) << "the overlay's alpha stays at 120";
+        const wxImage atStart = start->ConvertToImage();
+        EXPECT_NEAR(rowBrightness(atStart, H / 2), rowBrightness(without, H / 2), 1) << "no text at 0 s";
+        EXPECT_TRUE(with.SaveFile(testsupport::testOutputFolder() + "/shell_frame_credits_scrolling.png",
+                                  wxBITMAP_TYPE_PNG));
+    } else {
+        ADD_FAILURE() << "no scrolling frame";
+    }
+    std::printf("credits\n");
+    return ::testing::Test::HasFailure() ? 1 : 0;
+}
+
 int checkClipFrames();
 
 // Clips whose frame n carries its number in its colour.
@@ -168,24 +278,30 @@ int checkClipFrames()
     return ::testing::Test::HasFailure() ? 1 : 0;
 }
 
-TEST(FrameAtTime, ClipFramesStayBeforeTheEndOfTheFile)
+// Runs the role in a child with private folders; it prints its word.
+void runRole(const char* role, const char* word)
 {
     testsupport::ScopedUserFolders environment;
     testsupport::ChildOptions options;
     options.pipeOutput = true;
-    auto child = testsupport::ChildProcess::role("clipFrames", {}, options);
-    EXPECT_EQ(child.readLine(), "clips");
+    auto child = testsupport::ChildProcess::role(role, {}, options);
+    EXPECT_EQ(child.readLine(), word);
     EXPECT_EQ(child.wait(), 0);
+}
+
+TEST(FrameAtTime, ClipFramesStayBeforeTheEndOfTheFile)
+{
+    runRole("clipFrames", "clips");
 }
 
 TEST(FrameAtTime, PicturesOfTheShowOverTheBuiltTree)
 {
-    testsupport::ScopedUserFolders environment;
-    testsupport::ChildOptions options;
-    options.pipeOutput = true;
-    auto child = testsupport::ChildProcess::role("frameAtTime", {}, options);
-    EXPECT_EQ(child.readLine(), "rendered");
-    EXPECT_EQ(child.wait(), 0);
+    runRole("frameAtTime", "rendered");
+}
+
+TEST(FrameAtTime, CreditsOverTheirBackgroundOrThePictures)
+{
+    runRole("creditsFrames", "credits");
 }
 
 TEST(ItemDurations, SubtractedUnlessNothingWouldRemain)

@@ -1,5 +1,8 @@
 #include "halv/TrackListBox.h"
 
+#include "halv/CreditsWizardResult.h"
+#include "halv/TrackListBoxCreditsItem.h"
+
 #include "graphics/GraphicContainer.h"
 #include "graphics/SkinManager.h"
 #include "graphics/TextWrapper.h"
@@ -248,9 +251,23 @@ void CTrackListBox::getTimeRange(double from, double to, double& first, double& 
 
 // Own operations.
 
-orvo::P<CDynamicRowListBoxRowItem> CTrackListBox::insertItemAt(orvo::IBase*, double)
+orvo::P<CDynamicRowListBoxRowItem> CTrackListBox::insertItemAt(orvo::IBase* object, double length)
 {
-    return nullptr;
+    auto* credits = orvo::dynamicCast<CCreditsWizardResult>(object);
+    if (!credits || !(length > 0)) {
+        return nullptr;
+    }
+    // Placed by the layout; until then at the end of the row.
+    const double start =
+        credits->getPosition() == CCreditsWizardResult::kBegin ? 0.0 : m_itemRow->getLength();
+    const auto item =
+        orvo::createObject<CTrackListBoxCreditsItem>(m_itemRow.get(), credits, start, start + length);
+    m_itemRow->addItem(item.get());
+    m_itemRow->sortItems();
+    setHasItems(true);
+    rebuildLines();
+    Refresh();
+    return item;
 }
 
 CTrackListBox::VideoItemList CTrackListBox::getItemsAtTime(double time)

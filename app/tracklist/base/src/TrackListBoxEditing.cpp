@@ -4,6 +4,7 @@
 
 #include "halv/SubtitlePosition.h"
 #include "halv/TrackListBox.h"
+#include "halv/TrackListBoxCreditsItem.h"
 #include "halv/TrackListBoxRows.h"
 #include "halv/TrackListBoxSubtitleItem.h"
 #include "halv/TrackListBoxVideoClipItem.h"
@@ -34,6 +35,11 @@ bool isTransition(const CDynamicRowListBoxRowItem* item)
     return orvo::dynamicCast<CTrackListBoxVideoTransitionItem>(item) != nullptr;
 }
 
+bool isCredits(const CDynamicRowListBoxRowItem* item)
+{
+    return orvo::dynamicCast<CTrackListBoxCreditsItem>(item) != nullptr;
+}
+
 } // namespace
 
 // Snapping.
@@ -46,7 +52,7 @@ double CTrackListBox::snapToNearestStart(CDynamicRowListBoxRowImpl* row, double 
     const CDynamicRowListBoxRowItem* latest = nullptr;
     double latestEnd = 0;
     for (const auto& item : row->items()) {
-        if (!item->isEnabled() || isTransition(item.get())) {
+        if (!item->isEnabled() || isTransition(item.get()) || isCredits(item.get())) {
             continue;
         }
         if (item->getEnd() > latestEnd) {
@@ -214,7 +220,9 @@ void CTrackListBox::updateResize()
         item->setStart(s);
     } else {
         double e = std::max(t, start + kMinimumEdgeLength);
-        double limit = inSubtitleRow ? getTotalLength() : start + kLongestItemByEdge;
+        double limit = inSubtitleRow     ? getTotalLength()
+                       : isCredits(item) ? start + CTrackListBoxCreditsItem::kLongestLength
+                                         : start + kLongestItemByEdge;
         if (maximum > 0 && limit > 0) {
             limit = std::min(limit, start + maximum);
         }

@@ -1,6 +1,7 @@
 #include "halv/SlideshowTrackListBox.h"
 
 #include "graphics/SkinManager.h"
+#include "halv/CreditsWizardResult.h"
 #include "halv/HalvernApp.h"
 #include "halv/KenBurnsParams.h"
 #include "halv/MusicManager.h"
@@ -9,6 +10,7 @@
 #include "halv/SkinManager.h"
 #include "halv/SlideDuration.h"
 #include "halv/SubtitlePosition.h"
+#include "halv/TrackListBoxCreditsItem.h"
 #include "halv/TrackListBoxPictureItem.h"
 #include "halv/TrackListBoxRows.h"
 #include "halv/TrackListBoxSubtitleItem.h"
@@ -99,8 +101,22 @@ void CSlideshowTrackListBox::layoutItems(CAnimationItem* transition, double pict
 
     TransitionList transitions;
     std::vector<orvo::P<CDynamicRowListBoxRowItem>> sequence;
+    std::vector<orvo::P<CTrackListBoxCreditsItem>> beginCredits;
+    std::vector<orvo::P<CTrackListBoxCreditsItem>> endCredits;
     for (const auto& item : row->items()) {
-        if (auto* t = orvo::dynamicCast<CTrackListBoxVideoTransitionItem>(item.get())) {
+        if (auto* credits = orvo::dynamicCast<CTrackListBoxCreditsItem>(item.get())) {
+            switch (credits->getPosition()) {
+            case CCreditsWizardResult::kEnd:
+                endCredits.emplace_back(credits);
+                break;
+            case CCreditsWizardResult::kTimestamp:
+                sequence.push_back(item);
+                break;
+            default:
+                beginCredits.emplace_back(credits);
+                break;
+            }
+        } else if (auto* t = orvo::dynamicCast<CTrackListBoxVideoTransitionItem>(item.get())) {
             if (!randomTransitions.empty()) {
                 const orvo::P<CAnimationItem> own = t->getTransition();
                 const bool listed = std::any_of(
@@ -118,10 +134,22 @@ void CSlideshowTrackListBox::layoutItems(CAnimationItem* transition, double pict
         }
     }
 
+    double cursor = 0;
+    for (const auto& credits : beginCredits) {
+        const double length = credits->getDuration();
+        credits->setStart(credits->isOverlay() ? 0.0 : cursor);
+        credits->setEnd(credits->getStart() + length);
+        if (!credits->isOverlay()) {
+            cursor = credits->getEnd();
+        }
+    }
+
     if (sequence.empty()) {
         for (auto it = transitions.rbegin(); it != transitions.rend(); ++it) {
             row->removeItemAt(row->indexOf(it->get()));
         }
+        placeEndCredits(endCredits, cursor);
+        row->sortItems();
         return;
     }
 
@@ -152,7 +180,6 @@ void CSlideshowTrackListBox::layoutItems(CAnimationItem* transition, double pict
         transitions.pop_back();
     }
 
-    double cursor = 0;
     std::size_t next = 0;
     for (std::size_t i = 0; i < sequence.size(); ++i) {
         auto* item = static_cast<CTrackListBoxCommonItem*>(sequence[i].get());
@@ -180,7 +207,27 @@ void CSlideshowTrackListBox::layoutItems(CAnimationItem* transition, double pict
             t->invalidateCache();
         }
     }
+    placeEndCredits(endCredits, cursor);
     row->sortItems();
+}
+
+void CSlideshowTrackListBox::placeEndCredits(const std::vector<orvo::P<CTrackListBoxCreditsItem>>& entries,
+                                             double showEnd)
+{
+    double cursor = showEnd;
+    for (const auto& credits : entries) {
+        const double length = credits->getDuration();
+        if (credits->isOverlay()) {
+            // Ends with the show, over its last pictures; one longer than
+            // the show is shortened by the placement pass.
+            credits->setStart(showEnd - length);
+            credits->setEnd(showEnd);
+        } else {
+            credits->setStart(cursor);
+            credits->setEnd(cursor + length);
+            cursor = credits->getEnd();
+        }
+    }
 }
 
 void CSlideshowTrackListBox::relayout(CAnimationItem* transition, double pictureDuration,
@@ -195,6 +242,7 @@ void CSlideshowTrackListBox::relayout(CAnimationItem* transition, double picture
         positions = getSubtitlePositions();
     }
     layoutItems(m_defaultTransition.get(), pictureDuration, transitionDuration);
+    relayoutCredits();
     if (!skipSubtitles) {
         applySubtitlePositions(positions, keepLength);
     }
@@ -237,6 +285,12 @@ void CSlideshowTrackListBox::computeAutomaticLengths()
     }
     for (const auto& transition : manualTransitions) {
         freeLength -= transition->getDuration();
+    }
+    for (const auto& item : getItemRow()->items()) {
+        auto* credits = orvo::dynamicCast<CTrackListBoxCreditsItem>(item.get());
+        if (credits && !credits->isOverlay()) {
+            freeLength -= credits->getDuration();
+        }
     }
     if (freeLength > 0) {
         pictures = freePictures;
@@ -308,6 +362,7 @@ void CSlideshowTrackListBox::endResize(bool cancelled)
     }
     computeAutomaticLengths();
     relayoutWithRemembered(false, false);
+    relayoutCredits();
 }
 
 void CSlideshowTrackListBox::pasteOnto(CDynamicRowListBoxRowItem* item)
@@ -338,11 +393,20 @@ CTrackListBox::VideoItemList CSlideshowTrackListBox::getItemsAtTime(double time)
         if (CTrackListBoxVideoItem* video = videoAt(i)) {
             found.emplace_back(video);
         } else if (orvo::dynamicCast<CTrackListBoxVideoTransitionItem>(item.get())) {
-            if (CTrackListBoxVideoItem* before = i > 0 ? videoAt(i - 1) : nullptr) {
-                found.emplace_back(before);
+            // Overlaying credits entries may start between the neighbours.
+            std::size_t before = i;
+            while (before > 0 && orvo::dynamicCast<CTrackListBoxCreditsItem>(items[before - 1].get())) {
+                --before;
             }
-            if (CTrackListBoxVideoItem* after = videoAt(i + 1)) {
-                found.emplace_back(after);
+            std::size_t after = i + 1;
+            while (after < items.size() && orvo::dynamicCast<CTrackListBoxCreditsItem>(items[after].get())) {
+                ++after;
+            }
+            if (CTrackListBoxVideoItem* video = before > 0 ? videoAt(before - 1) : nullptr) {
+                found.emplace_back(video);
+            }
+            if (CTrackListBoxVideoItem* video = videoAt(after)) {
+                found.emplace_back(video);
             }
         }
     }
@@ -363,11 +427,16 @@ void CSlideshowTrackListBox::showContextMenu(CDynamicRowListBoxRowItem* item, wx
         const wxString edit = localized("halv.CHalvernTracklistBox.editmenuitem", "Edit");
         const wxBitmap* settings = skinBitmap("16x16_transition_settings.png");
         const bool subtitle = orvo::dynamicCast<CTrackListBoxSubtitleItem>(item) != nullptr;
-        if (subtitle) {
+        if (orvo::dynamicCast<CTrackListBoxCreditsItem>(item)) {
+            menu.AppendSeparator();
+            appendEntry(menu, kEditSubtitleMenuId, edit, skinBitmap("16x16_video_beginend.png"));
+        } else if (subtitle) {
             menu.AppendSeparator();
             appendEntry(menu, kEditSubtitleMenuId, edit, skinBitmap("16x16_video_beginend.png"));
         }
-        if (orvo::dynamicCast<CTrackListBoxVideoTransitionItem>(item)) {
+        if (orvo::dynamicCast<CTrackListBoxCreditsItem>(item)) {
+            // Edit only: the Delete button deletes it.
+        } else if (orvo::dynamicCast<CTrackListBoxVideoTransitionItem>(item)) {
             menu.AppendSeparator();
             appendEntry(menu, kCopyMenuId, copy, settings);
             if (canPasteOnto(item)) {
@@ -410,11 +479,22 @@ void CSlideshowTrackListBox::onEditMenu(wxCommandEvent&)
 
 double CSlideshowTrackListBox::getCreditsFreeLength()
 {
-    double length = 0;
+    // The last end of the pictures, clips and transitions less the opaque
+    // entries that come before it.
+    double end = 0;
     for (const auto& item : getItemRow()->items()) {
-        length = std::max(length, item->getEnd());
+        if (!orvo::dynamicCast<CTrackListBoxCreditsItem>(item.get())) {
+            end = std::max(end, item->getEnd());
+        }
     }
-    return length;
+    double taken = 0;
+    for (const auto& item : getItemRow()->items()) {
+        auto* credits = orvo::dynamicCast<CTrackListBoxCreditsItem>(item.get());
+        if (credits && !credits->isOverlay() && credits->getStart() < end - kTimeTolerance) {
+            taken += credits->getDuration();
+        }
+    }
+    return std::max(0.0, end - taken);
 }
 
 CSlideshowTrackListBox::PictureList CSlideshowTrackListBox::getManualPictures()
@@ -441,14 +521,58 @@ CSlideshowTrackListBox::TransitionList CSlideshowTrackListBox::getManualTransiti
     return found;
 }
 
-CSlideshowTrackListBox::CreditsList CSlideshowTrackListBox::getCreditsAt(double)
+CSlideshowTrackListBox::CreditsList CSlideshowTrackListBox::getCreditsAt(double time)
 {
-    return {};
+    CreditsList found;
+    for (const auto& item : getItemRow()->items()) {
+        if (orvo::dynamicCast<CTrackListBoxCreditsItem>(item.get()) && item->getStart() <= time &&
+            time <= item->getEnd()) {
+            found.push_back(item);
+        }
+    }
+    return found;
 }
 
-CSlideshowTrackListBox::CreditsList CSlideshowTrackListBox::getCreditsWithPosition(std::int32_t)
+CSlideshowTrackListBox::CreditsList CSlideshowTrackListBox::getCreditsWithPosition(std::int32_t position)
 {
-    return {};
+    CreditsList found;
+    for (const auto& item : getItemRow()->items()) {
+        auto* credits = orvo::dynamicCast<CTrackListBoxCreditsItem>(item.get());
+        if (credits && credits->getPosition() == position) {
+            found.push_back(item);
+        }
+    }
+    return found;
+}
+
+void CSlideshowTrackListBox::relayoutCredits()
+{
+    const double show = getCreditsFreeLength();
+    bool changed = false;
+    for (const auto& item : getItemRow()->items()) {
+        auto* credits = orvo::dynamicCast<CTrackListBoxCreditsItem>(item.get());
+        if (!credits || !credits->isOverlay() || credits->getDuration() <= show + kTimeTolerance) {
+            continue;
+        }
+        switch (credits->getPosition()) {
+        case CCreditsWizardResult::kEnd:
+            credits->setStart(credits->getEnd() - show);
+            break;
+        case CCreditsWizardResult::kTimestamp:
+            if (credits->getEnd() > show) {
+                credits->setEnd(show);
+            }
+            break;
+        default:
+            credits->setEnd(credits->getStart() + show);
+            break;
+        }
+        changed = true;
+    }
+    if (changed) {
+        getItemRow()->sortItems();
+        Refresh();
+    }
 }
 
 // Filling and resetting.

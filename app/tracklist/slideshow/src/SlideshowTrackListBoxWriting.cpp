@@ -10,6 +10,7 @@
 #include "halv/KenBurnsParams.h"
 #include "halv/PluginItem.h"
 #include "halv/SlideDuration.h"
+#include "halv/TrackListBoxCreditsItem.h"
 #include "halv/TrackListBoxPictureItem.h"
 #include "halv/TrackListBoxRows.h"
 #include "halv/TrackListBoxSubtitleItem.h"
@@ -117,6 +118,8 @@ void CSlideshowTrackListBox::writeTo(ITracklistWriter* writer)
                 writer->addSubtitle(subtitle->getSpecialUse(), *document, subtitle->getStart(),
                                     subtitle->getDuration(), subtitle->getFadeDuration());
             }
+        } else if (auto* credits = orvo::dynamicCast<CTrackListBoxCreditsItem>(item)) {
+            writer->addCredits(credits->peekCredits(), credits->getStart(), credits->getDuration());
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "PictureFixtures.h"
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicFigures.h"
+#include "halv/CreditsWizardResult.h"
 #include "halv/HalvernApp.h"
 #include "halv/KenBurnsEffects.h"
 #include "halv/KenBurnsParams.h"
@@ -18,6 +19,7 @@
 #include "halv/SkinManager.h"
 #include "halv/SlideDuration.h"
 #include "halv/SlideshowTrackListBox.h"
+#include "halv/TrackListBoxCreditsItem.h"
 #include "halv/TrackListBoxPictureItem.h"
 #include "halv/TrackListBoxRows.h"
 #include "halv/TrackListBoxSubtitleItem.h"
@@ -124,10 +126,13 @@ public:
         c.fade = fadeDuration;
         calls.push_back(c);
     }
-    void addCredits(halv::CCreditsWizardResult*, double, double) override
+    void addCredits(halv::CCreditsWizardResult* credits, double start, double duration) override
     {
         Call c;
         c.kind = "credits";
+        c.start = start;
+        c.length = duration;
+        c.duration = credits ? credits->getDuration() : -1;
         calls.push_back(c);
     }
     void resetVideoTracklist(bool) override {}
@@ -291,7 +296,7 @@ protected:
 
     // Presses the left button one pixel inside the end edge of the item, in
     // the item row: the point pressed, or (-1, -1) when the edge is not shown.
-    wxPoint pressAtEnd(const orvo::P<halv::CTrackListBoxPictureItem>& item, wxUIActionSimulator& pointer)
+    wxPoint pressAtEnd(const orvo::P<CDynamicRowListBoxRowItem>& item, wxUIActionSimulator& pointer)
     {
         layout();
         testsupport::letToolkitWork(5);
@@ -616,7 +621,7 @@ TEST_F(SlideshowList, TheFillAndResetOperationsLeaveTheLayoutToTheCaller)
     wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(relayouts, 0);
 
-    // No credits entries are made; the list is laid out again.
+    // Only a credits description makes an entry; the list is laid out again.
     EXPECT_FALSE(list->insertItemAt(nullptr, 3));
     EXPECT_TRUE(list->getCreditsAt(1).empty());
     EXPECT_TRUE(list->getCreditsWithPosition(0).empty());
@@ -826,6 +831,169 @@ TEST_F(SlideshowList, TheWrappedShowDuringADrag)
         pictureCount += isPicture ? 1 : 0;
     }
     EXPECT_EQ(pictureCount, 12);
+}
+
+// Credits entries.
+
+orvo::P<halv::CCreditsWizardResult> creditsAt(std::int32_t position, bool transparent)
+{
+    const orvo::P<halv::CCreditsWizardResult> credits = halv::CCreditsWizardResult::create();
+    credits->setPosition(position);
+    if (!transparent)
+        credits->setBackgroundColour(wxColour(20, 40, 160));
+    return credits;
+}
+
+orvo::P<halv::CTrackListBoxCreditsItem> entry(const orvo::P<CDynamicRowListBoxRowItem>& item)
+{
+    return orvo::dynamicCast<halv::CTrackListBoxCreditsItem>(item.get());
+}
+
+TEST_F(SlideshowList, CreditsEntriesArePlacedByTheirPositionAndBackground)
+{
+    using halv::CCreditsWizardResult;
+    struct Case {
+        const char* name;
+        std::int32_t position;
+        bool transparent;
+        std::pair<double, double> credits;
+        double firstPicture;
+        double total;
+    };
+    // Three pictures of 5 s with transitions of 2 s: a show of 19 s.
+    for (const Case& c : {
+             Case{"opaque begin", CCreditsWizardResult::kBegin, false, {0, 5}, 5, 24},
+             Case{"transparent begin", CCreditsWizardResult::kBegin, true, {0, 5}, 0, 19},
+             Case{"opaque end", CCreditsWizardResult::kEnd, false, {19, 24}, 0, 24},
+             Case{"transparent end", CCreditsWizardResult::kEnd, true, {14, 19}, 0, 19},
+         }) {
+        SCOPED_TRACE(c.name);
+        list->removeAllItems();
+        const auto made = pictures(3);
+        const auto item = entry(list->insertItemAt(creditsAt(c.position, c.transparent).get(), 5));
+        ASSERT_TRUE(item);
+        layout();
+        EXPECT_EQ(std::make_pair(item->getStart(), item->getEnd()), c.credits);
+        EXPECT_DOUBLE_EQ(made[0]->getStart(), c.firstPicture);
+        EXPECT_DOUBLE_EQ(list->getTotalLength(), c.total);
+        EXPECT_DOUBLE_EQ(list->getCreditsFreeLength(), 19);
+        EXPECT_DOUBLE_EQ(item->peekCredits()->getDuration(), 5);
+        // Inside the entry only pictures are answered.
+        const double inside = (c.credits.first + c.credits.second) / 2;
+        for (const auto& video : list->getItemsAtTime(inside))
+            EXPECT_FALSE(entry(video));
+        ASSERT_EQ(list->getCreditsAt(inside).size(), 1u);
+        EXPECT_EQ(list->getCreditsAt(inside)[0].get(), item.get());
+        EXPECT_EQ(list->getCreditsWithPosition(c.position).size(), 1u);
+        EXPECT_TRUE(list->getCreditsWithPosition(CCreditsWizardResult::kTimestamp).empty());
+        const std::vector<Call> credits = written("credits");
+        ASSERT_EQ(credits.size(), 1u);
+        EXPECT_EQ(std::make_pair(credits[0].start, credits[0].start + credits[0].length), c.credits);
+    }
+}
+
+TEST_F(SlideshowList, TheRowShowsEntriesWithTheirFirstPage)
+{
+    using halv::CCreditsWizardResult;
+    pictures(4);
+    const orvo::P<CCreditsWizardResult> begin = creditsAt(CCreditsWizardResult::kBegin, true);
+    const orvo::P<CCreditsWizardResult> end = creditsAt(CCreditsWizardResult::kEnd, false);
+    // The overlay's page: a white bar standing for its lines.
+    orvo::P<graphics::CGraphicDocument> page = graphics::CGraphicDocument::create();
+    page->addElement(graphics::CGraphicRectangle::create(graphics::CDoubleRect(10, 10, 80, 20), *wxWHITE_PEN,
+                                                         *wxWHITE_BRUSH));
+    begin->addDocument(page);
+    const auto overlay = entry(list->insertItemAt(begin.get(), 8));
+    const auto opaque = entry(list->insertItemAt(end.get(), 6));
+    layout();
+    testsupport::letToolkitWork(10);
+    EXPECT_FALSE(testsupport::saveWindowGrab(list, "tracklist_credits_entries.png").empty());
+    // The opaque entry shows its blue background where the pointer finds it.
+    const std::vector<wxPoint> at = list->getTimePositions((opaque->getStart() + opaque->getEnd()) / 2);
+    ASSERT_FALSE(at.empty());
+    const wxPoint inside(at.front().x, at.front().y + list->getRowsHeight(2) + 30);
+    const wxImage shot = testsupport::grabWindow(list);
+    ASSERT_TRUE(wxRect(shot.GetSize()).Contains(inside));
+    EXPECT_GT(shot.GetBlue(inside.x, inside.y), shot.GetRed(inside.x, inside.y) + 60);
+    EXPECT_TRUE(overlay->isOverlay());
+}
+
+TEST_F(SlideshowList, AnOverlayOverTheLastTransitionLeavesItsPicturesAnswered)
+{
+    const auto made = pictures(3);
+    list->insertItemAt(creditsAt(halv::CCreditsWizardResult::kEnd, true).get(), 8);
+    layout();
+    // The entry starts at 11, inside the second transition (12 to 14).
+    const auto at = list->getItemsAtTime(13);
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_EQ(at[0].get(), made[1].get());
+    EXPECT_EQ(at[1].get(), made[2].get());
+}
+
+TEST_F(SlideshowList, ThePlacementPassShortensOverlaysLongerThanTheShow)
+{
+    using halv::CCreditsWizardResult;
+    pictures(2);
+    const auto begin = entry(list->insertItemAt(creditsAt(CCreditsWizardResult::kBegin, true).get(), 40));
+    const auto end = entry(list->insertItemAt(creditsAt(CCreditsWizardResult::kEnd, true).get(), 30));
+    const auto opaque = entry(list->insertItemAt(creditsAt(CCreditsWizardResult::kEnd, false).get(), 50));
+    layout();
+    ASSERT_DOUBLE_EQ(list->getCreditsFreeLength(), 12);
+    list->relayoutCredits();
+    EXPECT_EQ(std::make_pair(begin->getStart(), begin->getEnd()), std::make_pair(0.0, 12.0));
+    EXPECT_EQ(std::make_pair(end->getStart(), end->getEnd()), std::make_pair(0.0, 12.0));
+    EXPECT_DOUBLE_EQ(begin->peekCredits()->getDuration(), 12);
+    // Opaque entries take their own time and stay.
+    EXPECT_DOUBLE_EQ(opaque->getDuration(), 50);
+}
+
+TEST_F(SlideshowList, OpaqueEntriesAreFixedLengthsOfTheMusicShare)
+{
+    settings->setAutoLengthEnabled(true);
+    const auto made = pictures(2);
+    const orvo::P<halv::CCreditsWizardResult> credits = creditsAt(halv::CCreditsWizardResult::kBegin, false);
+    // Without music nothing is spread: the entry only takes its place.
+    list->insertItemAt(credits.get(), 6);
+    EXPECT_DOUBLE_EQ(made[0]->getStart(), 6);
+}
+
+TEST_F(SlideshowList, ACreditsEntryOffersEditAndIsDeletedByTheDeleteButton)
+{
+    pictures(2);
+    layout();
+    const auto item = entry(list->insertItemAt(creditsAt(halv::CCreditsWizardResult::kEnd, false).get(), 4));
+    wxMenu popup;
+    bool show = false;
+    list->showContextMenu(item.get(), popup, show);
+    EXPECT_EQ(list->entries, (std::vector<std::string>{"6260 Add", "-", "6257 Edit"}));
+    EXPECT_EQ(list->withoutBitmap, 0);
+    list->setSelection({item});
+    list->deleteSelection();
+    EXPECT_TRUE(list->getCreditsWithPosition(halv::CCreditsWizardResult::kEnd).empty());
+    EXPECT_DOUBLE_EQ(list->getTotalLength(), 12);
+}
+
+TEST_F(SlideshowList, AnEdgeDragMakesAnEntryAtMostThreeHundredSecondsLong)
+{
+    list->setWrapped(false);
+    list->setZoom(1);
+    pictures(2);
+    const auto item = entry(list->insertItemAt(creditsAt(halv::CCreditsWizardResult::kEnd, false).get(), 20));
+    wxUIActionSimulator pointer;
+    const wxPoint at = pressAtEnd(item, pointer);
+    ASSERT_GE(at.x, 0);
+    // 1 pixel per second: 400 pixels to the right asks for 420 s.
+    for (int step = 1; step <= 8; ++step) {
+        pointer.MouseMove(list->ClientToScreen(at + wxPoint(50 * step, 0)));
+        testsupport::letToolkitWork(2);
+    }
+    const bool resizing = list->isResizing();
+    pointer.MouseUp();
+    testsupport::letToolkitWork(5);
+    ASSERT_TRUE(resizing);
+    EXPECT_NEAR(item->getDuration(), 300, 0.01);
+    EXPECT_NEAR(item->getStart(), 12, 0.01);
+    EXPECT_NEAR(item->peekCredits()->getDuration(), 300, 0.01);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // setting, applied to the editor by the GUI thread afterwards.
 
 #include "halv/AppHelpers.h"
+#include "halv/CreditsWizardResult.h"
 #include "orvo/SmartPointers.h"
 
 #include <wx/arrstr.h>
@@ -108,6 +109,13 @@ struct ProjectSubtitle {
     orvo::P<graphics::CGraphicDocument> document;
 };
 
+// A "credits" element; the description is read from it on the GUI thread
+// (its pages hold bitmaps).
+struct ProjectCredits {
+    std::shared_ptr<const wxXmlNode> data;
+    orvo::P<CCreditsWizardResult> credits;
+};
+
 // Settings in the file's order; the first of a key counts.
 class ProjectSettings {
 public:
@@ -143,8 +151,7 @@ struct ProjectModel {
     std::vector<ProjectMusic> music;
     std::vector<ProjectSubtitle> subtitles;
     ProjectSettings settings;
-    // "credits" elements, which this program does not keep.
-    std::int32_t creditsLeftOut = 0;
+    std::vector<ProjectCredits> credits;
 };
 
 } // namespace halv

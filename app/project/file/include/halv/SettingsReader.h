@@ -83,15 +83,14 @@ public:
     wxString getTitle() const { return m_model.title; }
     wxString getDefaultTitle() const { return m_model.defaultTitle; }
     const ProjectModel& getModel() const { return m_model; }
-    // Once per load, when the file held credits: they are not kept.
-    wxString getNoticeText() const;
     // The names of the music files that gave no sound length, as the music
     // manager's message; empty when every file was read.
     wxString getMusicErrorText() const;
 
     // GUI thread, after a successful read: makes the subtitles' documents
-    // (pictures of existing files referenced, the rest embedded); false
-    // with getErrorText when the document reader fails.
+    // (pictures of existing files referenced, the rest embedded) and the
+    // credits descriptions; false with getErrorText when a document or a
+    // description cannot be read (then no description is kept).
     bool readDocuments();
     // GUI thread, after a successful read: the display system into the
     // application's settings.

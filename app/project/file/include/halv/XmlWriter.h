@@ -7,7 +7,7 @@
 //
 // Element forms: doubles "%f" with a decimal point whatever the locale,
 // booleans "true"/"false", files as file URI text, an "index" counter over
-// video, picture, transition and music elements. Saved with an indentation
+// video, picture, transition, credits and music elements. Saved with an indentation
 // step of 1.
 
 #include "halv/AppHelpers.h"
@@ -67,7 +67,10 @@ public:
     void addSubtitle(double start, double duration, double fadeDuration, std::int32_t specialUse,
                      graphics::CGraphicDocument& document);
 
-    // Everything of a read project, in its order: tracks, music, subtitles,
+    // "credits" with "index" and the description's own form.
+    void addCredits(const CCreditsWizardResult& credits);
+
+    // Everything of a read project, in its order: tracks, credits, music, subtitles,
     // settings, title and display system.
     void writeModel(const ProjectModel& model);
 

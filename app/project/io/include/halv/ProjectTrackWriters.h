@@ -56,7 +56,7 @@ private:
 // Pictures with their file, own length, rotation, auto-resize flag and only
 // custom Ken Burns motion; transitions by their plug-in's text id; clips with
 // their file, offset, length and cuts; music; subtitles with their document.
-// Credits are not kept. The document text is the project writer's.
+// credits with their description. The document text is the project writer's.
 class CXmlTracklistWriter : public orvo::CObject, public virtual ITracklistWriter {
 public:
     explicit CXmlTracklistWriter(CXmlWriter& writer);
@@ -72,7 +72,7 @@ public:
     void addMusic(const wxFileName& file, double duration) override;
     void addSubtitle(std::int32_t specialUse, graphics::CGraphicDocument& document, double start,
                      double duration, double fadeDuration) override;
-    void addCredits(CCreditsWizardResult*, double, double) override {}
+    void addCredits(CCreditsWizardResult* credits, double start, double duration) override;
     void resetVideoTracklist(bool) override {}
     void resetAudioTracklist(bool) override {}
     double getDuration() const override { return 0; }

@@ -86,7 +86,9 @@ wxImage composeShowFrame(const std::vector<wxImage>& frames, const wxImage* over
                          const wxImage* creditsOverlay);
 
 // The picture of the show at the time from the items that lie there: clips
-// through their video readers, pictures letterboxed, other kinds nothing.
+// through their video readers, pictures letterboxed, credits entries over
+// their background at the output size (a transparent one over the result,
+// its alpha at most 120), other kinds nothing.
 // Null when no item gives a frame. The overlay (may be null) is centred on
 // the split of two frames. GUI thread (the clip readers hand out bitmaps).
 std::unique_ptr<wxBitmap> renderFrameAtTime(TrackItemList items, double time, const wxBitmap* overlay,

@@ -87,7 +87,8 @@ public:
     void updateResize() override;
     void endResize(bool cancelled) override;
 
-    // Here: no item.
+    // A credits description (halv::CCreditsWizardResult) makes a credits
+    // entry of the length, placed by the layout; anything else: none.
     virtual orvo::P<CDynamicRowListBoxRowItem> insertItemAt(orvo::IBase* object, double length);
     // Pictures and clips of the item row with start <= time <= end, in row order.
     virtual VideoItemList getItemsAtTime(double time);

@@ -37,7 +37,7 @@ public:
     void addMusic(const wxFileName& file, double duration) override;
     void addSubtitle(std::int32_t specialUse, graphics::CGraphicDocument& document, double start,
                      double duration, double fadeDuration) override;
-    // No credits entries exist: nothing is written.
+    // Nothing is written yet: the renderer draws no credits tracks.
     void addCredits(CCreditsWizardResult* credits, double start, double duration) override;
     void resetVideoTracklist(bool remove) override;
     void resetAudioTracklist(bool remove) override;

@@ -27,6 +27,7 @@ class CAnimationItem;
 class CCreditsWizardResult;
 class CMusicManager;
 class CSlideDuration;
+class CTrackListBoxCreditsItem;
 class CTrackListBoxPictureItem;
 class CTrackListBoxVideoClipItem;
 
@@ -59,22 +60,26 @@ public:
     void endDrag(bool cancelled) override;
     void endResize(bool cancelled) override;
     void showContextMenu(CDynamicRowListBoxRowItem* item, wxMenu& menu, bool& show) override;
-    // Credits entries are not made: no item; the row is laid out again.
+    // A credits entry of the description; the row is laid out again.
     orvo::P<CDynamicRowListBoxRowItem> insertItemAt(orvo::IBase* object, double length) override;
     // Pictures and clips over the time; a transition there adds its video
-    // neighbours in the row. Duplicates stay.
+    // neighbours in the row (credits entries skipped). Duplicates stay;
+    // credits entries never come.
     VideoItemList getItemsAtTime(double time) override;
     // Every item in time order: pictures widened by their transitions, clips
     // with their cuts at their own place, transitions, subtitles.
     void writeTo(ITracklistWriter* writer) override;
     void pasteOnto(CDynamicRowListBoxRowItem* item) override;
 
-    // Places the item row from 0 s: `pictureDuration` for pictures and clips
+    // Places the item row from 0 s: credits entries at the beginning first
+    // (each taking its time unless it overlays the pictures), then the
+    // sequence with the entries inside it, then the entries at the end
+    // (overlaying ones end with the show); `pictureDuration` for pictures and clips
     // that keep no length of their own, `transitionDuration` likewise for
     // transitions, the transition count fitted to the sequence, `transition`
     // (may be null: random ones) for transitions the user did not choose.
     void layoutItems(CAnimationItem* transition, double pictureDuration, double transitionDuration);
-    // Remembers the three values, lays out, keeps the subtitles at their
+    // Remembers the three values, lays out, places the credits, keeps the subtitles at their
     // pictures (unless skipped), posts HALV_EVT_TRACKLIST_RELAYOUT (id 6480) to the parent.
     void relayout(CAnimationItem* transition, double pictureDuration, double transitionDuration,
                   bool keepLength, bool skipSubtitles);
@@ -83,20 +88,24 @@ public:
                           bool skipSubtitles);
     // With automatic lengths on, replaces the remembered durations by those
     // that make the show as long as the music (items with their own length
-    // left out). Off: nothing changes.
+    // and credits entries that take their own time left out). Off: nothing changes.
     void computeAutomaticLengths();
 
-    // The largest end of the item row's items (no credits entries exist).
+    // The show's length without its credits entries.
     double getCreditsFreeLength();
     // Pictures (transitions) of the item row whose length is the user's, in
     // row order.
     PictureList getManualPictures();
     TransitionList getManualTransitions();
-    // Credits entries are never made: always empty.
+    // Credits entries with start <= time <= end, in row order.
     CreditsList getCreditsAt(double time);
+    // Entries of the position (0 beginning, 1 end, 2 inside), the first
+    // entry first.
     CreditsList getCreditsWithPosition(std::int32_t position);
-    // Credits placement pass; with no credits entries nothing to place.
-    void relayoutCredits() {}
+    // Overlaying (transparent) entries longer than the show without entries
+    // are shortened to that length: at the beginning their end moves, at the
+    // end their start, inside their end when it lies later.
+    void relayoutCredits();
 
     // Filling and resetting the item row; the caller relays out.
     // A start below 0 appends the picture after the last item.
@@ -121,6 +130,9 @@ private:
     void onEditMenu(wxCommandEvent& event);
     void postRelayoutEvent();
     void dropLineCache();
+    // The entries at the end after the show ending at showEnd.
+    static void placeEndCredits(const std::vector<orvo::P<CTrackListBoxCreditsItem>>& entries,
+                                double showEnd);
     // Automatic lengths, then relayout with the remembered values.
     void relayoutWithRemembered(bool keepLength, bool skipSubtitles);
 
