@@ -158,7 +158,8 @@ orvo::P<xml::CContent> CDiscMenuContentProducer::produce()
     }
     const PageList& pages = m_project->getPages();
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        run.pageIds[pages[i].get()] = pages[i]->getMain() ? wxString("mainpage") : wxString::Format("page%d", int(i));
+        run.pageIds[pages[i].get()] =
+            pages[i]->getMain() ? wxString("mainpage") : wxString::Format("page%d", int(i));
     }
 
     if (m_project->isMoviesOnly()) {
@@ -178,8 +179,9 @@ orvo::P<xml::CContent> CDiscMenuContentProducer::produce()
     m_resourceFile = createUniqueFile(run.folderURI.get(), "tmp.zip");
     auto fileStream = std::make_unique<wxFileOutputStream>(m_resourceFile.GetFullPath());
     if (!fileStream->IsOk()) {
-        throw halv::CError(halv::CError::kFileNotReadable,
-                           wxString::Format("resource file could not be opened: %s", m_resourceFile.GetFullPath()));
+        throw halv::CError(
+            halv::CError::kFileNotReadable,
+            wxString::Format("resource file could not be opened: %s", m_resourceFile.GetFullPath()));
     }
     auto zipStream = std::make_unique<wxZipOutputStream>(*fileStream, -1, wxConvLocal);
     run.resources = graphics::CZipResources::create(*zipStream);
@@ -307,9 +309,9 @@ orvo::P<xml::CInfile> CDiscMenuContentProducer::fillPage(Run& run, CPage* page)
         }
         if (music->getFile().IsOk()) {
             const orvo::P<ix::CTrack> track = newTrack(0, 0, duration);
-            track->setItem(newAudio(0, std::min(duration, music->getDuration()),
-                                    toText(fileUri(music->getFile())))
-                               .get());
+            track->setItem(
+                newAudio(0, std::min(duration, music->getDuration()), toText(fileUri(music->getFile())))
+                    .get());
             audio->addTrack(track.get());
         }
     }
@@ -361,7 +363,8 @@ orvo::P<xml::CInfile> CDiscMenuContentProducer::fillPage(Run& run, CPage* page)
     const std::size_t colours = std::min<std::size_t>(palette.size(), xml::CDVDPalette::kEntryCount);
     for (std::size_t i = 0; i < colours; ++i) {
         const wxColour& c = palette[i];
-        node->getPalette()->setEntry(int(i), (std::uint32_t(c.Alpha()) << 24) | (std::uint32_t(c.Red()) << 16) |
+        node->getPalette()->setEntry(int(i), (std::uint32_t(c.Alpha()) << 24) |
+                                                 (std::uint32_t(c.Red()) << 16) |
                                                  (std::uint32_t(c.Green()) << 8) | std::uint32_t(c.Blue()));
     }
 
@@ -516,8 +519,8 @@ graphics::CDoubleRect CDiscMenuContentProducer::renderButtonPicture(graphics::CG
     const graphics::CDoubleRect scaled = graphics::CTransformMatrix::transformRect(
         matrix, graphics::CDoubleRect::fromCenter(0, 0, unrotated.width, unrotated.height));
     const graphics::CDoubleRect bounds = button->getBoundingRect();
-    const graphics::CDoubleRect visible = renderToPng(document.get(), bounds,
-                                                      graphics::CDoubleSize(scaled.width, scaled.height), matrix, file);
+    const graphics::CDoubleRect visible =
+        renderToPng(document.get(), bounds, graphics::CDoubleSize(scaled.width, scaled.height), matrix, file);
     document->removeElement(button);
     return visible;
 }
@@ -661,7 +664,8 @@ void CDiscMenuContentProducer::addPaletteColour(const wxColour& colour, Palette&
     palette.push_back(colour);
 }
 
-void CDiscMenuContentProducer::placeElement(graphics::vantel::IInfileCreator*, graphics::CGraphicLayers* layers,
+void CDiscMenuContentProducer::placeElement(graphics::vantel::IInfileCreator*,
+                                            graphics::CGraphicLayers* layers,
                                             graphics::CGraphicElement* element,
                                             const graphics::CDoubleRect& contentBox)
 {
@@ -669,7 +673,8 @@ void CDiscMenuContentProducer::placeElement(graphics::vantel::IInfileCreator*, g
 }
 
 void CDiscMenuContentProducer::createMovieTracks(graphics::vantel::IInfileCreator*, ix::CInfile* show,
-                                                 ix::CVideoTracklist* tracks, graphics::CGraphicElement* element,
+                                                 ix::CVideoTracklist* tracks,
+                                                 graphics::CGraphicElement* element,
                                                  const graphics::CMatrixStack&, double duration,
                                                  const graphics::CDoubleSize&)
 {

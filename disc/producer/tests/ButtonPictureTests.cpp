@@ -201,7 +201,8 @@ TEST_F(ButtonPicture, AFailedSaveIsAnError)
         producer->renderButtonPicture(button.get(), file, graphics::CTransformMatrix::scaling(2, 2));
         FAIL() << "no error";
     } catch (const halv::CError& error) {
-        EXPECT_NE(std::string(error.getString()).find("button picture could not be written: "), std::string::npos);
+        EXPECT_NE(std::string(error.getString()).find("button picture could not be written: "),
+                  std::string::npos);
     }
 }
 

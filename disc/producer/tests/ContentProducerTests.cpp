@@ -306,7 +306,8 @@ TEST_F(ContentProducer, FirstThreeHighlightColoursAndTheFocusTag)
     const orvo::P<CSlideshow> movie = slideshow("Summer");
     project->addMovie(movie.get());
     const orvo::P<CPage> main = addPage("Main", true, kUsageMainMenu);
-    const wxColour colours[] = {wxColour(200, 0, 0), wxColour(0, 200, 0), wxColour(0, 0, 200), wxColour(200, 200, 0)};
+    const wxColour colours[] = {wxColour(200, 0, 0), wxColour(0, 200, 0), wxColour(0, 0, 200),
+                                wxColour(200, 200, 0)};
     for (int i = 0; i < 4; ++i) {
         const auto skin = pictureSkin(solidPicture(8, 8, colours[i]));
         const auto button = playButton(skin.get(), 5 + 38 * i, 30, movie->id);
@@ -349,9 +350,9 @@ TEST_F(ContentProducer, PlayAllQueuesEveryMovieAndNoMainPageGivesSettingsOnly)
     main->getDocument()->addElement(playAll);
 
     const orvo::P<xml::CContent> content = produce();
-    EXPECT_EQ(infileIds(*content), (Ids{std::string(first->makeDefaultId().utf8_str()),
-                                        std::string(second->makeDefaultId().utf8_str()), "mainpage",
-                                        "mainpage_hover"}));
+    EXPECT_EQ(infileIds(*content),
+              (Ids{std::string(first->makeDefaultId().utf8_str()),
+                   std::string(second->makeDefaultId().utf8_str()), "mainpage", "mainpage_hover"}));
     EXPECT_EQ(menuPage(*content, "mainpage")->getButton(2)->getAction(xml::CButton::kOnSelect, 0)->getType(),
               xml::kActionPlayAll);
 

@@ -58,8 +58,8 @@ orvo::P<CGraphicActionButton> actionButton(graphics::skin::CSkin* skin, double x
     return button;
 }
 
-orvo::P<CGraphicActionButton> playButton(graphics::skin::CSkin* skin, double x, double y, std::int32_t movieId,
-                                         std::int32_t chapter)
+orvo::P<CGraphicActionButton> playButton(graphics::skin::CSkin* skin, double x, double y,
+                                         std::int32_t movieId, std::int32_t chapter)
 {
     const orvo::P<CGraphicActionButton> button = actionButton(skin, x, y, 40, 20);
     button->getAction()->setType(kActionPlay);
@@ -137,7 +137,8 @@ orvo::P<yrk::discmenuxml::CPage> menuPage(const yrk::discmenuxml::CContent& cont
     return nullptr;
 }
 
-orvo::P<yrk::discmenuxml::CInfile> infileEntry(const yrk::discmenuxml::CContent& content, const std::string& id)
+orvo::P<yrk::discmenuxml::CInfile> infileEntry(const yrk::discmenuxml::CContent& content,
+                                               const std::string& id)
 {
     for (int i = 0; i < content.getInfiles()->getInfileCount(); ++i) {
         if (text(content.getInfiles()->getInfile(i)->getId()) == id) {

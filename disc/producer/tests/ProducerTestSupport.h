@@ -46,6 +46,7 @@ std::vector<std::string> infileIds(const yrk::discmenuxml::CContent& content);
 std::string text(const orvo::String& value);
 // The menu page of that id, or null.
 orvo::P<yrk::discmenuxml::CPage> menuPage(const yrk::discmenuxml::CContent& content, const std::string& id);
-orvo::P<yrk::discmenuxml::CInfile> infileEntry(const yrk::discmenuxml::CContent& content, const std::string& id);
+orvo::P<yrk::discmenuxml::CInfile> infileEntry(const yrk::discmenuxml::CContent& content,
+                                               const std::string& id);
 
 } // namespace producertest

@@ -80,7 +80,8 @@ orvo::P<CProject> CMenuContentProducer::buildProject()
     page->setMain(true);
     std::int32_t movieStart = 0;
     page->buildFromTheme(m_theme.get(), format.get(), page->getDocument().get(), &movieStart,
-                         MovieList{orvo::P<CMovie>(movie.get())}, PageList(), wxutil::toWxString(m_discTitle), -1);
+                         MovieList{orvo::P<CMovie>(movie.get())}, PageList(), wxutil::toWxString(m_discTitle),
+                         -1);
     project->addPage(page.get());
     project->resolveMovieReferences();
     return project;

@@ -354,8 +354,8 @@ void CSlideshowHalvernFrame::produceDisc(CEncodeWizard& wizard)
         const orvo::P<CMenuContentProducerBase> producer =
             addMenu ? orvo::P<CMenuContentProducerBase>(orvo::createObject<CMenuContentProducer>(
                           pal, bluRay, formatPanel, wide, video, audio, jobFolder, discTitle))
-                    : orvo::P<CMenuContentProducerBase>(
-                          orvo::createObject<CNoMenuContentProducer>(pal, bluRay, formatPanel, wide, video, audio));
+                    : orvo::P<CMenuContentProducerBase>(orvo::createObject<CNoMenuContentProducer>(
+                          pal, bluRay, formatPanel, wide, video, audio));
         const orvo::P<yrk::discmenuxml::CContent> content = producer->produce();
         // One log line: the printer's line ends go, those inside texts are
         // escaped. Large contents (page pictures) only give their size.

@@ -63,9 +63,9 @@ public:
     // Colour pass and mask pass, saved as PNG. A picture without a visible
     // pixel gives (0, 0, 0, 0). A failed save throws halv::CError
     // "button picture could not be written: %s".
-    graphics::CDoubleRect renderToPng(graphics::CGraphicDocument* document, const graphics::CDoubleRect& bounds,
-                                      const graphics::CDoubleSize& size, const graphics::CTransformMatrix& matrix,
-                                      const wxFileName& file);
+    graphics::CDoubleRect renderToPng(graphics::CGraphicDocument* document,
+                                      const graphics::CDoubleRect& bounds, const graphics::CDoubleSize& size,
+                                      const graphics::CTransformMatrix& matrix, const wxFileName& file);
     // The colours of the skin state "hover_low" (any case); a layer whose
     // kind does not match its class throws orvo::CCastError.
     static void collectHoverColours(CGraphicActionButton* button, Palette& palette);
@@ -87,8 +87,8 @@ protected:
 
     orvo::P<yrk::discmenuxml::CInfile> createMovieInfile(Run& run, CMovie* movie);
     orvo::P<yrk::discmenuxml::CInfile> fillPage(Run& run, CPage* page);
-    orvo::P<yrk::discmenuxml::CInfile> createHoverInfile(Run& run, CPage* page,
-                                                         graphics::CGraphicDocument* buttons, double duration);
+    orvo::P<yrk::discmenuxml::CInfile>
+    createHoverInfile(Run& run, CPage* page, graphics::CGraphicDocument* buttons, double duration);
     void addButtons(Run& run, yrk::discmenuxml::CPage* node, graphics::CGraphicContainer* copy,
                     graphics::CGraphicDocument* buttonDocument, const std::vector<NamedButton>& buttons,
                     Palette& palette);
