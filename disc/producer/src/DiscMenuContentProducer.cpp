@@ -180,7 +180,7 @@ orvo::P<xml::CContent> CDiscMenuContentProducer::produce()
     auto fileStream = std::make_unique<wxFileOutputStream>(m_resourceFile.GetFullPath());
     if (!fileStream->IsOk()) {
         throw halv::CError(
-            halv::CError::kFileNotReadable,
+            halv::CError::kInternalError,
             wxString::Format("resource file could not be opened: %s", m_resourceFile.GetFullPath()));
     }
     auto zipStream = std::make_unique<wxZipOutputStream>(*fileStream, -1, wxConvLocal);
@@ -566,7 +566,7 @@ graphics::CDoubleRect CDiscMenuContentProducer::renderToPng(graphics::CGraphicDo
         saved = image.SaveFile(file.GetFullPath(), wxBITMAP_TYPE_PNG);
     }
     if (!saved) {
-        throw halv::CError(halv::CError::kFileNotReadable,
+        throw halv::CError(halv::CError::kInternalError,
                            wxString::Format("button picture could not be written: %s", file.GetFullPath()));
     }
 

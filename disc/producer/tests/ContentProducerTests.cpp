@@ -8,6 +8,8 @@
 #include "tovrin/data/DiscMenuContentProducer.h"
 #include "tovrin/data/MovieImage.h"
 
+#include "orvo/Random.h"
+#include "orvo/win32/CSystem.h"
 #include "testsupport/TempDir.h"
 #include "wxutil/WxString.h"
 
@@ -16,7 +18,9 @@
 #include <wx/filename.h>
 #include <wx/uri.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 
@@ -360,6 +364,26 @@ TEST_F(ContentProducer, PlayAllQueuesEveryMovieAndNoMainPageGivesSettingsOnly)
     const orvo::P<xml::CContent> empty = produce();
     EXPECT_TRUE(infileIds(*empty).empty());
     EXPECT_EQ(empty->getMenu()->getPages()->getPageCount(), 0);
+}
+
+TEST_F(ContentProducer, AnExistingFileOfTheDrawnNameIsNeverReused)
+{
+    constexpr std::uint32_t kSeed = 4711;
+    orvo::CMersenneTwisterRandomNumberGenerator names;
+    names.seed(kSeed);
+    char taken[32];
+    std::snprintf(taken, sizeof taken, "tovrin%08Xtmp.zip", names.next());
+    const std::string kept = folder.write(taken, "keep");
+    orvo::win32::CSystem::getUniqueNameRandom()->seed(kSeed);
+
+    const orvo::P<CDiscMenuContentProducer> producer = orvo::createObject<CDiscMenuContentProducer>(
+        project.get(), wxFileName::DirName(wxString::FromUTF8(folder.path().string())));
+    producer->produce();
+    EXPECT_NE(std::string(producer->getResourceFile().GetFullName().utf8_str()), taken);
+    EXPECT_EQ(filesLike("tovrin[0-9A-F]{8}tmp\\.zip"), 2u);
+    std::ifstream in(kept);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "keep");
 }
 
 } // namespace
