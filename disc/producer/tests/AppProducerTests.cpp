@@ -53,12 +53,7 @@ protected:
 
     std::size_t filesLike(const std::string& pattern) const
     {
-        const std::regex expression(pattern);
-        std::size_t count = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-            count += std::regex_match(entry.path().filename().string(), expression) ? 1 : 0;
-        }
-        return count;
+        return producertest::filesLike(folder.path(), pattern);
     }
 
     wxString themes = VELMORA_DATA_DIR "/themes";

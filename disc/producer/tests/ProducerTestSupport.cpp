@@ -7,6 +7,7 @@
 #include "wxutil/WxString.h"
 
 #include <mutex>
+#include <regex>
 
 namespace producertest {
 
@@ -115,6 +116,16 @@ orvo::P<CPage> page(const wxString& name, bool main, std::int32_t usage)
 std::string text(const orvo::String& value)
 {
     return std::string(wxutil::toWxString(value).utf8_str());
+}
+
+std::size_t filesLike(const std::filesystem::path& folder, const std::string& pattern)
+{
+    const std::regex expression(pattern);
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        count += std::regex_match(entry.path().filename().string(), expression) ? 1 : 0;
+    }
+    return count;
 }
 
 std::vector<std::string> infileIds(const yrk::discmenuxml::CContent& content)

@@ -13,6 +13,7 @@
 
 #include <wx/image.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ orvo::P<tovrin::data::CPage> page(const wxString& name, bool main = false,
 // The ids of the content's infile entries, in order.
 std::vector<std::string> infileIds(const yrk::discmenuxml::CContent& content);
 std::string text(const orvo::String& value);
+// The number of file names in the folder that match the pattern.
+std::size_t filesLike(const std::filesystem::path& folder, const std::string& pattern);
 // The menu page of that id, or null.
 orvo::P<yrk::discmenuxml::CPage> menuPage(const yrk::discmenuxml::CContent& content, const std::string& id);
 orvo::P<yrk::discmenuxml::CInfile> infileEntry(const yrk::discmenuxml::CContent& content,
