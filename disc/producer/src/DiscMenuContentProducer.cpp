@@ -115,6 +115,9 @@ CDiscMenuContentProducer::~CDiscMenuContentProducer() = default;
 
 orvo::P<xml::CContent> CDiscMenuContentProducer::produce()
 {
+    // The streams outlive the run's store, also when an error ends the run.
+    std::unique_ptr<wxFileOutputStream> fileStream;
+    std::unique_ptr<wxZipOutputStream> zipStream;
     Run run;
     run.content = orvo::createObject<xml::CContent>();
     wxFileName folder = m_jobFolder;
@@ -177,13 +180,13 @@ orvo::P<xml::CContent> CDiscMenuContentProducer::produce()
     }
 
     m_resourceFile = createUniqueFile(run.folderURI.get(), "tmp.zip");
-    auto fileStream = std::make_unique<wxFileOutputStream>(m_resourceFile.GetFullPath());
+    fileStream = std::make_unique<wxFileOutputStream>(m_resourceFile.GetFullPath());
     if (!fileStream->IsOk()) {
         throw halv::CError(
             halv::CError::kInternalError,
             wxString::Format("resource file could not be opened: %s", m_resourceFile.GetFullPath()));
     }
-    auto zipStream = std::make_unique<wxZipOutputStream>(*fileStream, -1, wxConvLocal);
+    zipStream = std::make_unique<wxZipOutputStream>(*fileStream, -1, wxConvLocal);
     run.resources = graphics::CZipResources::create(*zipStream);
     run.resources->setForcePng(true);
 
