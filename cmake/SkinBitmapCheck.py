@@ -35,6 +35,7 @@ SKIPPED_FOLDERS = {"tests", "tools", "testsupport"}
 NOT_SKIN_NAMES = {
     "thumbnail.png",  # the thumbnail entry inside a theme package
     "corvantaLogo.png",  # the problem report's logo, in misc/
+    "tmp.png",  # the suffix of the disc job's unique button pictures
 }
 
 

@@ -134,6 +134,11 @@ CVantelEncodeStatusDialog::~CVantelEncodeStatusDialog()
     m_timer->Stop();
 }
 
+bool CVantelEncodeStatusDialog::start(int, double, yrk::discmenuxml::CContent*, const wxString&, bool)
+{
+    return false;
+}
+
 void CVantelEncodeStatusDialog::setState(int state)
 {
     const StateRow* row = &kIdle;

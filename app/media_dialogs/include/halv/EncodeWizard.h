@@ -134,13 +134,30 @@ public:
     wxString getServiceKeywords() const;
     bool isDvdTarget() const { return m_dvdTarget; }
     bool isBlurayTarget() const { return m_blurayTarget; }
-    // The disc page is never built: these answer as for an empty page.
-    wxString getDiscLabel() const { return wxString(); }
-    bool isPalSelected() const { return false; }
-    bool isAddMenuChecked() const { return false; }
-    int getDriveSelection() const { return -1; }
-    double getBurnSpeed() const { return -1.0; }
-    bool isProfileFormatSelected() const { return false; }
+    // The disc page is never built: its answers are those of an empty page
+    // unless set (tests); the disc kind sets the two targets.
+    struct DiscAnswers {
+        bool dvd = false;
+        bool bluRay = false;
+        wxString label;
+        bool pal = false;
+        bool addMenu = false;
+        int drive = -1;
+        double burnSpeed = -1.0;
+        bool profileFormat = false;
+    };
+    void setDiscAnswers(const DiscAnswers& answers)
+    {
+        m_disc = answers;
+        m_dvdTarget = answers.dvd;
+        m_blurayTarget = answers.bluRay;
+    }
+    wxString getDiscLabel() const { return m_disc.label; }
+    bool isPalSelected() const { return m_disc.pal; }
+    bool isAddMenuChecked() const { return m_disc.addMenu; }
+    int getDriveSelection() const { return m_disc.drive; }
+    double getBurnSpeed() const { return m_disc.burnSpeed; }
+    bool isProfileFormatSelected() const { return m_disc.profileFormat; }
 
     // The full path proposed for the target file.
     virtual wxString getDefaultTargetFile() = 0;
@@ -212,6 +229,7 @@ private:
     std::int64_t m_expectedFileSize = 0;
     bool m_dvdTarget = false;
     bool m_blurayTarget = false;
+    DiscAnswers m_disc;
 };
 
 } // namespace halv

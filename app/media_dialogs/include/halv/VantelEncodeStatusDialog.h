@@ -33,6 +33,10 @@ namespace graphics::components {
 class CAnimationControl;
 }
 
+namespace yrk::discmenuxml {
+class CContent;
+}
+
 namespace halv {
 
 class CVantelEncodeStatusDialog : public wxDialog {
@@ -63,6 +67,10 @@ public:
     // 6 erasing; anything else idle. Panels that already show their
     // animation keep playing it.
     void setState(int state);
+    // Starts writing the content to the disc in the drive. This program
+    // writes no disc: the answer is false at once and nothing is touched.
+    bool start(int drive, double burnSpeed, yrk::discmenuxml::CContent* content, const wxString& label,
+               bool bluRay);
 
     graphics::components::CAnimationControl* getAnimationControl(int index) const
     {

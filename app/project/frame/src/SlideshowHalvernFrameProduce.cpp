@@ -120,6 +120,10 @@ CSlideshowHalvernFrame::ProduceServices CSlideshowHalvernFrame::defaultProduceSe
 {
     ProduceServices services;
     services.runWizard = [](CEncodeWizard& wizard) { return wizard.runWizard(); };
+    services.writeDisc = [](wxWindow* parent, const DiscJob& job) {
+        WindowHolder<CVantelEncodeStatusDialog> status(new CVantelEncodeStatusDialog(parent));
+        status->start(job.drive, job.burnSpeed, job.content.get(), job.label, job.bluRay);
+    };
     services.createContext = [] {
         JUXContext* context = nullptr;
         if (jux_create(&context) != 0 || !context) {
@@ -346,11 +350,12 @@ void CSlideshowHalvernFrame::produceDisc(CEncodeWizard& wizard)
         const bool wide = m_app->getAspectRatio() == 1;
         const orvo::String video = wxutil::fromWxString(videoText);
         const orvo::String audio = wxutil::fromWxString(audioText);
+        const orvo::String discTitle = discTitleOfLabel(label);
         const orvo::P<CMenuContentProducerBase> producer =
-            addMenu ? createMenuContentProducer(pal, bluRay, formatPanel, wide, video, audio,
-                                                wxutil::fromWxString(jobFolder.GetFullPath()),
-                                                wxutil::fromWxString(label))
-                    : createNoMenuContentProducer(pal, bluRay, formatPanel, wide, video, audio);
+            addMenu ? orvo::P<CMenuContentProducerBase>(orvo::createObject<CMenuContentProducer>(
+                          pal, bluRay, formatPanel, wide, video, audio, jobFolder, discTitle))
+                    : orvo::P<CMenuContentProducerBase>(orvo::createObject<CNoMenuContentProducer>(
+                          pal, bluRay, formatPanel, wide, video, audio));
         const orvo::P<yrk::discmenuxml::CContent> content = producer->produce();
         // One log line: the printer's line ends go, those inside texts are
         // escaped. Large contents (page pictures) only give their size.
@@ -359,10 +364,14 @@ void CSlideshowHalvernFrame::produceDisc(CEncodeWizard& wizard)
         m_app->logText(contentLength <= kMaxLoggedContent
                            ? "disc menu content: " + wxutil::toWxString(contentText)
                            : wxString::Format("disc menu content: %d characters", contentLength));
-        // The disc writer of this program refuses at once: the status dialog
-        // is made and released without starting anything.
-        WindowHolder<CVantelEncodeStatusDialog> status(new CVantelEncodeStatusDialog(this));
-        m_app->logInfo(wxString::Format("disc not written (drive %d, speed %g)", drive, burnSpeed));
+        DiscJob job;
+        job.drive = drive;
+        job.burnSpeed = burnSpeed;
+        job.content = content;
+        job.label = label;
+        job.bluRay = bluRay;
+        job.jobFolder = jobFolder;
+        m_produceServices.writeDisc(this, job);
     } catch (...) {
         logError(m_app, "produce disc: " + describeCurrentException());
     }

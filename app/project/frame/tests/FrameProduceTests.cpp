@@ -105,8 +105,29 @@ TEST_F(FrameProduce, TheDiscPathWritesNothingAndLeavesNoJobFolder)
     auto* wizard = new halv::CSlideshowEncodeWizard(m_frame, 10.0, 0);
     wizard->buildPages();
     testsupport::ModalAnswers answers;
+    // The disc writer sees the content while the job folder holds its files.
+    CSlideshowHalvernFrame::ProduceServices services = m_frame->getProduceServices();
+    const auto writeDisc = services.writeDisc;
+    int writes = 0;
+    std::set<wxString> jobFiles;
+    orvo::P<yrk::discmenuxml::CContent> written;
+    services.writeDisc = [&](wxWindow* parent, const CSlideshowHalvernFrame::DiscJob& job) {
+        ++writes;
+        written = job.content;
+        jobFiles = folderEntries(job.jobFolder.GetFullPath());
+        writeDisc(parent, job);
+    };
+    m_frame->setProduceServices(services);
 
     m_frame->produceDisc(*wizard);
+    ASSERT_EQ(writes, 1);
+    ASSERT_TRUE(written);
+    const int pages = written->getMenu()->getPages()->getPageCount();
+    std::size_t zips = 0;
+    for (const wxString& name : jobFiles) {
+        zips += name.StartsWith("tovrin") && name.EndsWith("tmp.zip") ? 1 : 0;
+    }
+    EXPECT_EQ(zips, pages > 0 ? 1u : 0u);
     const bool bluRay = wizard->isBlurayTarget();
     const bool pal = wizard->isPalSelected();
     wizard->Destroy();

@@ -9,6 +9,7 @@
 #include "ProduceTestSupport.h"
 #include "ScreenButtons.h"
 
+#include "graphics/EffectDC.h"
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicText.h"
 #include "halv/BrindeckFrame.h"
@@ -16,6 +17,7 @@
 #include "halv/FinishedEncodingDialog.h"
 #include "halv/HalvernApp.h"
 #include "halv/HalvernPanel.h"
+#include "halv/MenuContentProducer.h"
 #include "halv/PluginItem.h"
 #include "halv/PluginManager.h"
 #include "halv/SlideshowTrackListBox.h"
@@ -25,13 +27,17 @@
 #include "halv/VideoEditorPanel.h"
 #include "halv/XmlWriter.h"
 #include "halv/profile/MediaFormats.h"
+#include "vantel/infilexml/InfileXml.h"
 #include "wxutil/LogManager.h"
+#include "wxutil/WxString.h"
+#include "yrk/discmenuxml/DiscMenuXml.h"
 
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/dir.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
@@ -47,6 +53,7 @@
 namespace {
 
 using halv::CBrindeckFrame;
+using halv::CSlideshowHalvernFrame;
 
 wxString wx(const std::string& text)
 {
@@ -241,13 +248,8 @@ protected:
         ProduceFrameTest::SetUp();
     }
 
-    // Loads the project with the Load command, clicks the produce button,
-    // drives the wizard through its pages to the chosen format, profile and
-    // target, and opens the folder from the finished dialog; the launcher's
-    // calls are recorded.
-    void produceThroughTheWindow(const std::string& project, const std::string& target,
-                                 const char* screenshot, bool withTitle,
-                                 const WizardChoice& choice = kSmallFile, int pictures = 4)
+    // The project through the Load command, its pictures resolved.
+    void loadProject(const std::string& project, int pictures)
     {
         testsupport::ModalAnswers answers;
         FileDialogs dialogs;
@@ -263,6 +265,18 @@ protected:
             ADD_FAILURE() << shown.caption << ": " << shown.message;
         }
         ASSERT_EQ(m_frame->getTrackList()->getPictureCount(), pictures);
+    }
+
+    // Loads the project with the Load command, clicks the produce button,
+    // drives the wizard through its pages to the chosen format, profile and
+    // target, and opens the folder from the finished dialog; the launcher's
+    // calls are recorded.
+    void produceThroughTheWindow(const std::string& project, const std::string& target,
+                                 const char* screenshot, bool withTitle,
+                                 const WizardChoice& choice = kSmallFile, int pictures = 4)
+    {
+        testsupport::ModalAnswers answers;
+        loadProject(project, pictures);
         if (withTitle) {
             addTitle();
         }
@@ -460,6 +474,226 @@ TEST_F(ProduceEndToEnd, TheFullHdProfileGivesA1920By1080FileAndIsProposedAgain)
     testsupport::letToolkitWork(5);
     EXPECT_TRUE(proposed);
     EXPECT_TRUE(m_frame->IsEnabled());
+}
+
+// What the disc writer was handed, and the job folder's files at that time.
+struct DiscWrite {
+    int calls = 0;
+    orvo::P<yrk::discmenuxml::CContent> content;
+    wxFileName jobFolder;
+    std::vector<wxString> zips;
+    std::vector<wxString> pngs;
+};
+
+class DiscEndToEnd : public ProduceEndToEnd {
+protected:
+    // The produce button with the wizard's disc answers; the writer's view
+    // is recorded before the program's own writer runs.
+    DiscWrite produceDisc(const halv::CEncodeWizard::DiscAnswers& disc, const char* buttonShot = nullptr)
+    {
+        DiscWrite written;
+        CSlideshowHalvernFrame::ProduceServices services = m_frame->getProduceServices();
+        services.runWizard = [disc](halv::CEncodeWizard& wizard) {
+            wizard.setDiscAnswers(disc);
+            return true;
+        };
+        const auto writer = services.writeDisc;
+        services.writeDisc = [&, writer](wxWindow* parent, const CSlideshowHalvernFrame::DiscJob& job) {
+            ++written.calls;
+            written.content = job.content;
+            written.jobFolder = job.jobFolder;
+            EXPECT_EQ(job.label, disc.label);
+            EXPECT_EQ(job.bluRay, disc.bluRay);
+            wxDir dir(job.jobFolder.GetFullPath());
+            wxString name;
+            for (bool more = dir.IsOpened() && dir.GetFirst(&name); more; more = dir.GetNext(&name)) {
+                const bool unique = name.StartsWith("tovrin") && name.length() == 6 + 8 + 7;
+                if (unique && name.EndsWith("tmp.zip")) {
+                    written.zips.push_back(name);
+                } else if (unique && name.EndsWith("tmp.png")) {
+                    written.pngs.push_back(name);
+                }
+            }
+            if (buttonShot && written.content->getMenu()->getPages()->getPageCount() > 0) {
+                saveMenuScreenshots(*written.content, buttonShot);
+            }
+            writer(parent, job);
+        };
+        m_frame->setProduceServices(services);
+        wxWindow* button = m_frame->FindWindow("HalvernFooterPanel_EncodeButton");
+        EXPECT_NE(button, nullptr);
+        if (button) {
+            button->Enable();
+            pressButton(m_frame, wxXmlResource::GetXRCID("HalvernFooterPanel_EncodeButton"));
+        }
+        testsupport::letToolkitWork(5);
+        EXPECT_EQ(written.calls, 1);
+        EXPECT_TRUE(m_frame->IsEnabled());
+        EXPECT_TRUE(written.jobFolder.IsOk());
+        EXPECT_FALSE(wxDirExists(written.jobFolder.GetFullPath()));
+        for (const wxString& line : m_log->lines) {
+            EXPECT_FALSE(line.Contains("Exception:")) << line;
+        }
+        return written;
+    }
+
+    // The menu page as the disc shows it: the main page the menu producer
+    // builds, drawn at the menu size, with the focused button's highlight
+    // picture over it; and that picture alone.
+    static void saveMenuScreenshots(const yrk::discmenuxml::CContent& content, const char* buttonShot)
+    {
+        namespace xml = yrk::discmenuxml;
+        const orvo::P<xml::CPage> node = content.getMenu()->getPages()->getPage(0);
+        const int width = content.getDisplaySettings()->getWidth();
+        const int height = content.getDisplaySettings()->getHeight();
+        const orvo::P<vantel::infilexml::CInfile> show = content.getInfiles()->getInfile(0)->getInfile();
+        const auto producer = orvo::createObject<halv::CMenuContentProducer>(
+            true, false, false, true, show->writeVideoText(), show->writeAudioText(), wxFileName(),
+            "Summer 2024");
+        const orvo::P<tovrin::data::CProject> project = producer->buildProject();
+        const orvo::P<graphics::CGraphicDocument> page = project->getPage(0)->getDocument();
+        const graphics::CDoubleRect box = page->getContentBox();
+        wxBitmap bitmap(width, height, 32);
+        const orvo::P<xml::CButton> focused = node->getButton(0);
+        const wxImage hover(
+            wxFileName::URLToFileName(wxutil::toWxString(focused->getState(0)->getSrc())).GetFullPath(),
+            wxBITMAP_TYPE_PNG);
+        {
+            graphics::CMemoryEffectDC dc(bitmap);
+            dc.SetBackground(*wxBLACK_BRUSH);
+            dc.Clear();
+            graphics::CMatrixStack stack;
+            stack.push(graphics::CTransformMatrix::scaling(width / box.width, height / box.height));
+            stack.push(graphics::CTransformMatrix::translation(-box.x, -box.y));
+            graphics::CPaintContext context(&dc, page.get());
+            context.matrix = stack.getMatrix();
+            context.targetRect = graphics::CDoubleRect(0, 0, width, height);
+            context.visibleRect = context.targetRect;
+            context.unitMode = graphics::CPaintContext::kUnitModePixels;
+            page->paintInRect(context, box);
+            if (hover.IsOk()) {
+                dc.DrawBitmap(wxBitmap(hover), int(focused->getX() * width), int(focused->getY() * height),
+                              true);
+            }
+        }
+        saveImage(bitmap.ConvertToImage(), "disc_menu_page.png");
+        if (hover.IsOk()) {
+            saveImage(hover, buttonShot);
+        }
+    }
+
+    static void saveImage(const wxImage& image, const char* name)
+    {
+        wxFileName::Mkdir(PROJECT_SCREENSHOTS, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        EXPECT_TRUE(image.SaveFile(wxString(PROJECT_SCREENSHOTS "/") + name, wxBITMAP_TYPE_PNG));
+    }
+
+    static std::vector<std::string> infileIds(const yrk::discmenuxml::CContent& content)
+    {
+        std::vector<std::string> ids;
+        for (int i = 0; i < content.getInfiles()->getInfileCount(); ++i) {
+            ids.push_back(
+                std::string(wxutil::toWxString(content.getInfiles()->getInfile(i)->getId()).utf8_str()));
+        }
+        return ids;
+    }
+
+    void SetUp() override
+    {
+        ProduceEndToEnd::SetUp();
+        halv::getApp()->setAspectRatio(1);
+        loadProject(m_show.writeProject("disc.bdkprj", 3), 3);
+    }
+
+    testsupport::TempDir m_dir;
+    ShowFiles m_show{m_dir};
+};
+
+TEST_F(DiscEndToEnd, AStandardDefinitionMenu)
+{
+    namespace xml = yrk::discmenuxml;
+    halv::CEncodeWizard::DiscAnswers disc;
+    disc.dvd = true;
+    disc.label = "Summer 2024";
+    disc.pal = true;
+    disc.addMenu = true;
+    const DiscWrite written = produceDisc(disc, "disc_menu_button0.png");
+    ASSERT_TRUE(written.content);
+    const auto display = written.content->getDisplaySettings();
+    EXPECT_EQ(display->getFormat(), xml::kDvd);
+    EXPECT_EQ(display->getAspect(), xml::kAspect169);
+    EXPECT_EQ(display->getDisplayFormat(), xml::kPal);
+    EXPECT_EQ(display->getWidth(), 1050);
+    EXPECT_EQ(display->getHeight(), 576);
+    const std::vector<std::string> ids = infileIds(*written.content);
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(ids[0].rfind("movie", 0), 0u) << ids[0];
+    EXPECT_EQ(ids[1], "mainpage");
+    EXPECT_EQ(ids[2], "mainpage_hover");
+
+    ASSERT_EQ(written.content->getMenu()->getPages()->getPageCount(), 1);
+    const orvo::P<xml::CPage> page = written.content->getMenu()->getPages()->getPage(0);
+    ASSERT_EQ(page->getButtonCount(), 2);
+    const xml::ActionType actions[] = {xml::kActionPlay, xml::kActionPlayAll};
+    for (int i = 0; i < 2; ++i) {
+        const orvo::P<xml::CButton> button = page->getButton(i);
+        EXPECT_EQ(wxutil::toWxString(button->getId()), wxString::Format("mainpage.button%d", i));
+        ASSERT_EQ(button->getActionCount(xml::CButton::kOnSelect), 1);
+        EXPECT_EQ(button->getAction(xml::CButton::kOnSelect, 0)->getType(), actions[i]);
+        // The other button is reached in some direction.
+        bool reaches = false;
+        for (int list = xml::CButton::kOnLeft; list <= xml::CButton::kOnDown; ++list) {
+            const auto which = static_cast<xml::CButton::ActionList>(list);
+            for (int a = 0; a < button->getActionCount(which); ++a) {
+                const orvo::P<xml::CAction> action = button->getAction(which, a);
+                EXPECT_EQ(action->getType(), xml::kActionSelect);
+                reaches = reaches || wxutil::toWxString(action->getTarget()) ==
+                                         wxString::Format("mainpage.button%d", 1 - i);
+            }
+        }
+        EXPECT_TRUE(reaches) << i;
+    }
+    int colours = 0;
+    for (int i = 0; i < 3; ++i) {
+        colours += page->getPalette()->getEntry(i) != 0 ? 1 : 0;
+    }
+    EXPECT_GE(colours, 1);
+    EXPECT_EQ(written.zips.size(), 1u);
+    EXPECT_EQ(written.pngs.size(), 2u);
+}
+
+TEST_F(DiscEndToEnd, ABluRayMenuAt720AndADiscWithoutMenu)
+{
+    namespace xml = yrk::discmenuxml;
+    halv::CEncodeWizard::DiscAnswers disc;
+    disc.bluRay = true;
+    disc.profileFormat = true;
+    disc.label = "Summer 2024";
+    disc.pal = true;
+    disc.addMenu = true;
+    const DiscWrite hd = produceDisc(disc);
+    ASSERT_TRUE(hd.content);
+    EXPECT_EQ(hd.content->getDisplaySettings()->getFormat(), xml::kBluray);
+    EXPECT_EQ(hd.content->getDisplaySettings()->getWidth(), 1280);
+    EXPECT_EQ(hd.content->getDisplaySettings()->getHeight(), 720);
+    const std::vector<std::string> ids = infileIds(*hd.content);
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(ids[1], "mainpage");
+    const orvo::P<xml::CPage> page = hd.content->getMenu()->getPages()->getPage(0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(page->getPalette()->getEntry(i), 0u);
+    }
+    EXPECT_EQ(hd.pngs.size(), 2u);
+
+    disc.bluRay = false;
+    disc.dvd = true;
+    disc.addMenu = false;
+    const DiscWrite plain = produceDisc(disc);
+    ASSERT_TRUE(plain.content);
+    EXPECT_EQ(infileIds(*plain.content), std::vector<std::string>{"slideshow"});
+    EXPECT_EQ(plain.content->getMenu()->getPages()->getPageCount(), 0);
+    EXPECT_TRUE(plain.zips.empty());
+    EXPECT_TRUE(plain.pngs.empty());
 }
 
 } // namespace

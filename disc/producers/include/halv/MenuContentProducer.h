@@ -1,16 +1,30 @@
 #pragma once
 
-// The producers that turn a show into a disc description: one for a disc
-// with a menu, one without. Each is used for one produce call. Here both
-// answer a description with the disc's display settings only (no infiles,
-// no pages): no disc is written in this program.
+// The application's disc content producers: one for a disc with a menu (a
+// disc project with the show as its one movie and a main page from the
+// program's menu theme, produced by the disc-menu content producer), one
+// without (the display settings and one infile entry for the show). Each
+// serves one produce call on the GUI thread; errors pass to the caller.
+//
+// A menu theme that cannot be used (it does not load, or the main page it
+// gives reaches no movie) would lose the show: the menu producer logs it and
+// answers the no-menu description for the same choices.
+
+#include "tovrin/data/Page.h"
+#include "tovrin/data/Project.h"
+#include "tovrin/data/Theme.h"
 
 #include "orvo/Object.h"
 #include "orvo/SmartPointers.h"
 #include "orvo/String.h"
 
+#include <wx/filename.h>
+
 namespace yrk::discmenuxml {
 class CContent;
+}
+namespace vantel::infilexml {
+class CInfile;
 }
 
 namespace halv {
@@ -31,12 +45,6 @@ public:
     const orvo::String& getVideoInfileText() const { return m_videoInfileText; }
     const orvo::String& getAudioInfileText() const { return m_audioInfileText; }
 
-protected:
-    // A description whose display settings follow the choices: "bluray" or
-    // "dvd", "pal" or "ntsc", "169" or "43", and for Blu-ray the size 1280 x
-    // 720 or 1920 x 1080 (0 x 0 otherwise).
-    orvo::P<yrk::discmenuxml::CContent> newContent() const;
-
 private:
     bool m_pal;
     bool m_bluRay;
@@ -48,18 +56,31 @@ private:
 
 class CMenuContentProducer : public CMenuContentProducerBase {
 public:
-    // The job folder holds the disc job's files; nothing is written there.
+    // Loads the default menu theme ("simplemenu.tovrintheme" in the "menu"
+    // folder of the path manager's themes folder) with that folder's skin
+    // packages. The job folder receives the content producer's files.
     CMenuContentProducer(bool pal, bool bluRay, bool hd720, bool wide, const orvo::String& videoInfileText,
-                         const orvo::String& audioInfileText, const orvo::String& jobFolder,
+                         const orvo::String& audioInfileText, const wxFileName& jobFolder,
                          const orvo::String& discTitle);
 
     orvo::P<yrk::discmenuxml::CContent> produce() override;
 
-    const orvo::String& getJobFolder() const { return m_jobFolder; }
+    const wxFileName& getJobFolder() const { return m_jobFolder; }
     const orvo::String& getDiscTitle() const { return m_discTitle; }
+    orvo::P<tovrin::data::CTheme> getTheme() const { return m_theme; }
+    bool isThemeLoaded() const { return m_themeLoaded; }
+
+    // The folder of the menu themes and their skins; the default theme file.
+    static wxFileName menuThemeFolder();
+    static wxFileName defaultMenuThemeFile();
+
+    // The project produce() builds (its steps before the content producer).
+    orvo::P<tovrin::data::CProject> buildProject();
 
 private:
-    orvo::String m_jobFolder;
+    orvo::P<tovrin::data::CTheme> m_theme;
+    bool m_themeLoaded = false;
+    wxFileName m_jobFolder;
     orvo::String m_discTitle;
 };
 
@@ -71,13 +92,14 @@ public:
     orvo::P<yrk::discmenuxml::CContent> produce() override;
 };
 
-orvo::P<CMenuContentProducerBase> createMenuContentProducer(bool pal, bool bluRay, bool hd720, bool wide,
-                                                            const orvo::String& videoInfileText,
-                                                            const orvo::String& audioInfileText,
-                                                            const orvo::String& jobFolder,
-                                                            const orvo::String& discTitle);
-orvo::P<CMenuContentProducerBase> createNoMenuContentProducer(bool pal, bool bluRay, bool hd720, bool wide,
-                                                              const orvo::String& videoInfileText,
-                                                              const orvo::String& audioInfileText);
+// The application's creators of the disc model's objects, each new and empty.
+orvo::P<tovrin::data::CTheme> newTheme();
+orvo::P<tovrin::data::CProject> newProject();
+orvo::P<vantel::infilexml::CInfile> newInfile();
+orvo::P<tovrin::data::CSlideshow> newSlideshow();
+orvo::P<tovrin::data::CPage> newPage();
+
+// Control characters dropped: the disc label as the menu's title.
+orvo::String discTitleOfLabel(const wxString& label);
 
 } // namespace halv

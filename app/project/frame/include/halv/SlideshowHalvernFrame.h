@@ -19,6 +19,7 @@
 #include "halv/VideoEditorPanel.h"
 #include "orvo/SmartPointers.h"
 #include "vantel/wx/preview/VideoPlayerPreviewPanel.h"
+#include "yrk/discmenuxml/DiscMenuXml.h"
 
 #include "graphics/components/ModalFrame.h"
 
@@ -351,6 +352,15 @@ public:
     // modal run, the media-graph context, the desktop's opener, programs
     // started with an argument vector, the web browser and the media
     // player's path. Tests replace single members; none may be empty.
+    // What the disc writer is given.
+    struct DiscJob {
+        int drive = 0;
+        double burnSpeed = 0;
+        orvo::P<yrk::discmenuxml::CContent> content;
+        wxString label;
+        bool bluRay = false;
+        wxFileName jobFolder;
+    };
     struct ProduceServices {
         std::function<bool(CEncodeWizard& wizard)> runWizard;
         // Throws halv::CError (kind kJuxError) when no context can be made.
@@ -374,6 +384,9 @@ public:
         std::function<bool(const wxString& address)> openBrowser;
         // Empty when no player is installed.
         std::function<wxFileName()> playerPath;
+        // Hands the disc content to the disc writer while the job folder
+        // still holds its files: the status dialog's start.
+        std::function<void(wxWindow* parent, const DiscJob& job)> writeDisc;
     };
     // The program's own services.
     static ProduceServices defaultProduceServices();
