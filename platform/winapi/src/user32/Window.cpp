@@ -152,6 +152,27 @@ ATOM registerSystemClass(const WNDCLASSEXW& windowClass)
     return registerClass(windowClass, true);
 }
 
+namespace {
+
+std::vector<void (*)()>& classRegistrars()
+{
+    static std::vector<void (*)()> registrars;
+    return registrars;
+}
+
+} // namespace
+
+void addClassRegistrar(void (*registrar)())
+{
+    classRegistrars().push_back(registrar);
+}
+
+void runClassRegistrars()
+{
+    for (void (*registrar)() : classRegistrars())
+        registrar();
+}
+
 void setControlState(HWND window, std::shared_ptr<void> state)
 {
     std::shared_ptr<void> previous; // freed outside the lock

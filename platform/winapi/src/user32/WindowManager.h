@@ -18,6 +18,10 @@ namespace winapi::detail {
 // Registers a class of the stand-in itself (the controls); same rules as
 // RegisterClassExW.
 ATOM registerSystemClass(const WNDCLASSEXW& windowClass);
+// Another area's classes, registered with the built-in ones on first use;
+// call during static initialisation.
+void addClassRegistrar(void (*registrar)());
+void runClassRegistrars();
 // The state a built-in class keeps behind a window; the window manager frees
 // it after WM_NCDESTROY, whatever the window's procedure chain did.
 void setControlState(HWND window, std::shared_ptr<void> state);

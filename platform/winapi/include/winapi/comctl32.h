@@ -1,0 +1,13 @@
+#pragma once
+// COMCTL32 common controls: image lists, "msctls_progress32",
+// "msctls_trackbar32", "SysTabControl32" and property-sheet pages. The
+// classes are built in: InitCommonControlsEx is not needed (it answers TRUE).
+// Notifications go to the parent as WM_NOTIFY with an NMHDR (hwndFrom,
+// idFrom, code) at the start of their record.
+
+#include "winapi/comctl32/common.h"
+#include "winapi/comctl32/imagelist.h"
+#include "winapi/comctl32/progress.h"
+#include "winapi/comctl32/propsheet.h"
+#include "winapi/comctl32/tabcontrol.h"
+#include "winapi/comctl32/trackbar.h"
