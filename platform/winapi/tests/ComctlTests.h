@@ -74,13 +74,17 @@ protected:
     std::vector<Note> notes;
     std::vector<Scroll> scrolls;
     std::function<LRESULT(HWND)> probe;
+    // Sees every WM_NOTIFY first; true when it answered (with `result`).
+    std::function<bool(NMHDR*, LRESULT& result)> onNotify;
     std::map<UINT, LRESULT> answers; // a notification code and the parent's answer
 
 private:
     bool record(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
     {
         if (message == WM_NOTIFY) {
-            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            auto* header = reinterpret_cast<NMHDR*>(lParam);
+            if (onNotify && onNotify(header, result))
+                return true;
             notes.push_back(
                 Note{header->code, header->idFrom, header->hwndFrom, probe ? probe(header->hwndFrom) : 0});
             EXPECT_EQ(static_cast<UINT_PTR>(wParam), header->idFrom);

@@ -115,8 +115,8 @@ TEST_F(Themes, PropertySheetPagesAndTheirFailureSwitch)
 
 TEST_F(Themes, PushButtonsDrawThroughTheThemeWhenPresent)
 {
-    HWND button = CreateWindowExW(0, u"BUTTON", u"OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 20, 80, 26, parent,
-                                  nullptr, nullptr, nullptr);
+    HWND button = CreateWindowExW(0, u"BUTTON", u"OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 20, 80, 26,
+                                  parent, nullptr, nullptr, nullptr);
     m_windows.push_back(button);
     test::pump();
     EXPECT_EQ(pixelAt(button, 6, 4), RGB(225, 225, 225));

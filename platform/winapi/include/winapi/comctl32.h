@@ -6,7 +6,9 @@
 // idFrom, code) at the start of their record.
 
 #include "winapi/comctl32/common.h"
+#include "winapi/comctl32/header.h"
 #include "winapi/comctl32/imagelist.h"
+#include "winapi/comctl32/listview.h"
 #include "winapi/comctl32/progress.h"
 #include "winapi/comctl32/propsheet.h"
 #include "winapi/comctl32/tabcontrol.h"

@@ -83,9 +83,9 @@ void registerCommonControlClasses()
         const char16_t* name;
         WNDPROC procedure;
     } classes[] = {
-        {PROGRESS_CLASSW, progressProcedure},
-        {TRACKBAR_CLASSW, trackbarProcedure},
-        {WC_TABCONTROLW, tabControlProcedure},
+        {PROGRESS_CLASSW, progressProcedure},  {TRACKBAR_CLASSW, trackbarProcedure},
+        {WC_TABCONTROLW, tabControlProcedure}, {WC_HEADERW, headerProcedure},
+        {WC_LISTVIEWW, listViewProcedure},
     };
     for (const auto& c : classes) {
         wc.lpfnWndProc = c.procedure;

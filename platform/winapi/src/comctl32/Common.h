@@ -28,6 +28,8 @@ int fontHeight(HWND window, const ControlState& state);
 
 LRESULT progressProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT trackbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT headerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT listViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT tabControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 } // namespace winapi::detail

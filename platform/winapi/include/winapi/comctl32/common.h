@@ -15,6 +15,13 @@ struct NMHDR {
 };
 using LPNMHDR = NMHDR*;
 
+// Asked by a control of its parent (lParam NF_QUERY): NFR_ANSI makes its
+// notifications narrow.
+constexpr UINT WM_NOTIFYFORMAT = 0x0055;
+constexpr LPARAM NF_QUERY = 3;
+constexpr LRESULT NFR_ANSI = 1;
+constexpr LRESULT NFR_UNICODE = 2;
+
 constexpr UINT NM_FIRST = 0;
 constexpr UINT NM_CLICK = NM_FIRST - 2;
 constexpr UINT NM_DBLCLK = NM_FIRST - 3;
