@@ -27,3 +27,10 @@ velmora_add_test(winapi_comctl_tests THREADS
           tests/ComctlListViewTests.cpp tests/ComctlListViewPaintTests.cpp
   LIBS velmora_winapi_comctl32 velmora_winapi_uxtheme)
 target_include_directories(winapi_comctl_tests PRIVATE src)
+
+# The common controls and the button theme in real windows, driven through XTest.
+velmora_add_test(winapi_comctl_x11_tests THREADS
+  SOURCES tests/ComctlX11Tests.cpp
+  LIBS velmora_winapi_comctl32 velmora_winapi_uxtheme velmora_winapi_x11 velmora_xtest_input PkgConfig::X11_TESTS
+  GUI)
+target_include_directories(winapi_comctl_x11_tests PRIVATE src)
