@@ -1,14 +1,16 @@
 # COMCTL32: image lists, the list view with its header, the progress bar,
-# trackbar and tab control classes, property-sheet pages. The classes reach
-# the window manager through a registrar compiled into every target that
-# links the area.
+# trackbar, date-time picker with its month calendar and tab control
+# classes, property-sheet pages. The classes reach the window manager
+# through a registrar compiled into every target that links the area.
 add_library(velmora_winapi_comctl32 STATIC
   src/comctl32/Common.cpp
+  src/comctl32/DateTimePicker.cpp
   src/comctl32/Header.cpp
   src/comctl32/ImageList.cpp
   src/comctl32/ListView.cpp
   src/comctl32/ListViewPaint.cpp
   src/comctl32/ListViewSelection.cpp
+  src/comctl32/MonthCalendar.cpp
   src/comctl32/Progress.cpp
   src/comctl32/PropertySheet.cpp
   src/comctl32/TabControl.cpp
@@ -25,6 +27,7 @@ velmora_add_test(winapi_comctl_tests THREADS
   SOURCES tests/ComctlImageListTests.cpp tests/ComctlProgressTests.cpp tests/ComctlTrackbarTests.cpp
           tests/ComctlTabControlTests.cpp tests/ComctlThemeTests.cpp
           tests/ComctlListViewTests.cpp tests/ComctlListViewPaintTests.cpp
+          tests/ComctlDateTimeTests.cpp
   LIBS velmora_winapi_comctl32 velmora_winapi_uxtheme)
 target_include_directories(winapi_comctl_tests PRIVATE src)
 

@@ -165,8 +165,19 @@ TEST_F(ComctlX11, ProgressTrackbarAndTabsShowAndTheThumbFollowsTheRealPointer)
     SendMessageW(bar, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
     SendMessageW(bar, TBM_SETTICFREQ, 10, 0);
     SendMessageW(bar, TBM_SETPOS, TRUE, 20);
+    HWND picker = control(w, DATETIMEPICK_CLASSW, u"", WS_BORDER | DTS_LONGDATEFORMAT,
+                          RECT{page.left + 10, page.top + 110, page.left + 230, page.top + 134}, 4);
+    const SYSTEMTIME day{2024, 1, 3, 31, 9, 30, 0, 0};
+    SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&day));
+    SendMessageW(picker, WM_KEYDOWN, VK_F4, 0);
+    HWND popup = reinterpret_cast<HWND>(SendMessageW(picker, DTM_GETMONTHCAL, 0, 0));
+    ASSERT_NE(popup, nullptr);
     settle();
-    EXPECT_FALSE(testsupport::grabXWindow(xidOf(w), "comctl_controls.png").empty());
+    settle(); // the popup's Expose re-presents it once mapped
+    // The screen: a window's own image leaves out the popup above it.
+    EXPECT_FALSE(testsupport::grabXWindow(DefaultRootWindow(m_display), "comctl_controls.png").empty());
+    SendMessageW(picker, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(IsWindow(popup));
 
     RECT thumb{};
     SendMessageW(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));

@@ -1,4 +1,5 @@
 #include "comctl32/Common.h"
+#include "comctl32/DateTime.h"
 
 #include <algorithm>
 
@@ -83,9 +84,10 @@ void registerCommonControlClasses()
         const char16_t* name;
         WNDPROC procedure;
     } classes[] = {
-        {PROGRESS_CLASSW, progressProcedure},  {TRACKBAR_CLASSW, trackbarProcedure},
-        {WC_TABCONTROLW, tabControlProcedure}, {WC_HEADERW, headerProcedure},
-        {WC_LISTVIEWW, listViewProcedure},
+        {PROGRESS_CLASSW, progressProcedure},      {TRACKBAR_CLASSW, trackbarProcedure},
+        {WC_TABCONTROLW, tabControlProcedure},     {WC_HEADERW, headerProcedure},
+        {WC_LISTVIEWW, listViewProcedure},         {DATETIMEPICK_CLASSW, dateTimePickerProcedure},
+        {MONTHCAL_CLASSW, monthCalendarProcedure},
     };
     for (const auto& c : classes) {
         wc.lpfnWndProc = c.procedure;
