@@ -1,6 +1,6 @@
 # COMCTL32: image lists, the list view with its header, the progress bar,
-# trackbar, date-time picker with its month calendar and tab control
-# classes, property-sheet pages. The classes reach the window manager
+# trackbar, date-time picker with its month calendar, tab control and tool
+# tip classes, property-sheet pages. The classes reach the window manager
 # through a registrar compiled into every target that links the area.
 add_library(velmora_winapi_comctl32 STATIC
   src/comctl32/Common.cpp
@@ -14,6 +14,7 @@ add_library(velmora_winapi_comctl32 STATIC
   src/comctl32/Progress.cpp
   src/comctl32/PropertySheet.cpp
   src/comctl32/TabControl.cpp
+  src/comctl32/ToolTips.cpp
   src/comctl32/Trackbar.cpp
 )
 target_include_directories(velmora_winapi_comctl32 PUBLIC include PRIVATE src)
@@ -27,7 +28,7 @@ velmora_add_test(winapi_comctl_tests THREADS
   SOURCES tests/ComctlImageListTests.cpp tests/ComctlProgressTests.cpp tests/ComctlTrackbarTests.cpp
           tests/ComctlTabControlTests.cpp tests/ComctlThemeTests.cpp
           tests/ComctlListViewTests.cpp tests/ComctlListViewPaintTests.cpp
-          tests/ComctlDateTimeTests.cpp
+          tests/ComctlDateTimeTests.cpp tests/ComctlToolTipTests.cpp
   LIBS velmora_winapi_comctl32 velmora_winapi_uxtheme)
 target_include_directories(winapi_comctl_tests PRIVATE src)
 

@@ -87,7 +87,7 @@ void registerCommonControlClasses()
         {PROGRESS_CLASSW, progressProcedure},      {TRACKBAR_CLASSW, trackbarProcedure},
         {WC_TABCONTROLW, tabControlProcedure},     {WC_HEADERW, headerProcedure},
         {WC_LISTVIEWW, listViewProcedure},         {DATETIMEPICK_CLASSW, dateTimePickerProcedure},
-        {MONTHCAL_CLASSW, monthCalendarProcedure},
+        {MONTHCAL_CLASSW, monthCalendarProcedure}, {TOOLTIPS_CLASSW, toolTipsProcedure},
     };
     for (const auto& c : classes) {
         wc.lpfnWndProc = c.procedure;

@@ -31,5 +31,6 @@ LRESULT trackbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 LRESULT headerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT listViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT tabControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT toolTipsProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 } // namespace winapi::detail

@@ -134,7 +134,6 @@ constexpr UINT LVHT_BELOW = 0x0010;
 constexpr UINT LVHT_TORIGHT = 0x0020;
 constexpr UINT LVHT_TOLEFT = 0x0040;
 
-inline const LPWSTR LPSTR_TEXTCALLBACKW = reinterpret_cast<LPWSTR>(static_cast<INT_PTR>(-1));
 constexpr int I_IMAGECALLBACK = -1;
 
 struct LVITEMW {
