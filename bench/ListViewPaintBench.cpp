@@ -7,6 +7,7 @@
 //
 // Each line gives both times (best of five) and their ratio. Headless: the
 // windows draw into their surfaces.
+#include "BestOfFive.h"
 #include "winapi/comctl32.h"
 #include "winapi/user32.h"
 #include "winapi/user32/scroll.h"
@@ -19,28 +20,13 @@
 namespace {
 
 using namespace winapi;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 30;
 constexpr int kColumns = 4;
 constexpr int kRounds = 40;
 
-template <class F> double bestSeconds(F&& f)
-{
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        const auto start = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
-
-void report(const char* name, double ours, double peer, double aim)
-{
-    std::printf("%-52s ours %8.3f ms  peer %8.3f ms  ratio %5.2f (aim <= %.1f)\n", name, ours * 1e3,
-                peer * 1e3, ours / peer, aim);
-}
+using bench::bestSeconds;
+using bench::report;
 
 std::u16string cellText(int item, int subItem)
 {

@@ -23,6 +23,13 @@ std::string toLatin1(const std::u16string& text);
 int copyText(const std::u16string& text, char16_t* buffer, int size);
 int copyText(const std::u16string& text, char* buffer, int size);
 
+// The client point of a mouse message's lParam (signed 16-bit halves).
+inline POINT pointOf(LPARAM lParam)
+{
+    return POINT{static_cast<short>(LOWORD(static_cast<DWORD>(lParam))),
+                 static_cast<short>(HIWORD(static_cast<DWORD>(lParam)))};
+}
+
 // The height of the control's font.
 int fontHeight(HWND window, const ControlState& state);
 

@@ -565,12 +565,6 @@ void press(HWND window, PickerState& s, POINT p)
         }
 }
 
-POINT pointOf(LPARAM lParam)
-{
-    return POINT{static_cast<short>(LOWORD(static_cast<DWORD>(lParam))),
-                 static_cast<short>(HIWORD(static_cast<DWORD>(lParam)))};
-}
-
 } // namespace
 
 void monthCalendarClosed(HWND picker, const SYSTEMTIME* date)

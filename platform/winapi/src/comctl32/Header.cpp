@@ -124,12 +124,6 @@ void writeItem(const HDITEMW& from, HeaderItem& to)
         to.text = from.pszText;
 }
 
-POINT pointOf(LPARAM lParam)
-{
-    return POINT{static_cast<short>(LOWORD(static_cast<DWORD>(lParam))),
-                 static_cast<short>(HIWORD(static_cast<DWORD>(lParam)))};
-}
-
 } // namespace
 
 LRESULT headerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

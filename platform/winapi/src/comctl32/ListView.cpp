@@ -27,12 +27,6 @@ int itemCount(const ListViewState& s)
     return s.ownerData ? s.count : static_cast<int>(s.items.size());
 }
 
-POINT pointOf(LPARAM lParam)
-{
-    return POINT{static_cast<short>(LOWORD(static_cast<DWORD>(lParam))),
-                 static_cast<short>(HIWORD(static_cast<DWORD>(lParam)))};
-}
-
 std::u16string textOf(LPCWSTR text)
 {
     return text && text != LPSTR_TEXTCALLBACKW ? std::u16string(text) : std::u16string();

@@ -145,12 +145,6 @@ void press(HWND window, CalendarState& s, POINT p)
     }
 }
 
-POINT pointOf(LPARAM lParam)
-{
-    return POINT{static_cast<short>(LOWORD(static_cast<DWORD>(lParam))),
-                 static_cast<short>(HIWORD(static_cast<DWORD>(lParam)))};
-}
-
 } // namespace
 
 HWND openMonthCalendar(HWND picker, const SYSTEMTIME& date)

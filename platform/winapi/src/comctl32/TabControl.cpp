@@ -317,12 +317,6 @@ template <class Item> LRESULT setItemOf(HWND window, TabState& s, WPARAM index, 
     return TRUE;
 }
 
-POINT pointOf(LPARAM lParam)
-{
-    return POINT{static_cast<short>(LOWORD(static_cast<DWORD>(lParam))),
-                 static_cast<short>(HIWORD(static_cast<DWORD>(lParam)))};
-}
-
 void pressAt(HWND window, TabState& s, POINT p)
 {
     layout(window, s);

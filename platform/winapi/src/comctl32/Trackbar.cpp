@@ -186,12 +186,6 @@ void paint(HWND window, HDC dc, const TrackbarState& s)
     }
 }
 
-POINT pointOf(LPARAM lParam)
-{
-    return POINT{static_cast<short>(LOWORD(static_cast<DWORD>(lParam))),
-                 static_cast<short>(HIWORD(static_cast<DWORD>(lParam)))};
-}
-
 int alongOf(HWND window, POINT p)
 {
     return vertical(window) ? p.y : p.x;
