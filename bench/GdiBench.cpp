@@ -8,6 +8,7 @@
 //   gdi_bench
 //
 // Each line gives both times (best of five) and their ratio.
+#include "BestOfFive.h"
 #include "winapi/msimg32.h"
 #include "winapi/user32.h"
 
@@ -27,27 +28,12 @@
 namespace {
 
 using namespace winapi;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-template <class F> double bestSeconds(F&& f)
-{
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        const auto start = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
-
-void report(const char* name, double ours, double peer, double aim)
-{
-    std::printf("%-44s ours %8.3f ms  peer %8.3f ms  ratio %5.2f (aim <= %.1f)\n", name, ours * 1e3,
-                peer * 1e3, ours / peer, aim);
-}
+using bench::bestSeconds;
+using bench::report;
 
 struct Dib {
     Dib(int width, int height)

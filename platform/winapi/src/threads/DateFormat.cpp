@@ -137,6 +137,12 @@ int format(const std::string& pattern, const SYSTEMTIME& time, locale_t locale, 
 
 } // namespace
 
+void GetLocalTime(SYSTEMTIME* localTime)
+{
+    if (localTime)
+        *localTime = localNow();
+}
+
 int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR pattern, LPWSTR buffer, int size)
 {
     if (!checkCommon(locale, pattern, buffer, size))

@@ -14,6 +14,7 @@
 #include "user32/WindowManager.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace winapi::test {
 namespace {
@@ -443,14 +444,36 @@ void setWallTime(const SYSTEMTIME* universalTime)
         setFixedWallTime(&time);
 }
 
+namespace {
+
+// Switching the theme library tells every window, as a theme change does.
+void themeSwitched(const char* module)
+{
+    std::string name(module ? module : "");
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name != "uxtheme.dll" && name != "uxtheme")
+        return;
+    const DWORD self = GetCurrentThreadId();
+    for (HWND window : findWindows(WindowQuery{}))
+        if (GetWindowThreadProcessId(window, nullptr) == self)
+            SendMessageW(window, WM_THEMECHANGED, 0, 0);
+        else
+            PostMessageW(window, WM_THEMECHANGED, 0, 0);
+}
+
+} // namespace
+
 void setModuleAvailable(const char* module, bool available)
 {
     detail::setModuleAvailable(module, available);
+    themeSwitched(module);
 }
 
 void setExportAvailable(const char* module, const char* name, bool available)
 {
     detail::setExportAvailable(module, name, available);
+    themeSwitched(module);
 }
 
 void failCall(const char* function, DWORD error)

@@ -206,7 +206,9 @@ struct Window {
     HICON bigIcon = nullptr;
     bool destroying = false;
     std::shared_ptr<void> controlState; // freed after WM_NCDESTROY
-    std::shared_ptr<void> scrollBars;   // the WS_HSCROLL / WS_VSCROLL states
+    // Called before the procedure chain (addMessageObserver); dropped with the record.
+    std::vector<std::pair<int, std::function<void(HWND, UINT, WPARAM, LPARAM)>>> observers;
+    std::shared_ptr<void> scrollBars; // the WS_HSCROLL / WS_VSCROLL states
 };
 
 struct MouseTracking {

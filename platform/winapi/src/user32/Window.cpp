@@ -152,6 +152,27 @@ ATOM registerSystemClass(const WNDCLASSEXW& windowClass)
     return registerClass(windowClass, true);
 }
 
+namespace {
+
+std::vector<void (*)()>& classRegistrars()
+{
+    static std::vector<void (*)()> registrars;
+    return registrars;
+}
+
+} // namespace
+
+void addClassRegistrar(void (*registrar)())
+{
+    classRegistrars().push_back(registrar);
+}
+
+void runClassRegistrars()
+{
+    for (void (*registrar)() : classRegistrars())
+        registrar();
+}
+
 void setControlState(HWND window, std::shared_ptr<void> state)
 {
     std::shared_ptr<void> previous; // freed outside the lock
@@ -171,10 +192,39 @@ std::shared_ptr<void> controlState(HWND window)
     return w ? w->controlState : nullptr;
 }
 
+int addMessageObserver(HWND window, MessageObserver observer)
+{
+    static int nextId = 0;
+    UserState& user = userState();
+    std::lock_guard lock(user.mutex);
+    Window* w = findWindowLocked(window);
+    if (!w || w->destroying)
+        return 0;
+    const int id = ++nextId;
+    w->observers.emplace_back(id, std::move(observer));
+    return id;
+}
+
+void removeMessageObserver(HWND window, int id)
+{
+    MessageObserver doomed; // freed outside the lock
+    UserState& user = userState();
+    std::lock_guard lock(user.mutex);
+    if (Window* w = findWindowLocked(window)) {
+        auto& list = w->observers;
+        auto it = std::find_if(list.begin(), list.end(), [&](const auto& o) { return o.first == id; });
+        if (it != list.end()) {
+            doomed = std::move(it->second);
+            list.erase(it);
+        }
+    }
+}
+
 LRESULT callWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     std::shared_ptr<Window> keep; // the record outlives a DestroyWindow inside the call
     std::vector<std::shared_ptr<SpyLog>> logs;
+    std::vector<MessageObserver> observers;
     WNDPROC procedure = nullptr;
     const bool posted = std::exchange(t_dispatchingPosted, false);
     const bool crossThread = std::exchange(t_sentByOtherThread, false);
@@ -188,7 +238,11 @@ LRESULT callWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         procedure = keep->procedure;
         if (state.spyCount.load(std::memory_order_relaxed) > 0)
             logs = spiesOfLocked(*keep);
+        for (const auto& [id, observer] : keep->observers)
+            observers.push_back(observer);
     }
+    for (const MessageObserver& observer : observers)
+        observer(window, message, wParam, lParam);
     for (auto& log : logs) {
         std::lock_guard lock(log->mutex);
         log->entries.push_back(SpyEntry{window, message, wParam, lParam, posted, t_depth});

@@ -18,10 +18,21 @@ namespace winapi::detail {
 // Registers a class of the stand-in itself (the controls); same rules as
 // RegisterClassExW.
 ATOM registerSystemClass(const WNDCLASSEXW& windowClass);
+// Another area's classes, registered with the built-in ones on first use;
+// call during static initialisation.
+void addClassRegistrar(void (*registrar)());
+void runClassRegistrars();
 // The state a built-in class keeps behind a window; the window manager frees
 // it after WM_NCDESTROY, whatever the window's procedure chain did.
 void setControlState(HWND window, std::shared_ptr<void> state);
 std::shared_ptr<void> controlState(HWND window);
+// Sees every message that reaches the window's procedure chain, before it,
+// without being part of the chain (so subclassing never disturbs it); it
+// goes with the window after WM_NCDESTROY. The id for removal, 0 for a dead
+// window.
+using MessageObserver = std::function<void(HWND, UINT, WPARAM, LPARAM)>;
+int addMessageObserver(HWND window, MessageObserver observer);
+void removeMessageObserver(HWND window, int id);
 
 // --- the tree (WindowTree.cpp) ---
 

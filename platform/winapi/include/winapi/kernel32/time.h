@@ -40,6 +40,9 @@ DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION zone);
 // rules); with a zone record it applies that record's rules.
 BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* zone, const SYSTEMTIME* universalTime,
                                      SYSTEMTIME* localTime);
+// The system clock (or the harness's fixed wall time) in the current zone,
+// as SystemTimeToTzSpecificLocalTime with a null zone converts it.
+void GetLocalTime(SYSTEMTIME* localTime);
 BOOL TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* zone, const SYSTEMTIME* localTime,
                                      SYSTEMTIME* universalTime);
 

@@ -3,6 +3,7 @@
 
 #include "user32/WindowManager.h"
 #include "user32/controls/Control.h"
+#include "winapi/kernel32/system.h"
 
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ struct ButtonState : ControlState {
     bool pushed = false;   // shown pushed (BST_PUSHED)
     bool tracking = false; // the mouse holds the capture
     bool spaceDown = false;
+    bool hot = false; // the pointer is over it (tracked with TME_LEAVE)
 };
 
 DWORD typeOf(HWND window)
@@ -131,12 +133,78 @@ RECT drawLabel(HDC dc, const std::u16string& text, RECT box, UINT format, bool m
     return RECT{box.left, target.top, box.right, target.bottom};
 }
 
+// The theme library's push-button drawing, looked up by name as a
+// program would; none without the library or one of the four calls.
+struct ButtonTheme {
+    using Open = HANDLE (*)(HWND, LPCWSTR);
+    using Close = HRESULT (*)(HANDLE);
+    using Background = HRESULT (*)(HANDLE, HDC, int, int, const RECT*, const RECT*);
+    using Text = HRESULT (*)(HANDLE, HDC, int, int, LPCWSTR, int, DWORD, DWORD, const RECT*);
+    Open open = nullptr;
+    Close close = nullptr;
+    Background background = nullptr;
+    Text text = nullptr;
+
+    static ButtonTheme load()
+    {
+        ButtonTheme theme;
+        HMODULE module = LoadLibraryW(u"uxtheme.dll");
+        if (!module)
+            return theme;
+        theme.open = reinterpret_cast<Open>(GetProcAddress(module, "OpenThemeData"));
+        theme.close = reinterpret_cast<Close>(GetProcAddress(module, "CloseThemeData"));
+        theme.background = reinterpret_cast<Background>(GetProcAddress(module, "DrawThemeBackground"));
+        theme.text = reinterpret_cast<Text>(GetProcAddress(module, "DrawThemeText"));
+        if (!theme.open || !theme.close || !theme.background || !theme.text)
+            theme = ButtonTheme{};
+        return theme;
+    }
+};
+
+constexpr int kPushPart = 1; // BP_PUSHBUTTON; states normal, hot, pressed, disabled, defaulted
+
+// Draws the themed face and label; false when there is no theme.
+bool paintThemedPush(HWND window, HDC dc, const ButtonState& state, DWORD style, const std::u16string& text,
+                     const RECT& client)
+{
+    const ButtonTheme theme = ButtonTheme::load();
+    HANDLE data = theme.open ? theme.open(window, u"Button") : nullptr;
+    if (!data)
+        return false;
+    const bool enabled = IsWindowEnabled(window);
+    const int look = !enabled                                    ? 4
+                     : state.pushed                              ? 3
+                     : state.hot                                 ? 2
+                     : (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? 5
+                                                                 : 1;
+    theme.background(data, dc, kPushPart, look, &client, nullptr);
+    RECT label = client;
+    InflateRect(&label, -4, -3);
+    const UINT format = textFormat(style, DT_CENTER, DT_VCENTER);
+    if (style & BS_MULTILINE) {
+        SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+        drawLabel(dc, text, label, format, true);
+    } else {
+        theme.text(data, dc, kPushPart, look, text.c_str(), static_cast<int>(text.size()),
+                   format | DT_SINGLELINE, 0, &label);
+    }
+    theme.close(data);
+    if (state.focused) {
+        RECT focus = client;
+        InflateRect(&focus, -3, -3);
+        DrawFocusRect(dc, &focus);
+    }
+    return true;
+}
+
 void paintPush(HWND window, HDC dc, const ButtonState& state, DWORD style, const std::u16string& text)
 {
     RECT client{};
     GetClientRect(window, &client);
     HBRUSH brush = controlColors(window, dc, WM_CTLCOLORBTN);
     FillRect(dc, &client, brush);
+    if (paintThemedPush(window, dc, state, style, text, client))
+        return;
     RECT face = client;
     if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
         FrameRect(dc, &face, GetSysColorBrush(COLOR_3DDKSHADOW));
@@ -401,6 +469,21 @@ LRESULT buttonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEMOVE:
         if (state->tracking)
             setPushed(window, *state, insideClient(window, lParam));
+        if (!state->hot && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) && ButtonTheme::load().open) {
+            state->hot = true;
+            TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
+            TrackMouseEvent(&track);
+            InvalidateRect(window, nullptr, FALSE);
+        }
+        return 0;
+    case WM_MOUSELEAVE:
+        if (state->hot) {
+            state->hot = false;
+            InvalidateRect(window, nullptr, FALSE);
+        }
+        return 0;
+    case WM_THEMECHANGED:
+        InvalidateRect(window, nullptr, TRUE);
         return 0;
     case WM_LBUTTONUP: {
         if (!state->tracking)

@@ -89,6 +89,7 @@ void ensureControlClasses()
         wc.lpfnWndProc = staticProcedure;
         wc.lpszClassName = u"STATIC";
         registerSystemClass(wc);
+        runClassRegistrars();
     });
 }
 
