@@ -59,29 +59,7 @@ public:
     wxString askedKind;
 };
 
-// A collector whose folder search the user cancels.
-class CancelledCollector : public halv::CFileCollector {
-public:
-    using halv::CFileCollector::CFileCollector;
-
-protected:
-    bool keepSearching(const wxString&) override { return false; }
-};
-
-class TestFrame : public CBrindeckFrame {
-public:
-    using CBrindeckFrame::CBrindeckFrame;
-    bool cancelSearch = false;
-
-protected:
-    std::unique_ptr<halv::CFileCollector> createFileCollector() override
-    {
-        if (cancelSearch) {
-            return std::make_unique<CancelledCollector>(this, true);
-        }
-        return CBrindeckFrame::createFileCollector();
-    }
-};
+using TestFrame = CBrindeckFrame;
 
 // Records the order each file-order dialog offers; OK or Cancel.
 struct OrderDialogs {
@@ -290,11 +268,17 @@ TEST_F(FrameFiles, AdditionsThatAddNothingLeaveTheProjectAsItWas)
          }},
         {"collector search cancelled",
          [&] {
-             m_frame->cancelSearch = true;
+             projecttest::DriveWhenModal<halv::CFileCollector::CFileCollectorDialog> cancel(
+                 [](halv::CFileCollector::CFileCollectorDialog* dialog) {
+                     wxWindow* button = dialog->FindWindow("CancelButton");
+                     wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+                     click.SetEventObject(button);
+                     button->GetEventHandler()->ProcessEvent(click);
+                 },
+                 wxID_ABORT);
              OrderDialogs order(true);
              dropElsewhere(wxArrayString(1, folder));
              EXPECT_EQ(order.shown, 0);
-             m_frame->cancelSearch = false;
          }},
         {"empty folder",
          [&] {

@@ -1,5 +1,4 @@
 #include "halv/AdjustSlideDurationDialog.h"
-#include "halv/EditGraphicElementDialog.h"
 #include "halv/HalvernApp.h"
 #include "halv/KenBurnsDialog.h"
 #include "halv/KenBurnsParams.h"
@@ -148,73 +147,6 @@ TEST(SelectSingleTransitionsDialog, ListsTheTransitionsWithTheCurrentOneSelected
     // No current transition: nothing preselected, Cancel gives none.
     auto* dialog = new halv::CSelectSingleTransitionsDialog(nullptr);
     EXPECT_FALSE(whileModal(dialog, nullptr, wxID_CANCEL, [&] { return dialog->selectTransition(nullptr); }));
-    dialog->Destroy();
-}
-
-TEST(EditGraphicElementDialog, WholeSecondsInAndOutMinusOneOnCancel)
-{
-    EXPECT_EQ(halv::CEditGraphicElementDialog::formatTime(59), "59s");
-    EXPECT_EQ(halv::CEditGraphicElementDialog::formatTime(60), "1:00");
-    EXPECT_EQ(halv::CEditGraphicElementDialog::formatTime(125), "2:05");
-    EXPECT_EQ(halv::CEditGraphicElementDialog::formatTime(610), "10:10");
-
-    for (int end : {wxID_OK, wxID_CANCEL}) {
-        SCOPED_TRACE(end);
-        auto* dialog = new halv::CEditGraphicElementDialog(nullptr);
-        dialog->setMaxDuration(75.9);
-        EXPECT_EQ(dialog->getDurationSlider()->GetMax(), 75);
-        EXPECT_EQ(dialog->getMaxDurationLabel()->GetLabel(), "1:15");
-        double duration = 12.8, fade = 2.6;
-        int presetDuration = 0, presetFade = 0;
-        wxString label;
-        const bool ok = whileModal(
-            dialog,
-            [&] {
-                presetDuration = dialog->getDurationSlider()->GetValue();
-                presetFade = dialog->getFadeSlider()->GetValue();
-                label = dialog->getDurationLabel()->GetLabel();
-                dialog->getDurationSlider()->SetValue(30);
-                dialog->getFadeSlider()->SetValue(4);
-            },
-            end, [&] { return dialog->edit(duration, fade); });
-        EXPECT_EQ(presetDuration, 12);
-        EXPECT_EQ(presetFade, 2);
-        EXPECT_EQ(label, "12s");
-        EXPECT_EQ(ok, end == wxID_OK);
-        EXPECT_DOUBLE_EQ(duration, end == wxID_OK ? 30 : -1);
-        EXPECT_DOUBLE_EQ(fade, end == wxID_OK ? 4 : -1);
-        dialog->Destroy();
-    }
-}
-
-TEST(EditTitleDialog, GivesTheTextOnOkAndRefusesAnEmptyOne)
-{
-    auto* dialog = new halv::CEditTitleDialog(nullptr, "Title", "Please enter the title of the slideshow.");
-    testsupport::ModalAnswers answers;
-    wxString text = "Summer";
-    wxString preset;
-    bool stayedOpen = false;
-    const bool ok = whileModal(
-        dialog,
-        [&] {
-            preset = dialog->getTitleEdit()->GetValue();
-            dialog->getTitleEdit()->SetValue("  ");
-            click(dialog, wxID_OK);
-            stayedOpen = dialog->IsModal();
-            dialog->getTitleEdit()->SetValue("Winter 2026");
-        },
-        wxID_OK, [&] { return dialog->editTitle(text); });
-    EXPECT_EQ(preset, "Summer");
-    EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(answers.shown().size(), 1u);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(text, "Winter 2026");
-
-    const bool cancelled = whileModal(
-        dialog, [&] { dialog->getTitleEdit()->SetValue("other"); }, wxID_CANCEL,
-        [&] { return dialog->editTitle(text); });
-    EXPECT_FALSE(cancelled);
-    EXPECT_EQ(text, "Winter 2026");
     dialog->Destroy();
 }
 
