@@ -386,7 +386,7 @@ TEST_F(FrameItemCommands, KenBurnsOkMakesTheMotionCustomAndTheProjectKeepsIt)
     {
         projecttest::DriveWhenModal<halv::CKenBurnsDialog> ok([&](halv::CKenBurnsDialog* dialog) {
             length = dialog->getDuration();
-            dialog->getField(2)->SetValue(1.25);
+            dialog->valuesToElement(dialog->getStartResult().get(), 0, 0, 0.25);
             dialog->EndModal(wxID_OK);
         });
         send(wxEVT_MENU, CBrindeckFrame::kKenBurnsId);
@@ -394,7 +394,7 @@ TEST_F(FrameItemCommands, KenBurnsOkMakesTheMotionCustomAndTheProjectKeepsIt)
     const orvo::P<halv::CKenBurnsParams> params = pictures[0]->getKenBurnsParams();
     ASSERT_TRUE(params);
     EXPECT_EQ(params->getEffectType(), halv::kKenBurnsCustom);
-    EXPECT_DOUBLE_EQ(params->getStartZ(), 1.25);
+    EXPECT_NEAR(params->getStartZ(), 0.25, 1e-6);
     EXPECT_NEAR(length,
                 pictures[0]->getEnd() - pictures[0]->getStart() +
                     m_frame->getSlideDuration()->getEffectiveTransitionDuration(),
@@ -405,7 +405,7 @@ TEST_F(FrameItemCommands, KenBurnsOkMakesTheMotionCustomAndTheProjectKeepsIt)
     m_frame->writeProjectFile(wxString::FromUTF8(path));
     const std::string text = testsupport::readFile(path);
     EXPECT_NE(text.find("<kenburns"), std::string::npos) << text;
-    EXPECT_NE(text.find("\"1.25"), std::string::npos) << text;
+    EXPECT_NE(text.find("name=\"startz\" value=\"0.25\""), std::string::npos) << text;
 }
 
 TEST_F(FrameItemCommands, TheSlideDurationDialogsFollowUpOnTheTransitionAndMotionSettings)

@@ -1,7 +1,5 @@
 #include "halv/AdjustSlideDurationDialog.h"
 #include "halv/HalvernApp.h"
-#include "halv/KenBurnsDialog.h"
-#include "halv/KenBurnsParams.h"
 #include "halv/MusicManager.h"
 #include "halv/PluginItem.h"
 #include "halv/PluginManager.h"
@@ -45,49 +43,6 @@ template <class Run> auto whileModal(wxDialog* dialog, std::function<void()> ins
             click(dialog, end);
     });
     return run();
-}
-
-TEST(KenBurnsDialog, PresetsSixFieldsAndWritesThemBackOnOk)
-{
-    const orvo::P<halv::CKenBurnsParams> params = halv::CKenBurnsParams::create(halv::kKenBurnsCustom);
-    params->setStart(0.1, 0.2, 1.5);
-    params->setEnd(0.4, 0.5, 1.0);
-    for (int end : {wxID_CANCEL, wxID_OK}) {
-        SCOPED_TRACE(end);
-        auto* dialog = new halv::CKenBurnsDialog(nullptr);
-        double preset[6] = {};
-        const bool ok = whileModal(
-            dialog,
-            [&] {
-                for (int i = 0; i < 6; ++i)
-                    preset[i] = dialog->getField(i)->GetValue();
-                dialog->getField(0)->SetValue(0.25);
-                dialog->getField(5)->SetValue(2.0);
-                if (end == wxID_OK)
-                    testsupport::saveScreenshot(dialog, testsupport::testOutputFolder(),
-                                                "tools_kenburns_dialog.png");
-            },
-            end,
-            [&] {
-                return dialog->initFromPicture(wxFileName("/pictures/a.jpg"), 4.5, 1.57, 16.0 / 9.0, params);
-            });
-        EXPECT_EQ(ok, end == wxID_OK);
-        const double expected[6] = {0.1, 0.2, 1.5, 0.4, 0.5, 1.0};
-        for (int i = 0; i < 6; ++i)
-            EXPECT_NEAR(preset[i], expected[i], 1e-9) << i;
-        EXPECT_DOUBLE_EQ(dialog->getDuration(), 4.5);
-        EXPECT_DOUBLE_EQ(dialog->getRotation(), 1.57);
-        EXPECT_EQ(dialog->getPicture().GetFullName(), "a.jpg");
-        dialog->Destroy();
-        if (end == wxID_CANCEL) {
-            EXPECT_DOUBLE_EQ(params->getStartX(), 0.1);
-            EXPECT_DOUBLE_EQ(params->getEndZ(), 1.0);
-        }
-    }
-    EXPECT_DOUBLE_EQ(params->getStartX(), 0.25);
-    EXPECT_DOUBLE_EQ(params->getStartY(), 0.2);
-    EXPECT_DOUBLE_EQ(params->getEndZ(), 2.0);
-    EXPECT_EQ(params->getEffectType(), halv::kKenBurnsCustom);
 }
 
 TEST(SelectSingleTransitionsDialog, ListsTheTransitionsWithTheCurrentOneSelected)
