@@ -119,7 +119,7 @@ TEST_F(KenBurnsDialog, RectanglesKeepTheShapeAndArePulledInside)
             dialog->getEditor()->select(dialog->getStartResult()->getElement().get());
             dialog->getEditor()->Refresh();
             testsupport::letToolkitWork(2);
-            testsupport::saveScreenshot(dialog, testsupport::testOutputFolder(), "kenburns_dialog.png");
+            testsupport::saveScreenshot(dialog, testsupport::testOutputFolder(), "tools_kenburns_dialog.png");
         },
         wxID_OK);
     EXPECT_TRUE(ok);
