@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/dnd.h>
+#include <wx/modalhook.h>
 #include <wx/timer.h>
 
 #include <algorithm>
@@ -222,6 +223,51 @@ TEST_F(FrameFiles, AFolderDroppedOnTheListGoesToTheTimeThereAndElsewhereAfterThe
     EXPECT_EQ(names(),
               (std::vector<wxString>{"a.jpg", "img2.jpg", "img10.jpg", "z.jpg", "p1.jpg", "p2.jpg"}));
     EXPECT_TRUE(answers.shown().empty());
+}
+
+// Takes a screenshot of the search dialog as its search starts.
+class SearchScreenshot : public wxModalDialogHook {
+public:
+    SearchScreenshot() { Register(); }
+    ~SearchScreenshot() override { Unregister(); }
+    int shown = 0;
+    wxString title;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (!dynamic_cast<halv::CFileCollector::CFileCollectorDialog*>(dialog))
+            return wxID_NONE;
+        ++shown;
+        title = dialog->GetTitle();
+        dialog->Bind(wxEVT_TIMER, [dialog](wxTimerEvent& event) {
+            event.GetTimer().Stop();
+            testsupport::saveScreenshot(dialog, testsupport::testOutputFolder(), "file_collector_dialog.png");
+            event.Skip();
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+TEST_F(FrameFiles, AFolderOfThreeHundredPicturesIsSearchedInTheDialog)
+{
+    std::vector<std::string> files;
+    for (int i = 300; i >= 1; --i)
+        files.push_back("img" + std::to_string(i) + ".jpg");
+    const wxString folder = folderOf(files, "many");
+    testsupport::ModalAnswers answers;
+    SearchScreenshot search;
+    OrderDialogs order(true);
+    dropOnList(wxArrayString(1, folder), 5);
+    EXPECT_EQ(search.shown, 1);
+    EXPECT_EQ(search.title, "Searching for files");
+    ASSERT_EQ(order.offered.size(), 300u);
+    EXPECT_EQ(order.offered.front(), "img1.jpg");
+    EXPECT_EQ(order.offered[9], "img10.jpg");
+    EXPECT_EQ(order.offered.back(), "img300.jpg");
+    ASSERT_EQ(names().size(), 300u);
+    EXPECT_EQ(names()[1], "img2.jpg");
 }
 
 TEST_F(FrameFiles, AClipIsReportedAndAPictureInCapitalsIsTaken)

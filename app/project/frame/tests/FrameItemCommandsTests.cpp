@@ -495,6 +495,8 @@ TEST_F(FrameItemCommands, EditingASubtitleSetsItsLengthAndFadeOnlyOnOk)
     {
         projecttest::DriveWhenModal<halv::CEditGraphicElementDialog> ok(
             [&](halv::CEditGraphicElementDialog* dialog) {
+                testsupport::saveScreenshot(dialog, testsupport::testOutputFolder(),
+                                            "edit_graphic_element_dialog.png");
                 maximum = dialog->getDurationSlider()->GetMax();
                 dialog->getDurationSlider()->SetValue(7);
                 dialog->getFadeSlider()->SetValue(2);
@@ -591,6 +593,7 @@ TEST_F(FrameItemCommands, TheTitleIsAskedOnlyForTheDefaultTitle)
     {
         wxString caption;
         projecttest::DriveWhenModal<halv::CEditTitleDialog> ok([&](halv::CEditTitleDialog* dialog) {
+            testsupport::saveScreenshot(dialog, testsupport::testOutputFolder(), "edit_title_dialog.png");
             caption = dialog->GetTitle();
             dialog->getTitleEdit()->SetValue("Summer");
             dialog->EndModal(wxID_OK);

@@ -131,7 +131,7 @@ TEST(EditGraphicElementDialog, OkGivesTheSlidersEverythingElseMinusOne)
                 current = label(dialog, "CurDurationLabel");
                 if (c.ok)
                     testsupport::saveScreenshot(dialog, testsupport::testOutputFolder(),
-                                                "edit_graphic_element_dialog.png");
+                                                "tools_edit_graphic_element_dialog.png");
                 scroll(dialog->getDurationSlider(), 30);
                 scroll(dialog->getFadeSlider(), 4);
             },
@@ -163,7 +163,8 @@ TEST(EditTitleDialog, GivesTheTextOnOkAndRefusesOnlyAnEmptyOne)
         dialog,
         [&] {
             preset = dialog->getTitleEdit()->GetValue();
-            testsupport::saveScreenshot(dialog, testsupport::testOutputFolder(), "edit_title_dialog.png");
+            testsupport::saveScreenshot(dialog, testsupport::testOutputFolder(),
+                                        "tools_edit_title_dialog.png");
             dialog->getTitleEdit()->SetValue("");
             click(dialog, "OkButton");
             stayedOpen = dialog->IsModal();
