@@ -15,18 +15,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pictures import Canvas, write_png  # noqa: E402
-
-BLUE = (53, 132, 228)
-BLUE_DARK = (26, 95, 180)
-BLUE_LIGHT = (153, 193, 241)
-GREEN = (46, 194, 126)
-RED = (224, 27, 36)
-ORANGE = (255, 120, 0)
-YELLOW = (246, 211, 45)
-GREY = (119, 118, 123)
-GREY_LIGHT = (222, 221, 218)
-PAPER = (250, 250, 250)
-DARK = (61, 56, 70)
+from skins import (  # noqa: E402
+    BLUE_DARK, BLUE_LIGHT, DARK, GREEN, GREY, GREY_LIGHT, ORANGE, PAPER, RED, YELLOW)
 
 
 def picture(c, x0, y0, x1, y1):
