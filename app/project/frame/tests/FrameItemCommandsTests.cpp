@@ -33,9 +33,12 @@
 #include "graphics/GraphicText.h"
 
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/dnd.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/statusbr.h>
@@ -433,9 +436,11 @@ TEST_F(FrameItemCommands, TheSlideDurationDialogsFollowUpOnTheTransitionAndMotio
 
     {
         projecttest::DriveWhenModal<halv::CAdjustSlideDurationDialog> ok(
-            [settings](halv::CAdjustSlideDurationDialog* dialog) {
-                settings->setTransition(nullptr);
-                settings->setKenBurnsEffectType(halv::kKenBurnsZoomNoBorder);
+            [](halv::CAdjustSlideDurationDialog* dialog) {
+                // Random transitions: no default one.
+                dynamic_cast<wxCheckBox*>(dialog->FindWindow("RandomTransitionCheckbox"))->SetValue(true);
+                dynamic_cast<wxChoice*>(dialog->FindWindow("KenBurnsComboBox"))
+                    ->SetSelection(halv::kKenBurnsZoomNoBorder);
                 dialog->EndModal(wxID_OK);
             });
         button("ChangePictureDurationButton");
@@ -463,11 +468,44 @@ TEST_F(FrameItemCommands, TheSlideDurationDialogsFollowUpOnTheTransitionAndMotio
     const std::size_t items = list()->getItemRow()->items().size();
     {
         projecttest::DriveWhenModal<halv::CAdjustSlideDurationDialog> cancel(
-            [settings](halv::CAdjustSlideDurationDialog* dialog) { dialog->EndModal(wxID_CANCEL); });
+            [](halv::CAdjustSlideDurationDialog* dialog) { dialog->EndModal(wxID_CANCEL); });
         button("PropertiesButton");
     }
     EXPECT_EQ(list()->getItemRow()->items().size(), items);
     EXPECT_EQ(settings->getTransition().get(), animation(0).get());
+}
+
+TEST_F(FrameItemCommands, ThePropertiesButtonReTimesTheShowWithTheManualLengths)
+{
+    const auto pictures = addPictures(3);
+    m_frame->getSlideDuration()->setAutoLengthEnabled(false);
+    int page = -1;
+    {
+        projecttest::DriveWhenModal<halv::CAdjustSlideDurationDialog> ok(
+            [&](halv::CAdjustSlideDurationDialog* dialog) {
+                page = dynamic_cast<wxNotebook*>(dialog->FindWindow("m_notebook1"))->GetSelection();
+                testsupport::saveScreenshot(dialog, testsupport::testOutputFolder(),
+                                            "slide_duration_dialog.png");
+                for (const auto& [name, value] :
+                     {std::pair{"PictureLengthSlider", 50}, {"TransitionLengthSlider", 15}}) {
+                    auto* slider = dynamic_cast<wxSlider*>(dialog->FindWindow(name));
+                    slider->SetValue(value);
+                    wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
+                    moved.SetInt(value);
+                    slider->GetEventHandler()->ProcessEvent(moved);
+                }
+                wxWindow* button = dialog->FindWindow("OKButton");
+                wxCommandEvent press(wxEVT_BUTTON, button->GetId());
+                button->GetEventHandler()->ProcessEvent(press);
+            });
+        button("PropertiesButton");
+    }
+    EXPECT_EQ(page, 1);
+    EXPECT_DOUBLE_EQ(m_frame->getSlideDuration()->getPictureDuration(), 5.0);
+    EXPECT_NEAR(m_frame->getSlideDuration()->getTransitionDuration(), 1.5, 1e-6);
+    // Each picture starts 5 s plus the 1.5 s transition after the one before.
+    EXPECT_NEAR(pictures[1]->getStart() - pictures[0]->getStart(), 6.5, 1e-6);
+    EXPECT_TRUE(m_frame->isModified());
 }
 
 TEST_F(FrameItemCommands, EditingASubtitleSetsItsLengthAndFadeOnlyOnOk)

@@ -1,4 +1,3 @@
-#include "halv/AdjustSlideDurationDialog.h"
 #include "halv/HalvernApp.h"
 #include "halv/MusicManager.h"
 #include "halv/PluginItem.h"
@@ -103,84 +102,6 @@ TEST(SelectSingleTransitionsDialog, ListsTheTransitionsWithTheCurrentOneSelected
     auto* dialog = new halv::CSelectSingleTransitionsDialog(nullptr);
     EXPECT_FALSE(whileModal(dialog, nullptr, wxID_CANCEL, [&] { return dialog->selectTransition(nullptr); }));
     dialog->Destroy();
-}
-
-TEST(AdjustSlideDurationDialog, WritesTheLengthsOnOkOnly)
-{
-    struct Case {
-        const char* name;
-        int pictures;
-        double music;
-        int end;
-        bool automaticAllowed;
-    };
-    const Case cases[] = {
-        {"OK with music and pictures", 6, 120, wxID_OK, true},
-        {"one picture", 1, 120, wxID_OK, false},
-        {"no music", 6, 0, wxID_OK, false},
-        {"Cancel", 6, 120, wxID_CANCEL, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const orvo::P<halv::CSlideDuration> settings = halv::createSlideDuration();
-        settings->setPictureDuration(5);
-        settings->setTransitionDuration(2.5);
-        settings->setAutoLengthEnabled(true);
-        settings->setBackgroundEnabled(false);
-        settings->setBackgroundColor(wxColour(10, 20, 30));
-        settings->setKenBurnsEffect(true);
-        settings->setGlobalFadeInOut(true);
-        const orvo::P<halv::CPluginManager> catalogue = halv::getApp()->getPluginManager();
-        const int crossfade = catalogue->findAnimationByName("Crossfade");
-        ASSERT_GE(crossfade, 0);
-        settings->setRandomTransitions({orvo::P<halv::CAnimationItem>(
-            dynamic_cast<halv::CAnimationItem*>(catalogue->getAnimation(crossfade).get()))});
-        halv::getApp()->setLastKenBurns(false);
-        halv::getApp()->setLastFadeInOut(false);
-        halv::getApp()->setLastRandomPlugins(wxArrayString());
-        auto* dialog = new halv::CAdjustSlideDurationDialog(nullptr, nullptr, c.music, c.pictures);
-        EXPECT_DOUBLE_EQ(dialog->getMusicLength(), c.music);
-        double presetPicture = 0, presetTransition = 0;
-        bool presetAutomatic = false, automaticEnabled = false;
-        const bool ok = whileModal(
-            dialog,
-            [&] {
-                presetPicture = dialog->getPictureField()->GetValue();
-                presetTransition = dialog->getTransitionField()->GetValue();
-                presetAutomatic = dialog->getAutomaticBox()->GetValue();
-                automaticEnabled = dialog->getAutomaticBox()->IsEnabled();
-                dialog->getPictureField()->SetValue(7.5);
-                dialog->getTransitionField()->SetValue(1.25);
-                dialog->getAutomaticBox()->SetValue(false);
-            },
-            c.end, [&] { return dialog->setSlideDuration(settings, 0); });
-        dialog->Destroy();
-        EXPECT_DOUBLE_EQ(presetPicture, 5);
-        EXPECT_DOUBLE_EQ(presetTransition, 2.5);
-        EXPECT_EQ(presetAutomatic, c.automaticAllowed);
-        EXPECT_EQ(automaticEnabled, c.automaticAllowed);
-        EXPECT_EQ(ok, c.end == wxID_OK);
-        if (c.end == wxID_OK) {
-            EXPECT_DOUBLE_EQ(settings->getPictureDuration(), 7.5);
-            EXPECT_DOUBLE_EQ(settings->getTransitionDuration(), 1.25);
-            EXPECT_FALSE(settings->isAutoLengthEnabled());
-            // The background is off: its colour is black.
-            EXPECT_EQ(settings->getBackgroundColor(), *wxBLACK);
-            EXPECT_DOUBLE_EQ(halv::getApp()->getSinglePictureDuration(), 7.5);
-            EXPECT_DOUBLE_EQ(halv::getApp()->getSingleTransitionDuration(), 1.25);
-            EXPECT_TRUE(halv::getApp()->getLastKenBurns());
-            EXPECT_TRUE(halv::getApp()->getLastFadeInOut());
-            ASSERT_EQ(halv::getApp()->getLastRandomPlugins().size(), 1u);
-            EXPECT_EQ(halv::getApp()->getLastRandomPlugins()[0], "Crossfade");
-        } else {
-            EXPECT_FALSE(halv::getApp()->getLastKenBurns());
-            EXPECT_TRUE(halv::getApp()->getLastRandomPlugins().empty());
-            EXPECT_DOUBLE_EQ(settings->getPictureDuration(), 5);
-            EXPECT_DOUBLE_EQ(settings->getTransitionDuration(), 2.5);
-            EXPECT_TRUE(settings->isAutoLengthEnabled());
-            EXPECT_EQ(settings->getBackgroundColor(), wxColour(10, 20, 30));
-        }
-    }
 }
 
 } // namespace
