@@ -16,6 +16,7 @@
 #include "halv/PictureThumbnails.h"
 #include "halv/SkinManager.h"
 #include "halv/TracklistSlideshowXmlWriter.h"
+#include "orvo/Exceptions.h"
 #include "vantel/wx/preview/VideoPlayerPreviewPanel.h"
 
 #include <wx/button.h>
@@ -496,9 +497,14 @@ bool CKenBurnsDialog::updatePreview(vantel::wx::preview::CwxPreviewPanel* panel)
     const wxString animations = filePathToStoredText(getApp()->getAnimationsFolder().GetFullPath());
     const wxString filters = filePathToStoredText(getApp()->getFilterFolder().GetFullPath());
     const int height = (int(kRenderWidth / m_aspect) / 2) * 2;
-    (panel ? panel : m_preview)
-        ->loadFromInfileXml(videoText, audioText, wxSize(kRenderWidth, height), filters, animations,
-                            wxString(), 0);
+    try {
+        (panel ? panel : m_preview)
+            ->loadFromInfileXml(videoText, audioText, wxSize(kRenderWidth, height), filters, animations,
+                                wxString(), 0);
+    } catch (const orvo::CError&) {
+        // The renderer refused the movie: the panel stays stopped.
+        getApp()->logError("CKenBurnsDialog: the preview did not load");
+    }
     return true;
 }
 
