@@ -6,6 +6,9 @@
 
 #include <wx/image.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace graphics {
 
 namespace {
@@ -153,6 +156,16 @@ void TEffectGraphicsContext::drawEllipse(double x, double y, double w, double h)
 void TEffectGraphicsContext::drawRoundedRectangle(double x, double y, double w, double h, double radius)
 {
     m_context->DrawRoundedRectangle(x, y, w, h, radius);
+}
+
+void fillRectangleBetween(TEffectGraphicsContext& context, double x1, double y1, double x2, double y2)
+{
+    constexpr double kMinimumExtent = 0.0001;
+    const double width = std::fabs(x2 - x1);
+    const double height = std::fabs(y2 - y1);
+    if (width <= kMinimumExtent || height <= kMinimumExtent)
+        return;
+    context.drawRectangle(std::min(x1, x2), std::min(y1, y2), width, height);
 }
 
 } // namespace graphics

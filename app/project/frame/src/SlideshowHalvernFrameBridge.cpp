@@ -55,7 +55,6 @@ constexpr double kDefaultElementDuration = 10.0;
 constexpr std::int32_t kThemedSubtitleUse = 1;
 constexpr int kOverlayTextAlpha = 150;
 constexpr int kOverlayTextPoints = 20;
-constexpr double kMinimumBandExtent = 0.0001;
 
 // The band between the outer and the inner rectangle as four rectangles: the
 // top and the bottom across the whole width, left and right between the
@@ -67,17 +66,10 @@ void drawSafeZoneFrames(graphics::TEffectGraphicsContext& context, const graphic
     const double outerBottom = outer.y + outer.height;
     const double innerRight = inner.x + inner.width;
     const double innerBottom = inner.y + inner.height;
-    const graphics::CDoubleRect parts[4] = {
-        {outer.x, outer.y, outer.width, inner.y - outer.y},
-        {outer.x, innerBottom, outer.width, outerBottom - innerBottom},
-        {outer.x, inner.y, inner.x - outer.x, inner.height},
-        {innerRight, inner.y, outerRight - innerRight, inner.height},
-    };
-    for (const graphics::CDoubleRect& part : parts) {
-        if (std::fabs(part.width) >= kMinimumBandExtent && std::fabs(part.height) >= kMinimumBandExtent) {
-            context.drawRectangle(part.x, part.y, part.width, part.height);
-        }
-    }
+    graphics::fillRectangleBetween(context, outer.x, outer.y, outerRight, inner.y);
+    graphics::fillRectangleBetween(context, outer.x, innerBottom, outerRight, outerBottom);
+    graphics::fillRectangleBetween(context, outer.x, inner.y, inner.x, innerBottom);
+    graphics::fillRectangleBetween(context, innerRight, inner.y, outerRight, innerBottom);
 }
 
 // The share of the rectangle's width and height, centred in it.

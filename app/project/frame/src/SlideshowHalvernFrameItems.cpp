@@ -484,6 +484,22 @@ void CBrindeckFrame::runSlideDurationDialog(bool properties)
     auto* dialog = properties ? new CAdjustSlideDurationDialog(this, m_musicManager, -1, pictures)
                               : new CAdjustSlideDurationDialog(nullptr, nullptr,
                                                                m_musicManager->getTotalDuration(), pictures);
+    if (properties) {
+        // Automatic lengths without music offer the music dialog.
+        dialog->setMusicSelection([this, pictures](wxWindow* parent) {
+            auto* music = new CSlideshowSelectMusicDialog(parent);
+            bool changed = false;
+            try {
+                changed = music->runForSlideshow(*m_musicManager, m_slideDuration,
+                                                 m_musicManager->getTotalDuration(), pictures);
+            } catch (...) {
+                music->Destroy();
+                throw;
+            }
+            music->Destroy();
+            return changed;
+        });
+    }
     bool accepted = false;
     try {
         accepted = dialog->setSlideDuration(m_slideDuration, 1);

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/dnd.h>
+#include <wx/modalhook.h>
 #include <wx/timer.h>
 
 #include <algorithm>
@@ -59,29 +60,7 @@ public:
     wxString askedKind;
 };
 
-// A collector whose folder search the user cancels.
-class CancelledCollector : public halv::CFileCollector {
-public:
-    using halv::CFileCollector::CFileCollector;
-
-protected:
-    bool keepSearching(const wxString&) override { return false; }
-};
-
-class TestFrame : public CBrindeckFrame {
-public:
-    using CBrindeckFrame::CBrindeckFrame;
-    bool cancelSearch = false;
-
-protected:
-    std::unique_ptr<halv::CFileCollector> createFileCollector() override
-    {
-        if (cancelSearch) {
-            return std::make_unique<CancelledCollector>(this, true);
-        }
-        return CBrindeckFrame::createFileCollector();
-    }
-};
+using TestFrame = CBrindeckFrame;
 
 // Records the order each file-order dialog offers; OK or Cancel.
 struct OrderDialogs {
@@ -246,6 +225,51 @@ TEST_F(FrameFiles, AFolderDroppedOnTheListGoesToTheTimeThereAndElsewhereAfterThe
     EXPECT_TRUE(answers.shown().empty());
 }
 
+// Takes a screenshot of the search dialog as its search starts.
+class SearchScreenshot : public wxModalDialogHook {
+public:
+    SearchScreenshot() { Register(); }
+    ~SearchScreenshot() override { Unregister(); }
+    int shown = 0;
+    wxString title;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (!dynamic_cast<halv::CFileCollector::CFileCollectorDialog*>(dialog))
+            return wxID_NONE;
+        ++shown;
+        title = dialog->GetTitle();
+        dialog->Bind(wxEVT_TIMER, [dialog](wxTimerEvent& event) {
+            event.GetTimer().Stop();
+            testsupport::saveScreenshot(dialog, testsupport::testOutputFolder(), "file_collector_dialog.png");
+            event.Skip();
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+TEST_F(FrameFiles, AFolderOfThreeHundredPicturesIsSearchedInTheDialog)
+{
+    std::vector<std::string> files;
+    for (int i = 300; i >= 1; --i)
+        files.push_back("img" + std::to_string(i) + ".jpg");
+    const wxString folder = folderOf(files, "many");
+    testsupport::ModalAnswers answers;
+    SearchScreenshot search;
+    OrderDialogs order(true);
+    dropOnList(wxArrayString(1, folder), 5);
+    EXPECT_EQ(search.shown, 1);
+    EXPECT_EQ(search.title, "Searching for files");
+    ASSERT_EQ(order.offered.size(), 300u);
+    EXPECT_EQ(order.offered.front(), "img1.jpg");
+    EXPECT_EQ(order.offered[9], "img10.jpg");
+    EXPECT_EQ(order.offered.back(), "img300.jpg");
+    ASSERT_EQ(names().size(), 300u);
+    EXPECT_EQ(names()[1], "img2.jpg");
+}
+
 TEST_F(FrameFiles, AClipIsReportedAndAPictureInCapitalsIsTaken)
 {
     const std::string clip = m_dir.file("holiday.avi");
@@ -290,11 +314,17 @@ TEST_F(FrameFiles, AdditionsThatAddNothingLeaveTheProjectAsItWas)
          }},
         {"collector search cancelled",
          [&] {
-             m_frame->cancelSearch = true;
+             projecttest::DriveWhenModal<halv::CFileCollector::CFileCollectorDialog> cancel(
+                 [](halv::CFileCollector::CFileCollectorDialog* dialog) {
+                     wxWindow* button = dialog->FindWindow("CancelButton");
+                     wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+                     click.SetEventObject(button);
+                     button->GetEventHandler()->ProcessEvent(click);
+                 },
+                 wxID_ABORT);
              OrderDialogs order(true);
              dropElsewhere(wxArrayString(1, folder));
              EXPECT_EQ(order.shown, 0);
-             m_frame->cancelSearch = false;
          }},
         {"empty folder",
          [&] {

@@ -33,9 +33,12 @@
 #include "graphics/GraphicText.h"
 
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/dnd.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/statusbr.h>
@@ -386,7 +389,7 @@ TEST_F(FrameItemCommands, KenBurnsOkMakesTheMotionCustomAndTheProjectKeepsIt)
     {
         projecttest::DriveWhenModal<halv::CKenBurnsDialog> ok([&](halv::CKenBurnsDialog* dialog) {
             length = dialog->getDuration();
-            dialog->getField(2)->SetValue(1.25);
+            dialog->valuesToElement(dialog->getStartResult().get(), 0, 0, 0.25);
             dialog->EndModal(wxID_OK);
         });
         send(wxEVT_MENU, CBrindeckFrame::kKenBurnsId);
@@ -394,7 +397,7 @@ TEST_F(FrameItemCommands, KenBurnsOkMakesTheMotionCustomAndTheProjectKeepsIt)
     const orvo::P<halv::CKenBurnsParams> params = pictures[0]->getKenBurnsParams();
     ASSERT_TRUE(params);
     EXPECT_EQ(params->getEffectType(), halv::kKenBurnsCustom);
-    EXPECT_DOUBLE_EQ(params->getStartZ(), 1.25);
+    EXPECT_NEAR(params->getStartZ(), 0.25, 1e-6);
     EXPECT_NEAR(length,
                 pictures[0]->getEnd() - pictures[0]->getStart() +
                     m_frame->getSlideDuration()->getEffectiveTransitionDuration(),
@@ -405,7 +408,7 @@ TEST_F(FrameItemCommands, KenBurnsOkMakesTheMotionCustomAndTheProjectKeepsIt)
     m_frame->writeProjectFile(wxString::FromUTF8(path));
     const std::string text = testsupport::readFile(path);
     EXPECT_NE(text.find("<kenburns"), std::string::npos) << text;
-    EXPECT_NE(text.find("\"1.25"), std::string::npos) << text;
+    EXPECT_NE(text.find("name=\"startz\" value=\"0.25\""), std::string::npos) << text;
 }
 
 TEST_F(FrameItemCommands, TheSlideDurationDialogsFollowUpOnTheTransitionAndMotionSettings)
@@ -433,9 +436,11 @@ TEST_F(FrameItemCommands, TheSlideDurationDialogsFollowUpOnTheTransitionAndMotio
 
     {
         projecttest::DriveWhenModal<halv::CAdjustSlideDurationDialog> ok(
-            [settings](halv::CAdjustSlideDurationDialog* dialog) {
-                settings->setTransition(nullptr);
-                settings->setKenBurnsEffectType(halv::kKenBurnsZoomNoBorder);
+            [](halv::CAdjustSlideDurationDialog* dialog) {
+                // Random transitions: no default one.
+                dynamic_cast<wxCheckBox*>(dialog->FindWindow("RandomTransitionCheckbox"))->SetValue(true);
+                dynamic_cast<wxChoice*>(dialog->FindWindow("KenBurnsComboBox"))
+                    ->SetSelection(halv::kKenBurnsZoomNoBorder);
                 dialog->EndModal(wxID_OK);
             });
         button("ChangePictureDurationButton");
@@ -463,11 +468,44 @@ TEST_F(FrameItemCommands, TheSlideDurationDialogsFollowUpOnTheTransitionAndMotio
     const std::size_t items = list()->getItemRow()->items().size();
     {
         projecttest::DriveWhenModal<halv::CAdjustSlideDurationDialog> cancel(
-            [settings](halv::CAdjustSlideDurationDialog* dialog) { dialog->EndModal(wxID_CANCEL); });
+            [](halv::CAdjustSlideDurationDialog* dialog) { dialog->EndModal(wxID_CANCEL); });
         button("PropertiesButton");
     }
     EXPECT_EQ(list()->getItemRow()->items().size(), items);
     EXPECT_EQ(settings->getTransition().get(), animation(0).get());
+}
+
+TEST_F(FrameItemCommands, ThePropertiesButtonReTimesTheShowWithTheManualLengths)
+{
+    const auto pictures = addPictures(3);
+    m_frame->getSlideDuration()->setAutoLengthEnabled(false);
+    int page = -1;
+    {
+        projecttest::DriveWhenModal<halv::CAdjustSlideDurationDialog> ok(
+            [&](halv::CAdjustSlideDurationDialog* dialog) {
+                page = dynamic_cast<wxNotebook*>(dialog->FindWindow("m_notebook1"))->GetSelection();
+                testsupport::saveScreenshot(dialog, testsupport::testOutputFolder(),
+                                            "slide_duration_dialog.png");
+                for (const auto& [name, value] :
+                     {std::pair{"PictureLengthSlider", 50}, {"TransitionLengthSlider", 15}}) {
+                    auto* slider = dynamic_cast<wxSlider*>(dialog->FindWindow(name));
+                    slider->SetValue(value);
+                    wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
+                    moved.SetInt(value);
+                    slider->GetEventHandler()->ProcessEvent(moved);
+                }
+                wxWindow* button = dialog->FindWindow("OKButton");
+                wxCommandEvent press(wxEVT_BUTTON, button->GetId());
+                button->GetEventHandler()->ProcessEvent(press);
+            });
+        button("PropertiesButton");
+    }
+    EXPECT_EQ(page, 1);
+    EXPECT_DOUBLE_EQ(m_frame->getSlideDuration()->getPictureDuration(), 5.0);
+    EXPECT_NEAR(m_frame->getSlideDuration()->getTransitionDuration(), 1.5, 1e-6);
+    // Each picture starts 5 s plus the 1.5 s transition after the one before.
+    EXPECT_NEAR(pictures[1]->getStart() - pictures[0]->getStart(), 6.5, 1e-6);
+    EXPECT_TRUE(m_frame->isModified());
 }
 
 TEST_F(FrameItemCommands, EditingASubtitleSetsItsLengthAndFadeOnlyOnOk)
@@ -495,6 +533,8 @@ TEST_F(FrameItemCommands, EditingASubtitleSetsItsLengthAndFadeOnlyOnOk)
     {
         projecttest::DriveWhenModal<halv::CEditGraphicElementDialog> ok(
             [&](halv::CEditGraphicElementDialog* dialog) {
+                testsupport::saveScreenshot(dialog, testsupport::testOutputFolder(),
+                                            "edit_graphic_element_dialog.png");
                 maximum = dialog->getDurationSlider()->GetMax();
                 dialog->getDurationSlider()->SetValue(7);
                 dialog->getFadeSlider()->SetValue(2);
@@ -591,6 +631,7 @@ TEST_F(FrameItemCommands, TheTitleIsAskedOnlyForTheDefaultTitle)
     {
         wxString caption;
         projecttest::DriveWhenModal<halv::CEditTitleDialog> ok([&](halv::CEditTitleDialog* dialog) {
+            testsupport::saveScreenshot(dialog, testsupport::testOutputFolder(), "edit_title_dialog.png");
             caption = dialog->GetTitle();
             dialog->getTitleEdit()->SetValue("Summer");
             dialog->EndModal(wxID_OK);

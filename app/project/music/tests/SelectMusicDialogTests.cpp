@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
+#include <wx/slider.h>
 #include <wx/spinctrl.h>
 
 #include <cmath>
@@ -328,8 +329,14 @@ TEST_F(SelectMusicDialog, AdjustingToTheShowGivesTheRowsLengthAndKeepsTheChoiceO
     double givenLength = 0;
     DriveWhenModal<halv::CAdjustSlideDurationDialog> adjust([&](halv::CAdjustSlideDurationDialog* dialog) {
         givenLength = dialog->getMusicLength();
-        dialog->getPictureField()->SetValue(pictureBefore + 2);
-        dialog->EndModal(wxID_OK);
+        auto* slider = dynamic_cast<wxSlider*>(dialog->FindWindow("PictureLengthSlider"));
+        slider->SetValue(int(std::lround((pictureBefore + 2) * 10)));
+        wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
+        moved.SetInt(slider->GetValue());
+        slider->GetEventHandler()->ProcessEvent(moved);
+        wxWindow* ok = dialog->FindWindow("OKButton");
+        wxCommandEvent press(wxEVT_BUTTON, ok->GetId());
+        ok->GetEventHandler()->ProcessEvent(press);
     });
     DriveWhenModal<CSlideshowSelectMusicDialog> drive([&](CSlideshowSelectMusicDialog* dialog) {
         EXPECT_TRUE(enabled(dialog, "AdjustToSlideshowButton"));

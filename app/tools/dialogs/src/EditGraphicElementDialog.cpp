@@ -1,22 +1,28 @@
 #include "halv/EditGraphicElementDialog.h"
 
 #include "halv/DialogKeys.h"
+#include "halv/DialogResources.h"
+#include "halv/HalvernApp.h"
 
 #include <wx/button.h>
 #include <wx/msgdlg.h>
-#include <wx/sizer.h>
 #include <wx/slider.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/xrc/xmlres.h>
 
 #include <cmath>
 #include <limits>
 
 namespace halv {
 
+using projectdialogs::control;
+using projectdialogs::localized;
+
 namespace {
 
-// Whole seconds of a length, within the slider's int range.
+// Whole seconds of a length, truncated, within the slider's int range.
 int wholeSeconds(double seconds)
 {
     if (!std::isfinite(seconds) || seconds <= 0)
@@ -25,36 +31,58 @@ int wholeSeconds(double seconds)
                                                               : int(seconds);
 }
 
+void loadDialog(wxDialog* dialog, wxWindow* parent, const char* name)
+{
+    if (!wxXmlResource::Get()->LoadDialog(dialog, parent, name))
+        projectdialogs::missingResource(name);
+}
+
+void setLabel(const wxWindow* dialog, const char* name, const wxString& text)
+{
+    control<wxStaticText>(dialog, name)->SetLabel(text);
+}
+
+void bindScrolling(wxSlider* slider, void (CEditGraphicElementDialog::*handler)(wxScrollEvent&),
+                   CEditGraphicElementDialog* dialog)
+{
+    for (const auto& type : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP,
+                             wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN,
+                             wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED})
+        slider->Bind(type, handler, dialog);
+}
+
 } // namespace
 
 CEditGraphicElementDialog::CEditGraphicElementDialog(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, "Edit element")
 {
-    auto* grid = new wxFlexGridSizer(3, wxSize(8, 6));
-    grid->AddGrowableCol(1);
-    grid->Add(new wxStaticText(this, wxID_ANY, "Duration"), 0, wxALIGN_CENTER_VERTICAL);
-    m_duration = new wxSlider(this, wxID_ANY, 1, 1, 120, wxDefaultPosition, wxSize(240, -1));
-    m_duration->SetName("DurationSlider");
-    grid->Add(m_duration, 1, wxEXPAND);
-    m_durationLabel = new wxStaticText(this, wxID_ANY, "1s");
-    grid->Add(m_durationLabel, 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(new wxStaticText(this, wxID_ANY, "Fade in and out"), 0, wxALIGN_CENTER_VERTICAL);
-    m_fade = new wxSlider(this, wxID_ANY, 0, 0, 10, wxDefaultPosition, wxSize(240, -1));
-    m_fade->SetName("FadeSlider");
-    grid->Add(m_fade, 1, wxEXPAND);
-    m_fadeLabel = new wxStaticText(this, wxID_ANY, "0s");
-    grid->Add(m_fadeLabel, 0, wxALIGN_CENTER_VERTICAL);
-    grid->AddSpacer(0);
-    m_maxLabel = new wxStaticText(this, wxID_ANY, formatTime(120));
-    m_maxLabel->SetName("MaxDurationLabel");
-    grid->Add(m_maxLabel, 0, wxALIGN_RIGHT);
+    loadDialog(this, parent, "halv.EditGraphicElementDialog");
+    m_duration = control<wxSlider>(this, "DurationSlider");
+    m_fade = control<wxSlider>(this, "FadeInOutSlider");
+    setLabel(this, "MinDurationLabel", wxString::Format("%ds", m_duration->GetMin()));
+    setLabel(this, "MaxDurationLabel", formatTime(m_duration->GetMax()));
+    setLabel(this, "MinFadeInOutLabel", wxString::Format("%ds", m_fade->GetMin()));
+    setLabel(this, "MaxFadeInOutLabel", wxString::Format("%ds", m_fade->GetMax()));
+    setLabel(this, "FirstTextLabel",
+             localized("halv.CEditGraphicElementDialog.editsubtitle", "Subtitle element"));
+    setLabel(this, "SecondTextLabel",
+             localized("halv.CEditGraphicElementDialog.editsubtitle.description",
+                       "In this dialog you can edit the display times of a subtitle element."));
+    control<wxStaticBitmap>(this, "TopLeftIcon")
+        ->SetBitmap(projectdialogs::skinBitmap("32x32_edit_graphical_element.png"));
 
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(grid, 1, wxEXPAND | wxALL, 10);
-    column->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
-    SetSizerAndFit(column);
-    m_duration->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { updateLabels(); });
-    m_fade->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { updateLabels(); });
+    bindScrolling(m_duration, &CEditGraphicElementDialog::onDurationScroll, this);
+    bindScrolling(m_fade, &CEditGraphicElementDialog::onFadeScroll, this);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_OK); }, XRCID("OkButton"));
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_ABORT); }, XRCID("AbortButton"));
+    Bind(
+        wxEVT_BUTTON, [](wxCommandEvent&) { getApp()->showHelpTopic("halv_CEditGraphicElementDialog"); },
+        XRCID("HelpButton"));
+    closeOnEscape(this, FindWindow(XRCID("AbortButton")));
+    updateDurationLabel();
+    updateFadeLabel();
+    Fit();
 }
 
 wxString CEditGraphicElementDialog::formatTime(int seconds)
@@ -69,16 +97,41 @@ wxString CEditGraphicElementDialog::formatTime(int seconds)
 
 void CEditGraphicElementDialog::setMaxDuration(double seconds)
 {
-    const int maximum = std::max(1, wholeSeconds(seconds));
-    m_duration->SetRange(1, maximum);
-    m_maxLabel->SetLabel(formatTime(maximum));
-    updateLabels();
+    // A range wx refuses (maximum below the minimum) keeps the minimum.
+    const int maximum = std::max(m_duration->GetMin(), wholeSeconds(seconds));
+    m_duration->SetMax(maximum);
+    setLabel(this, "MaxDurationLabel", formatTime(maximum));
+    updateDurationLabel();
 }
 
-void CEditGraphicElementDialog::updateLabels()
+void CEditGraphicElementDialog::onDurationScroll(wxScrollEvent& event)
 {
-    m_durationLabel->SetLabel(formatTime(m_duration->GetValue()));
-    m_fadeLabel->SetLabel(formatTime(m_fade->GetValue()));
+    updateDurationLabel();
+    event.Skip();
+}
+
+void CEditGraphicElementDialog::onFadeScroll(wxScrollEvent& event)
+{
+    updateFadeLabel();
+    event.Skip();
+}
+
+void CEditGraphicElementDialog::updateDurationLabel()
+{
+    const int value = m_duration->GetValue();
+    setLabel(this, "CurDurationLabel",
+             value == m_duration->GetMax()
+                 ? localized("halv.CEditGraphicElementDialog.untilendofvideo", "Until end of video")
+                 : formatTime(value));
+    Layout();
+}
+
+void CEditGraphicElementDialog::updateFadeLabel()
+{
+    const int value = m_fade->GetValue();
+    setLabel(this, "CurFadeInOutLabel",
+             value == m_fade->GetMin() ? localized("halv.CEditGraphicElementDialog.nofade", "no fading")
+                                       : formatTime(value));
     Layout();
 }
 
@@ -86,7 +139,8 @@ bool CEditGraphicElementDialog::edit(double& duration, double& fade)
 {
     m_duration->SetValue(wholeSeconds(duration));
     m_fade->SetValue(wholeSeconds(fade));
-    updateLabels();
+    updateDurationLabel();
+    updateFadeLabel();
     centreOverParent(this);
     if (ShowModal() != wxID_OK) {
         duration = -1;
@@ -98,33 +152,36 @@ bool CEditGraphicElementDialog::edit(double& duration, double& fade)
     return true;
 }
 
-CEditTitleDialog::CEditTitleDialog(wxWindow* parent, const wxString& caption, const wxString& label)
-    : wxDialog(parent, wxID_ANY, caption)
+CEditTitleDialog::CEditTitleDialog(wxWindow* parent, const wxString& caption, const wxString& description)
 {
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    auto* text = new wxStaticText(this, wxID_ANY, label);
-    text->SetName("SecondTextLabel");
-    column->Add(text, 0, wxALL, 10);
-    m_edit = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(320, -1));
-    m_edit->SetName("TitleEdit");
-    column->Add(m_edit, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
-    column->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
-    SetSizerAndFit(column);
+    loadDialog(this, parent, "halv.EditTitleDialog");
+    m_edit = control<wxTextCtrl>(this, "TitleEdit");
+    SetTitle(caption);
+    setLabel(this, "FirstTextLabel", caption);
+    setLabel(this, "SecondTextLabel", description);
+    control<wxStaticBitmap>(this, "TopLeftIcon")
+        ->SetBitmap(projectdialogs::skinBitmap("32x32_edit_title.png"));
     Bind(
         wxEVT_BUTTON,
-        [this](wxCommandEvent& event) {
-            if (m_edit->GetValue().Strip(wxString::both).empty()) {
-                wxMessageBox("Please enter a title.", GetTitle(), wxOK | wxICON_ERROR, this);
+        [this](wxCommandEvent&) {
+            if (m_edit->GetValue().empty()) {
+                wxMessageBox(localized("halv.CEditTitleDialog.notitle.message", "Please enter a title"),
+                             localized("halv.CEditTitleDialog.notitle.title", "Missing title"),
+                             wxOK | wxICON_ERROR, this);
                 return;
             }
-            event.Skip();
+            EndModal(wxID_OK);
         },
-        wxID_OK);
+        XRCID("OkButton"));
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, XRCID("CancelButton"));
+    closeOnEscape(this, FindWindow(XRCID("CancelButton")));
 }
 
 bool CEditTitleDialog::editTitle(wxString& text)
 {
     m_edit->SetValue(text);
+    Fit();
     Layout();
     centreOverParent(this);
     if (ShowModal() != wxID_OK)

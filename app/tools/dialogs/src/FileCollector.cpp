@@ -1,120 +1,224 @@
 #include "halv/FileCollector.h"
 
+#include "halv/DialogKeys.h"
+#include "halv/DialogResources.h"
 #include "orvo/IString.h"
 #include "orvo/StringComparers.h"
 #include "wxutil/WxString.h"
+#include "wxutil/WxUtil.h"
 
-#include <wx/dir.h>
+#include <wx/button.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+#include <wx/xrc/xmlres.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 namespace halv {
 
+using projectdialogs::localized;
+
 namespace {
 
-// Deeper folder trees are not searched (link loops, hostile trees).
+// Deeper folder trees are not searched (hostile trees).
 constexpr int kMaxDepth = 64;
 
-bool hasExtension(const wxString& file, const wxArrayString& extensions)
+// One pending-event dispatch at a time: a handler it runs may not start
+// another one below it.
+bool g_yielding = false;
+
+int depthBelow(const wxString& root, const wxString& path)
 {
-    const wxString extension = wxFileName(file).GetExt().Lower();
-    if (extension.empty())
-        return false;
-    for (wxString wanted : extensions) {
-        if (wanted.StartsWith("."))
-            wanted = wanted.Mid(1);
-        else if (wanted.StartsWith("*."))
-            wanted = wanted.Mid(2);
-        if (wanted.Lower() == extension)
-            return true;
-    }
-    return false;
+    if (!path.StartsWith(root))
+        return 0;
+    const wxString rest = path.Mid(root.length());
+    int depth = 0;
+    for (const wxUniChar c : rest)
+        if (c == wxFILE_SEP_PATH)
+            ++depth;
+    return rest.StartsWith(wxFILE_SEP_PATH) ? depth : depth + 1;
 }
 
-bool isLink(const wxString& path)
+void sortNaturally(wxArrayString& files)
 {
-    std::error_code error;
-    return std::filesystem::is_symlink(std::filesystem::path(path.fn_str().data()), error);
+    const orvo::P<orvo::CNumericBasedStringComparer> comparer =
+        orvo::createObject<orvo::CNumericBasedStringComparer>(true);
+    std::vector<std::pair<orvo::String, wxString>> sorted;
+    sorted.reserve(files.size());
+    for (const wxString& file : files)
+        sorted.emplace_back(wxutil::fromWxString(file), file);
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) {
+        return comparer->compare(orvo::P<orvo::IString>(a.first.get()),
+                                 orvo::P<orvo::IString>(b.first.get())) < 0;
+    });
+    files.clear();
+    for (const auto& entry : sorted)
+        files.Add(entry.second);
 }
 
 } // namespace
 
-CFileCollector::CFileCollector(wxWindow* parent, bool sort) : m_parent(parent), m_sort(sort) {}
-
-bool CFileCollector::keepSearching(const wxString& folder)
+void CExtensionsFileTraverser::setExtensions(const wxArrayString& extensions)
 {
-    (void)folder;
-    return true;
+    m_extensions.clear();
+    for (const wxString& extension : extensions)
+        if (!extension.empty())
+            m_extensions.Add((extension.StartsWith(".") ? extension : "." + extension).Lower());
 }
 
-bool CFileCollector::walk(const wxString& folder, const wxArrayString& extensions, wxArrayString& found,
-                          int depth)
+void CExtensionsFileTraverser::getFiles(wxArrayString& files) const
 {
-    if (!keepSearching(folder))
-        return false;
-    wxDir dir(folder);
-    if (!dir.IsOpened())
-        return true;
-    wxArrayString folders;
-    wxString name;
-    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN); more;
-         more = dir.GetNext(&name)) {
-        const wxString path = wxFileName(folder, name).GetFullPath();
-        if (wxDirExists(path)) {
-            // Links to folders are not followed: they may lead back up.
-            if (!isLink(path))
-                folders.Add(path);
-        } else if (hasExtension(name, extensions)) {
-            found.Add(path);
-        }
+    for (const wxString& file : m_files)
+        files.Add(file);
+}
+
+bool CExtensionsFileTraverser::matches(const wxString& path) const
+{
+    const wxString lower = path.Lower();
+    for (const wxString& extension : m_extensions)
+        if (lower.EndsWith(extension))
+            return true;
+    return false;
+}
+
+void CExtensionsFileTraverser::processPendingEvents()
+{
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (g_yielding || !loop)
+        return;
+    g_yielding = true;
+    loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
+    g_yielding = false;
+}
+
+wxDirTraverseResult CExtensionsFileTraverser::OnFile(const wxString& path)
+{
+    processPendingEvents();
+    if (m_stop)
+        return wxDIR_STOP;
+    // A link to a folder arrives here (links are not followed): no file.
+    if (matches(path) && !wxDirExists(path))
+        m_files.Add(path);
+    return wxDIR_CONTINUE;
+}
+
+wxDirTraverseResult CExtensionsFileTraverser::OnDir(const wxString& path)
+{
+    if (m_listener)
+        m_listener->onEnterDirectory(path);
+    processPendingEvents();
+    if (m_stop)
+        return wxDIR_STOP;
+    return depthBelow(m_root, path) > kMaxDepth ? wxDIR_IGNORE : wxDIR_CONTINUE;
+}
+
+CFileCollector::CFileCollectorDialog::CFileCollectorDialog(wxWindow* parent)
+    : m_traverser(std::make_unique<CExtensionsFileTraverser>(this)),
+      m_timer(std::make_unique<wxTimer>(this, kIdTimer))
+{
+    if (!wxXmlResource::Get()->LoadDialog(this, parent, "halv.FileCollectorDialog"))
+        projectdialogs::missingResource("halv.FileCollectorDialog");
+    m_label = projectdialogs::control<wxStaticText>(this, "ActualDirectoryStaticText");
+    m_label->SetLabel(localized("halv.CFileCollectorDialog.CheckingForDirectories", "Checking folders..."));
+    SetTitle(localized("halv.CFileCollectorDialog.Title", "Searching for files"));
+    Bind(wxEVT_BUTTON, &CFileCollectorDialog::onCancel, this, XRCID("CancelButton"));
+    Bind(wxEVT_TIMER, &CFileCollectorDialog::onTimer, this, kIdTimer);
+    // The close box and Escape cancel like the button.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        if (event.CanVeto())
+            event.Veto();
+        m_cancelled = true;
+        m_traverser->cancel();
+    });
+    closeOnEscape(this, FindWindow(XRCID("CancelButton")));
+    Fit();
+}
+
+CFileCollector::CFileCollectorDialog::~CFileCollectorDialog()
+{
+    m_timer->Stop();
+}
+
+void CFileCollector::CFileCollectorDialog::startSearch(const wxArrayString& folders,
+                                                       const wxArrayString& extensions)
+{
+    m_folders = folders;
+    m_traverser->setExtensions(extensions);
+    m_timer->Start(250);
+}
+
+void CFileCollector::CFileCollectorDialog::onEnterDirectory(const wxString& folder)
+{
+    m_label->SetLabel(folder);
+}
+
+void CFileCollector::CFileCollectorDialog::onCancel(wxCommandEvent&)
+{
+    m_cancelled = true;
+    m_traverser->cancel();
+}
+
+void CFileCollector::CFileCollectorDialog::onTimer(wxTimerEvent&)
+{
+    m_timer->Stop();
+    if (!IsModal())
+        return;
+    for (const wxString& folder : m_folders) {
+        onEnterDirectory(folder);
+        wxDir dir(folder);
+        if (!dir.IsOpened())
+            continue;
+        m_traverser->setRoot(dir.GetName());
+        dir.Traverse(*m_traverser, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN | wxDIR_NO_FOLLOW);
     }
-    if (depth >= kMaxDepth)
-        return true;
-    for (const wxString& sub : folders)
-        if (!walk(sub, extensions, found, depth + 1))
-            return false;
-    return true;
+    if (IsModal())
+        EndModal(m_cancelled ? wxID_ABORT : wxID_OK);
+}
+
+CFileCollector::CFileCollector(wxWindow* parent, bool sort)
+    : m_dialog(new CFileCollectorDialog(parent)), m_sort(sort)
+{
+    m_dialog->CentreOnParent(wxBOTH);
+}
+
+CFileCollector::~CFileCollector()
+{
+    m_dialog->Destroy();
 }
 
 bool CFileCollector::collect(const wxArrayString& paths, const wxArrayString& extensions, wxArrayString& out)
 {
-    (void)m_parent;
-    const wxArrayString given = paths;
+    m_extensions = extensions;
+    m_plainPaths.clear();
+    m_folders.clear();
+    for (const wxString& path : paths)
+        (wxDirExists(path) ? m_folders : m_plainPaths).Add(path);
     out.clear();
-    wxArrayString found;
-    wxArrayString others;
-    for (const wxString& path : given) {
-        if (wxDirExists(path)) {
-            if (!walk(path, extensions, found, 0))
-                return false;
-        } else {
-            others.Add(path);
-        }
+    bool found = true;
+    if (!m_folders.empty()) {
+        m_dialog->startSearch(m_folders, m_extensions);
+        found = m_dialog->ShowModal() == wxID_OK;
     }
-    for (const wxString& file : others)
-        found.Add(file);
-    if (m_sort) {
-        const orvo::P<orvo::CNumericBasedStringComparer> comparer =
-            orvo::createObject<orvo::CNumericBasedStringComparer>(true);
-        std::vector<std::pair<orvo::String, wxString>> sorted;
-        sorted.reserve(found.size());
-        for (const wxString& file : found)
-            sorted.emplace_back(wxutil::fromWxString(file), file);
-        std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) {
-            return comparer->compare(orvo::P<orvo::IString>(a.first.get()),
-                                     orvo::P<orvo::IString>(b.first.get())) < 0;
-        });
-        found.clear();
-        for (const auto& entry : sorted)
-            found.Add(entry.second);
-    }
-    out = found;
+    if (!found)
+        return false;
+    m_dialog->getTraverser().getFiles(out);
+    for (const wxString& path : m_plainPaths)
+        out.Add(path);
+    if (m_sort)
+        sortNaturally(out);
     return true;
+}
+
+bool CFileCollector::collectFromPath(const char16_t* paths, const wxArrayString& extensions,
+                                     wxArrayString& out)
+{
+    wxArrayString split;
+    wxutil::splitStringList(paths, split);
+    return collect(split, extensions, out);
 }
 
 } // namespace halv

@@ -53,4 +53,9 @@ private:
     bool m_maskMode = false;
 };
 
+// Fills and strokes, with the context's brush and pen, the rectangle spanned
+// by two corner points in either order; nothing when its width or height is
+// within 0.0001 of zero.
+void fillRectangleBetween(TEffectGraphicsContext& context, double x1, double y1, double x2, double y2);
+
 } // namespace graphics
