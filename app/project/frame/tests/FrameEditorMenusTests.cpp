@@ -1,6 +1,7 @@
 // The editor's menus in the real main window: the menu bar's Edit, Insert,
 // Element and View menus filled by the editor, the Undo label, and the
-// clipboard keys typed into the focused editor through XTest.
+// clipboard keys typed into the focused editor through XTest, a background
+// loaded and undone.
 
 #include "DialogTestEnvironment.h"
 #include "OnePictureFrame.h"
@@ -10,6 +11,7 @@
 
 #include "graphics/Clipboard.h"
 #include "graphics/GraphicContainer.h"
+#include "graphics/components/DialogRunner.h"
 #include "graphics/components/Editor.h"
 #include "graphics/components/Operation.h"
 #include "testsupport/TempDir.h"
@@ -39,16 +41,17 @@ TEST(MainFrameEditorMenus, MenusLabelsAndClipboardKeys)
         int id;
         const char* label;
     } expected[] = {
-        {edit, CEditor::kIdUndo, "Ctrl+Z"},       {edit, CEditor::kIdCut, "Ctrl+X"},
-        {edit, CEditor::kIdPaste, "Ctrl+V"},      {edit, CEditor::kIdDuplicate, "Ctrl+D"},
-        {edit, CEditor::kIdDelete, "Delete"},     {edit, CEditor::kIdSelectAll, "Ctrl+A"},
-        {insert, CEditor::kIdAddText, "Ctrl+T"},  {element, CEditor::kIdToFront, "Ctrl+F"},
+        {edit, CEditor::kIdUndo, "Ctrl+Z"},          {edit, CEditor::kIdCut, "Ctrl+X"},
+        {edit, CEditor::kIdPaste, "Ctrl+V"},         {edit, CEditor::kIdDuplicate, "Ctrl+D"},
+        {edit, CEditor::kIdDelete, "Delete"},        {edit, CEditor::kIdSelectAll, "Ctrl+A"},
+        {insert, CEditor::kIdAddText, "Ctrl+T"},     {element, CEditor::kIdToFront, "Ctrl+F"},
         {element, CEditor::kIdRotateLeft, "Ctrl+L"}, {view, CEditor::kIdZoomSelection, "F5"},
     };
     for (const auto& e : expected) {
         wxMenuItem* item = e.menu->FindItem(e.id);
         ASSERT_TRUE(item) << e.id;
-        EXPECT_TRUE(item->GetItemLabel().EndsWith(wxString("\t") + e.label)) << e.id << " " << item->GetItemLabel();
+        EXPECT_TRUE(item->GetItemLabel().EndsWith(wxString("\t") + e.label))
+            << e.id << " " << item->GetItemLabel();
         EXPECT_TRUE(item->GetBitmap().IsOk()) << e.id;
     }
 
@@ -83,4 +86,36 @@ TEST(MainFrameEditorMenus, MenusLabelsAndClipboardKeys)
     type('v', wxMOD_CONTROL);
     EXPECT_EQ(document->getElementCount(), count + 2);
     testsupport::saveScreenshot(frame, testsupport::testOutputFolder(), "mainframe_editor_menus.png");
+
+    // A picture through "&Load Background" covers the page behind the
+    // elements; one Ctrl+Z takes it away.
+    testsupport::TempDir folder;
+    wxImage picture(400, 100);
+    picture.SetRGB(wxRect(0, 0, 400, 100), 240, 160, 20);
+    const wxString path = wxString::FromUTF8(folder.file("background.png"));
+    ASSERT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG));
+    struct Runner : graphics::components::IDialogRunner {
+        wxString answer;
+        std::optional<wxString> chooseFile(wxWindow*, const wxString&, const wxString&, const wxString&,
+                                           long) override
+        {
+            return answer;
+        }
+    } runner;
+    runner.answer = path;
+    graphics::components::IDialogRunner* previous = graphics::components::setDialogRunner(&runner);
+    const int before = document->getElementCount();
+    wxCommandEvent load(wxEVT_MENU, CEditor::kIdLoadBackground);
+    frame->GetEventHandler()->ProcessEvent(load);
+    graphics::components::setDialogRunner(previous);
+    ASSERT_EQ(document->getElementCount(), before + 1);
+    orvo::P<graphics::CGraphicElement> background = document->getElement(0);
+    EXPECT_TRUE(background->hasTag("background"));
+    EXPECT_GE(background->getSize().width, document->getContentBox().width * 0.99);
+    testsupport::saveScreenshot(frame, testsupport::testOutputFolder(), "mainframe_editor_background.png");
+    editor->SetFocus();
+    testsupport::letToolkitWork(4);
+    type('z', wxMOD_CONTROL);
+    EXPECT_EQ(document->getElementCount(), before);
+    EXPECT_FALSE(document->hasElementWithTag("background"));
 }

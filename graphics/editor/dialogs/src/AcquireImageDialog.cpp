@@ -25,7 +25,8 @@ CAcquireImageDialog::CAcquireImageDialog(wxXmlResource*, wxWindow* parent, wxWin
     : wxDialog(parent, wxID_ANY, localized("graphics.CAcquireImageDialog.Title", "Acquire Image"))
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* file = new wxButton(this, kIdFromFile, localized("graphics.CAcquireImageDialog.FromFile", "From file"));
+    auto* file =
+        new wxButton(this, kIdFromFile, localized("graphics.CAcquireImageDialog.FromFile", "From file"));
     auto* clipboard = new wxButton(this, kIdFromClipboard,
                                    localized("graphics.CAcquireImageDialog.FromClipboard", "From clipboard"));
     clipboard->Enable(graphics::CClipboard::getInstance()->hasBitmap());

@@ -119,8 +119,8 @@ void CEditor::paste()
     if (!hasDocument && !hasBitmap && !hasText) {
         return;
     }
-    orvo::P<COperationNewElement> operation =
-        makeOperationNewElement(document.get(), localized("graphics.CEditor.PasteFromClipboard", "Paste from clipboard"));
+    orvo::P<COperationNewElement> operation = makeOperationNewElement(
+        document.get(), localized("graphics.CEditor.PasteFromClipboard", "Paste from clipboard"));
     const graphics::CDoubleRect box = document->getContentBox();
     const graphics::CDoublePoint diagonal(35, 35);
     if (hasDocument) {
@@ -128,7 +128,7 @@ void CEditor::paste()
         if (!pasted || pasted->getElementCount() == 0) {
             // Any program may offer our format: a package that does not read
             // gives an empty document.
-            wxLogMessage("The clipboard's graphic document holds nothing readable; nothing pasted.");
+            wxLogDebug("The clipboard's graphic document holds nothing readable; nothing pasted.");
             return;
         }
         const graphics::CDoublePoint centre = pasted->getBoundingBox().getCenter();
@@ -208,7 +208,8 @@ void CEditor::duplicate()
         const graphics::CDoublePoint centre = copy->getBoundingBox().getCenter();
         const graphics::CDoublePoint target =
             findFreePosition(graphics::CDoublePoint(centre.x + 10, centre.y + 10), 10);
-        copy->transformElements(graphics::CTransformMatrix::translation(target.x - centre.x, target.y - centre.y));
+        copy->transformElements(
+            graphics::CTransformMatrix::translation(target.x - centre.x, target.y - centre.y));
     }
     for (std::int32_t i = 0; i < copy->getElementCount(); ++i) {
         operation->addElement(copy->getElement(i).get());

@@ -105,15 +105,16 @@ wxBEGIN_EVENT_TABLE(CEditor, CView)
     EVT_UPDATE_UI_RANGE(CEditor::kIdAutoTextFirst, CEditor::kIdAutoTextLast, CEditor::onUpdateR1)
     EVT_UPDATE_UI(CEditor::kIdClearBackground, CEditor::onUpdateR7)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-namespace {
-
-// What a locked editor still does.
-bool runsWhileLocked(int id)
+    namespace
 {
-    return id == CEditor::kIdCopy || id == CEditor::kIdPlay || id == CEditor::kIdStop;
-}
+
+    // What a locked editor still does.
+    bool runsWhileLocked(int id)
+    {
+        return id == CEditor::kIdCopy || id == CEditor::kIdPlay || id == CEditor::kIdStop;
+    }
 
 } // namespace
 
@@ -160,6 +161,12 @@ void CEditor::onInsertCommand(wxCommandEvent& event)
 void CEditor::onCommand(wxCommandEvent& event)
 {
     if (m_locked && !runsWhileLocked(event.GetId())) {
+        return;
+    }
+    // These work on the first selected element and have no update rule.
+    const int id = event.GetId();
+    if (m_selection.empty() && (id == kIdMoveOrResize || id == kIdScaleMargins || id == kIdFitPlaceholder ||
+                                id == kIdContentId || id == kIdContentIndex || id == kIdTextId)) {
         return;
     }
     switch (event.GetId()) {

@@ -50,15 +50,16 @@ orvo::P<graphics::CGraphicElement> CEditor::showContextMenu(wxMenu* menu, int x,
     if (withInsert && hasViewFlag(kOptionInsert)) {
         auto* insert = new wxMenu;
         appendEntry(insert, kIdAddText, localized("graphics.CEditor.AddTextMenu", "Text"), typeBitmap(3));
-        appendEntry(insert, kIdAddCircularText, localized("graphics.CEditor.AddTextCircleMenu", "Circular Text"),
-                    typeBitmap(4));
+        appendEntry(insert, kIdAddCircularText,
+                    localized("graphics.CEditor.AddTextCircleMenu", "Circular Text"), typeBitmap(4));
         appendEntry(insert, kIdAddTable, getCommandLabel(kIdAddTable, wxString()), typeBitmap(5));
         appendEntry(insert, kIdAddImage, getCommandLabel(kIdAddImage, wxString()), typeBitmap(2));
         if (hasViewFlag(kOptionShape)) {
             appendEntry(insert, kIdAddShape, getCommandLabel(kIdAddShape, wxString()), typeBitmap(10));
         }
         if (hasViewFlag(kOptionAnimation)) {
-            appendEntry(insert, kIdAddAnimation, getCommandLabel(kIdAddAnimation, wxString()), typeBitmap(16));
+            appendEntry(insert, kIdAddAnimation, getCommandLabel(kIdAddAnimation, wxString()),
+                        typeBitmap(16));
         }
         if (hasViewFlag(kOptionMirror) && first) {
             appendEntry(insert, kIdAddMirror, getCommandLabel(kIdAddMirror, wxString()), typeBitmap(17));
@@ -75,16 +76,19 @@ orvo::P<graphics::CGraphicElement> CEditor::showContextMenu(wxMenu* menu, int x,
                 localized("graphics.components.CEditorPanel.AddTextFieldMenu", "Automatic Text"), nullptr);
         }
         const wxBitmap insertIcon = typeBitmap(3);
-        graphics::appendSubMenu(menu, insert, localized("graphics.CEditor.InsertMenu", "&Insert"), &insertIcon);
+        graphics::appendSubMenu(menu, insert, localized("graphics.CEditor.InsertMenu", "&Insert"),
+                                &insertIcon);
         if (hasViewFlag(kOptionAcquire)) {
             auto* acquire = new wxMenu;
-            appendEntry(acquire, kIdAcquireImage, getCommandLabel(kIdAcquireImage, wxString()), typeBitmap(2));
+            appendEntry(acquire, kIdAcquireImage, getCommandLabel(kIdAcquireImage, wxString()),
+                        typeBitmap(2));
             if (hasViewFlag(kOptionBackground)) {
                 appendEntry(acquire, kIdAcquireBackground, getCommandLabel(kIdAcquireBackground, wxString()),
                             artBitmap("16x16_background.png"));
             }
             const wxBitmap icon = artBitmap("16x16_acquire.png");
-            graphics::appendSubMenu(menu, acquire, localized("graphics.CEditor.AcquireMenu", "Acquire"), &icon);
+            graphics::appendSubMenu(menu, acquire, localized("graphics.CEditor.AcquireMenu", "Acquire"),
+                                    &icon);
         }
         graphics::appendSeparator(menu);
     }
@@ -107,7 +111,8 @@ orvo::P<graphics::CGraphicElement> CEditor::showContextMenu(wxMenu* menu, int x,
     }
     const bool hasBackground = document && document->hasElementWithTag("background");
     if ((first && first->hasTag("background")) || (!first && hasViewFlag(kOptionBackground) && withInsert)) {
-        appendEntry(menu, kIdLoadBackground, localized("graphics.CEditor.EditBackgroundMenu", "&Load Background"),
+        appendEntry(menu, kIdLoadBackground,
+                    localized("graphics.CEditor.EditBackgroundMenu", "&Load Background"),
                     artBitmap("16x16_background.png"));
         if (hasBackground) {
             appendEntry(menu, kIdClearBackground,
@@ -118,7 +123,8 @@ orvo::P<graphics::CGraphicElement> CEditor::showContextMenu(wxMenu* menu, int x,
     }
     if (hasViewFlag(kOptionBackground) && first && first->getType() == 2 && !first->hasTag("background") &&
         !first->isEmpty()) {
-        appendEntry(menu, kIdUseAsBackground, localized("graphics.CEditor.UseAsBackgroundMenu", "Use as background"),
+        appendEntry(menu, kIdUseAsBackground,
+                    localized("graphics.CEditor.UseAsBackgroundMenu", "Use as background"),
                     artBitmap("16x16_background.png"));
     }
     if (first) {
@@ -140,12 +146,13 @@ orvo::P<graphics::CGraphicElement> CEditor::showContextMenu(wxMenu* menu, int x,
             }
             if (hasViewFlag(kOptionProperties)) {
                 menu->AppendSeparator();
-                appendEntry(menu, kIdMoveOrResize, localized("graphics.CEditor.MoveResizeProperties", "&Properties"),
-                            wxNullBitmap);
+                appendEntry(menu, kIdMoveOrResize,
+                            localized("graphics.CEditor.MoveResizeProperties", "&Properties"), wxNullBitmap);
                 menu->AppendSeparator();
             }
             if (first->getType() == 2 && hasViewFlag(kOptionFitPlaceholder) && !first->isEmpty()) {
-                appendEntry(menu, kIdFitPlaceholder, localized("graphics.CEditor.FitToBitmapMenu", "Fit placeholder to image"),
+                appendEntry(menu, kIdFitPlaceholder,
+                            localized("graphics.CEditor.FitToBitmapMenu", "Fit placeholder to image"),
                             wxNullBitmap);
             }
             if (hasViewFlag(kOptionExtended)) {
@@ -177,7 +184,8 @@ orvo::P<graphics::CGraphicElement> CEditor::showContextMenu(wxMenu* menu, int x,
                             artBitmap("16x16_RotateLeft.png"));
             }
             if (hasViewFlag(kOptionRotateRight)) {
-                appendEntry(menu, kIdRotateRight, localized("graphics.CEditor.RotateRightMenu", "Rotate Right"),
+                appendEntry(menu, kIdRotateRight,
+                            localized("graphics.CEditor.RotateRightMenu", "Rotate Right"),
                             artBitmap("16x16_RotateRight.png"));
             }
         }
@@ -187,7 +195,8 @@ orvo::P<graphics::CGraphicElement> CEditor::showContextMenu(wxMenu* menu, int x,
                             artBitmap("16x16_mirror_x.png"));
             }
             if (hasViewFlag(kOptionFlipHorizontal)) {
-                appendEntry(menu, kIdFlipHorizontal, localized("graphics.CEditor.MirrorYMenu", "Flip horizontal"),
+                appendEntry(menu, kIdFlipHorizontal,
+                            localized("graphics.CEditor.MirrorYMenu", "Flip horizontal"),
                             artBitmap("16x16_mirror_y.png"));
             }
         }
@@ -202,12 +211,13 @@ orvo::P<graphics::CGraphicElement> CEditor::showContextMenu(wxMenu* menu, int x,
     }
     const orvo::P<graphics::CClipboard>& clipboard = graphics::CClipboard::getInstance();
     if (hasViewFlag(kOptionCut)) {
-        appendEntry(menu, kIdCut, localized("graphics.CEditor.CutMenu", "Cut"), artBitmap("16x16_Cut.png"), "Ctrl+X")
+        appendEntry(menu, kIdCut, localized("graphics.CEditor.CutMenu", "Cut"), artBitmap("16x16_Cut.png"),
+                    "Ctrl+X")
             ->Enable(bool(first));
     }
     if (hasViewFlag(kOptionCopy)) {
-        appendEntry(menu, kIdCopy, localized("graphics.CEditor.CopyMenu", "Copy"), artBitmap("16x16_Copy.png"),
-                    "Ctrl+C")
+        appendEntry(menu, kIdCopy, localized("graphics.CEditor.CopyMenu", "Copy"),
+                    artBitmap("16x16_Copy.png"), "Ctrl+C")
             ->Enable(bool(first));
     }
     const bool hasDocument = clipboard->hasGraphicDocument();
@@ -216,8 +226,8 @@ orvo::P<graphics::CGraphicElement> CEditor::showContextMenu(wxMenu* menu, int x,
                     artBitmap("16x16_Paste from Clipboard.png"), "Ctrl+V")
             ->Enable(hasDocument || clipboard->hasBitmap() || clipboard->hasText());
         if (hasViewFlag(kOptionExtended) && hasDocument) {
-            appendEntry(menu, kIdPasteAndResize, localized("graphics.CEditor.PasteAndResizeMenu", "Paste and resize"),
-                        wxNullBitmap);
+            appendEntry(menu, kIdPasteAndResize,
+                        localized("graphics.CEditor.PasteAndResizeMenu", "Paste and resize"), wxNullBitmap);
         }
     }
     if (hasViewFlag(kOptionDuplicate)) {
@@ -235,7 +245,7 @@ orvo::P<graphics::CGraphicElement> CEditor::showContextMenu(wxMenu* menu, int x,
 void CEditor::appendArrangeMenu(wxMenu* menu)
 {
     auto* arrange = new wxMenu;
-    bool warned = false;
+    static bool warned = false;
     for (std::int32_t type = 0; type <= 5; ++type) {
         auto* targets = new wxMenu;
         bool firstPass = false;
@@ -249,10 +259,10 @@ void CEditor::appendArrangeMenu(wxMenu* menu)
                 }
                 const std::int32_t index = registerArrangeEntry(type, bounds);
                 if (kIdArrangeFirst + index > kIdArrangeLast) {
-                    // Later ids fall outside the connected range.
+                    // Later ids fall outside the connected range; said once.
                     if (!warned) {
-                        wxLogWarning("Only the first %d arrange targets are offered.",
-                                     kIdArrangeLast - kIdArrangeFirst + 1);
+                        wxLogDebug("Only the first %d arrange targets are offered.",
+                                   kIdArrangeLast - kIdArrangeFirst + 1);
                         warned = true;
                     }
                     m_arrangeEntries.pop_back();
@@ -275,11 +285,13 @@ void CEditor::appendArrangeMenu(wxMenu* menu)
 void CEditor::appendExtendedEntries(wxMenu* menu, graphics::CGraphicElement* element)
 {
     graphics::appendMenuItemText(menu, kIdTextId, localized("graphics.CEditor.TextIdMenu", "Text Id..."));
-    graphics::appendMenuItemText(menu, kIdContentId, localized("graphics.CEditor.ContentIdMenu", "Content Id..."));
+    graphics::appendMenuItemText(menu, kIdContentId,
+                                 localized("graphics.CEditor.ContentIdMenu", "Content Id..."));
     graphics::appendMenuItemText(menu, kIdContentIndex,
                                  localized("graphics.CEditor.ContentIndexMenu", "Content Index..."));
     graphics::appendCheckMenuItem(menu, kIdTransparentHit,
-                                  localized("graphics.CEditor.TransparentHitMenu", "Transparent hit"), wxString())
+                                  localized("graphics.CEditor.TransparentHitMenu", "Transparent hit"),
+                                  wxString())
         ->Check(element->hasTag("transparent-hit"));
     if (!m_controls) {
         return;

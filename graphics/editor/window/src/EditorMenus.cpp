@@ -180,8 +180,8 @@ void CEditor::appendInsertMenu(wxMenu* menu)
             appendCommand(*this, acquire, kIdAcquireBackground);
         }
         const wxBitmap icon = artBitmap("16x16_acquire.png");
-        graphics::appendSubMenu(menu, acquire, wxutil::localizeToWxString("graphics.CEditor.AcquireMenu", "Acquire"),
-                                &icon);
+        graphics::appendSubMenu(menu, acquire,
+                                wxutil::localizeToWxString("graphics.CEditor.AcquireMenu", "Acquire"), &icon);
     }
     if (m_listener) {
         m_listener->appendInsertMenuItems(menu);
@@ -203,12 +203,17 @@ void CEditor::appendAutoTextEntries(wxMenu* menu, graphics::ITextIdResolver* res
     const wxBitmap icon = typeBitmap(3);
     for (std::int32_t i = 0; i < count; ++i) {
         if (kIdAutoTextFirst + i > kIdAutoTextLast) {
-            // Later ids belong to the assign range.
-            wxLogWarning("Only the first %d automatic texts are offered.", kIdAutoTextLast - kIdAutoTextFirst + 1);
+            // Later ids belong to the assign range; said once.
+            static bool warned = false;
+            if (!warned) {
+                wxLogDebug("Only the first %d automatic texts are offered.",
+                           kIdAutoTextLast - kIdAutoTextFirst + 1);
+                warned = true;
+            }
             break;
         }
-        graphics::appendMenuItemBitmap(menu, kIdAutoTextFirst + i, resolver->getDisplayName(resolver->getTextId(i)),
-                                       icon);
+        graphics::appendMenuItemBitmap(menu, kIdAutoTextFirst + i,
+                                       resolver->getDisplayName(resolver->getTextId(i)), icon);
     }
 }
 
@@ -275,9 +280,11 @@ void CEditor::appendToolBar(wxToolBar* toolBar)
     if (!toolBar) {
         return;
     }
-    auto tool = [&](int id) { graphics::addToolBarItem(toolBar, id, getCommandLabel(id, wxString()), commandBitmap(id)); };
-    for (int id : {int(kIdUndo), int(kIdRedo), 0, int(kIdCut), int(kIdCopy), int(kIdPaste), int(kIdDuplicate), 0,
-                   int(kIdDelete), 0}) {
+    auto tool = [&](int id) {
+        graphics::addToolBarItem(toolBar, id, getCommandLabel(id, wxString()), commandBitmap(id));
+    };
+    for (int id : {int(kIdUndo), int(kIdRedo), 0, int(kIdCut), int(kIdCopy), int(kIdPaste), int(kIdDuplicate),
+                   0, int(kIdDelete), 0}) {
         id ? tool(id) : void(toolBar->AddSeparator());
     }
     CView::appendToolBar(toolBar);
@@ -299,10 +306,10 @@ void CEditor::appendAccelerators(std::vector<wxAcceleratorEntry>& entries)
     const struct {
         char key;
         int id;
-    } keys[] = {{'Z', kIdUndo},     {'Y', kIdRedo},       {'X', kIdCut},          {'C', kIdCopy},
-                {'V', kIdPaste},    {'D', kIdDuplicate},  {'A', kIdSelectAll},    {'E', kIdEdit},
-                {'F', kIdToFront},  {'B', kIdToBack},     {'L', kIdRotateLeft},   {'R', kIdRotateRight},
-                {'Q', kIdFlipVertical}, {'W', kIdFlipHorizontal}, {'T', kIdAddText}, {'I', kIdAddImage}};
+    } keys[] = {{'Z', kIdUndo},         {'Y', kIdRedo},           {'X', kIdCut},        {'C', kIdCopy},
+                {'V', kIdPaste},        {'D', kIdDuplicate},      {'A', kIdSelectAll},  {'E', kIdEdit},
+                {'F', kIdToFront},      {'B', kIdToBack},         {'L', kIdRotateLeft}, {'R', kIdRotateRight},
+                {'Q', kIdFlipVertical}, {'W', kIdFlipHorizontal}, {'T', kIdAddText},    {'I', kIdAddImage}};
     for (const auto& key : keys) {
         entries.emplace_back(wxACCEL_CTRL, int(key.key), key.id);
     }
@@ -366,7 +373,8 @@ void CEditor::onUpdateFlipCommands(wxUpdateUIEvent& event)
 
 namespace {
 
-graphics::animation::IAnimationElement* singleAnimation(const std::vector<orvo::P<graphics::CGraphicElement>>& selection)
+graphics::animation::IAnimationElement*
+singleAnimation(const std::vector<orvo::P<graphics::CGraphicElement>>& selection)
 {
     if (selection.size() != 1) {
         return nullptr;

@@ -11,6 +11,7 @@
 #include "graphics/GraphicText.h"
 #include "graphics/GraphicsFunctions.h"
 #include "graphics/SkinManager.h"
+#include "graphics/components/AcquireImageDialog.h"
 #include "graphics/components/DialogRunner.h"
 #include "graphics/components/Editor.h"
 #include "graphics/components/GraphicControl.h"
@@ -55,6 +56,11 @@ public:
             files.pop_front();
         }
         return answer;
+    }
+    std::optional<wxString> getTextFromUser(wxWindow*, const wxString&, const wxString&,
+                                            const wxString&) override
+    {
+        return wxString();
     }
     std::optional<int> showMessage(wxWindow*, const wxString& message, const wxString& caption, long) override
     {
@@ -112,8 +118,8 @@ struct MenusWindow {
     }
     orvo::P<CGraphicElement> box(double cx, double cy, double w = 40, double h = 20)
     {
-        orvo::P<CGraphicElement> element =
-            CGraphicRectangle::create(CDoubleRect(cx - w / 2, cy - h / 2, w, h), wxPen(*wxRED), wxBrush(*wxRED));
+        orvo::P<CGraphicElement> element = CGraphicRectangle::create(
+            CDoubleRect(cx - w / 2, cy - h / 2, w, h), wxPen(*wxRED), wxBrush(*wxRED));
         element->setSelectable(true);
         document->addElement(element);
         return element;
@@ -189,10 +195,13 @@ TEST(EditorMenus, FilledByTheOptionWord)
         std::vector<std::string> edit;
     } cases[] = {
         {0, {"5201 Undo\tCtrl+Z", "5202 Redo\tCtrl+Y", "-", "5200 Select all\tCtrl+A"}},
-        {0x2000, {"5201 Undo\tCtrl+Z", "5202 Redo\tCtrl+Y", "-", "5212 Paste\tCtrl+V", "-", "5200 Select all\tCtrl+A"}},
+        {0x2000,
+         {"5201 Undo\tCtrl+Z", "5202 Redo\tCtrl+Y", "-", "5212 Paste\tCtrl+V", "-",
+          "5200 Select all\tCtrl+A"}},
         {0x1ffffff,
-         {"5201 Undo\tCtrl+Z", "5202 Redo\tCtrl+Y", "-", "5210 Cut\tCtrl+X", "5211 Copy\tCtrl+C", "5212 Paste\tCtrl+V",
-          "5214 Duplicate\tCtrl+D", "-", "5209 Delete\tDelete", "-", "5200 Select all\tCtrl+A"}},
+         {"5201 Undo\tCtrl+Z", "5202 Redo\tCtrl+Y", "-", "5210 Cut\tCtrl+X", "5211 Copy\tCtrl+C",
+          "5212 Paste\tCtrl+V", "5214 Duplicate\tCtrl+D", "-", "5209 Delete\tDelete", "-",
+          "5200 Select all\tCtrl+A"}},
     };
     MenusWindow w;
     for (const auto& c : cases) {
@@ -212,8 +221,8 @@ TEST(EditorMenus, FilledByTheOptionWord)
     wxMenu insert, element;
     w.editor->appendInsertMenu(&insert);
     w.editor->appendElementMenu(&element);
-    EXPECT_EQ(entries(insert), (std::vector<std::string>{"5217 Text\tCtrl+T", "5218 Circular Text", "5229 Image",
-                                                         "5230 Shape", "5220 Table"}));
+    EXPECT_EQ(entries(insert), (std::vector<std::string>{"5217 Text\tCtrl+T", "5218 Circular Text",
+                                                         "5229 Image", "5230 Shape", "5220 Table"}));
     EXPECT_EQ(entries(element),
               (std::vector<std::string>{"5203 Edit", "-", "5204 Clear", "-", "5215 Send to front\tCtrl+F",
                                         "5216 Send to back\tCtrl+B", "-", "5221 Rotate Left\tCtrl+L",
@@ -232,12 +241,14 @@ TEST(EditorMenus, FilledByTheOptionWord)
     w.editor->appendElementMenu(&panelElement);
     w.editor->appendViewMenu(&view);
     setTextIdResolver(nullptr);
-    EXPECT_EQ(entries(panelInsert),
-              (std::vector<std::string>{"5217 Text\tCtrl+T", "5218 Circular Text", "5229 Image", "5230 Shape",
-                                        "5220 Table", "5231 Animation", "[Acquire]", "-", "[Automatic Text]"}));
+    EXPECT_EQ(
+        entries(panelInsert),
+        (std::vector<std::string>{"5217 Text\tCtrl+T", "5218 Circular Text", "5229 Image", "5230 Shape",
+                                  "5220 Table", "5231 Animation", "[Acquire]", "-", "[Automatic Text]"}));
     wxMenuItem* acquire = panelInsert.FindItemByPosition(6);
     EXPECT_TRUE(acquire->GetBitmap().IsOk());
-    EXPECT_EQ(entries(*acquire->GetSubMenu()), std::vector<std::string>{"5544 Acquire Image"}) << "no background";
+    EXPECT_EQ(entries(*acquire->GetSubMenu()), std::vector<std::string>{"5544 Acquire Image"})
+        << "no background";
     EXPECT_EQ(entries(*panelInsert.FindItemByPosition(8)->GetSubMenu()),
               (std::vector<std::string>{"5241 Name id0", "5242 Name id1", "5243 Name id2"}));
     EXPECT_EQ(entries(panelElement)[2], "5238 Play");
@@ -256,8 +267,8 @@ TEST(EditorMenus, ToolBarAndAccelerators)
         const wxToolBarToolBase* tool = bar->GetToolByPos(int(i));
         ids.push_back(tool->IsSeparator() ? 0 : tool->GetId());
     }
-    EXPECT_EQ(ids, (std::vector<int>{5201, 5202, 0, 5210, 5211, 5212, 5214, 0, 5209, 0, 6101, 6099, 6100, 5233,
-                                     0, 5215, 5216, 0, 5221, 5228, 5222, 5223, 0, 5544}));
+    EXPECT_EQ(ids, (std::vector<int>{5201, 5202, 0, 5210, 5211, 5212, 5214, 0,    5209, 0,    6101, 6099,
+                                     6100, 5233, 0, 5215, 5216, 0,    5221, 5228, 5222, 5223, 0,    5544}));
     bar->Destroy();
 
     std::vector<wxAcceleratorEntry> list;
@@ -267,10 +278,12 @@ TEST(EditorMenus, ToolBarAndAccelerators)
         keys += std::to_string(entry.GetFlags()) + ":" + std::to_string(entry.GetKeyCode()) + ">" +
                 std::to_string(entry.GetCommand()) + " ";
     }
-    EXPECT_EQ(keys, "0:" + std::to_string(WXK_F8) + ">6101 2:85>6099 2:74>6100 0:" + std::to_string(WXK_F5) +
-                        ">5233 0:" + std::to_string(WXK_DELETE) +
-                        ">5209 2:90>5201 2:89>5202 2:88>5210 2:67>5211 2:86>5212 2:68>5214 2:65>5200 "
-                        "2:69>5203 2:70>5215 2:66>5216 2:76>5221 2:82>5228 2:81>5222 2:87>5223 2:84>5217 2:73>5229 ");
+    EXPECT_EQ(
+        keys,
+        "0:" + std::to_string(WXK_F8) + ">6101 2:85>6099 2:74>6100 0:" + std::to_string(WXK_F5) +
+            ">5233 0:" + std::to_string(WXK_DELETE) +
+            ">5209 2:90>5201 2:89>5202 2:88>5210 2:67>5211 2:86>5212 2:68>5214 2:65>5200 "
+            "2:69>5203 2:70>5215 2:66>5216 2:76>5221 2:82>5228 2:81>5222 2:87>5223 2:84>5217 2:73>5229 ");
     EXPECT_LE(list.size(), CView::kMaxAccelerators);
 }
 
@@ -355,10 +368,10 @@ TEST(EditorContextMenu, EntriesForSelectionAndState)
     {
         wxMenu menu;
         EXPECT_FALSE(w.editor->showContextMenu(&menu, 10, 10, true));
-        EXPECT_EQ(entries(menu), (std::vector<std::string>{"[&Insert]", "-", "5207 &Load Background", "-",
-                                                           "5210 Cut\tCtrl+X", "5211 Copy\tCtrl+C",
-                                                           "5212 Paste\tCtrl+V", "5214 Duplicate\tCtrl+D",
-                                                           "5209 &Delete\tDelete"}));
+        EXPECT_EQ(entries(menu),
+                  (std::vector<std::string>{"[&Insert]", "-", "5207 &Load Background", "-",
+                                            "5210 Cut\tCtrl+X", "5211 Copy\tCtrl+C", "5212 Paste\tCtrl+V",
+                                            "5214 Duplicate\tCtrl+D", "5209 &Delete\tDelete"}));
         EXPECT_EQ(entries(*menu.FindItemByPosition(0)->GetSubMenu()),
                   (std::vector<std::string>{"5217 Text", "5218 Circular Text", "5220 Table", "5229 Image",
                                             "5230 Shape"}));
@@ -432,7 +445,8 @@ TEST(EditorContextMenu, ArrangeSubmenuWithShiftAndTheAssignToggle)
     orvo::P<CGraphicHotspot> far = orvo::createObject<CGraphicHotspot>(CDoubleRect(600, 400, 100, 100));
     far->setName("far");
     far->addTag("far-tag");
-    orvo::P<CGraphicHotspot> near = orvo::createObject<CGraphicHotspot>(CDoubleRect(click.x - 5, click.y - 5, 500, 300));
+    orvo::P<CGraphicHotspot> near =
+        orvo::createObject<CGraphicHotspot>(CDoubleRect(click.x - 5, click.y - 5, 500, 300));
     near->setName("near");
     controls->addControl(far.get());
     controls->addControl(near.get());
@@ -629,8 +643,9 @@ TEST(EditorBackgroundCommands, UseLoadAndClear)
     ASSERT_TRUE(loaded);
     EXPECT_EQ(runner.lastTitle, "Open Background Image");
     EXPECT_EQ(runner.lastStyle, 257);
-    EXPECT_EQ(runner.lastWildcard, "All valid formats (*.png,*.jpg,*.bmp,*.gif,*.tif)|*.png;*.jpg;*.bmp;*.gif;*.tif|"
-                                   "All files (*.*)|*.*");
+    EXPECT_EQ(runner.lastWildcard,
+              "All valid formats (*.png,*.jpg,*.bmp,*.gif,*.tif)|*.png;*.jpg;*.bmp;*.gif;*.tif|"
+              "All files (*.*)|*.*");
     EXPECT_EQ(orvo::checkedCast<CGraphicImage>(loaded.get())->getBitmap()->GetWidth(), 3000);
     EXPECT_EQ(w.editor->getLastFileName(1).GetPath(), wxString::FromUTF8(dir.path().string()));
     EXPECT_EQ(w.document->getElement(0), loaded);
@@ -689,4 +704,82 @@ TEST(EditorCommandTable, QuarterTurnsButtonsAndKeys)
         key.m_keyCode = 'x';
         EXPECT_TRUE(w.editor->GetEventHandler()->ProcessEvent(key));
     }
+}
+
+TEST(EditorCommandTable, EveryIdReachesItsHandler)
+{
+    MenusWindow w;
+    // Every id is handled (not skipped); every dialog is cancelled.
+    FileRunner cancel;
+    std::vector<int> menuIds;
+    for (int id = 5199; id <= 5240; ++id) {
+        if (id != CEditor::kIdDragTimer && id != 5237) {
+            menuIds.push_back(id);
+        }
+    }
+    for (int id : {5241, 5341, 5342, 5442, 5443, 5543, 5544, 5545}) {
+        menuIds.push_back(id);
+    }
+    for (int id : menuIds) {
+        // An insert selects its element; the picture commands want none.
+        w.editor->clearSelection();
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(w.editor);
+        EXPECT_TRUE(w.editor->GetEventHandler()->ProcessEvent(event)) << id;
+    }
+    for (int id : {5217, 5230, 5231, 5232, 5220, 5229}) {
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        EXPECT_TRUE(w.editor->GetEventHandler()->ProcessEvent(event)) << id;
+    }
+    // Ids past the ranges reach nothing.
+    wxCommandEvent beyond(wxEVT_MENU, 5546);
+    EXPECT_FALSE(w.editor->GetEventHandler()->ProcessEvent(beyond));
+
+    // Automatic texts: the resolver's id at the context point; more than
+    // 101 offer 101.
+    orvo::P<Resolver> resolver = orvo::createObject<Resolver>(120);
+    setTextIdResolver(resolver.get());
+    const int count = w.document->getElementCount();
+    w.command(CEditor::kIdAutoTextFirst + 2);
+    wxMenu insert;
+    w.editor->appendInsertMenu(&insert);
+    setTextIdResolver(nullptr);
+    ASSERT_EQ(w.document->getElementCount(), count + 1);
+    EXPECT_EQ(w.document->getElement(count)->getContentId(), "id2");
+    EXPECT_EQ(insert.FindItemByPosition(insert.GetMenuItemCount() - 1)->GetSubMenu()->GetMenuItemCount(),
+              101u);
+}
+
+TEST(EditorCommandTable, AcquiredPictures)
+{
+    MenusWindow w;
+    struct Acquiring : FileRunner {
+        int runModal(wxTopLevelWindow* window) override
+        {
+            auto* dialog = dynamic_cast<CAcquireImageDialog*>(window);
+            if (!dialog) {
+                return wxID_CANCEL;
+            }
+            dialog->acquireFromClipboard();
+            return wxID_OK;
+        }
+    } runner;
+    clearClipboard();
+    EXPECT_FALSE(w.editor->acquireImage(true)) << "nothing on the clipboard";
+    putOnClipboard(new wxBitmapDataObject(wxBitmap(wxImage(40, 20))));
+    orvo::P<CGraphicElement> image = w.editor->acquireImage(true);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(image->hasTag("acquired"));
+    EXPECT_EQ(w.document->indexOf(image.get()), 0);
+    orvo::P<CGraphicElement> background = w.editor->acquireImage(false);
+    ASSERT_TRUE(background);
+    EXPECT_TRUE(background->hasTag("acquired") && background->hasTag("acquired-background") &&
+                background->hasTag("background"));
+    Vetoing veto;
+    w.editor->setEditorListener(&veto);
+    EXPECT_FALSE(w.editor->acquireImage(true));
+    EXPECT_FALSE(w.editor->acquireImage(false));
+    w.editor->setEditorListener(nullptr);
+    EXPECT_EQ(w.document->getElementCount(), 2);
+    clearClipboard();
 }

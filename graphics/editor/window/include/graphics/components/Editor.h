@@ -476,7 +476,7 @@ private:
     void selectInserted(COperationElement* operation);
     // A background image covering the target box, in one compound step.
     orvo::P<graphics::CGraphicElement> replaceBackground(const orvo::P<graphics::CGraphicElement>& image,
-                                                        graphics::CGraphicElement* removed);
+                                                         graphics::CGraphicElement* removed);
     void stopAnimations();
     void showAllLayersAfterDrag();
     void takeDragSnapshot(graphics::CPaintContext& context);
