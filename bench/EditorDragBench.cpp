@@ -6,7 +6,10 @@
 // runs its steps through the real path: the handle's or element's
 // controller, beginDrag, pointer positions from the replaceable source,
 // feedDrag, the step ending when Update() has painted. The peer is the same
-// document repainted whole (Refresh(); Update();) as often. Needs a display.
+// document repainted whole (Refresh(); Update();) as often. Then the
+// context menu built for the same selection with 20 screen controls and
+// Shift held (the Arrange submenu included), against one plain repaint.
+// Needs a display.
 //
 //   editor_drag_bench [--quick]   (300 steps each; --quick 60)
 
@@ -18,10 +21,13 @@
 #include "graphics/GraphicText.h"
 #include "graphics/GraphicsFunctions.h"
 #include "graphics/components/Editor.h"
+#include "graphics/components/GraphicControl.h"
 #include "graphics/components/GraphicHandles.h"
 
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/log.h>
+#include <wx/menu.h>
 
 #include <sched.h>
 
@@ -212,6 +218,33 @@ int main(int argc, char** argv)
         std::printf("drag %s step_ms %.3f redraw_ms %.3f ratio %.3f display_ratio %.3f\n", drag.name, drag.ms,
                     redraw, drag.ms / redraw, drag.ms / 16.7);
     }
+
+    orvo::P<CGraphicControls> controls = CGraphicControls::create();
+    for (int i = 0; i < 20; ++i) {
+        orvo::P<CGraphicHotspot> spot =
+            orvo::createObject<CGraphicHotspot>(CDoubleRect(90.0 * i, 50.0 * (i % 4), 160, 120));
+        spot->setName(wxString::Format("Control %d", i + 1));
+        spot->addTag(wxString::Format("control-%d", i + 1));
+        controls->addControl(spot.get());
+    }
+    editor->setControls(controls.get());
+    g_heldKey = WXK_SHIFT;
+    const int menus = quick ? 50 : 200;
+    std::size_t items = 0;
+    const auto menuBegin = Clock::now();
+    {
+        wxLogNull quiet;
+        for (int i = 0; i < menus; ++i) {
+            wxMenu menu;
+            editor->showContextMenu(&menu, 400, 300, true);
+            items += menu.GetMenuItemCount();
+        }
+    }
+    const double build = std::chrono::duration<double, std::milli>(Clock::now() - menuBegin).count() / menus;
+    g_heldKey = 0;
+    std::printf("menu build_ms %.3f redraw_ms %.3f ratio %.3f (aim 0.05; %zu items, %zu arrange entries)\n",
+                build, redraw, build / redraw, items / std::size_t(menus),
+                editor->getArrangeEntries().size());
     std::printf("elements %d\n", page->getElementCount());
     setMousePositionSource(nullptr);
     setKeyStateSource(nullptr);

@@ -70,7 +70,7 @@ CBrindeckFrame::CBrindeckFrame(wxWindow* parent) : CSlideshowHalvernFrame(parent
     videoPanel->GetSizer()->Add(m_editorPanel, 1, wxEXPAND | wxALL, 0);
     m_editorPanel->showDocument(nullptr);
     m_editorPanel->setCutDetectorFinishListener(this);
-    m_editorPanel->getEditor()->fillToolBar(this, m_toolBar);
+    m_editorPanel->getEditor()->appendToolBar(m_toolBar);
     m_toolBar->Realize();
 
     const double step = (kZoomRangeEnd - kSmallestZoom) / kZoomLevelCount;

@@ -193,9 +193,9 @@ void CSlideshowHalvernFrame::createMenuBar()
     if (m_editorPanel) {
         graphics::components::CEditor* editor = m_editorPanel->getEditor();
         editor->appendViewMenu(view);
-        editor->appendEditAccelerators(edit);
-        editor->appendAcquireMenu(insert);
-        editor->appendFormatAccelerators(element);
+        editor->appendEditMenu(edit);
+        editor->appendInsertMenu(insert);
+        editor->appendElementMenu(element);
     }
 
     auto* bar = new wxMenuBar;
@@ -324,6 +324,11 @@ void CSlideshowHalvernFrame::onCharHook(wxKeyEvent& event)
         return;
     }
     graphics::components::CEditor* editor = m_editorPanel ? m_editorPanel->getEditor() : nullptr;
+    // Delete in the focused editor is its own accelerator.
+    if (editor && event.GetKeyCode() == WXK_DELETE && wxWindow::FindFocus() == editor) {
+        event.Skip();
+        return;
+    }
     switch (event.GetKeyCode()) {
     case WXK_ESCAPE:
         if (m_previewPanel) {

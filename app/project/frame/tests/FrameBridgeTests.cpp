@@ -232,7 +232,7 @@ TEST_F(FrameBridgeTest, DeletingTheOnlyElementRemovesTheSubtitleAndUndoBringsThe
     const orvo::P<graphics::CGraphicElement> element = firstElement(subtitle.get());
     ASSERT_EQ(editor()->getSelectionCount(), 1);
 
-    ASSERT_TRUE(editor()->deleteSelection());
+    editor()->deleteElement();
     EXPECT_EQ(subtitleRow()->getItemCount(), 0);
     EXPECT_FALSE(inEditorDocument(element.get()));
 

@@ -154,6 +154,11 @@ ElementCreator getBuiltInCreator(std::int32_t type);
 class ITextIdResolver : public virtual orvo::IBase {
 public:
     virtual wxString resolveText(const wxString& textId) = 0;
+    // The automatic texts the resolver offers, in its order (none unless a
+    // resolver lists them); the display name defaults to the id.
+    virtual std::int32_t getTextIdCount() { return 0; }
+    virtual wxString getTextId(std::int32_t) { return wxString(); }
+    virtual wxString getDisplayName(const wxString& textId) { return textId; }
 };
 
 // The process-wide resolver of automatic texts; none unless a host set one

@@ -34,27 +34,7 @@ wxPoint getMousePosition()
 
 wxIMPLEMENT_DYNAMIC_CLASS(CEditor, CView);
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(CEditor, CView)
-    EVT_MENU(CEditor::kIdSelectAll, CEditor::onCommand)
-    EVT_MENU(CEditor::kIdUndo, CEditor::onCommand)
-    EVT_MENU(CEditor::kIdRedo, CEditor::onCommand)
-    EVT_MENU(CEditor::kIdCopy, CEditor::onCommand)
-    EVT_MENU(CEditor::kIdTransparentHit, CEditor::onCommand)
-    EVT_MENU(CEditor::kIdZoomSelection, CEditor::onCommand)
-    EVT_MENU(CEditor::kIdPlay, CEditor::onCommand)
-    EVT_MENU(CEditor::kIdStop, CEditor::onCommand)
-    EVT_MENU(CEditor::kIdControlEntry, CEditor::onCommand)
-    EVT_UPDATE_UI_RANGE(CEditor::kIdSelectAll, CEditor::kIdStop, CEditor::onUpdateUI)
-    EVT_TIMER(CEditor::kIdDragTimer, CEditor::onDragTimer)
-    EVT_MOUSE_CAPTURE_LOST(CEditor::onCaptureLost)
-    EVT_KEY_DOWN(CEditor::onKeyDown)
-    EVT_KEY_UP(CEditor::onKeyConsumed)
-    EVT_CHAR(CEditor::onKeyConsumed)
-wxEND_EVENT_TABLE()
-    // clang-format on
-
-    CEditor::CEditor() = default;
+CEditor::CEditor() = default;
 
 CEditor::CEditor(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)
     : CView(parent, id, position, size, style)
@@ -118,17 +98,10 @@ void CEditor::init()
     setBackground(background);
     m_history = createOperationHistory();
     m_dragController = nullptr;
-    Bind(wxEVT_MENU, &CEditor::onArrangeCommand, this, kIdArrangeFirst, kIdArrangeLast);
-    for (int id : {int(kIdDelete),         int(kIdEdit),           int(kIdToFront),
-                   int(kIdToBack),         int(kIdAddText),        int(kIdAddCircularText),
-                   int(kIdAddTable),       int(kIdRotateLeft),     int(kIdFlipVertical),
-                   int(kIdFlipHorizontal), int(kIdFitPlaceholder), int(kIdContentId),
-                   int(kIdContentIndex),   int(kIdTextId),         int(kIdRotateRight),
-                   int(kIdAddImage),       int(kIdAddShape),       int(kIdAddAnimation),
-                   int(kIdAddMirror),      int(kIdGroup),          int(kIdMoveOrResize),
-                   int(kIdScaleMargins)}) {
-        Bind(wxEVT_MENU, &CEditor::onStandInCommand, this, id);
+    if (m_initCount == 1) {
+        Bind(wxEVT_MENU, &CEditor::onArrangeCommand, this, kIdArrangeFirst, kIdArrangeLast);
     }
+    installAccelerators();
 }
 
 void CEditor::releaseDragState()
@@ -576,70 +549,6 @@ orvo::P<COperation> CEditor::createEditOperation(graphics::CGraphicElement* elem
         return changeAnimation(element);
     default:
         return nullptr;
-    }
-}
-
-// ---- commands ----
-
-void CEditor::onCommand(wxCommandEvent& event)
-{
-    switch (event.GetId()) {
-    case kIdSelectAll:
-        if (!m_locked) {
-            selectAll();
-        }
-        break;
-    case kIdUndo:
-        if (canUndo()) {
-            undo();
-        }
-        break;
-    case kIdRedo:
-        if (canRedo()) {
-            redo();
-        }
-        break;
-    case kIdCopy:
-        copySelection();
-        break;
-    case kIdTransparentHit:
-        if (!m_locked) {
-            toggleTransparentHit();
-        }
-        break;
-    case kIdZoomSelection:
-        zoomToFit();
-        break;
-    case kIdPlay:
-        playAnimation();
-        break;
-    case kIdStop:
-        stopAnimation();
-        break;
-    case kIdControlEntry:
-        if (m_menuControl) {
-            orvo::P<CGraphicControl> control = m_menuControl;
-            m_menuControl = nullptr;
-            fireControlHub(control.get(), control->getCommandId());
-        }
-        break;
-    default:
-        event.Skip();
-        break;
-    }
-}
-
-void CEditor::onArrangeCommand(wxCommandEvent& event)
-{
-    // The arrange targets are filled by the context menu of the menu work.
-    const std::size_t index = std::size_t(event.GetId() - kIdArrangeFirst);
-    if (index >= m_arrangeEntries.size()) {
-        event.Skip();
-        return;
-    }
-    if (!m_locked) {
-        const ArrangeEntry entry = m_arrangeEntries[index];
-        arrange(entry.arrangeType, entry.target);
     }
 }
 

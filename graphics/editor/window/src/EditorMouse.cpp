@@ -301,18 +301,11 @@ void CEditor::onKeyDown(wxKeyEvent& event)
         feedDrag();
         return;
     }
-    // The stand-in keys until the menu work; other keys go on to the host.
-    if (!handleKey(event.GetKeyCode(), event.GetModifiers())) {
-        event.Skip();
-    }
+    // Consumed: the accelerators came first.
+    (void)event;
 }
 
-void CEditor::onKeyConsumed(wxKeyEvent& event)
-{
-    if (!m_dragController) {
-        event.Skip();
-    }
-}
+void CEditor::onKeyConsumed(wxKeyEvent&) {}
 
 void CEditor::updateCursor(graphics::CGraphicElement* item)
 {
@@ -383,7 +376,6 @@ void CEditor::onElementMouseDown(wxMouseEvent& event, graphics::CGraphicElement*
         selectWithGroups(element, true);
         Refresh(false);
     }
-    m_contextPoint = screenToDocument(graphics::CDoublePoint(x, y));
     if (hasViewFlag(kOptionContextMenu)) {
         showContextMenu(&menu, x, y, true);
     }
@@ -410,8 +402,6 @@ void CEditor::onElementDoubleClick(wxMouseEvent&, graphics::CGraphicElement* ite
         editSelection();
     }
 }
-
-void CEditor::showContextMenu(wxMenu*, int, int, bool) {}
 
 void CEditor::popupMenu(wxMenu* menu, int x, int y)
 {

@@ -279,8 +279,7 @@ TEST(EditorClicks, RightClickSelectsFirstAndMenusNeverNest)
     EditorWindow w;
     w.click(w.screenOf(w.b), wxMOUSE_BTN_RIGHT);
     EXPECT_EQ(w.selection(), std::set<std::string>{"b"});
-    // The context menu builder comes later: an empty menu does not pop up.
-    EXPECT_EQ(w.editor->popups, 0);
+    EXPECT_EQ(w.editor->popups, 1);
 
     // A control with a context entry makes the menu; a press during the
     // popup opens none.
@@ -295,7 +294,7 @@ TEST(EditorClicks, RightClickSelectsFirstAndMenusNeverNest)
     w.editor->clearSelection(true);
     w.editor->nestedPress = true;
     w.click(w.screen(CDoublePoint(340, 240)), wxMOUSE_BTN_RIGHT);
-    EXPECT_EQ(w.editor->popups, 1);
+    EXPECT_EQ(w.editor->popups, 2);
     EXPECT_FALSE(w.editor->isMenuShowing());
 }
 

@@ -80,14 +80,6 @@ struct EditorWindow {
         return element;
     }
 
-    void key(int code)
-    {
-        wxKeyEvent event(wxEVT_KEY_DOWN);
-        event.m_keyCode = code;
-        event.SetEventObject(editor);
-        editor->GetEventHandler()->ProcessEvent(event);
-    }
-
     void command(int id)
     {
         wxCommandEvent event(wxEVT_MENU, id);
@@ -179,38 +171,6 @@ TEST(Editor, UndoDisabledIgnoresUndoAndRedoAndTheLabelsNameTheOperation)
     EXPECT_EQ(redo.GetText(), "Redo: Add Text\tCtrl+Y");
 }
 
-TEST(Editor, MenusCarryUndoAndRedoWithTheirAccelerators)
-{
-    EditorWindow w;
-    wxMenu edit;
-    w.editor->appendEditAccelerators(&edit);
-    struct Expected {
-        int id;
-        int key;
-    } accelerators[] = {{CEditor::kIdUndo, 'Z'}, {CEditor::kIdRedo, 'Y'}};
-    for (const Expected& e : accelerators) {
-        wxMenuItem* item = edit.FindItem(e.id);
-        ASSERT_TRUE(item) << e.id;
-        std::unique_ptr<wxAcceleratorEntry> accelerator(item->GetAccel());
-        ASSERT_TRUE(accelerator) << e.id;
-        EXPECT_EQ(accelerator->GetKeyCode(), e.key);
-        EXPECT_EQ(accelerator->GetFlags(), wxACCEL_CTRL);
-    }
-    // Delete has no accelerator: the frame's Delete key stays the frame's.
-    ASSERT_TRUE(edit.FindItem(CEditor::kIdDelete));
-    EXPECT_FALSE(std::unique_ptr<wxAcceleratorEntry>(edit.FindItem(CEditor::kIdDelete)->GetAccel()));
-
-    wxMenu insert, element, view;
-    w.editor->appendAcquireMenu(&insert);
-    w.editor->appendFormatAccelerators(&element);
-    w.editor->appendViewMenu(&view);
-    EXPECT_TRUE(insert.FindItem(CEditor::kIdAddText));
-    EXPECT_TRUE(element.FindItem(CEditor::kIdToFront));
-    EXPECT_TRUE(element.FindItem(CEditor::kIdToBack));
-    EXPECT_TRUE(view.FindItem(CView::kIdZoomAll));
-    EXPECT_TRUE(view.FindItem(CEditor::kIdZoomSelection));
-}
-
 TEST(Editor, TextWithAnIdIsOneUndoableSelectedElementWithoutADialog)
 {
     EditorWindow w;
@@ -253,7 +213,7 @@ TEST(Editor, DeleteAndDrawingOrderOfTheSelection)
     EXPECT_EQ(w.document->getElement(0), a);
 }
 
-TEST(Editor, EscapeF5AndF8)
+TEST(Editor, ZoomCommandsAndConsumedKeys)
 {
     EditorWindow w;
     auto small = w.box(10, 10, 16, 9, *wxRED);
@@ -261,18 +221,22 @@ TEST(Editor, EscapeF5AndF8)
     w.editor->select(small.get());
     const CDoubleRect whole = w.document->getContentBox();
     EXPECT_EQ(w.editor->getDocumentBounds(false), whole);
-    w.key(WXK_F5);
+    w.command(CEditor::kIdZoomSelection);
     EXPECT_EQ(w.editor->getDocumentBounds(false), small->getBoundingRect()) << "the selection fills the view";
     EXPECT_DOUBLE_EQ(w.editor->getZoom(), 1.0);
-    w.key(WXK_F8);
+    w.command(CView::kIdZoomAll);
     EXPECT_EQ(w.editor->getDocumentBounds(false), whole);
-    const int changes = w.listener.selectionChanges;
-    w.key(WXK_ESCAPE);
-    EXPECT_EQ(w.editor->getSelectionCount(), 0);
-    EXPECT_FALSE(small->hasFlagBit1());
-    EXPECT_EQ(w.listener.selectionChanges, changes + 1);
-    // Without a selection F5 shows the whole document.
-    w.key(WXK_F5);
+    // Key events end in the editor: the accelerators come before them.
+    for (wxEventType type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP, wxEVT_CHAR}) {
+        wxKeyEvent event(type);
+        event.m_keyCode = WXK_ESCAPE;
+        event.SetEventObject(w.editor);
+        EXPECT_TRUE(w.editor->GetEventHandler()->ProcessEvent(event)) << type;
+    }
+    EXPECT_EQ(w.editor->getSelectionCount(), 1);
+    w.editor->clearSelection();
+    // Without a selection the zoom shows the whole document.
+    w.command(CEditor::kIdZoomSelection);
     EXPECT_EQ(w.editor->getDocumentBounds(false), whole);
 }
 
@@ -326,8 +290,9 @@ TEST(EventForwarder, FrameForwardsUndoAndKeysToTheEditor)
     f8.m_keyCode = WXK_F8;
     f8.SetId(w.editor->GetId());
     EXPECT_TRUE(forwarder.forward(f8, w.editor));
+    // The editor consumes every key down; its commands come as accelerators.
     wxKeyEvent letter(wxEVT_KEY_DOWN);
     letter.m_keyCode = 'A';
     letter.SetId(w.editor->GetId());
-    EXPECT_FALSE(forwarder.forward(letter, w.editor));
+    EXPECT_TRUE(forwarder.forward(letter, w.editor));
 }

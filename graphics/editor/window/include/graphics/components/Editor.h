@@ -21,10 +21,10 @@
 // run by executeOperation. The template-id commands change the element
 // directly and fire the modified hub.
 //
-// Still stand-ins (replaced by the menu work): deleteSelection, the menu
-// fillers appendEditAccelerators, appendAcquireMenu,
-// appendFormatAccelerators, fillToolBar, handleKey and the command routing.
-// They run on the real core.
+// Menus, tools and accelerators: a host fills its own menus and toolbar
+// with the append functions; every entry sends a command id (5199 to 5545)
+// that the editor's event table routes, and wxEVT_UPDATE_UI enables it.
+// The option bits of the view word switch entries on and off.
 
 #include "graphics/components/EventHub.h"
 #include "graphics/components/GuideLineDragController.h"
@@ -35,7 +35,7 @@
 #include <array>
 #include <memory>
 
-class wxFrame;
+class wxAcceleratorEntry;
 class wxKeyEvent;
 class wxMouseCaptureLostEvent;
 class wxUpdateUIEvent;
@@ -44,6 +44,7 @@ namespace graphics {
 class CFreeForm;
 class CGraphicElement;
 class CGraphicTable;
+class ITextIdResolver;
 } // namespace graphics
 
 namespace graphics::components {
@@ -95,9 +96,17 @@ public:
         kIdUndo = 5201,
         kIdRedo = 5202,
         kIdEdit = 5203,
+        kIdClear = 5204,
         kIdDragTimer = 5205,
+        kIdUseAsBackground = 5206,
+        kIdLoadBackground = 5207,
+        kIdClearBackground = 5208,
         kIdDelete = 5209,
+        kIdCut = 5210,
         kIdCopy = 5211,
+        kIdPaste = 5212,
+        kIdPasteAndResize = 5213,
+        kIdDuplicate = 5214,
         kIdToFront = 5215,
         kIdToBack = 5216,
         kIdAddText = 5217,
@@ -118,15 +127,47 @@ public:
         kIdAddMirror = 5232,
         kIdZoomSelection = 5233,
         kIdGroup = 5234,
+        kIdUngroup = 5235,
         kIdMoveOrResize = 5236,
         kIdPlay = 5238,
         kIdStop = 5239,
         kIdScaleMargins = 5240,
+        kIdAutoTextFirst = 5241,
+        kIdAutoTextLast = 5341,
+        kIdAssignFirst = 5342,
+        kIdAssignLast = 5442,
         kIdArrangeFirst = 5443,
         kIdArrangeLast = 5543,
+        kIdAcquireImage = 5544,
+        kIdAcquireBackground = 5545,
     };
     // Option bits of the view word the editor reads.
     enum : std::uint32_t {
+        kOptionInsert = 0x1,
+        kOptionEdit = 0x4,
+        kOptionFitPlaceholder = 0x8,
+        kOptionClear = 0x10,
+        kOptionToFront = 0x20,
+        kOptionToBack = 0x40,
+        kOptionRotateLeft = 0x80,
+        kOptionRotateRight = 0x100,
+        kOptionFlipVertical = 0x200,
+        kOptionFlipHorizontal = 0x400,
+        kOptionCut = 0x800,
+        kOptionCopy = 0x1000,
+        kOptionPaste = 0x2000,
+        kOptionDelete = 0x4000,
+        kOptionClipboardMask = 0x43800,
+        kOptionBackground = 0x10000,
+        kOptionArrange = 0x20000,
+        kOptionDuplicate = 0x40000,
+        kOptionShape = 0x200000,
+        kOptionGroup = 0x1000000,
+        kOptionExtended = 0x2000000,
+        kOptionProperties = 0x4000000,
+        kOptionAcquire = 0x8000000,
+        kOptionAnimation = 0x10000000,
+        kOptionMirror = 0x20000000,
         kOptionToolTips = 0x8000,
         kOptionRotateHandle = 0x80000,
         kOptionAutoScroll = 0x100000,
@@ -345,17 +386,41 @@ public:
     void insertContentIndex();
     const graphics::CDoublePoint& getContextPoint() const { return m_contextPoint; }
 
-    // Stand-ins (see the top).
-    bool deleteSelection();
-    void appendEditAccelerators(wxMenu* menu);
-    void appendAcquireMenu(wxMenu* menu);
-    void appendFormatAccelerators(wxMenu* menu);
-    void appendViewMenu(wxMenu* menu) override;
-    void fillToolBar(wxFrame* frame, wxToolBar* toolBar);
-    void appendToolBar(wxToolBar* toolBar) override;
+    // Menus and keys.
     wxString getCommandLabel(int id, const wxString& accelerator) const override;
-    // Escape clears the selection, F5 zooms to it, F8 resets the zoom.
-    bool handleKey(int keyCode, int modifiers);
+    virtual void appendEditMenu(wxMenu* menu);
+    virtual void appendInsertMenu(wxMenu* menu);
+    virtual void appendElementMenu(wxMenu* menu);
+    void appendViewMenu(wxMenu* menu) override;
+    void appendToolBar(wxToolBar* toolBar) override;
+    void appendAccelerators(std::vector<wxAcceleratorEntry>& entries) override;
+    // Fills the context menu for the window point; records the context point
+    // (also while locked) and the arrange entries. Returns the first selected
+    // element.
+    virtual orvo::P<graphics::CGraphicElement> showContextMenu(wxMenu* menu, int x, int y, bool withInsert);
+    // The arrange target of id kIdArrangeFirst + the returned index.
+    std::int32_t registerArrangeEntry(std::int32_t arrangeType, const graphics::CDoubleRect& target);
+
+    // Clipboard, delete and background; each one operation.
+    void cutElement();
+    void deleteElement();
+    void paste();
+    // False without a graphic document on the clipboard.
+    bool pasteAndResize();
+    void duplicate();
+    // Empties the content of the selected elements (id 5204).
+    void clearContent();
+    void ungroupElements();
+    void changeBackground(graphics::CGraphicElement* element);
+    void clearBackground();
+    // Without a picture the user chooses a file; null when cancelled, not
+    // loaded or vetoed.
+    orvo::P<graphics::CGraphicElement> chooseBackgroundImage(const wxBitmap* picture);
+    // A quarter turn landing on a multiple of 90 degrees.
+    bool rotateBy90(bool left);
+    // The acquire dialog's picture as a new image or as the background;
+    // null without a picture or when vetoed.
+    orvo::P<graphics::CGraphicElement> acquireImage(bool asNewElement);
 
 protected:
     void paintContent(graphics::CPaintContext& context) override;
@@ -374,20 +439,44 @@ protected:
     void onElementMouseDown(wxMouseEvent& event, graphics::CGraphicElement* item) override;
     void onElementDoubleClick(wxMouseEvent& event, graphics::CGraphicElement* item) override;
     void updateCursor(graphics::CGraphicElement* item) override;
-    // The context menu of the menu work; empty here.
-    virtual void showContextMenu(wxMenu* menu, int x, int y, bool atPointer);
     // Pops the menu up (tests replace it).
     virtual void popupMenu(wxMenu* menu, int x, int y);
 
 private:
+    // The command table's handlers.
+    void onInsertCommand(wxCommandEvent& event);
     void onCommand(wxCommandEvent& event);
-    void onStandInCommand(wxCommandEvent& event);
-    void onUpdateUI(wxUpdateUIEvent& event);
+    void onControlCommand(wxCommandEvent& event);
+    void onZoomSelection(wxCommandEvent& event);
+    void onAutoTextCommand(wxCommandEvent& event);
+    void onAssignCommand(wxCommandEvent& event);
+    void onArrangeCommand(wxCommandEvent& event);
+    void onAcquireCommand(wxCommandEvent& event);
+    // Update rules R1 to R12.
+    void onUpdateR1(wxUpdateUIEvent& event);
+    void onUpdateR2(wxUpdateUIEvent& event);
+    void onUpdateR3(wxUpdateUIEvent& event);
+    void onUpdateR4(wxUpdateUIEvent& event);
+    void onUpdateR5(wxUpdateUIEvent& event);
+    void onUpdateR6(wxUpdateUIEvent& event);
+    void onUpdateR7(wxUpdateUIEvent& event);
+    void onUpdateRotateCommands(wxUpdateUIEvent& event);
+    void onUpdateFlipCommands(wxUpdateUIEvent& event);
+    void onUpdatePlayAnimation(wxUpdateUIEvent& event);
+    void onUpdateStopAnimation(wxUpdateUIEvent& event);
+    void onUpdateUndoRedo(wxUpdateUIEvent& event);
     void onKeyDown(wxKeyEvent& event);
     void onKeyConsumed(wxKeyEvent& event);
     void onCaptureLost(wxMouseCaptureLostEvent& event);
     void onDragTimer(wxTimerEvent& event);
-    void onArrangeCommand(wxCommandEvent& event);
+    void appendAutoTextEntries(wxMenu* menu, graphics::ITextIdResolver* resolver);
+    void appendArrangeMenu(wxMenu* menu);
+    void appendExtendedEntries(wxMenu* menu, graphics::CGraphicElement* element);
+    // The common ending of pastes and duplicates.
+    void selectInserted(COperationElement* operation);
+    // A background image covering the target box, in one compound step.
+    orvo::P<graphics::CGraphicElement> replaceBackground(const orvo::P<graphics::CGraphicElement>& image,
+                                                         graphics::CGraphicElement* removed);
     void stopAnimations();
     void showAllLayersAfterDrag();
     void takeDragSnapshot(graphics::CPaintContext& context);
