@@ -168,8 +168,18 @@ TEST_F(WindowSystem, DefaultFontIsTheStockFontAndStaysAlive)
     EXPECT_GT(wa::GetObjectW(stock, sizeof(logFont), &logFont), 0);
 }
 
+TEST_F(WindowSystem, ThemesAreUsedWhenTheLibraryIsThere)
+{
+    P<CWindowSystem> system = createObject<CWindowSystem>();
+    gui::win32::HTHEME theme = system->openThemeData(nullptr, u"Button");
+    ASSERT_NE(theme, nullptr);
+    EXPECT_EQ(system->openThemeData(nullptr, u"NoSuchClass"), nullptr);
+    EXPECT_EQ(system->closeThemeData(theme), wa::S_OK);
+}
+
 TEST_F(WindowSystem, MissingThemesAndExportsGiveTheirFixedAnswers)
 {
+    wa::test::setModuleAvailable("uxtheme.dll", false);
     wa::test::setExportAvailable("user32.dll", "SetLayeredWindowAttributes", false);
     P<CWindowSystem> system = createObject<CWindowSystem>();
     wa::RECT rect{0, 0, 10, 10};
