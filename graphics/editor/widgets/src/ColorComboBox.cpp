@@ -7,11 +7,11 @@ namespace graphics::components {
 namespace {
 
 constexpr unsigned char kColours[][3] = {
-    {0, 0, 0},       {255, 255, 255}, {128, 128, 128}, {192, 192, 192}, {128, 0, 0},     {255, 0, 0},
-    {128, 128, 0},   {255, 255, 0},   {0, 128, 0},     {0, 255, 0},     {0, 128, 128},   {0, 255, 255},
-    {0, 0, 128},     {0, 0, 255},     {128, 0, 128},   {123, 123, 123}, {128, 128, 64},  {255, 255, 128},
-    {0, 64, 64},     {0, 255, 128},   {0, 128, 255},   {128, 255, 255}, {0, 64, 128},    {128, 128, 255},
-    {128, 0, 255},   {255, 0, 128},   {128, 64, 0},    {255, 128, 64},
+    {0, 0, 0},     {255, 255, 255}, {128, 128, 128}, {192, 192, 192}, {128, 0, 0},    {255, 0, 0},
+    {128, 128, 0}, {255, 255, 0},   {0, 128, 0},     {0, 255, 0},     {0, 128, 128},  {0, 255, 255},
+    {0, 0, 128},   {0, 0, 255},     {128, 0, 128},   {123, 123, 123}, {128, 128, 64}, {255, 255, 128},
+    {0, 64, 64},   {0, 255, 128},   {0, 128, 255},   {128, 255, 255}, {0, 64, 128},   {128, 128, 255},
+    {128, 0, 255}, {255, 0, 128},   {128, 64, 0},    {255, 128, 64},
 };
 
 unsigned char outlineChannel(unsigned char channel)
@@ -79,8 +79,8 @@ void CColorComboBox::SetLabel(const wxString& label)
 
 wxColour CColorComboBox::getOutlineColour(const wxColour& colour)
 {
-    return wxColour(outlineChannel(colour.Red()), outlineChannel(colour.Green()), outlineChannel(colour.Blue()),
-                    colour.Alpha());
+    return wxColour(outlineChannel(colour.Red()), outlineChannel(colour.Green()),
+                    outlineChannel(colour.Blue()), colour.Alpha());
 }
 
 void CColorComboBox::OnDrawItem(wxDC& dc, const wxRect& rect, int item, int) const

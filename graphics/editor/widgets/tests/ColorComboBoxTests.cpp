@@ -55,12 +55,16 @@ TEST(ColorComboBoxOutline, BrightChannelsWrapToDarkOnes)
         wxColour colour;
         wxColour outline;
     } cases[] = {
-        {wxColour(255, 255, 255), wxColour(25, 25, 25)},   {wxColour(0, 0, 0), wxColour(0, 0, 0)},
-        {wxColour(128, 128, 128), wxColour(140, 140, 140)}, {wxColour(192, 192, 192), wxColour(211, 211, 211)},
-        {wxColour(255, 128, 64), wxColour(25, 140, 70)},    {wxColour(233, 0, 0), wxColour(1, 0, 0)},
+        {wxColour(255, 255, 255), wxColour(25, 25, 25)},
+        {wxColour(0, 0, 0), wxColour(0, 0, 0)},
+        {wxColour(128, 128, 128), wxColour(140, 140, 140)},
+        {wxColour(192, 192, 192), wxColour(211, 211, 211)},
+        {wxColour(255, 128, 64), wxColour(25, 140, 70)},
+        {wxColour(233, 0, 0), wxColour(1, 0, 0)},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CColorComboBox::getOutlineColour(c.colour), c.outline) << c.colour.GetAsString().ToStdString();
+        EXPECT_EQ(CColorComboBox::getOutlineColour(c.colour), c.outline)
+            << c.colour.GetAsString().ToStdString();
     }
 }
 
