@@ -31,8 +31,8 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
-#include <wx/listbox.h>
 #include <wx/mstream.h>
+#include <wx/radiobut.h>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -430,10 +430,10 @@ TEST_F(EditorChange, TheShapeDialogPreviewsThePageAndConfirmsTheKind)
         EXPECT_EQ(preview->getElement(0), other) << "the page's elements themselves";
         EXPECT_EQ(preview->getElement(1).get(), dialog->getWorkingShape()) << "in the edited shape's place";
         EXPECT_EQ(dialog->getPreview()->getBackground().start, editor->getBackground().start);
-        dialog->getKindList()->SetSelection(CGraphicShape::kEllipse);
-        wxCommandEvent choice(wxEVT_LISTBOX, dialog->getKindList()->GetId());
-        choice.SetInt(CGraphicShape::kEllipse);
-        dialog->getKindList()->GetEventHandler()->ProcessEvent(choice);
+        wxRadioButton* ellipse = dialog->getShapeButton(CGraphicShape::kEllipse);
+        ellipse->SetValue(true);
+        wxCommandEvent choice(wxEVT_RADIOBUTTON, ellipse->GetId());
+        ellipse->GetEventHandler()->ProcessEvent(choice);
         return int(wxID_OK);
     };
     ASSERT_TRUE(editor->editSelection());
