@@ -11,6 +11,7 @@
 #include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
 #include <wx/richtext/richtextformatdlg.h>
 #include <wx/richtext/richtextstyles.h>
 #include <wx/richtext/richtextsymboldlg.h>
@@ -71,14 +72,30 @@ void CEditTextDialog::createControls(bool withMenus, bool withToolBar)
     if (withToolBar) {
         createToolBar();
     }
-    auto* panel = wxXmlResource::Get()->LoadPanel(this, "graphics.EditTextDialog");
-    if (!panel) {
-        throw wxutil::CWXError("CEditTextDialog: no panel graphics.EditTextDialog in the resources");
+    wxPanel* panel = nullptr;
+    if (wxXmlResource::Get()->GetResourceNode("graphics.EditTextDialog")) {
+        panel = wxXmlResource::Get()->LoadPanel(this, "graphics.EditTextDialog");
     }
-    m_text = new CRichTextCtrl(panel, ID_TEXT, wxString(), wxDefaultPosition, wxDefaultSize,
-                               wxVSCROLL | wxHSCROLL | wxWANTS_CHARS | wxRE_MULTILINE);
-    if (!wxXmlResource::Get()->AttachUnknownControl("1231", m_text, panel)) {
-        throw wxutil::CWXError("CEditTextDialog: the resource has no place for the text");
+    const long textStyle = wxVSCROLL | wxHSCROLL | wxWANTS_CHARS | wxRE_MULTILINE;
+    if (panel) {
+        m_text = new CRichTextCtrl(panel, ID_TEXT, wxString(), wxDefaultPosition, wxDefaultSize, textStyle);
+        if (!wxXmlResource::Get()->AttachUnknownControl("1231", m_text, panel)) {
+            throw wxutil::CWXError("CEditTextDialog: the resource has no place for the text");
+        }
+    } else {
+        // Without the program's resources (hosts that load none): the same
+        // layout in code.
+        panel = new wxPanel(this);
+        m_text = new CRichTextCtrl(panel, ID_TEXT, wxString(), wxDefaultPosition, wxDefaultSize, textStyle);
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        column->Add(m_text, 1, wxALL | wxEXPAND, 5);
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(new wxButton(panel, ID_HELP, wxString()), 0, wxALL, 5);
+        row->AddStretchSpacer();
+        row->Add(new wxButton(panel, ID_OK, wxString()), 0, wxALL, 5);
+        row->Add(new wxButton(panel, wxID_CANCEL, wxString()), 0, wxALL, 5);
+        column->Add(row, 0, wxEXPAND, 5);
+        panel->SetSizer(column);
     }
     m_text->SetId(ID_TEXT);
     m_text->SetFont(wxFont(12, wxFONTFAMILY_ROMAN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
