@@ -8,7 +8,7 @@
         pictures as JPEG through the FFmpeg tool) and the graphics library's
         art pictures in
         skins/graphics/ (handle arrows, type icons, the editor's tool bar
-        icons, click pictures, the animation handle's play and stop
+        icons, the text editor's icons, click pictures, the animation handle's play and stop
         pictures); the results are committed.
 
 Flat, light pictures that sit on the default GTK theme. Standard library
@@ -681,6 +681,56 @@ def tool_icon(kind):
     return c
 
 
+def text_tool_icon(kind):
+    """The 16 x 16 icons of the text editor's menus and tool bar."""
+    c = Canvas(16, 16)
+    if kind == "bold":
+        c.rect(3, 2, 7, 14, DARK)
+        c.rounded_rect(3, 2, 11.5, 8, 3, DARK)
+        c.rounded_rect(3, 8, 12.5, 14, 3, DARK)
+        c.rect(7, 4, 9, 6, PAPER)
+        c.rect(7, 10, 10, 12, PAPER)
+    elif kind == "italic":
+        c.polygon([(7, 2), (12, 2), (11.5, 3.5), (10, 3.5), (7.5, 12.5), (9, 12.5),
+                   (8.5, 14), (3.5, 14), (4, 12.5), (5.5, 12.5), (8, 3.5), (6.5, 3.5)], DARK)
+    elif kind == "underline":
+        c.rect(3, 2, 6, 10, DARK)
+        c.rect(10, 2, 13, 10, DARK)
+        c.rect(4, 10, 12, 12, DARK)
+        c.rect(2, 14, 14, 15, BLUE_DARK)
+    elif kind.startswith("align_"):
+        widths = (12, 8, 12, 8, 12)
+        for i, w in enumerate(widths):
+            x0 = {"align_left": 2, "align_center": 8 - w // 2, "align_right": 14 - w}[kind]
+            c.rect(x0, 2 + i * 3, x0 + w, 3 + i * 3, DARK)
+    elif kind.startswith("indent_"):
+        for i in range(5):
+            x0 = 7 if 0 < i < 4 else 2
+            c.rect(x0, 2 + i * 3, 14, 3 + i * 3, DARK)
+        if kind == "indent_more":
+            c.polygon([(1, 5), (5, 8), (1, 11)], BLUE)
+        else:
+            c.polygon([(5, 5), (1, 8), (5, 11)], BLUE)
+    elif kind == "font":
+        c.polygon([(7, 1.5), (9, 1.5), (14, 14), (11.7, 14), (8, 4.5), (4.3, 14), (2, 14)], DARK)
+        c.rect(5, 9, 11, 11, DARK)
+        c.rect(1, 14, 15, 16, RED)
+    elif kind == "symbol":
+        # An omega.
+        ring(c, 8, 7.5, 3.5, 5.5, BLUE_DARK, 0.75 * math.pi, 1.5 * math.pi)
+        c.rect(2, 12, 7, 14, BLUE_DARK)
+        c.rect(9, 12, 14, 14, BLUE_DARK)
+        c.rect(5, 10, 7, 14, BLUE_DARK)
+        c.rect(9, 10, 11, 14, BLUE_DARK)
+    else:  # url: a globe with a chain link
+        c.circle(7, 7, 6, BLUE)
+        c.circle(7, 7, 4.8, BLUE_LIGHT)
+        c.rect(2, 6, 12, 8, BLUE)
+        c.rect(6, 2, 8, 12, BLUE)
+        c.rect(6, 13, 15, 15, DARK)
+    return c
+
+
 OVERLAY = 48
 
 
@@ -728,6 +778,17 @@ ART = {
     "16x16_Zoom_Minus.png": lambda: tool_icon("zoom_minus"),
     "16x16_Zoom_All.png": lambda: tool_icon("zoom_all"),
     "16x16_Zoom_Selection.png": lambda: tool_icon("zoom_selection"),
+    "16x16_bold.png": lambda: text_tool_icon("bold"),
+    "16x16_italic.png": lambda: text_tool_icon("italic"),
+    "16x16_underline.png": lambda: text_tool_icon("underline"),
+    "16x16_align_left.png": lambda: text_tool_icon("align_left"),
+    "16x16_align_center.png": lambda: text_tool_icon("align_center"),
+    "16x16_align_right.png": lambda: text_tool_icon("align_right"),
+    "16x16_indent_more.png": lambda: text_tool_icon("indent_more"),
+    "16x16_indent_less.png": lambda: text_tool_icon("indent_less"),
+    "16x16_font.png": lambda: text_tool_icon("font"),
+    "16x16_Symbol.png": lambda: text_tool_icon("symbol"),
+    "16x16_url.png": lambda: text_tool_icon("url"),
     "22x22_ClickImage.png": click_image,
     "22x22_ClickText.png": click_text,
     "22x22_ClickTable.png": click_table,

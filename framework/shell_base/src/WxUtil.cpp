@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <langinfo.h>
 #include <locale.h>
+#include <mutex>
 
 namespace wxutil {
 
@@ -23,11 +24,26 @@ wxString readUserDecimalSeparator()
     return result.empty() ? wxString(".") : result;
 }
 
+std::mutex separatorOverrideLock;
+wxString separatorOverride;
+
 } // namespace
+
+void detail::overrideLocaleDecimalSeparator(const wxString& separator)
+{
+    const std::lock_guard<std::mutex> lock(separatorOverrideLock);
+    separatorOverride = separator;
+}
 
 wxString getLocaleDecimalSeparator()
 {
     static const wxString separator = readUserDecimalSeparator();
+    {
+        const std::lock_guard<std::mutex> lock(separatorOverrideLock);
+        if (!separatorOverride.empty()) {
+            return separatorOverride;
+        }
+    }
     return separator;
 }
 

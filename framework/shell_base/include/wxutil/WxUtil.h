@@ -26,6 +26,11 @@ namespace wxutil {
 // environment), read once; "." when the locale gives none. The process itself
 // keeps LC_NUMERIC at "C": files always get ".", displays this mark.
 wxString getLocaleDecimalSeparator();
+namespace detail {
+// For tests: the mark getLocaleDecimalSeparator answers; empty reads the
+// locale again.
+void overrideLocaleDecimalSeparator(const wxString& separator);
+} // namespace detail
 
 // Numbers and texts.
 // Decimal integer, or the default when the text is none.

@@ -1,60 +1,67 @@
 #include "graphics/components/ScaleMarginsDialog.h"
 
-#include "DialogFields.h"
-
 #include "graphics/GraphicsFunctions.h"
-#include "graphics/XmlValues.h"
 #include "graphics/components/DialogRunner.h"
-#include "wxutil/StringLocalizer.h"
 
-#include <wx/sizer.h>
-#include <wx/stattext.h>
 #include <wx/textctrl.h>
-
-#include <cmath>
 
 namespace graphics::components {
 
-namespace {
-
-constexpr detail::FieldText kFields[4] = {
-    {"graphics.CScaleMarginsDialog.Top", "Top:", "TopText"},
-    {"graphics.CScaleMarginsDialog.Left", "Left:", "LeftText"},
-    {"graphics.CScaleMarginsDialog.Right", "Right:", "RightText"},
-    {"graphics.CScaleMarginsDialog.Bottom", "Bottom:", "BottomText"},
-};
-
-} // namespace
-
-CScaleMarginsDialog::CScaleMarginsDialog(wxXmlResource*, wxWindow* editor)
-    : wxDialog(editor, wxID_ANY,
-               wxutil::localizeToWxString("graphics.CScaleMarginsDialog.Title", "Scale margins"))
+CScaleMarginsDialogBaseFB::CScaleMarginsDialogBaseFB(wxWindow* parent)
+    : CNumberFieldsDialogBase(parent, "graphics.ScaleMarginsDialog", wxSize(347, 203))
 {
-    auto* grid = new wxFlexGridSizer(2, 6, 8);
-    for (std::size_t i = 0; i < m_fields.size(); ++i) {
-        m_fields[i] = detail::addField(this, grid, kFields[i]);
-    }
-    detail::finishFields(this, grid);
+}
+
+CScaleMarginsDialog::CScaleMarginsDialog(IHelpHandler* helpHandler, wxWindow* editor)
+    : CScaleMarginsDialogBaseFB(editor)
+{
+    setUp(helpHandler, {"CScaleMarginsDialog.Title",
+                        "Change Scale Margins",
+                        "CScaleMarginsDialog.DefineScaleMargins",
+                        "Define the margins for scaling",
+                        {"CScaleMarginsDialog.Left", "CScaleMarginsDialog.Top", "CScaleMarginsDialog.Right",
+                         "CScaleMarginsDialog.Bottom"},
+                        {"Left:", "Top:", "Right:", "Bottom:"},
+                        "CScaleMarginsDialog.OK",
+                        "CScaleMarginsDialog.Abort",
+                        "CScaleMarginsDialog.Help",
+                        "graphics_scale_margins"});
+}
+
+void CScaleMarginsDialog::onHelp(wxCommandEvent&)
+{
+    showHelp();
 }
 
 bool CScaleMarginsDialog::showModalFor(graphics::CScaleMargins& margins)
 {
-    double* targets[4] = {&margins.top, &margins.left, &margins.right, &margins.bottom};
-    for (std::size_t i = 0; i < m_fields.size(); ++i) {
-        graphics::setNumberValue(*targets[i], m_fields[i], 1, 2);
-    }
+    showValues(margins);
+    Layout();
     CentreOnParent(wxBOTH);
-    if (runModal(this) != wxID_OK) {
+    if (runModal(this) != wxID_OK || findInvalidField() >= 0) {
         return false;
     }
-    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+    readValues(margins);
+    return true;
+}
+
+void CScaleMarginsDialog::showValues(const graphics::CScaleMargins& margins)
+{
+    const double values[4] = {margins.left, margins.top, margins.right, margins.bottom};
+    for (std::size_t i = 0; i < m_edits.size(); ++i) {
+        graphics::showValueInPixels(values[i], m_edits[i], m_units[i]);
+    }
+}
+
+void CScaleMarginsDialog::readValues(graphics::CScaleMargins& margins) const
+{
+    double* targets[4] = {&margins.left, &margins.top, &margins.right, &margins.bottom};
+    for (std::size_t i = 0; i < m_edits.size(); ++i) {
         double value = 0;
-        if (graphics::parseDouble(m_fields[i]->GetValue().Strip(wxString::both), value, 0, -1) &&
-            std::isfinite(value)) {
+        if (readNumber(m_edits[i], value)) {
             *targets[i] = value;
         }
     }
-    return true;
 }
 
 } // namespace graphics::components

@@ -1,164 +1,199 @@
-// The element dialogs run for real under Xvfb: typed into through XTest and
-// confirmed by a click on OK (screenshots dialog_text_editor.png and
-// dialog_move_resize.png); the runner answering a run without a loop.
+// The number dialogs: units, decimal marks, texts, help and refused numbers;
+// one typed into through XTest and confirmed by a click on OK (screenshot
+// dialog_move_resize.png).
+
+#include "DialogTestSupport.h"
 
 #include "graphics/GraphicsFunctions.h"
-#include "graphics/SkinManager.h"
 #include "graphics/components/DialogRunner.h"
-#include "graphics/components/EditTextDialog.h"
 #include "graphics/components/MoveResizeDialog.h"
 #include "graphics/components/ScaleMarginsDialog.h"
 #include "testsupport/WxTesting.h"
+#include "wxutil/WxUtil.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/frame.h>
-#include <wx/richtext/richtextbuffer.h>
-#include <wx/richtext/richtextctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
+#include <wx/xrc/xmlres.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
-using namespace graphics;
-using namespace graphics::components;
+using namespace dialogtests;
 
-// Runs `script` once the window is on screen, from inside its modal loop.
-class WhenShown {
-public:
-    WhenShown(wxTopLevelWindow* window, std::function<void()> script)
-        : m_window(window), m_script(std::move(script))
-    {
-        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            if (!m_done && m_window->IsShownOnScreen()) {
-                m_done = true;
-                m_timer.Stop();
-                testsupport::letToolkitWork(10);
-                m_script();
-            }
-        });
-        m_timer.Start(50);
-    }
-    bool ran() const { return m_done; }
-
-private:
-    wxTopLevelWindow* m_window;
-    std::function<void()> m_script;
-    wxTimer m_timer;
-    bool m_done = false;
+struct NumberDialogs : testing::Test {
+    void SetUp() override { loadResources(); }
+    Parent parent;
+    ScriptRunner runner;
 };
 
-void clickOn(wxWindow* window)
+TEST_F(NumberDialogs, MoveResizeShowsTheLocaleUnitAndReadsItBack)
 {
-    wxUIActionSimulator input;
-    const wxRect rect = window->GetScreenRect();
-    input.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-    testsupport::letToolkitWork(5);
-    input.MouseClick();
-    testsupport::letToolkitWork(5);
+    const struct {
+        int system;
+        const char* separator;
+        std::int32_t mode;
+        double left;
+        const char* shown;
+        const char* unit;
+        const char* typed;
+        double read;
+    } cases[] = {
+        {1, ",", 0, 125, "12,50", "cm", "3,5", 35},
+        {1, ",", 0, 125, "12,50", "cm", "3.5", 35},
+        {2, ".", 0, 25.4, "1.000", "inches", "2", 50.8},
+        {0, ".", 0, 7, "7.00", "mm", "8.25", 8.25},
+        {2, ".", 1, 1500, "1500.00", "Pixels", "1500", 1500},
+        {1, ",", 1, 1500, "1500,00", "Pixels", "99999", 99999},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const Locale locale(c.system, c.separator);
+        auto* dialog = new CMoveResizeDialog(nullptr, parent.frame);
+        const CDestroyOnExit end(dialog);
+        CDoubleRect rect(c.left, 0, 10, 20);
+        runner.modal = [&](wxTopLevelWindow*) {
+            EXPECT_EQ(dialog->getField(0)->GetValue(), c.shown);
+            EXPECT_EQ(dialog->getUnitLabel(0)->GetLabel(), c.unit);
+            EXPECT_EQ(dialog->getUnitLabel(3)->GetLabel(), c.unit);
+            dialog->getField(0)->SetValue(c.typed);
+            return int(wxID_OK);
+        };
+        ASSERT_TRUE(dialog->showModalFor(c.mode, rect));
+        EXPECT_NEAR(rect.x, c.read, 1e-9);
+        EXPECT_NEAR(rect.height, 20, 0.03) << "read back as shown (inches to three places)";
+    }
 }
 
-// Gives the field the keyboard with the pointer over it, then types.
-void typeInto(wxWindow* field, const char* text)
+TEST_F(NumberDialogs, TextsComeFromTheKeysAndHelpOnlyWithAHandler)
 {
-    wxUIActionSimulator input;
-    const wxRect rect = field->GetScreenRect();
-    input.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-    testsupport::letToolkitWork(5);
-    field->SetFocus();
-    if (auto* entry = dynamic_cast<wxTextCtrl*>(field)) {
-        entry->SelectAll();
-    }
-    testsupport::letToolkitWork(5);
-    input.Text(text);
-    testsupport::letToolkitWork(5);
-}
-
-struct Parent {
-    Parent()
-    {
-        frame = new wxFrame(nullptr, wxID_ANY, "editor", wxPoint(20, 20), wxSize(700, 500));
-        frame->Show();
-        testsupport::letToolkitWork(5);
-    }
-    ~Parent()
-    {
-        frame->Destroy();
-        testsupport::letToolkitWork(3);
-    }
-    wxFrame* frame;
-};
-
-TEST(ElementDialogs, TheTextEditorTypedIntoAndConfirmed)
-{
-    Parent parent;
-    auto* dialog = new CEditTextDialog(nullptr, parent.frame, wxDEFAULT_FRAME_STYLE, true, true);
-    dialog->setTitleText("Subtitle");
-    std::unique_ptr<wxRichTextBuffer> buffer = CSkinManager::getInstance()->newDefaultRichTextBuffer(nullptr);
-    buffer->InsertTextWithUndo(0, "Hello", nullptr);
-    WhenShown script(dialog, [dialog] {
-        typeInto(dialog->getTextControl(), " world");
-        testsupport::saveScreenshot(dialog, testsupport::testOutputFolder(), "dialog_text_editor.png");
-        clickOn(dialog->FindWindow("OKButton"));
-    });
-    EXPECT_TRUE(dialog->showModalFor(0, buffer.get()));
-    EXPECT_TRUE(script.ran());
-    EXPECT_EQ(buffer->GetText(), "Hello world");
-    dialog->Destroy();
-}
-
-TEST(ElementDialogs, TheMoveResizeDialogTypedIntoAndConfirmed)
-{
-    detail::overrideMeasurementSystem(1);
-    Parent parent;
     auto* dialog = new CMoveResizeDialog(nullptr, parent.frame);
+    const CDestroyOnExit end(dialog);
+    EXPECT_EQ(dialog->GetTitle(), "Move or Resize");
+    EXPECT_EQ(dialog->getHeaderLabel()->GetLabel(), "Define position and size");
+    EXPECT_EQ(dialog->getRowLabel(2)->GetLabel(), "Width:");
+    EXPECT_EQ(dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL))->GetLabel(), "Abort");
+    EXPECT_FALSE(dialog->getHelpButton()->IsShown());
+    EXPECT_GE(dialog->GetSize().x, 359);
+    EXPECT_GE(dialog->GetSize().y, 191);
+
+    orvo::P<RecordingHelp> help(new RecordingHelp, orvo::takeOver);
+    auto* margins = new CScaleMarginsDialog(help.get(), parent.frame);
+    const CDestroyOnExit endMargins(margins);
+    EXPECT_EQ(margins->GetTitle(), "Change Scale Margins");
+    EXPECT_EQ(margins->getHeaderLabel()->GetLabel(), "Define the margins for scaling");
+    ASSERT_TRUE(margins->getHelpButton()->IsShown());
+    wxCommandEvent click(wxEVT_BUTTON, margins->getHelpButton()->GetId());
+    margins->getHelpButton()->GetEventHandler()->ProcessEvent(click);
+    // F1 comes as the accelerator's command with the Help button's id.
+    wxCommandEvent f1(wxEVT_MENU, margins->getHelpButton()->GetId());
+    margins->GetEventHandler()->ProcessEvent(f1);
+    EXPECT_EQ(help->topics, (std::vector<wxString>{"graphics_scale_margins", "graphics_scale_margins"}));
+}
+
+TEST_F(NumberDialogs, ScaleMarginsRowsAreLeftTopRightBottomInPixels)
+{
+    const Locale locale(1, ".");
+    auto* dialog = new CScaleMarginsDialog(nullptr, parent.frame);
+    const CDestroyOnExit end(dialog);
+    CScaleMargins margins;
+    margins.top = 10;
+    margins.left = 20;
+    margins.right = 30;
+    margins.bottom = 40;
+    runner.modal = [&](wxTopLevelWindow*) {
+        const char* shown[] = {"20.00", "10.00", "30.00", "40.00"};
+        const char* labels[] = {"Left:", "Top:", "Right:", "Bottom:"};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(dialog->getField(i)->GetValue(), shown[i]);
+            EXPECT_EQ(dialog->getRowLabel(i)->GetLabel(), labels[i]);
+            EXPECT_EQ(dialog->getUnitLabel(i)->GetLabel(), "Pixels");
+        }
+        dialog->getField(1)->SetValue("12,5");
+        return int(wxID_OK);
+    };
+    ASSERT_TRUE(dialog->showModalFor(margins));
+    EXPECT_EQ(margins.top, 12.5);
+    EXPECT_EQ(margins.left, 20);
+    EXPECT_EQ(margins.bottom, 40);
+
+    runner.modal = [&](wxTopLevelWindow*) {
+        dialog->getField(3)->SetValue("0");
+        return int(wxID_CANCEL);
+    };
+    EXPECT_FALSE(dialog->showModalFor(margins));
+    EXPECT_EQ(margins.bottom, 40) << "Abort changes nothing";
+}
+
+TEST_F(NumberDialogs, NumbersOutsideTheRangeKeepTheDialogOpen)
+{
+    auto* dialog = new CMoveResizeDialog(nullptr, parent.frame);
+    const CDestroyOnExit end(dialog);
     CDoubleRect rect(10, 10, 100, 50);
-    WhenShown script(dialog, [dialog] {
+    for (const char* bad : {"-20", "", "abc", "100000", "1e9", "nan", "12 cm"}) {
+        SCOPED_TRACE(bad);
+        runner.messages.clear();
+        runner.modal = [&](wxTopLevelWindow*) {
+            dialog->getField(2)->SetValue(bad);
+            EXPECT_FALSE(dialog->Validate());
+            EXPECT_EQ(dialog->findInvalidField(), 2);
+            return int(wxID_OK);
+        };
+        EXPECT_FALSE(dialog->showModalFor(1, rect)) << "a confirmed bad field is refused";
+        EXPECT_EQ(runner.messages, (std::vector<wxString>{"Please enter a number from 0 to 99999."}));
+        EXPECT_NEAR(rect.width, 100, 1e-9);
+    }
+    // Another mode neither fills nor reads the rows.
+    runner.modal = [&](wxTopLevelWindow*) {
+        EXPECT_EQ(dialog->getField(0)->GetValue(), "10.00") << "left from the last call";
+        dialog->getField(0)->SetValue("77");
+        return int(wxID_OK);
+    };
+    EXPECT_TRUE(dialog->showModalFor(2, rect));
+    EXPECT_NEAR(rect.x, 10, 1e-9);
+}
+
+TEST_F(NumberDialogs, TheMoveResizeDialogTypedIntoAndConfirmed)
+{
+    const Locale locale(1, ",");
+    auto* dialog = new CMoveResizeDialog(nullptr, parent.frame);
+    const CDestroyOnExit end(dialog);
+    CDoubleRect rect(10, 10, 100, 50);
+    bool stayedOpen = false;
+    WhenShown script(dialog, [&] {
         // Centimetres: the document's millimetres divided by 10.
-        EXPECT_EQ(dialog->getField(2)->GetValue(), formatNumber(10, 1, 2));
-        const char* values[] = {"2", "3", "20", "5"};
+        EXPECT_EQ(dialog->getField(2)->GetValue(), "10,00");
+        const char* values[] = {"2", "3", "20", "abc"};
         for (int i = 0; i < 4; ++i) {
             typeInto(dialog->getField(i), values[i]);
         }
+        clickOn(dialog->FindWindow(wxID_OK));
+        stayedOpen = dialog->IsShown() && dialog->IsModal();
+        long from = 0, to = 0;
+        dialog->getField(3)->GetSelection(&from, &to);
+        EXPECT_EQ(to - from, 3) << "the bad field is selected";
+        typeInto(dialog->getField(3), "0,5");
         testsupport::saveScreenshot(dialog, testsupport::testOutputFolder(), "dialog_move_resize.png");
         clickOn(dialog->FindWindow(wxID_OK));
     });
     EXPECT_TRUE(dialog->showModalFor(0, rect));
     EXPECT_TRUE(script.ran());
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(runner.messages.size(), 1u);
     EXPECT_NEAR(rect.x, 20, 1e-9);
     EXPECT_NEAR(rect.y, 30, 1e-9);
     EXPECT_NEAR(rect.width, 200, 1e-9);
-    EXPECT_NEAR(rect.height, 50, 1e-9);
-    dialog->Destroy();
-    detail::overrideMeasurementSystem(-1);
+    EXPECT_NEAR(rect.height, 5, 1e-9);
 }
 
-TEST(ElementDialogs, ARunnerAnswersWithoutALoopAndBadFieldsKeepTheirValues)
+TEST(ElementDialogs, ARunnerThatAnswersNothingLeavesTheRealDialogs)
 {
-    struct Runner : IDialogRunner {
-        int runModal(wxTopLevelWindow* window) override
-        {
-            auto* dialog = dynamic_cast<CScaleMarginsDialog*>(window);
-            dialog->getField(0)->SetValue("3,5");
-            dialog->getField(1)->SetValue("wide");
-            return wxID_OK;
-        }
-    } runner;
-    EXPECT_EQ(setDialogRunner(&runner), nullptr);
-    Parent parent;
-    auto* dialog = new CScaleMarginsDialog(nullptr, parent.frame);
-    CScaleMargins margins;
-    margins.left = 7;
-    EXPECT_TRUE(dialog->showModalFor(margins));
-    EXPECT_EQ(margins.top, 3.5);
-    EXPECT_EQ(margins.left, 7) << "no number: kept";
-    dialog->Destroy();
-    EXPECT_EQ(setDialogRunner(nullptr), &runner);
-    // Without a runner's answer the prompt and the message box would show;
-    // a runner that answers nothing leaves them to the real dialogs.
     IDialogRunner silent;
     EXPECT_EQ(silent.runModal(nullptr), wxID_NONE);
     EXPECT_FALSE(silent.chooseFile(nullptr, "", "", "", 0));

@@ -31,14 +31,15 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
-#include <wx/listbox.h>
 #include <wx/mstream.h>
+#include <wx/radiobut.h>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 #include <wx/uiaction.h>
 #include <wx/wfstream.h>
+#include <wx/xrc/xmlres.h>
 #include <wx/zipstrm.h>
 
 #include <cmath>
@@ -146,6 +147,11 @@ struct Fixture : ::testing::Test {
     Fixture()
     {
         CSkinManager::getInstance()->setArtFolder(wxFileName::DirName(VELMORA_DATA_DIR "/skins/graphics"));
+        static const bool resources = [] {
+            wxXmlResource::Get()->InitAllHandlers();
+            return wxXmlResource::Get()->Load(VELMORA_DATA_DIR "/skins/default/halv.xrc");
+        }();
+        EXPECT_TRUE(resources) << "the number dialogs' layouts";
         detail::overrideMeasurementSystem(0);
         frame = new wxFrame(nullptr, wxID_ANY, "commands", wxPoint(30, 30), wxSize(640, 480));
         editor = new CEditor(frame, wxID_ANY);
@@ -424,10 +430,10 @@ TEST_F(EditorChange, TheShapeDialogPreviewsThePageAndConfirmsTheKind)
         EXPECT_EQ(preview->getElement(0), other) << "the page's elements themselves";
         EXPECT_EQ(preview->getElement(1).get(), dialog->getWorkingShape()) << "in the edited shape's place";
         EXPECT_EQ(dialog->getPreview()->getBackground().start, editor->getBackground().start);
-        dialog->getKindList()->SetSelection(CGraphicShape::kEllipse);
-        wxCommandEvent choice(wxEVT_LISTBOX, dialog->getKindList()->GetId());
-        choice.SetInt(CGraphicShape::kEllipse);
-        dialog->getKindList()->GetEventHandler()->ProcessEvent(choice);
+        wxRadioButton* ellipse = dialog->getShapeButton(CGraphicShape::kEllipse);
+        ellipse->SetValue(true);
+        wxCommandEvent choice(wxEVT_RADIOBUTTON, ellipse->GetId());
+        ellipse->GetEventHandler()->ProcessEvent(choice);
         return int(wxID_OK);
     };
     ASSERT_TRUE(editor->editSelection());
@@ -797,15 +803,15 @@ TEST_F(EditorSelectionCommand, GroupFitScaleMarginsEachOneStep)
 
     runner.modal = [](wxTopLevelWindow* window) {
         auto* dialog = dynamic_cast<CScaleMarginsDialog*>(window);
-        dialog->getField(0)->SetValue("4");
-        dialog->getField(3)->SetValue("-2");
+        dialog->getField(1)->SetValue("4");
+        dialog->getField(3)->SetValue("0");
         return int(wxID_OK);
     };
     ASSERT_TRUE(editor->changeScaleMargins());
     EXPECT_EQ(undoName(), "Change scale margins");
     const CScaleMargins margins = static_cast<CGraphicImage*>(image.get())->getScaleMargins();
     EXPECT_EQ(margins.top, 4);
-    EXPECT_EQ(margins.bottom, 0) << "clamped to 0";
+    EXPECT_EQ(margins.bottom, 0);
     editor->undo();
     EXPECT_EQ(static_cast<CGraphicImage*>(image.get())->getScaleMargins().top, 0);
     selectOnly({a.get()});

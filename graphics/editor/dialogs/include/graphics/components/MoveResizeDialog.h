@@ -1,38 +1,40 @@
 #pragma once
 
-// Stand-in of the move-and-resize dialog until the element dialogs come:
-// x, y, width and height of a rectangle, OK and Cancel. Made by its caller,
-// ended with Destroy. GUI thread only.
+// "Move or Resize": left, top, width and height of the selection in the
+// user's length unit or in pixels. Made by its caller, ended with Destroy.
+// GUI thread only.
 
 #include "graphics/Geometry.h"
-
-#include <wx/dialog.h>
-
-#include <array>
-
-class wxStaticText;
-class wxTextCtrl;
-class wxXmlResource;
+#include "graphics/components/NumberFieldsDialog.h"
 
 namespace graphics::components {
 
-class CMoveResizeDialog : public wxDialog {
+// The resource "graphics.MoveResizeDialog" at 359 × 191.
+class CMoveResizeDialogBaseFB : public CNumberFieldsDialogBase {
+protected:
+    explicit CMoveResizeDialogBaseFB(wxWindow* parent);
+};
+
+class CMoveResizeDialog : public CMoveResizeDialogBaseFB {
 public:
-    // The resource may be null; the editor is the parent.
-    CMoveResizeDialog(wxXmlResource* resource, wxWindow* editor);
+    // Help shows only with a handler; the editor is the parent.
+    CMoveResizeDialog(IHelpHandler* helpHandler, wxWindow* editor);
 
-    // Mode 0 shows lengths in the user's unit (document units are
-    // millimetres), others plain numbers. On OK every field that reads as a
-    // number goes back into the rectangle (sizes at least 0) and the answer is
-    // true.
-    bool showModalFor(std::int32_t mode, graphics::CDoubleRect& rect);
+    // Mode 0: the rectangle is in millimetres, shown in the locale's unit
+    // (cm, inches, or mm when the locale says nothing); mode 1: pixels. On
+    // OK the fields go back into the rectangle and the answer is true; a
+    // confirmation with a field that holds no number in range is refused (a
+    // real run never ends so). Other modes neither fill nor read the rows.
+    bool showModalFor(std::int32_t unitMode, graphics::CDoubleRect& rect);
 
-    // X, Y, Width, Height.
-    wxTextCtrl* getField(int index) const { return m_fields.at(std::size_t(index)); }
+    void showValues(const graphics::CDoubleRect& rect);
+    void readValues(graphics::CDoubleRect& rect) const;
+
+protected:
+    void onHelp(wxCommandEvent& event) override;
 
 private:
-    std::array<wxTextCtrl*, 4> m_fields{};
-    std::array<wxStaticText*, 4> m_units{};
+    std::int32_t m_unitMode = 0;
 };
 
 } // namespace graphics::components

@@ -1,34 +1,35 @@
 #pragma once
 
-// Stand-in of the scale-margins dialog until the element dialogs come: the
-// four margins of a picture, OK and Cancel. Made by its caller, ended with
-// Destroy. GUI thread only.
+// "Change Scale Margins": the left, top, right and bottom scale margins of a
+// picture in pixels. Made by its caller, ended with Destroy. GUI thread
+// only.
 
 #include "graphics/GraphicImage.h"
-
-#include <wx/dialog.h>
-
-#include <array>
-
-class wxTextCtrl;
-class wxXmlResource;
+#include "graphics/components/NumberFieldsDialog.h"
 
 namespace graphics::components {
 
-class CScaleMarginsDialog : public wxDialog {
-public:
-    // The resource may be null; the editor is the parent.
-    CScaleMarginsDialog(wxXmlResource* resource, wxWindow* editor);
+// The resource "graphics.ScaleMarginsDialog" at 347 × 203.
+class CScaleMarginsDialogBaseFB : public CNumberFieldsDialogBase {
+protected:
+    explicit CScaleMarginsDialogBaseFB(wxWindow* parent);
+};
 
-    // On OK every field that reads as a number of at least 0 goes back into
-    // the margins and the answer is true.
+class CScaleMarginsDialog : public CScaleMarginsDialogBaseFB {
+public:
+    // Help shows only with a handler; the editor is the parent.
+    CScaleMarginsDialog(IHelpHandler* helpHandler, wxWindow* editor);
+
+    // Rows Left, Top, Right, Bottom in pixels; on OK read back into the
+    // margins and the answer is true (a confirmation with a bad field is
+    // refused).
     bool showModalFor(graphics::CScaleMargins& margins);
 
-    // Top, Left, Right, Bottom.
-    wxTextCtrl* getField(int index) const { return m_fields.at(std::size_t(index)); }
+    void showValues(const graphics::CScaleMargins& margins);
+    void readValues(graphics::CScaleMargins& margins) const;
 
-private:
-    std::array<wxTextCtrl*, 4> m_fields{};
+protected:
+    void onHelp(wxCommandEvent& event) override;
 };
 
 } // namespace graphics::components
