@@ -172,6 +172,13 @@ void paintScrollBars(HWND window, HDC dc);
 // A WM_NCLBUTTONDOWN on a bar: tracks it until the release; false elsewhere.
 bool scrollBarPress(HWND window, WPARAM hit, LPARAM lParam);
 
+// --- the caret (controls/Caret.cpp) ---
+
+// BeginPaint takes the caret of the window off the screen, EndPaint puts it
+// back.
+void caretBeforePaint(HWND window);
+void caretAfterPaint(HWND window);
+
 // --- loops (MoveSize.cpp) ---
 
 // The move or size loop of WM_SYSCOMMAND; `command` is SC_MOVE or SC_SIZE

@@ -170,6 +170,10 @@ constexpr UINT WM_MOUSELEAVE = 0x02A3;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 
+// Command ids of dialogs and answers of message boxes
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+
 // WM_SYSCOMMAND (the low four bits carry a detail: HTCAPTION with SC_MOVE
 // for a mouse move, the WMSZ_ edge with SC_SIZE)
 constexpr WPARAM SC_SIZE = 0xF000;

@@ -89,6 +89,11 @@ void ensureControlClasses()
         wc.lpfnWndProc = staticProcedure;
         wc.lpszClassName = u"STATIC";
         registerSystemClass(wc);
+        wc.style = CS_DBLCLKS;
+        wc.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
+        wc.lpfnWndProc = editProcedure;
+        wc.lpszClassName = u"EDIT";
+        registerSystemClass(wc);
     });
 }
 
