@@ -26,6 +26,8 @@ add_library(velmora_winapi_user32 STATIC
   src/user32/WindowTree.cpp
   src/user32/controls/Button.cpp
   src/user32/controls/Caret.cpp
+  src/user32/controls/ComboBox.cpp
+  src/user32/controls/ComboList.cpp
   src/user32/controls/Control.cpp
   src/user32/controls/DialogManager.cpp
   src/user32/controls/Edit.cpp
@@ -66,6 +68,7 @@ target_compile_definitions(winapi_paint_tests PRIVATE
 velmora_add_test(winapi_controls_tests THREADS
   SOURCES tests/ControlsButtonTests.cpp tests/ControlsStaticTests.cpp tests/ControlsDialogTests.cpp
           tests/ControlsScrollBarTests.cpp tests/ControlsEditTests.cpp
+          tests/ControlsComboBoxTests.cpp
   LIBS velmora_winapi_user32)
 target_include_directories(winapi_controls_tests PRIVATE src)
 

@@ -1,13 +1,14 @@
 #pragma once
-// USER32 standard controls: the "BUTTON", "STATIC" and "EDIT" classes, built
-// in (no registration needed), the caret, and dialog navigation over them.
-// Each keeps its state behind the window from WM_NCCREATE until the window
-// manager frees it after WM_NCDESTROY. Before painting a control sends its
-// parent WM_CTLCOLORBTN, WM_CTLCOLORSTATIC or WM_CTLCOLOREDIT (STATIC for a
-// read-only or disabled edit) with its context and paints its background with
-// the brush answered (0: the default colours); notifications go to the parent
-// as WM_COMMAND with MAKEWPARAM(id, code) and the control as lParam. Messages
-// a control does not know go to DefWindowProcW.
+// USER32 standard controls: the "BUTTON", "STATIC", "EDIT" and "COMBOBOX"
+// classes, built in (no registration needed), the caret, and dialog
+// navigation over them. Each keeps its state behind the window from
+// WM_NCCREATE until the window manager frees it after WM_NCDESTROY. Before
+// painting a control sends its parent WM_CTLCOLORBTN, WM_CTLCOLORSTATIC,
+// WM_CTLCOLOREDIT (STATIC for a read-only or disabled edit) or
+// WM_CTLCOLORLISTBOX (a drop list) with its context and paints its background
+// with the brush answered (0: the default colours); notifications go to the
+// parent as WM_COMMAND with MAKEWPARAM(id, code) and the control as lParam.
+// Messages a control does not know go to DefWindowProcW.
 
 #include "winapi/user32/paint.h"
 #include "winapi/user32/window.h"
@@ -201,6 +202,59 @@ constexpr WORD EN_ERRSPACE = 0x0500;
 constexpr WORD EN_MAXTEXT = 0x0501;
 constexpr WORD EN_HSCROLL = 0x0601;
 constexpr WORD EN_VSCROLL = 0x0602;
+
+// --- COMBOBOX ---
+// The height given to CreateWindowExW or SetWindowPos is the dropped height:
+// the window keeps the closed field's (item height + 6) and the drop list
+// ("ComboLBox", a popup) takes the rest, at least one item. The item height
+// is the font's height + 2 until CB_SETITEMHEIGHT.
+
+constexpr DWORD CBS_SIMPLE = 0x0001;
+constexpr DWORD CBS_DROPDOWN = 0x0002;     // an edit field and the list
+constexpr DWORD CBS_DROPDOWNLIST = 0x0003; // a field showing the selection
+constexpr DWORD CBS_TYPEMASK = 0x0003;
+constexpr DWORD CBS_AUTOHSCROLL = 0x0040;
+constexpr DWORD CBS_SORT = 0x0100;
+constexpr DWORD CBS_HASSTRINGS = 0x0200;
+
+constexpr LRESULT CB_OKAY = 0;
+constexpr LRESULT CB_ERR = -1;
+constexpr LRESULT CB_ERRSPACE = -2;
+
+constexpr UINT CB_GETEDITSEL = 0x0140;
+constexpr UINT CB_LIMITTEXT = 0x0141;
+constexpr UINT CB_SETEDITSEL = 0x0142;
+constexpr UINT CB_ADDSTRING = 0x0143;    // sorted in with CBS_SORT; the index
+constexpr UINT CB_DELETESTRING = 0x0144; // the count left
+constexpr UINT CB_GETCOUNT = 0x0146;
+constexpr UINT CB_GETCURSEL = 0x0147;
+constexpr UINT CB_GETLBTEXT = 0x0148;
+constexpr UINT CB_GETLBTEXTLEN = 0x0149;
+constexpr UINT CB_INSERTSTRING = 0x014A; // index -1 appends; past the count CB_ERR
+constexpr UINT CB_RESETCONTENT = 0x014B;
+constexpr UINT CB_FINDSTRING = 0x014C; // by prefix, after wParam (-1: all)
+constexpr UINT CB_SELECTSTRING = 0x014D;
+constexpr UINT CB_SETCURSEL = 0x014E; // sends nothing; -1 clears
+constexpr UINT CB_SHOWDROPDOWN = 0x014F;
+constexpr UINT CB_GETITEMDATA = 0x0150;
+constexpr UINT CB_SETITEMDATA = 0x0151;
+constexpr UINT CB_GETDROPPEDCONTROLRECT = 0x0152; // screen rectangle of field and list
+constexpr UINT CB_SETITEMHEIGHT = 0x0153;
+constexpr UINT CB_GETITEMHEIGHT = 0x0154;
+constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
+constexpr UINT CB_FINDSTRINGEXACT = 0x0158; // without regard to case
+
+constexpr WORD CBN_ERRSPACE = static_cast<WORD>(-1);
+constexpr WORD CBN_SELCHANGE = 1; // the user's choices only
+constexpr WORD CBN_DBLCLK = 2;
+constexpr WORD CBN_SETFOCUS = 3;
+constexpr WORD CBN_KILLFOCUS = 4;
+constexpr WORD CBN_EDITCHANGE = 5;
+constexpr WORD CBN_EDITUPDATE = 6;
+constexpr WORD CBN_DROPDOWN = 7;
+constexpr WORD CBN_CLOSEUP = 8;
+constexpr WORD CBN_SELENDOK = 9;
+constexpr WORD CBN_SELENDCANCEL = 10;
 
 // --- the caret ---
 

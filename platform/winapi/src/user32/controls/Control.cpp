@@ -94,6 +94,15 @@ void ensureControlClasses()
         wc.lpfnWndProc = editProcedure;
         wc.lpszClassName = u"EDIT";
         registerSystemClass(wc);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = comboBoxProcedure;
+        wc.lpszClassName = u"COMBOBOX";
+        registerSystemClass(wc);
+        wc.style = 0;
+        wc.lpfnWndProc = comboListProcedure;
+        wc.lpszClassName = u"ComboLBox";
+        registerSystemClass(wc);
     });
 }
 
