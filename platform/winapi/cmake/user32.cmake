@@ -34,6 +34,10 @@ add_library(velmora_winapi_user32 STATIC
   src/user32/controls/EditText.cpp
   src/user32/controls/ScrollBars.cpp
   src/user32/controls/Static.cpp
+  src/user32/menus/Menu.cpp
+  src/user32/menus/MenuBar.cpp
+  src/user32/menus/MenuTemplates.cpp
+  src/user32/menus/PopupMenu.cpp
   src/gdi32/DeviceCaps.cpp
 )
 target_include_directories(velmora_winapi_user32 PUBLIC include PRIVATE src)
@@ -68,7 +72,7 @@ target_compile_definitions(winapi_paint_tests PRIVATE
 velmora_add_test(winapi_controls_tests THREADS
   SOURCES tests/ControlsButtonTests.cpp tests/ControlsStaticTests.cpp tests/ControlsDialogTests.cpp
           tests/ControlsScrollBarTests.cpp tests/ControlsEditTests.cpp
-          tests/ControlsComboBoxTests.cpp
+          tests/ControlsComboBoxTests.cpp tests/ControlsMenuTests.cpp
   LIBS velmora_winapi_user32)
 target_include_directories(winapi_controls_tests PRIVATE src)
 

@@ -399,3 +399,25 @@ TEST_F(Edit, TheFocusShowsTheCaretAtTheSelection)
     EXPECT_EQ(HideCaret(field), FALSE); // the caret went with the focus
     EXPECT_EQ(codes(), (std::vector<WORD>{EN_SETFOCUS, EN_KILLFOCUS}));
 }
+
+TEST_F(Edit, TheContextMenusSelectAllSelectsEverything)
+{
+    HWND field = edit(0, u"all of it");
+    SendMessageW(field, EM_SETSEL, 2, 2);
+    bool shown = false;
+    test::setHangDeadline(std::chrono::milliseconds(10000));
+    test::setIdleHook([&] {
+        HWND menu = test::findWindow(test::WindowQuery{u"#32768", std::nullopt, std::nullopt, 0});
+        if (menu && !shown) {
+            shown = true;
+            test::typeText(u"a"); // Select &All
+        }
+    });
+    test::click(test::clientPoint(field, 20, 10), test::Button::Right);
+    test::pump();
+    test::setIdleHook(nullptr);
+    test::setHangDeadline(std::chrono::milliseconds(0));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(selection(field), (std::pair<DWORD, DWORD>{0, 9}));
+    EXPECT_EQ(GetFocus(), field);
+}

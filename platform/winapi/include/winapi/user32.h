@@ -7,8 +7,8 @@
 // and the paint cycle (user32/paint.h), drawing helpers and system colours
 // (user32/draw.h), icons and cursors (user32/icons.h), module resources
 // (user32/resources.h), the "BUTTON", "STATIC" and "EDIT" controls and the
-// caret (user32/controls.h), window scroll bars (user32/scroll.h). Headless
-// until a display backend joins it.
+// caret (user32/controls.h), window scroll bars (user32/scroll.h), menus
+// (user32/menu.h). Headless until a display backend joins it.
 // The test harness is winapi/test/Harness.h.
 
 #include "winapi/user32/clipboard.h"
@@ -18,6 +18,7 @@
 #include "winapi/user32/geometry.h"
 #include "winapi/user32/icons.h"
 #include "winapi/user32/input.h"
+#include "winapi/user32/menu.h"
 #include "winapi/user32/paint.h"
 #include "winapi/user32/resources.h"
 #include "winapi/user32/scroll.h"

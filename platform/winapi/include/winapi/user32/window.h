@@ -385,8 +385,8 @@ BOOL SetWindowTextW(HWND window, LPCWSTR text);
 int GetWindowTextW(HWND window, LPWSTR buffer, int size);
 int GetWindowTextLengthW(HWND window);
 
-// The menu bar of a top-level window (any non-null handle is taken as a menu
-// until menus exist); SetMenu recomputes the frame (SWP_FRAMECHANGED).
+// The menu bar of a top-level window (user32/menu.h); SetMenu recomputes the
+// frame (SWP_FRAMECHANGED), NULL removes the bar; the old bar stays alive.
 HMENU GetMenu(HWND window);
 BOOL SetMenu(HWND window, HMENU menu);
 

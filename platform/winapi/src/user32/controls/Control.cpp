@@ -1,6 +1,7 @@
 #include "user32/controls/Control.h"
 
 #include "user32/WindowManager.h"
+#include "user32/menus/Menu.h"
 
 #include <mutex>
 
@@ -103,6 +104,10 @@ void ensureControlClasses()
         wc.lpfnWndProc = comboListProcedure;
         wc.lpszClassName = u"ComboLBox";
         registerSystemClass(wc);
+        wc.lpfnWndProc = popupMenuProcedure;
+        wc.lpszClassName = u"#32768";
+        registerSystemClass(wc);
+        setMenuHook(trackMenuBar);
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include "winapi/kernel32/memory.h"
 #include "winapi/user32/clipboard.h"
+#include "winapi/user32/menu.h"
 #include "winapi/user32/scroll.h"
 
 #include <algorithm>
@@ -479,6 +480,63 @@ bool keyDown(HWND window, EditState& state, int key)
     }
 }
 
+enum ContextCommand : UINT { kUndo = 1, kCut, kCopy, kPaste, kDelete, kSelectAll };
+
+void contextMenu(HWND window, EditState& state, POINT screen)
+{
+    if (GetFocus() != window)
+        SetFocus(window);
+    if (screen.x == -1 && screen.y == -1) {
+        RECT r{};
+        GetWindowRect(window, &r);
+        screen = POINT{r.left + 5, r.top + 5};
+    }
+    const bool writable = !readOnly(window);
+    const bool selection = state.text.hasSelection();
+    HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return;
+    auto add = [menu](UINT id, const char16_t* text, bool enabled) {
+        AppendMenuW(menu, MF_STRING | (enabled ? 0 : MF_GRAYED), id, text);
+    };
+    add(kUndo, u"&Undo", writable && state.text.canUndo());
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    add(kCut, u"Cu&t", writable && selection && !state.password);
+    add(kCopy, u"&Copy", selection && !state.password);
+    add(kPaste, u"&Paste", writable && IsClipboardFormatAvailable(CF_UNICODETEXT));
+    add(kDelete, u"&Delete", writable && selection);
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    add(kSelectAll, u"Select &All", state.text.size() > 0);
+    const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
+                                                         screen.x, screen.y, 0, window, nullptr));
+    DestroyMenu(menu);
+    auto current = stateOf<EditState>(window); // the window may have gone meanwhile
+    if (!current)
+        return;
+    switch (chosen) {
+    case kUndo:
+        undo(window, *current);
+        break;
+    case kCut:
+        cut(window, *current);
+        break;
+    case kCopy:
+        copyToClipboard(window, *current);
+        break;
+    case kPaste:
+        paste(window, *current);
+        break;
+    case kDelete:
+        clearSelection(window, *current);
+        break;
+    case kSelectAll:
+        selectAll(window, *current);
+        break;
+    default:
+        break;
+    }
+}
+
 void paint(HWND window, HDC dc, EditState& state)
 {
     const bool enabled = IsWindowEnabled(window) != FALSE;
@@ -687,6 +745,9 @@ LRESULT editMessage(HWND window, EditState& state, UINT message, WPARAM wParam, 
         refresh(window, state, false);
         return 0;
     }
+    case WM_CONTEXTMENU:
+        contextMenu(window, state, unpackPoint(lParam));
+        return 0;
     case WM_MOUSEWHEEL:
         if (!state.multiLine)
             return DefWindowProcW(window, message, wParam, lParam);
