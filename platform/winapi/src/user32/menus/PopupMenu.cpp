@@ -127,6 +127,31 @@ void drawBitmap(HDC dc, HBITMAP bitmap, int x, int y, bool centerIn, const RECT&
     DeleteDC(memory);
 }
 
+// A menu glyph (check, bullet, arrow) in the text colour, without the white
+// ground DrawFrameControl gives it.
+void drawGlyph(HDC dc, const RECT& box, UINT kind, COLORREF color)
+{
+    const int width = box.right - box.left;
+    const int height = box.bottom - box.top;
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP mask = memory ? CreateCompatibleBitmap(dc, width, height) : nullptr;
+    if (!mask) {
+        if (memory)
+            DeleteDC(memory);
+        return;
+    }
+    HGDIOBJ old = SelectObject(memory, mask);
+    RECT local{0, 0, width, height};
+    DrawFrameControl(memory, &local, DFC_MENU, kind);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((GetPixel(memory, x, y) & 0xFFFFFF) == 0)
+                SetPixel(dc, box.left + x, box.top + y, color);
+    SelectObject(memory, old);
+    DeleteObject(mask);
+    DeleteDC(memory);
+}
+
 void paintLevel(HDC dc, const Level& level, const RECT& client)
 {
     FillRect(dc, &client, GetSysColorBrush(COLOR_MENU));
@@ -174,7 +199,7 @@ void paintLevel(HDC dc, const Level& level, const RECT& client)
             RECT arrow{r.right - kArrowColumn + 2, r.top + (r.bottom - r.top - 16) / 2, 0, 0};
             arrow.right = arrow.left + 16;
             arrow.bottom = arrow.top + 16;
-            DrawFrameControl(dc, &arrow, DFC_MENU, DFCS_MENUARROW);
+            drawGlyph(dc, arrow, DFCS_MENUARROW, text);
         }
     }
     RestoreDC(dc, saved);
