@@ -421,3 +421,33 @@ TEST_F(Edit, TheContextMenusSelectAllSelectsEverything)
     EXPECT_EQ(selection(field), (std::pair<DWORD, DWORD>{0, 9}));
     EXPECT_EQ(GetFocus(), field);
 }
+
+TEST_F(Edit, TheClipboardHasOneOpenerAndOwnsItsData)
+{
+    HWND field = edit();
+    ASSERT_TRUE(OpenClipboard(field));
+    EXPECT_FALSE(OpenClipboard(parent)); // another window has it open
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(OpenClipboard(field)); // the same opener may open it again
+    EXPECT_TRUE(EmptyClipboard());
+    EXPECT_EQ(GetClipboardOwner(), field);
+    EXPECT_EQ(SetClipboardData(CF_UNICODETEXT, nullptr), nullptr);
+    EXPECT_TRUE(CloseClipboard());
+    EXPECT_FALSE(CloseClipboard());
+    HGLOBAL refused = GlobalAlloc(GMEM_MOVEABLE, 4);
+    EXPECT_EQ(SetClipboardData(CF_UNICODETEXT, refused), nullptr); // not open
+    EXPECT_EQ(GetLastError(), ERROR_CLIPBOARD_NOT_OPEN);
+    GlobalFree(refused);
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+
+    // text without its NUL stops at the end of its block
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 3 * sizeof(char16_t));
+    std::memcpy(GlobalLock(block), u"abc", 3 * sizeof(char16_t));
+    GlobalUnlock(block);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
+    SendMessageW(field, WM_PASTE, 0, 0);
+    EXPECT_EQ(text(field), u"abc");
+}
