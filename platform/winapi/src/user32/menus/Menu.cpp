@@ -188,6 +188,18 @@ bool validInfoSize(const void* info, UINT size)
     return true;
 }
 
+// The item an information call names, or null (ERROR_MENU_ITEM_NOT_FOUND).
+MenuItem* infoItemLocked(HMENU menu, UINT item, BOOL byPosition)
+{
+    MenuObject* owner = nullptr;
+    std::size_t index = 0;
+    if (!locateLocked(menu, item, byPosition != FALSE, owner, index)) {
+        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+        return nullptr;
+    }
+    return &owner->items[index];
+}
+
 UINT stateFlags(const MenuItem& item)
 {
     return item.state | (item.type & ~MFT_STRING);
@@ -404,13 +416,10 @@ BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW in
     if (!validInfoSize(info, info ? info->cbSize : 0))
         return FALSE;
     std::lock_guard lock(menuMutex());
-    MenuObject* owner = nullptr;
-    std::size_t index = 0;
-    if (!locateLocked(menu, item, byPosition != FALSE, owner, index)) {
-        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+    const MenuItem* found = infoItemLocked(menu, item, byPosition);
+    if (!found)
         return FALSE;
-    }
-    const MenuItem& entry = owner->items[index];
+    const MenuItem& entry = *found;
     const UINT mask = info->fMask;
     if (mask & (MIIM_TYPE | MIIM_FTYPE))
         info->fType = entry.type;
@@ -490,16 +499,13 @@ BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW i
     if (!validInfoSize(info, info ? info->cbSize : 0))
         return FALSE;
     std::lock_guard lock(menuMutex());
-    MenuObject* owner = nullptr;
-    std::size_t index = 0;
-    if (!locateLocked(menu, item, byPosition != FALSE, owner, index)) {
-        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+    MenuItem* found = infoItemLocked(menu, item, byPosition);
+    if (!found)
         return FALSE;
-    }
-    MenuItem entry = owner->items[index];
+    MenuItem entry = *found;
     if (!applyInfo(menu, entry, info))
         return FALSE;
-    owner->items[index] = std::move(entry);
+    *found = std::move(entry);
     return TRUE;
 }
 
