@@ -105,6 +105,14 @@ int levelsAboveLocked(HMENU menu, HMENU candidate, bool& isAncestor)
     return levels;
 }
 
+// Whether `sub` may go into `menu`: a live menu, no cycle, at most 64 levels.
+bool nestsLocked(HMENU menu, HMENU sub)
+{
+    bool ancestor = false;
+    return findMenuLocked(sub) &&
+           levelsAboveLocked(menu, sub, ancestor) + heightLocked(sub) <= kMostMenuLevels && !ancestor;
+}
+
 // The item a flags-and-content pair describes (InsertMenuW, ModifyMenuW).
 bool itemFromFlags(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR content, MenuItem& item)
 {
@@ -120,10 +128,7 @@ bool itemFromFlags(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR content, MenuIte
     }
     if (flags & MF_POPUP) {
         item.sub = reinterpret_cast<HMENU>(id);
-        bool ancestor = false;
-        if (!findMenuLocked(item.sub) ||
-            levelsAboveLocked(menu, item.sub, ancestor) + heightLocked(item.sub) > kMostMenuLevels ||
-            ancestor) {
+        if (!nestsLocked(menu, item.sub)) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return false;
         }
@@ -459,11 +464,7 @@ BOOL applyInfo(HMENU menu, MenuItem& entry, const MENUITEMINFOW* info)
     const UINT mask = info->fMask;
     if (mask & MIIM_SUBMENU) {
         if (info->hSubMenu) {
-            bool ancestor = false;
-            if (!findMenuLocked(info->hSubMenu) ||
-                levelsAboveLocked(menu, info->hSubMenu, ancestor) + heightLocked(info->hSubMenu) >
-                    kMostMenuLevels ||
-                ancestor) {
+            if (!nestsLocked(menu, info->hSubMenu)) {
                 SetLastError(ERROR_INVALID_PARAMETER);
                 return FALSE;
             }
