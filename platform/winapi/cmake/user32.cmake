@@ -4,6 +4,7 @@
 # providers are a library of their own, velmora_winapi_glib, so that this one
 # stays free of GLib.
 add_library(velmora_winapi_user32 STATIC
+  src/user32/Clipboard.cpp
   src/user32/Clock.cpp
   src/user32/Cursors.cpp
   src/user32/DefWindowProc.cpp
@@ -24,10 +25,19 @@ add_library(velmora_winapi_user32 STATIC
   src/user32/Window.cpp
   src/user32/WindowTree.cpp
   src/user32/controls/Button.cpp
+  src/user32/controls/Caret.cpp
+  src/user32/controls/ComboBox.cpp
+  src/user32/controls/ComboList.cpp
   src/user32/controls/Control.cpp
   src/user32/controls/DialogManager.cpp
+  src/user32/controls/Edit.cpp
+  src/user32/controls/EditText.cpp
   src/user32/controls/ScrollBars.cpp
   src/user32/controls/Static.cpp
+  src/user32/menus/Menu.cpp
+  src/user32/menus/MenuBar.cpp
+  src/user32/menus/MenuTemplates.cpp
+  src/user32/menus/PopupMenu.cpp
   src/gdi32/DeviceCaps.cpp
 )
 target_include_directories(velmora_winapi_user32 PUBLIC include PRIVATE src)
@@ -61,7 +71,8 @@ target_compile_definitions(winapi_paint_tests PRIVATE
 # The standard controls driven headless through the harness.
 velmora_add_test(winapi_controls_tests THREADS
   SOURCES tests/ControlsButtonTests.cpp tests/ControlsStaticTests.cpp tests/ControlsDialogTests.cpp
-          tests/ControlsScrollBarTests.cpp
+          tests/ControlsScrollBarTests.cpp tests/ControlsEditTests.cpp
+          tests/ControlsComboBoxTests.cpp tests/ControlsMenuTests.cpp
   LIBS velmora_winapi_user32)
 target_include_directories(winapi_controls_tests PRIVATE src)
 

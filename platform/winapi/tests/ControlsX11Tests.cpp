@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 using namespace x11test;
 
@@ -31,7 +33,7 @@ POINT screenPoint(HWND window, int x, int y)
 
 TEST_F(ControlsX11, StandardControlsShowAndAnswerTheRealPointer)
 {
-    HWND w = frame(120, 90, 520, 330, GetSysColor(COLOR_BTNFACE));
+    HWND w = frame(120, 90, 520, 400, GetSysColor(COLOR_BTNFACE));
     control(w, u"BUTTON", u"&OK", BS_DEFPUSHBUTTON | WS_TABSTOP, RECT{10, 10, 100, 36}, 1);
     control(w, u"BUTTON", u"Cancel", BS_PUSHBUTTON | WS_TABSTOP, RECT{110, 10, 200, 36}, 2);
     control(w, u"BUTTON", u"Help", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, RECT{210, 10, 300, 36}, 3);
@@ -56,20 +58,172 @@ TEST_F(ControlsX11, StandardControlsShowAndAnswerTheRealPointer)
     SetWindowLongPtrW(pane, GWLP_USERDATA, static_cast<LONG_PTR>(RGB(255, 255, 255)));
     SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 30, 20, 0};
     SetScrollInfo(pane, SB_VERT, &info, TRUE);
+    HWND line =
+        CreateWindowExW(WS_EX_CLIENTEDGE, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
+                        10, 255, 150, 23, w, reinterpret_cast<HMENU>(20), nullptr, nullptr);
+    CreateWindowExW(WS_EX_CLIENTEDGE, u"EDIT", u"secret", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_PASSWORD,
+                    170, 255, 160, 23, w, reinterpret_cast<HMENU>(21), nullptr, nullptr);
+    CreateWindowExW(
+        WS_EX_CLIENTEDGE, u"EDIT",
+        u"A multi-line field\r\nwraps its long lines at the edge and scrolls with its bar\r\nthree"
+        u"\r\nfour\r\nfive\r\nsix",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | WS_VSCROLL, 10, 285, 150, 100, w,
+        reinterpret_cast<HMENU>(22), nullptr, nullptr);
+    HWND list = control(w, u"COMBOBOX", u"", CBS_DROPDOWNLIST | WS_TABSTOP, RECT{170, 285, 330, 435}, 23);
+    for (const char16_t* item : {u"Fade", u"Wipe", u"Slide", u"Zoom", u"Dissolve"})
+        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    SendMessageW(list, CB_SETCURSEL, 1, 0);
     settle();
     EXPECT_FALSE(testsupport::grabXWindow(xidOf(w), "controls_standard.png").empty());
 
     HWND commanded = nullptr;
+    int changes = 0;
+    std::vector<WORD> listCodes;
     handlers()[w] = [&](HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-        if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED)
+        if (message != WM_COMMAND)
             return false;
-        commanded = reinterpret_cast<HWND>(lParam);
+        if (HIWORD(wParam) == BN_CLICKED)
+            commanded = reinterpret_cast<HWND>(lParam);
+        if (LOWORD(wParam) == 20 && HIWORD(wParam) == EN_CHANGE)
+            ++changes;
+        if (LOWORD(wParam) == 23)
+            listCodes.push_back(HIWORD(wParam));
         result = 0;
         return true;
     };
+    struct Forget {
+        HWND window;
+        ~Forget() { handlers().erase(window); } // the handler's locals go with the test body
+    } forget{w};
     const POINT box = screenPoint(unchecked, 6, 10);
     testsupport::clickAt(box.x, box.y);
     ASSERT_TRUE(waitFor([&] { return commanded == unchecked; }));
     EXPECT_EQ(SendMessageW(unchecked, BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(SendMessageW(checked, BM_GETCHECK, 0, 0), BST_CHECKED);
+
+    // typing into the single-line field
+    const POINT field = screenPoint(line, 20, 10);
+    testsupport::clickAt(field.x, field.y);
+    ASSERT_TRUE(waitFor([&] { return GetFocus() == line; }));
+    testsupport::typeAscii("Velmora 1.0");
+    auto textOf = [](HWND window) {
+        char16_t buffer[64] = {};
+        GetWindowTextW(window, buffer, 64);
+        return std::u16string(buffer);
+    };
+    ASSERT_TRUE(waitFor([&] { return textOf(line) == u"Velmora 1.0"; }));
+    EXPECT_EQ(changes, 11);
+
+    // the drop list opens on a click and closes on a click on an item
+    const POINT closed = screenPoint(list, 40, 10);
+    testsupport::clickAt(closed.x, closed.y);
+    ASSERT_TRUE(waitFor([&] { return SendMessageW(list, CB_GETDROPPEDSTATE, 0, 0) == TRUE; }));
+    settle();
+    EXPECT_FALSE(
+        testsupport::grabXWindow(DefaultRootWindow(m_display), "controls_droplist_open.png").empty());
+    HWND drop =
+        winapi::test::findWindow(winapi::test::WindowQuery{u"ComboLBox", std::nullopt, std::nullopt, 0});
+    ASSERT_NE(drop, nullptr);
+    RECT shown{};
+    GetWindowRect(drop, &shown);
+    const int item = static_cast<int>(SendMessageW(list, CB_GETITEMHEIGHT, 0, 0));
+    listCodes.clear();
+    testsupport::clickAt(shown.left + 30, shown.top + 1 + 3 * item + item / 2); // "Zoom"
+    ASSERT_TRUE(waitFor([&] { return SendMessageW(list, CB_GETDROPPEDSTATE, 0, 0) == FALSE; }));
+    EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 3);
+    EXPECT_EQ(listCodes, (std::vector<WORD>{CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
+}
+
+TEST_F(ControlsX11, TheMenuBarOpensItsMenusUnderThePointer)
+{
+    // a 16 x 16 premultiplied picture for the bitmap item
+    BITMAPINFO bits{};
+    bits.bmiHeader.biSize = sizeof bits.bmiHeader;
+    bits.bmiHeader.biWidth = 16;
+    bits.bmiHeader.biHeight = -16;
+    bits.bmiHeader.biPlanes = 1;
+    bits.bmiHeader.biBitCount = 32;
+    void* pixels = nullptr;
+    HBITMAP picture = CreateDIBSection(nullptr, &bits, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    ASSERT_NE(picture, nullptr);
+    for (int i = 0; i < 16 * 16; ++i)
+        static_cast<std::uint32_t*>(pixels)[i] = (i / 16 + i % 16) % 8 < 4 ? 0xFF0060C0 : 0x80004080;
+
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenuW(file, MF_STRING, 1001, u"&Open...\tCtrl+O");
+    AppendMenuW(file, MF_STRING | MF_CHECKED, 1002, u"&Autosave");
+    AppendMenuW(file, MF_STRING | MF_GRAYED, 1003, u"&Print");
+    AppendMenuW(file, MF_STRING, 1004, u"&Export picture");
+    MENUITEMINFOW withPicture{};
+    withPicture.cbSize = sizeof withPicture;
+    withPicture.fMask = MIIM_BITMAP;
+    withPicture.hbmpItem = picture;
+    SetMenuItemInfoW(file, 1004, FALSE, &withPicture);
+    AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+    HMENU recent = CreatePopupMenu();
+    AppendMenuW(recent, MF_STRING, 1101, u"&1 Holiday.velmora");
+    AppendMenuW(recent, MF_STRING, 1102, u"&2 Wedding.velmora");
+    AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recent), u"&Recent");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), u"&File");
+    HMENU help = CreatePopupMenu();
+    AppendMenuW(help, MF_STRING, 2001, u"&About");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), u"&Help");
+
+    HWND w = frame(140, 110, 420, 200, GetSysColor(COLOR_WINDOW));
+    SetMenu(w, bar);
+    UINT command = 0;
+    handlers()[w] = [&](HWND, UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+        if (message != WM_COMMAND)
+            return false;
+        command = LOWORD(wParam);
+        result = 0;
+        return true;
+    };
+    struct Forget {
+        HWND window;
+        ~Forget() { handlers().erase(window); }
+    } forget{w};
+    settle();
+
+    auto centre = [&](HMENU menu, UINT position) {
+        RECT r{};
+        GetMenuItemRect(w, menu, position, &r);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    int step = 0;
+    std::string shot;
+    winapi::test::setIdleHook([&] {
+        auto present = [&] {
+            if (auto b = backend()) {
+                b->beforeWait();
+                XSync(b->display, False);
+            }
+            XSync(m_display, False);
+        };
+        RECT r{};
+        if (step == 0 && GetMenuItemRect(w, file, 5, &r)) {
+            step = 1;
+            const POINT p = centre(file, 5); // "Recent"
+            testsupport::clickAt(p.x, p.y);
+        } else if (step == 1 && GetMenuItemRect(w, recent, 1, &r)) {
+            step = 2;
+            present();
+            shot = testsupport::grabXWindow(DefaultRootWindow(m_display), "menu_bar_popup.png");
+            const POINT p = centre(recent, 1);
+            testsupport::clickAt(p.x, p.y);
+        }
+    });
+    winapi::test::setHangDeadline(std::chrono::milliseconds(10000));
+    const POINT fileItem = centre(bar, 0);
+    testsupport::clickAt(fileItem.x, fileItem.y);
+    const bool chosen = waitFor([&] { return command == 1102; });
+    winapi::test::setIdleHook(nullptr);
+    winapi::test::setHangDeadline(std::chrono::milliseconds(0));
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(step, 2);
+    EXPECT_FALSE(shot.empty());
+    SetMenu(w, nullptr);
+    DestroyMenu(bar);
+    DeleteObject(picture);
 }

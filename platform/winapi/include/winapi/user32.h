@@ -6,9 +6,9 @@
 // (user32/display.h), clipboard formats (user32/clipboard.h), window contexts
 // and the paint cycle (user32/paint.h), drawing helpers and system colours
 // (user32/draw.h), icons and cursors (user32/icons.h), module resources
-// (user32/resources.h), the "BUTTON" and "STATIC" controls
-// (user32/controls.h). Headless until a display backend joins it; menus and
-// the other controls are not here yet.
+// (user32/resources.h), the "BUTTON", "STATIC" and "EDIT" controls and the
+// caret (user32/controls.h), window scroll bars (user32/scroll.h), menus
+// (user32/menu.h). Headless until a display backend joins it.
 // The test harness is winapi/test/Harness.h.
 
 #include "winapi/user32/clipboard.h"
@@ -18,6 +18,8 @@
 #include "winapi/user32/geometry.h"
 #include "winapi/user32/icons.h"
 #include "winapi/user32/input.h"
+#include "winapi/user32/menu.h"
 #include "winapi/user32/paint.h"
 #include "winapi/user32/resources.h"
+#include "winapi/user32/scroll.h"
 #include "winapi/user32/window.h"

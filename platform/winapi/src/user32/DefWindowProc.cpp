@@ -38,13 +38,31 @@ LRESULT calcSize(HWND window, WPARAM wParam, LPARAM lParam)
 {
     if (!lParam)
         return 0;
+    RECT* rect =
+        wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+    HMENU menu = GetMenu(window);
+    int rows = 1;
+    if (menu) {
+        DWORD style = 0;
+        DWORD exStyle = 0;
+        {
+            UserState& state = userState();
+            std::lock_guard lock(state.mutex);
+            Window* w = findWindowLocked(window);
+            if (!w)
+                return 0;
+            style = w->style;
+            exStyle = w->exStyle;
+        }
+        const LONG frame = frameThickness(style, exStyle);
+        rows = menuBarRows(menu, std::max<LONG>(0, rect->right - rect->left - 2 * frame));
+    }
     UserState& state = userState();
     std::lock_guard lock(state.mutex);
     Window* w = findWindowLocked(window);
     if (!w)
         return 0;
-    RECT* rect =
-        wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+    w->menuRows = rows;
     *rect = defaultClientRect(*w, *rect);
     return 0;
 }

@@ -143,7 +143,7 @@ void moveFocusOutOf(HWND hidden)
 
 } // namespace
 
-Insets frameInsets(DWORD style, DWORD exStyle, bool menu, bool scrollBars)
+Insets frameInsets(DWORD style, DWORD exStyle, int menuRows, bool scrollBars)
 {
     Insets in;
     const POINT frame = frameOf(style, exStyle);
@@ -151,8 +151,8 @@ Insets frameInsets(DWORD style, DWORD exStyle, bool menu, bool scrollBars)
     in.top = in.bottom = frame.y;
     if (hasCaption(style))
         in.top += captionHeight(exStyle);
-    if (menu && !(style & WS_CHILD))
-        in.top += fixedMetric(SM_CYMENU);
+    if (menuRows > 0 && !(style & WS_CHILD))
+        in.top += menuRows * fixedMetric(SM_CYMENU);
     const POINT edge = edgeOf(exStyle);
     in.left += edge.x;
     in.right += edge.x;
@@ -176,7 +176,7 @@ RECT defaultClientRect(const Window& w, const RECT& window)
 {
     if (isMinimized(w))
         return RECT{window.left, window.top, window.left, window.top};
-    const Insets in = frameInsets(w.style, w.exStyle, w.menu != nullptr, true);
+    const Insets in = frameInsets(w.style, w.exStyle, menuRowsOf(w), true);
     RECT client{clampLong(std::int64_t(window.left) + in.left), clampLong(std::int64_t(window.top) + in.top),
                 clampLong(std::int64_t(window.right) - in.right),
                 clampLong(std::int64_t(window.bottom) - in.bottom)};
@@ -315,12 +315,12 @@ LRESULT defaultHitTest(HWND window, POINT screen)
         }
         band += caption;
     }
-    if (w->menu && !(w->style & WS_CHILD)) {
-        const LONG menu = fixedMetric(SM_CYMENU);
+    if (menuRowsOf(*w) > 0) {
+        const LONG menu = menuRowsOf(*w) * fixedMetric(SM_CYMENU);
         if (y < band + menu)
             return HTMENU;
     }
-    const Insets in = frameInsets(w->style, w->exStyle, w->menu != nullptr, false);
+    const Insets in = frameInsets(w->style, w->exStyle, menuRowsOf(*w), false);
     if (x < in.left || x >= width - in.right || y < in.top || y >= height - in.bottom)
         return HTBORDER;
     const bool vertical = (w->style & WS_VSCROLL) && x >= width - in.right - fixedMetric(SM_CXVSCROLL);
@@ -557,7 +557,7 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const Insets in = frameInsets(style & ~WS_CHILD, exStyle, menu != FALSE, false);
+    const Insets in = frameInsets(style & ~WS_CHILD, exStyle, menu ? 1 : 0, false);
     rect->left -= in.left;
     rect->top -= in.top;
     rect->right += in.right;

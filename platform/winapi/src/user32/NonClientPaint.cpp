@@ -61,7 +61,7 @@ void paintNonClient(HWND window)
     std::u16string title;
     bool active = false;
     HICON classIcon = nullptr;
-    bool menu = false;
+    int menuRows = 0;
     {
         LockedWindow w(window, Roots::Refused);
         if (!w)
@@ -73,7 +73,7 @@ void paintNonClient(HWND window)
         title = w->text;
         active = w.state().input.active == window;
         classIcon = w->smallIcon ? w->smallIcon : w->windowClass->smallIcon;
-        menu = w->menu && !(style & WS_CHILD);
+        menuRows = menuRowsOf(*w);
     }
     HDC dc = GetWindowDC(window);
     if (!dc)
@@ -98,7 +98,7 @@ void paintNonClient(HWND window)
         }
         InflateRect(&r, -frame, -frame);
     }
-    const Insets plain = frameInsets(style, exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), false, false);
+    const Insets plain = frameInsets(style, exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), 0, false);
     const LONG captionHeight = plain.top - frame;
     if (captionHeight > 0 && (style & WS_CAPTION) == WS_CAPTION) {
         RECT caption{r.left, r.top, r.right, r.top + captionHeight};
@@ -140,10 +140,14 @@ void paintNonClient(HWND window)
         SelectObject(dc, oldFont);
     }
     const NonClientPainters painters = nonClientPainters();
-    if (menu) {
+    if (menuRows > 0) {
         const LONG top = r.top + std::max<LONG>(captionHeight, 0);
-        paintPart(dc, RECT{r.left, top, r.right, top + fixedMetric(SM_CYMENU)}, bool(painters.menuBar),
-                  COLOR_MENUBAR, [&](const RECT& bar) { painters.menuBar(window, dc, bar); });
+        const RECT band{r.left, top, r.right, top + menuRows * fixedMetric(SM_CYMENU)};
+        if (painters.menuBar)
+            paintPart(dc, band, true, COLOR_MENUBAR,
+                      [&](const RECT& bar) { painters.menuBar(window, dc, bar); });
+        else
+            paintMenuBar(window, dc, band);
     }
     // The scroll bars and their corner, right of and below the client.
     RECT inside = client;
@@ -171,7 +175,7 @@ void paintNonClient(HWND window)
         paintScrollBars(window, dc);
     }
     // The client and static edges sit right round the client and its scroll bars.
-    const Insets all = frameInsets(style, exStyle, false, false);
+    const Insets all = frameInsets(style, exStyle, 0, false);
     const LONG edge = all.left - plain.left;
     if (edge > 0) {
         RECT box = inside;

@@ -504,6 +504,7 @@ HDC BeginPaint(HWND window, LPPAINTSTRUCT paint)
         return nullptr;
     }
     *paint = PAINTSTRUCT{};
+    caretBeforePaint(window);
     bool frame = false;
     {
         LockedWindow w(window);
@@ -537,11 +538,12 @@ HDC BeginPaint(HWND window, LPPAINTSTRUCT paint)
     return dc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT* paint)
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint)
 {
     if (!paint)
         return FALSE;
     releaseTargetDc(paint->hdc);
+    caretAfterPaint(window);
     return TRUE;
 }
 

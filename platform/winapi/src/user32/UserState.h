@@ -179,9 +179,10 @@ struct Window {
     LONG_PTR id = 0;
     HINSTANCE instance = nullptr;
     HMENU menu = nullptr;
-    RECT window{}; // in the parent's client coordinates
-    RECT client{}; // in the parent's client coordinates
-    RECT normal{}; // the rectangle of the restored window, same coordinates
+    int menuRows = 1; // of the menu bar, set by WM_NCCALCSIZE's default
+    RECT window{};    // in the parent's client coordinates
+    RECT client{};    // in the parent's client coordinates
+    RECT normal{};    // the rectangle of the restored window, same coordinates
     bool restoreToMaximized = false;
     std::vector<HWND> children; // z-order, topmost first
     std::u16string text;

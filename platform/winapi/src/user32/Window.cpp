@@ -7,6 +7,7 @@
 #include "user32/Backend.h"
 #include "user32/WindowManager.h"
 #include "user32/controls/Control.h"
+#include "winapi/user32/menu.h"
 
 #include <algorithm>
 #include <cstring>
@@ -996,6 +997,10 @@ BOOL SetMenu(HWND window, HMENU menu)
             return FALSE;
         if (w->style & WS_CHILD) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        if (menu && !IsMenu(menu)) {
+            SetLastError(ERROR_INVALID_MENU_HANDLE);
             return FALSE;
         }
         if (w->menu == menu)

@@ -67,8 +67,14 @@ struct Insets {
     LONG right = 0;
     LONG bottom = 0;
 };
-// The non-client model (user32/geometry.h); scroll bars only when asked.
-Insets frameInsets(DWORD style, DWORD exStyle, bool menu, bool scrollBars);
+// The non-client model (user32/geometry.h) with `menuRows` rows of menu
+// bar; scroll bars only when asked.
+Insets frameInsets(DWORD style, DWORD exStyle, int menuRows, bool scrollBars);
+// The rows of menu bar a window shows (0 without a bar).
+inline int menuRowsOf(const Window& w)
+{
+    return (w.menu && !(w.style & WS_CHILD)) ? w.menuRows : 0;
+}
 // The frame thickness alone (the part a maximised window pushes off-screen).
 LONG frameThickness(DWORD style, DWORD exStyle);
 // The client rectangle WM_NCCALCSIZE's default gives for a window rectangle.
@@ -182,6 +188,20 @@ HWND windowToPaintLocked(const ThreadQueue& queue, HWND filter);
 void paintScrollBars(HWND window, HDC dc);
 // A WM_NCLBUTTONDOWN on a bar: tracks it until the release; false elsewhere.
 bool scrollBarPress(HWND window, WPARAM hit, LPARAM lParam);
+
+// --- the menu bar (menus/MenuBar.cpp) ---
+
+// The rows a bar of `menu` takes in a band `width` pixels wide (at least 1).
+int menuBarRows(HMENU menu, LONG width);
+// Paints the window's bar into its window context; `band` holds every row.
+void paintMenuBar(HWND window, HDC dc, const RECT& band);
+
+// --- the caret (controls/Caret.cpp) ---
+
+// BeginPaint takes the caret of the window off the screen, EndPaint puts it
+// back.
+void caretBeforePaint(HWND window);
+void caretAfterPaint(HWND window);
 
 // --- loops (MoveSize.cpp) ---
 

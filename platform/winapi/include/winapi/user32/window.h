@@ -171,6 +171,10 @@ constexpr UINT WM_THEMECHANGED = 0x031A; // the theme library came or went
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 
+// Command ids of dialogs and answers of message boxes
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+
 // WM_SYSCOMMAND (the low four bits carry a detail: HTCAPTION with SC_MOVE
 // for a mouse move, the WMSZ_ edge with SC_SIZE)
 constexpr WPARAM SC_SIZE = 0xF000;
@@ -382,8 +386,8 @@ BOOL SetWindowTextW(HWND window, LPCWSTR text);
 int GetWindowTextW(HWND window, LPWSTR buffer, int size);
 int GetWindowTextLengthW(HWND window);
 
-// The menu bar of a top-level window (any non-null handle is taken as a menu
-// until menus exist); SetMenu recomputes the frame (SWP_FRAMECHANGED).
+// The menu bar of a top-level window (user32/menu.h); SetMenu recomputes the
+// frame (SWP_FRAMECHANGED), NULL removes the bar; the old bar stays alive.
 HMENU GetMenu(HWND window);
 BOOL SetMenu(HWND window, HMENU menu);
 

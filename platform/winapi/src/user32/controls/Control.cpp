@@ -1,6 +1,7 @@
 #include "user32/controls/Control.h"
 
 #include "user32/WindowManager.h"
+#include "user32/menus/Menu.h"
 
 #include <mutex>
 
@@ -89,6 +90,24 @@ void ensureControlClasses()
         wc.lpfnWndProc = staticProcedure;
         wc.lpszClassName = u"STATIC";
         registerSystemClass(wc);
+        wc.style = CS_DBLCLKS;
+        wc.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
+        wc.lpfnWndProc = editProcedure;
+        wc.lpszClassName = u"EDIT";
+        registerSystemClass(wc);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = comboBoxProcedure;
+        wc.lpszClassName = u"COMBOBOX";
+        registerSystemClass(wc);
+        wc.style = 0;
+        wc.lpfnWndProc = comboListProcedure;
+        wc.lpszClassName = u"ComboLBox";
+        registerSystemClass(wc);
+        wc.lpfnWndProc = popupMenuProcedure;
+        wc.lpszClassName = u"#32768";
+        registerSystemClass(wc);
+        setMenuHook(trackMenuBar);
         runClassRegistrars();
     });
 }

@@ -64,5 +64,8 @@ DWORD styleOf(HWND window);
 void ensureControlClasses();
 LRESULT buttonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT staticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT editProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT comboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT comboListProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 } // namespace winapi::detail
