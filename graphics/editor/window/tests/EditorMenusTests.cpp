@@ -26,6 +26,7 @@
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
+#include <wx/xrc/xmlres.h>
 
 #include <deque>
 #include <string>
@@ -99,6 +100,12 @@ struct MenusWindow {
     MenusWindow()
     {
         CSkinManager::getInstance()->setArtFolder(wxFileName::DirName(VELMORA_DATA_DIR "/skins/graphics"));
+        // The element dialogs the commands open take their layouts from here.
+        static const bool resources = [] {
+            wxXmlResource::Get()->InitAllHandlers();
+            return wxXmlResource::Get()->Load(VELMORA_DATA_DIR "/skins/default/halv.xrc");
+        }();
+        EXPECT_TRUE(resources);
         frame = new wxFrame(nullptr, wxID_ANY, "menus", wxDefaultPosition, wxSize(640, 480));
         editor = new CEditor(frame, wxID_ANY);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
