@@ -235,6 +235,23 @@ TEST_F(Menus, TheBarTakesRowsOfTheNonClientArea)
     DrawMenuBar(window);
     EXPECT_EQ(clientRect(window).bottom, before.bottom - 20);
 
+    // a right-justified item and those after it end at the bar's right edge
+    AppendMenuW(bar, MF_STRING | MF_RIGHTJUSTIFY, 3100, u"&Help");
+    AppendMenuW(bar, MF_STRING, 3101, u"&About");
+    DrawMenuBar(window);
+    const int count = GetMenuItemCount(bar);
+    RECT help{};
+    RECT about{};
+    RECT first{};
+    ASSERT_TRUE(GetMenuItemRect(window, bar, count - 2, &help));
+    ASSERT_TRUE(GetMenuItemRect(window, bar, count - 1, &about));
+    ASSERT_TRUE(GetMenuItemRect(window, bar, 0, &first));
+    EXPECT_EQ(about.right, origin.x + (clientRect(window).right - clientRect(window).left));
+    EXPECT_EQ(help.right, about.left);
+    EXPECT_EQ(help.top, first.top);
+    DeleteMenu(bar, 3101, MF_BYCOMMAND);
+    DeleteMenu(bar, 3100, MF_BYCOMMAND);
+
     EXPECT_TRUE(SetMenu(window, nullptr));
     EXPECT_TRUE(IsMenu(bar)); // removing the bar keeps it
     EXPECT_EQ(clientRect(window), before);

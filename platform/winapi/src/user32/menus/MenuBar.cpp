@@ -94,6 +94,22 @@ std::vector<RECT> menuBarLayout(HMENU menu, LONG width, int* rows)
         rects.push_back(RECT{x, y, x + w, y + height});
         x += w;
     }
+    // A right-justified item and the rest of its row move to the row's end.
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!(items[i].type & MFT_RIGHTJUSTIFY))
+            continue;
+        std::size_t end = i;
+        while (end + 1 < rects.size() && rects[end + 1].top == rects[i].top)
+            ++end;
+        const LONG shift = width - rects[end].right;
+        if (shift > 0) {
+            for (std::size_t k = i; k <= end; ++k) {
+                rects[k].left += shift;
+                rects[k].right += shift;
+            }
+        }
+        i = end;
+    }
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     if (rows)
