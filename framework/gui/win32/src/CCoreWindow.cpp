@@ -262,8 +262,8 @@ bool CCoreWindow::handleMessage(winapi::LRESULT* result, winapi::UINT message, w
         return onWindowPosChanging(result, reinterpret_cast<WINDOWPOS*>(lParam));
     case WM_WINDOWPOSCHANGED:
         return onWindowPosChanged(result, lParam);
-    case WM_NOTIFY_MESSAGE:
-        return onNotify(result, wParam, reinterpret_cast<NotifyHeader*>(lParam));
+    case winapi::WM_NOTIFY:
+        return onNotify(result, wParam, reinterpret_cast<winapi::NMHDR*>(lParam));
     case WM_NCDESTROY:
         return onNcDestroy(result, wParam, lParam);
     case WM_COMMAND:
@@ -287,7 +287,7 @@ bool CCoreWindow::handleMessage(winapi::LRESULT* result, winapi::UINT message, w
         return onExitSizeMove(result);
     case WM_MOUSELEAVE:
         return onMouseLeave(result);
-    case WM_THEMECHANGED_MESSAGE:
+    case winapi::WM_THEMECHANGED:
         return onThemeChanged(result);
     case WM_CORE_APPLY_PLACEMENT:
         applyDeferredPlacement();
@@ -479,7 +479,7 @@ void CCoreWindow::setMouseInside(bool inside)
     m_mouseInside = inside;
 }
 
-bool CCoreWindow::onNotify(winapi::LRESULT* result, winapi::WPARAM wParam, NotifyHeader* header)
+bool CCoreWindow::onNotify(winapi::LRESULT* result, winapi::WPARAM wParam, winapi::NMHDR* header)
 {
     CCoreWindow* core = header ? fromHandle(header->hwndFrom) : nullptr;
     if (!core) {

@@ -43,7 +43,7 @@ protected:
         calls.push_back("command " + std::to_string(code) + " " + std::to_string(id));
         return false;
     }
-    bool handleNotify(wa::LRESULT*, wa::WPARAM, gui::win32::NotifyHeader* header) override
+    bool handleNotify(wa::LRESULT*, wa::WPARAM, wa::NMHDR* header) override
     {
         calls.push_back("notify " + std::to_string(header->code));
         return false;
@@ -337,8 +337,8 @@ TEST_F(CoreWindow, NotificationsAreReflectedToTheirSenders)
     wa::HWND control = child(u"BUTTON", wa::BS_OWNERDRAW, 10, 10, 80, 30, 1003);
     P<RecordingCore> core = attach(control);
     wa::RedrawWindow(control, nullptr, nullptr, wa::RDW_INVALIDATE | wa::RDW_UPDATENOW);
-    gui::win32::NotifyHeader header{control, 1003, 77};
-    wa::SendMessageW(top, gui::win32::WM_NOTIFY_MESSAGE, 1003, reinterpret_cast<wa::LPARAM>(&header));
+    wa::NMHDR header{control, 1003, 77};
+    wa::SendMessageW(top, wa::WM_NOTIFY, 1003, reinterpret_cast<wa::LPARAM>(&header));
     wa::SendMessageW(top, wa::WM_HSCROLL, 4, reinterpret_cast<wa::LPARAM>(control));
     wa::SendMessageW(top, wa::WM_HSCROLL, 4, reinterpret_cast<wa::LPARAM>(top));
     wa::SendMessageW(top, wa::WM_CTLCOLORSTATIC, 0, reinterpret_cast<wa::LPARAM>(control));

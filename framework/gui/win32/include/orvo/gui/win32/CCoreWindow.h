@@ -14,20 +14,12 @@
 #include "orvo/gui/Window.h"
 #include "orvo/gui/win32/IWin32CoreWindow.h"
 #include "orvo/gui/win32/IWin32WindowSystem.h"
+#include "winapi/comctl32.h"
 
 #include <cstdint>
 
 namespace orvo::gui::win32 {
 
-// The header every WM_NOTIFY notification starts with (NMHDR's layout).
-struct NotifyHeader {
-    winapi::HWND hwndFrom;
-    winapi::UINT_PTR idFrom;
-    winapi::UINT code;
-};
-
-constexpr winapi::UINT WM_NOTIFY_MESSAGE = 0x004E;
-constexpr winapi::UINT WM_THEMECHANGED_MESSAGE = 0x031A;
 // Posted by a top-level core window to itself: apply the placement asked for
 // while it was minimised.
 constexpr winapi::UINT WM_CORE_APPLY_PLACEMENT = 4444;
@@ -245,8 +237,8 @@ protected:
     virtual bool eraseBackground(winapi::LRESULT* result, winapi::HDC dc);
     virtual bool onMouseMove(winapi::LRESULT* result, winapi::WPARAM keys, std::int32_t x, std::int32_t y);
     virtual bool onMouseLeave(winapi::LRESULT* result);
-    virtual bool onNotify(winapi::LRESULT* result, winapi::WPARAM wParam, NotifyHeader* header);
-    virtual bool handleNotify(winapi::LRESULT*, winapi::WPARAM, NotifyHeader*) { return false; }
+    virtual bool onNotify(winapi::LRESULT* result, winapi::WPARAM wParam, winapi::NMHDR* header);
+    virtual bool handleNotify(winapi::LRESULT*, winapi::WPARAM, winapi::NMHDR*) { return false; }
     virtual bool onSetFocus(winapi::LRESULT* result);
     virtual bool onKillFocus(winapi::LRESULT* result);
     virtual bool onInitMenu(winapi::LRESULT* result, winapi::HMENU menu);
