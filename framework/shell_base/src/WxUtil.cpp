@@ -1,6 +1,7 @@
 #include "wxutil/WxUtil.h"
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <cstdlib>
 #include <langinfo.h>
@@ -26,6 +27,8 @@ wxString readUserDecimalSeparator()
 
 std::mutex separatorOverrideLock;
 wxString separatorOverride;
+// Keeps the lock off the common path: no override set.
+std::atomic<bool> separatorOverridden{false};
 
 } // namespace
 
@@ -33,12 +36,13 @@ void detail::overrideLocaleDecimalSeparator(const wxString& separator)
 {
     const std::lock_guard<std::mutex> lock(separatorOverrideLock);
     separatorOverride = separator;
+    separatorOverridden = !separator.empty();
 }
 
 wxString getLocaleDecimalSeparator()
 {
     static const wxString separator = readUserDecimalSeparator();
-    {
+    if (separatorOverridden) {
         const std::lock_guard<std::mutex> lock(separatorOverrideLock);
         if (!separatorOverride.empty()) {
             return separatorOverride;

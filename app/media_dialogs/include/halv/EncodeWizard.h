@@ -132,8 +132,8 @@ public:
     wxString getServiceTitle() const;
     wxString getServiceDescription() const;
     wxString getServiceKeywords() const;
-    bool isDvdTarget() const { return m_dvdTarget; }
-    bool isBlurayTarget() const { return m_blurayTarget; }
+    bool isDvdTarget() const { return m_disc.dvd; }
+    bool isBlurayTarget() const { return m_disc.bluRay; }
     // The disc page is never built: its answers are those of an empty page
     // unless set (tests); the disc kind sets the two targets.
     struct DiscAnswers {
@@ -146,12 +146,7 @@ public:
         double burnSpeed = -1.0;
         bool profileFormat = false;
     };
-    void setDiscAnswers(const DiscAnswers& answers)
-    {
-        m_disc = answers;
-        m_dvdTarget = answers.dvd;
-        m_blurayTarget = answers.bluRay;
-    }
+    void setDiscAnswers(const DiscAnswers& answers) { m_disc = answers; }
     wxString getDiscLabel() const { return m_disc.label; }
     bool isPalSelected() const { return m_disc.pal; }
     bool isAddMenuChecked() const { return m_disc.addMenu; }
@@ -227,8 +222,6 @@ private:
     std::vector<wxWindow*> m_contentPanels;
     graphics::components::CQualityControlGauge* m_gauge = nullptr;
     std::int64_t m_expectedFileSize = 0;
-    bool m_dvdTarget = false;
-    bool m_blurayTarget = false;
     DiscAnswers m_disc;
 };
 

@@ -466,17 +466,11 @@ void CKenBurnsDialog::paintRectangle(graphics::CPaintContext& context, CKenBurns
     gc->setPen(*wxTRANSPARENT_PEN);
     const double left = box.x, right = box.x + box.width, top = box.y, bottom = box.y + box.height;
     const double pageRight = page.x + page.width, pageBottom = page.y + page.height;
-    fillRectangleBetween(*gc, left, page.y, right, top);
-    fillRectangleBetween(*gc, left, bottom, right, pageBottom);
-    fillRectangleBetween(*gc, page.x, page.y, left, pageBottom);
-    fillRectangleBetween(*gc, right, page.y, pageRight, pageBottom);
+    graphics::fillRectangleBetween(*gc, left, page.y, right, top);
+    graphics::fillRectangleBetween(*gc, left, bottom, right, pageBottom);
+    graphics::fillRectangleBetween(*gc, page.x, page.y, left, pageBottom);
+    graphics::fillRectangleBetween(*gc, right, page.y, pageRight, pageBottom);
     gc->getGraphicsContext()->Flush();
-}
-
-void CKenBurnsDialog::fillRectangleBetween(graphics::TEffectGraphicsContext& context, double x1, double y1,
-                                           double x2, double y2)
-{
-    graphics::fillRectangleBetween(context, x1, y1, x2, y2);
 }
 
 bool CKenBurnsDialog::updatePreview(vantel::wx::preview::CwxPreviewPanel* panel)

@@ -76,11 +76,6 @@ CTrackListBoxCreditsItem::CTrackListBoxCreditsItem(IDynamicRowListBoxRow* row, C
 
 CTrackListBoxCreditsItem::~CTrackListBoxCreditsItem() = default;
 
-orvo::P<CCreditsWizardResult> CTrackListBoxCreditsItem::getCredits() const
-{
-    return m_credits;
-}
-
 std::int32_t CTrackListBoxCreditsItem::getPosition() const
 {
     return m_credits ? m_credits->getPosition() : CCreditsWizardResult::kBegin;

@@ -362,7 +362,6 @@ void CSlideshowTrackListBox::endResize(bool cancelled)
     }
     computeAutomaticLengths();
     relayoutWithRemembered(false, false);
-    relayoutCredits();
 }
 
 void CSlideshowTrackListBox::pasteOnto(CDynamicRowListBoxRowItem* item)
@@ -426,15 +425,13 @@ void CSlideshowTrackListBox::showContextMenu(CDynamicRowListBoxRowItem* item, wx
         const wxString paste = localized("halv.CHalvernTracklistBox.pastemenuitem", "Paste");
         const wxString edit = localized("halv.CHalvernTracklistBox.editmenuitem", "Edit");
         const wxBitmap* settings = skinBitmap("16x16_transition_settings.png");
+        const bool credits = orvo::dynamicCast<CTrackListBoxCreditsItem>(item) != nullptr;
         const bool subtitle = orvo::dynamicCast<CTrackListBoxSubtitleItem>(item) != nullptr;
-        if (orvo::dynamicCast<CTrackListBoxCreditsItem>(item)) {
-            menu.AppendSeparator();
-            appendEntry(menu, kEditSubtitleMenuId, edit, skinBitmap("16x16_video_beginend.png"));
-        } else if (subtitle) {
+        if (credits || subtitle) {
             menu.AppendSeparator();
             appendEntry(menu, kEditSubtitleMenuId, edit, skinBitmap("16x16_video_beginend.png"));
         }
-        if (orvo::dynamicCast<CTrackListBoxCreditsItem>(item)) {
+        if (credits) {
             // Edit only: the Delete button deletes it.
         } else if (orvo::dynamicCast<CTrackListBoxVideoTransitionItem>(item)) {
             menu.AppendSeparator();

@@ -317,35 +317,35 @@ void CEditor::appendAccelerators(std::vector<wxAcceleratorEntry>& entries)
 
 // ---- update rules ----
 
-void CEditor::onUpdateR1(wxUpdateUIEvent& event)
+void CEditor::onUpdateNeedsDocument(wxUpdateUIEvent& event)
 {
     event.Enable(getDocument() && !m_locked);
 }
 
-void CEditor::onUpdateR2(wxUpdateUIEvent& event)
+void CEditor::onUpdateNeedsSelection(wxUpdateUIEvent& event)
 {
     event.Enable(!m_locked && !m_selection.empty());
 }
 
-void CEditor::onUpdateR3(wxUpdateUIEvent& event)
+void CEditor::onUpdateNeedsOneSelected(wxUpdateUIEvent& event)
 {
     event.Enable(!m_locked && m_selection.size() == 1);
 }
 
-void CEditor::onUpdateR4(wxUpdateUIEvent& event)
+void CEditor::onUpdateCanReorder(wxUpdateUIEvent& event)
 {
     orvo::P<graphics::CGraphicDocument> document = getDocument();
     event.Enable(!m_locked && !m_selection.empty() && document &&
                  std::int32_t(m_selection.size()) < document->getElementCount());
 }
 
-void CEditor::onUpdateR5(wxUpdateUIEvent& event)
+void CEditor::onUpdateHasElements(wxUpdateUIEvent& event)
 {
     orvo::P<graphics::CGraphicDocument> document = getDocument();
     event.Enable(!m_locked && document && document->getElementCount() > 0);
 }
 
-void CEditor::onUpdateR6(wxUpdateUIEvent& event)
+void CEditor::onUpdateCanPaste(wxUpdateUIEvent& event)
 {
     bool enabled = getDocument() && !m_locked;
     if (enabled) {
@@ -355,7 +355,7 @@ void CEditor::onUpdateR6(wxUpdateUIEvent& event)
     event.Enable(enabled);
 }
 
-void CEditor::onUpdateR7(wxUpdateUIEvent& event)
+void CEditor::onUpdateHasBackground(wxUpdateUIEvent& event)
 {
     orvo::P<graphics::CGraphicDocument> document = getDocument();
     event.Enable(document && !m_locked && document->hasElementWithTag("background"));

@@ -106,8 +106,6 @@ public:
     void paintRectangleLabels(graphics::components::IView* view, graphics::CPaintContext& context);
     void paintRectangle(graphics::CPaintContext& context, CKenBurnsElement* element, const wxColour& colour,
                         const wxString& label, bool selected);
-    static void fillRectangleBetween(graphics::TEffectGraphicsContext& context, double x1, double y1,
-                                     double x2, double y2);
 
     // The picture in a movie of the current rectangles, loaded into the panel.
     bool updatePreview(vantel::wx::preview::CwxPreviewPanel* panel);

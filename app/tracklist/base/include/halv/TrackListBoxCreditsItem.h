@@ -28,7 +28,6 @@ public:
                              double end);
     ~CTrackListBoxCreditsItem() override;
 
-    orvo::P<CCreditsWizardResult> getCredits() const;
     CCreditsWizardResult* peekCredits() const { return m_credits.get(); }
     // The description's position (0 beginning, 1 end, 2 inside).
     std::int32_t getPosition() const;

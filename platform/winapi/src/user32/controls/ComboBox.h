@@ -27,8 +27,6 @@ struct ComboState : ControlState {
     bool sizing = false; // our own SetWindowPos to the field height
 };
 
-// The combo box a drop list belongs to, and its state.
-HWND comboOfList(HWND list);
 // Paints the open list; scrolls it (WM_VSCROLL codes and the wheel).
 void paintComboList(HWND combo, HWND list, HDC dc, ComboState& state);
 void scrollComboList(HWND combo, ComboState& state, int top);

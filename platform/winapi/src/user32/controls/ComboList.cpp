@@ -19,12 +19,6 @@ struct ListState : ControlState {
 
 } // namespace
 
-HWND comboOfList(HWND list)
-{
-    auto state = stateOf<ListState>(list);
-    return state ? state->combo : nullptr;
-}
-
 void paintComboList(HWND combo, HWND list, HDC dc, ComboState& state)
 {
     RECT client{};

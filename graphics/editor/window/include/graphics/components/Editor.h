@@ -452,14 +452,14 @@ private:
     void onAssignCommand(wxCommandEvent& event);
     void onArrangeCommand(wxCommandEvent& event);
     void onAcquireCommand(wxCommandEvent& event);
-    // Update rules R1 to R12.
-    void onUpdateR1(wxUpdateUIEvent& event);
-    void onUpdateR2(wxUpdateUIEvent& event);
-    void onUpdateR3(wxUpdateUIEvent& event);
-    void onUpdateR4(wxUpdateUIEvent& event);
-    void onUpdateR5(wxUpdateUIEvent& event);
-    void onUpdateR6(wxUpdateUIEvent& event);
-    void onUpdateR7(wxUpdateUIEvent& event);
+    // The menu entries' update rules.
+    void onUpdateNeedsDocument(wxUpdateUIEvent& event);
+    void onUpdateNeedsSelection(wxUpdateUIEvent& event);
+    void onUpdateNeedsOneSelected(wxUpdateUIEvent& event);
+    void onUpdateCanReorder(wxUpdateUIEvent& event);
+    void onUpdateHasElements(wxUpdateUIEvent& event);
+    void onUpdateCanPaste(wxUpdateUIEvent& event);
+    void onUpdateHasBackground(wxUpdateUIEvent& event);
     void onUpdateRotateCommands(wxUpdateUIEvent& event);
     void onUpdateFlipCommands(wxUpdateUIEvent& event);
     void onUpdatePlayAnimation(wxUpdateUIEvent& event);
