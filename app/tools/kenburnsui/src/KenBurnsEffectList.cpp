@@ -6,6 +6,7 @@
 #include "orvo/Exceptions.h"
 #include "wxutil/StringLocalizer.h"
 #include "wxutil/WxString.h"
+#include "wxutil/WxUtil.h"
 
 #include <wx/button.h>
 #include <wx/imaglist.h>
@@ -43,14 +44,6 @@ wxBitmap templateIcon(const wxString& name)
     if (image.HasAlpha())
         image.ConvertAlphaToMask();
     return wxBitmap(image);
-}
-
-const wxXmlNode* child(const wxXmlNode* parent, const char* name)
-{
-    for (const wxXmlNode* node = parent ? parent->GetChildren() : nullptr; node; node = node->GetNext())
-        if (node->GetType() == wxXML_ELEMENT_NODE && node->GetName() == name)
-            return node;
-    return nullptr;
 }
 
 } // namespace
@@ -91,7 +84,8 @@ bool CKenBurnsEffectList::readFile(const wxFileName& file, bool user)
         if (!file.FileExists() || !document.Load(file.GetFullPath(), "UTF-8"))
             return false;
     }
-    const wxXmlNode* effects = child(document.GetRoot(), "effects");
+    const wxXmlNode* effects =
+        document.GetRoot() ? wxutil::findChild(document.GetRoot(), "effects") : nullptr;
     if (!effects)
         return true;
     int index = 0;
@@ -139,20 +133,14 @@ void CKenBurnsEffectList::writeTemplates()
     wxXmlDocument document;
     auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "halvern");
     document.SetRoot(root);
-    auto* effects = new wxXmlNode(root, wxXML_ELEMENT_NODE, "effects");
-    wxXmlNode* last = nullptr;
+    wxutil::CXmlChildAppender effects(new wxXmlNode(root, wxXML_ELEMENT_NODE, "effects"));
     for (size_t row = 0; row < m_params.size(); ++row) {
         if (!m_user[row])
             continue;
         auto* effect = new wxXmlNode(wxXML_ELEMENT_NODE, "effect");
         effect->AddAttribute("text", m_names[row]);
         m_params[row]->writeXml(effect);
-        // In row order: after the previous one.
-        if (last)
-            effects->InsertChildAfter(effect, last);
-        else
-            effects->AddChild(effect);
-        last = effect;
+        effects.append(effect);
     }
     const wxString temporary = file.GetFullPath() + ".tmp";
     bool saved = false;
