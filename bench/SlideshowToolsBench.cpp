@@ -97,9 +97,8 @@ void benchDrag(halv::CKenBurnsDialog* dialog)
     const auto dragBegin = Clock::now();
     for (int i = 1; i <= kSteps; ++i) {
         g_pointer = editor->ClientToScreen(start - wxPoint(2 * i, i));
+        // Repaints the editor itself, as a pointer move does.
         editor->feedDrag();
-        editor->Refresh();
-        editor->Update();
     }
     const double drag = msSince(dragBegin);
     editor->endDrag(true);
