@@ -4,6 +4,7 @@
 #include "halv/HalvernApp.h"
 #include "orvo/Random.h"
 #include "vantel/infilexml/InfileFilters.h"
+#include "wxutil/GuiThread.h"
 #include "wxutil/StringLocalizer.h"
 
 #include <algorithm>
@@ -83,6 +84,9 @@ CKenBurnsRandomParams::CKenBurnsRandomParams() : m_horizontal(0.05f), m_vertical
 void CKenBurnsRandomParams::randomize(double& startX, double& startY, double& startZ, double& endX,
                                       double& endY, double& endZ)
 {
+    // The application's generator has no lock: writers off the GUI thread
+    // take values drawn here before.
+    wxutil::requireGuiThread("drawing a random Ken Burns motion");
     drawRandomKenBurnsMotion(*getApp()->getRandomNumberGenerator(), m_horizontal, m_vertical, m_zoom, startX,
                              startY, startZ, endX, endY, endZ);
 }

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/init.h>
+
 #include <array>
 #include <cmath>
 #include <set>
+#include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -111,6 +115,28 @@ TEST(KenBurnsRandom, DrawsTheSeventeenMotionsEvenly)
     }
     EXPECT_EQ(seen.size(), 17u);
     EXPECT_FALSE(seen.count(Motion{0, 0, 0, -x, x, z})) << "-X, Y is no zoom-in target";
+}
+
+void ignoreAssertion(const wxString&, int, const wxString&, const wxString&, const wxString&) {}
+
+TEST(KenBurnsRandom, IsDrawnOnTheGuiThreadOnly)
+{
+    wxInitializer wx;
+    ASSERT_TRUE(wx.IsOk());
+    const orvo::P<halv::CKenBurnsRandomParams> params = orvo::createObject<halv::CKenBurnsRandomParams>();
+    Motion m{};
+    EXPECT_NO_THROW(params->randomize(m[0], m[1], m[2], m[3], m[4], m[5]));
+    const wxAssertHandler_t previous = wxSetAssertHandler(ignoreAssertion);
+    bool refused = false;
+    std::thread([&] {
+        try {
+            params->randomize(m[0], m[1], m[2], m[3], m[4], m[5]);
+        } catch (const std::logic_error&) {
+            refused = true;
+        }
+    }).join();
+    wxSetAssertHandler(previous);
+    EXPECT_TRUE(refused);
 }
 
 } // namespace
