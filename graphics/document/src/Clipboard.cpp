@@ -25,10 +25,12 @@ orvo::P<CClipboard> makeClipboard()
     return orvo::createObject<CClipboard>();
 }
 
-// Open for the scope; closed whatever happens inside.
+// Open for the scope; closed whatever happens inside. A query waits for the
+// selection's owner in a nested event loop, where an update handler may ask
+// again: that inner use finds the clipboard open and gets nothing.
 class COpenClipboard {
 public:
-    COpenClipboard() : m_open(wxTheClipboard->Open()) {}
+    COpenClipboard() : m_open(!wxTheClipboard->IsOpened() && wxTheClipboard->Open()) {}
     ~COpenClipboard()
     {
         if (m_open) {

@@ -196,3 +196,16 @@ TEST(Clipboard, CopyAndPasteWithinTheProcess)
     EXPECT_EQ(pasted->getElementCount(), 2);
     EXPECT_NE(pasted->getElement(0).get(), document->getElement(0).get());
 }
+
+TEST(Clipboard, AUseWhileItIsOpenGetsNothing)
+{
+    const orvo::P<CClipboard>& clipboard = CClipboard::getInstance();
+    clipboard->copy(*twoFigures());
+    ASSERT_TRUE(wxTheClipboard->Open());
+    // As from an update handler inside another query's wait: no assertion.
+    EXPECT_FALSE(clipboard->hasGraphicDocument());
+    EXPECT_FALSE(clipboard->getGraphicDocument());
+    EXPECT_TRUE(wxTheClipboard->IsOpened()) << "the outer use keeps it open";
+    wxTheClipboard->Close();
+    EXPECT_TRUE(clipboard->hasGraphicDocument());
+}
