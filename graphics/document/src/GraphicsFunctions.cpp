@@ -21,8 +21,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <langinfo.h>
 #include <locale.h>
+#include <string>
+#include <utility>
 
 namespace graphics {
 
@@ -309,12 +312,10 @@ void detail::overrideMeasurementSystem(int system)
     measurementOverride.store(system);
 }
 
-int getMeasurementSystem()
+namespace {
+
+int readMeasurementSystem()
 {
-    int forced = measurementOverride.load();
-    if (forced >= 0) {
-        return forced;
-    }
     // The user's setting, read without touching the process's own locale.
     locale_t user = newlocale(LC_MEASUREMENT_MASK, "", locale_t(0));
     if (user == locale_t(0)) {
@@ -327,6 +328,38 @@ int getMeasurementSystem()
     }
     freelocale(user);
     return result;
+}
+
+// What newlocale(LC_MEASUREMENT_MASK, "") depends on.
+std::string measurementLocaleKey()
+{
+    std::string key;
+    for (const char* name : {"LC_ALL", "LC_MEASUREMENT", "LANG", "LOCPATH"}) {
+        const char* value = std::getenv(name);
+        key += value ? value : "";
+        key += '\n';
+    }
+    return key;
+}
+
+} // namespace
+
+int getMeasurementSystem()
+{
+    int forced = measurementOverride.load();
+    if (forced >= 0) {
+        return forced;
+    }
+    // Rulers ask for every label; loading a locale each time cost more than
+    // drawing them. Asked again when the environment changes.
+    thread_local std::string cachedKey;
+    thread_local int cached = -1;
+    std::string key = measurementLocaleKey();
+    if (cached < 0 || key != cachedKey) {
+        cached = readMeasurementSystem();
+        cachedKey = std::move(key);
+    }
+    return cached;
 }
 
 wxString formatNumber(double x, int width, int decimals)
