@@ -47,8 +47,6 @@ void shadeBand(wxImage& image, const wxRect& band, bool horizontal, bool rising,
 
 // The tiles a scrolling page keeps: the view meets at most two rows.
 constexpr std::int32_t kScrollingTileCache = 2;
-// The page size of fading credits, pixels wide.
-constexpr int kSlideWidth = 600;
 // The alpha cap of credits over the pictures.
 constexpr int kOverlayAlpha = 120;
 
@@ -92,8 +90,10 @@ wxImage renderCreditsFrame(CCreditsWizardResult& credits, double elapsed, bool& 
         info.background = background.get();
         info.backgroundType = CCreditsWizardResult::backgroundTypeToString(type);
         info.totalDuration = credits.getDuration();
-        info.frameWidth = kSlideWidth;
-        info.frameHeight = static_cast<int>(kSlideWidth / aspect);
+        // At the output size, as the background: a page drawn smaller would
+        // crop a picture background to its top-left part.
+        info.frameWidth = output.width;
+        info.frameHeight = output.height;
         info.time = elapsed;
         info.maxAlpha = kOverlayAlpha;
         drawn = graphics::renderSlideBitmap(std::move(info));
@@ -102,11 +102,7 @@ wxImage renderCreditsFrame(CCreditsWizardResult& credits, double elapsed, bool& 
     }
     if (!drawn || !drawn->IsOk())
         return wxImage();
-    wxImage image = drawn->ConvertToImage();
-    // Pages are drawn 600 wide: brought to the output so that the overlay
-    // covers the frame it lies on.
-    if (image.GetWidth() != output.width || image.GetHeight() != output.height)
-        image = image.Scale(output.width, output.height, wxIMAGE_QUALITY_HIGH);
+    const wxImage image = drawn->ConvertToImage();
     return overlay ? limitImageAlpha(image, kOverlayAlpha) : opaque(image);
 }
 

@@ -177,6 +177,34 @@ TESTSUPPORT_CHILD_ROLE(creditsFrames)
         ADD_FAILURE() << "no fading frame";
     }
 
+    // Over a picture: the whole picture fills the frame, its right half and
+    // its lower rows as well as the top-left corner.
+    wxImage halves(320, 180);
+    halves.SetRGB(wxRect(0, 0, 160, 180), 200, 0, 0);
+    halves.SetRGB(wxRect(160, 0, 160, 180), 0, 200, 0);
+    const wxString halvesPath = wxString::FromUTF8((dir.path() / "halves.png").string());
+    EXPECT_TRUE(halves.SaveFile(halvesPath, wxBITMAP_TYPE_PNG));
+    const orvo::P<halv::CCreditsWizardResult> onPicture = halv::CCreditsWizardResult::clone(*fading);
+    onPicture->setBackgroundImage(wxFileName(halvesPath));
+    const std::unique_ptr<wxBitmap> pictured =
+        halv::renderFrameAtTime({creditsItem(onPicture.get(), 0)}, 1.5, nullptr, true, false, true, grey);
+    if (pictured) {
+        const wxImage image = pictured->ConvertToImage();
+        EXPECT_EQ(image.GetSize(), wxSize(W, H));
+        for (const wxPoint at : {wxPoint(W / 4, H - 4), wxPoint(3, 3)}) {
+            EXPECT_NEAR(image.GetRed(at.x, at.y), 200, 8) << "left half at " << at.x << "," << at.y;
+            EXPECT_NEAR(image.GetGreen(at.x, at.y), 0, 8);
+        }
+        for (const wxPoint at : {wxPoint(3 * W / 4, H - 4), wxPoint(W - 4, 3)}) {
+            EXPECT_NEAR(image.GetGreen(at.x, at.y), 200, 8) << "right half at " << at.x << "," << at.y;
+            EXPECT_NEAR(image.GetRed(at.x, at.y), 0, 8);
+        }
+        EXPECT_GT(rowBrightness(image, int(14 * H / screen)), rowBrightness(image, H - 4) + 40)
+            << "the page's bar over the picture";
+    } else {
+        ADD_FAILURE() << "no frame over a picture";
+    }
+
     // Scrolling credits over the pictures: a page one and a half screens
     // high with three bars, 8 s. They lie over the picture, at most 120.
     const wxString dark = writePicture(dir, "dark.png", 320, 180, 10, 10, 10);
