@@ -66,7 +66,13 @@ wxImage renderCreditsFrame(CCreditsWizardResult& credits, double elapsed, bool& 
     const int type = credits.getBackgroundType();
     overlay = type == kBackgroundTransparent;
     std::unique_ptr<wxBitmap> background;
-    if (!overlay) {
+    if (type == kBackgroundColour) {
+        // A plain colour needs no scaling.
+        const wxColour colour = credits.getColour();
+        wxImage plain(output.width, output.height, false);
+        plain.SetRGB(wxRect(plain.GetSize()), colour.Red(), colour.Green(), colour.Blue());
+        background = std::make_unique<wxBitmap>(plain, 24);
+    } else if (!overlay) {
         const std::unique_ptr<wxBitmap> made = createBackgroundBitmap(
             type, aspect, credits.getBackgroundImage().GetFullPath(), credits.getColour());
         // A picture that is not there leaves the credits on black.
