@@ -60,7 +60,7 @@ std::int32_t drawTitle(void*, const char*, std::size_t, const char*, std::int32_
 
 // "fade": two pages over a colour; "scroll": a transparent page of
 // kScreens screens.
-std::int32_t drawCredits(void*, const char* base64, std::size_t length, std::int32_t width,
+std::int32_t drawCredits(void*, const char* base64, std::size_t length, const char*, std::int32_t width,
                          std::int32_t height, std::int32_t layer, VantelCreditsLayout* layout,
                          std::uint8_t* pixels, std::int32_t stride)
 {

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,19 +96,16 @@ std::unique_ptr<Credits> readCredits(const char* base64, std::size_t length)
     return credits;
 }
 
-// The picture fitted to the width and centred, over black; false when it
-// cannot be read.
-bool drawPicture(const wxString& path, int width, int height, std::uint8_t* pixels, std::int32_t stride)
+// Throws what the reader throws.
+wxImage readImageFile(const wxString& path)
 {
-    if (path.empty())
-        return false;
     const orvo::P<freeimage::CFreeImageReader> reader =
         freeimage::CFreeImageReader::create(wxutil::toUtf16(path));
     reader->loadRotated32();
     const int w = reader->getWidth(), h = reader->getHeight();
     const int fw = reader->getFittedWidth(), fh = reader->getFittedHeight();
     if (w < 1 || h < 1 || fw < 1 || fh < 1)
-        return false;
+        return wxImage();
     std::vector<std::uint8_t> bgra(std::size_t(w) * h * 4);
     reader->renderTo(bgra.data(), std::ptrdiff_t(w) * 4);
     reader->unload();
@@ -120,15 +118,64 @@ bool drawPicture(const wxString& path, int width, int height, std::uint8_t* pixe
             const std::uint8_t* p = bgra.data() + (std::size_t(top + y) * w + left + x) * 4;
             rgb[0] = p[2], rgb[1] = p[1], rgb[2] = p[0];
         }
-    const int scaledHeight = std::max(1, int(std::lround(double(fh) * width / fw)));
-    image.Rescale(width, scaledHeight, wxIMAGE_QUALITY_HIGH);
-    const int offset = (height - scaledHeight) / 2;
-    for (int y = std::max(0, offset); y < std::min(height, offset + scaledHeight); ++y) {
-        const unsigned char* from = image.GetData() + std::size_t(y - offset) * width * 3;
+    return image;
+}
+
+// The picture file as an image; not ok when it cannot be read.
+wxImage readImage(const wxString& path)
+{
+    if (path.empty())
+        return wxImage();
+    try {
+        return readImageFile(path);
+    } catch (const std::exception&) {
+        return wxImage();
+    }
+}
+
+void copyImage(const wxImage& image, int top, int width, int height, std::uint8_t* pixels,
+               std::int32_t stride)
+{
+    const int rows = image.GetHeight();
+    for (int y = std::max(0, top); y < std::min(height, top + rows); ++y) {
+        const unsigned char* from = image.GetData() + std::size_t(y - top) * width * 3;
         std::uint8_t* to = pixels + std::ptrdiff_t(y) * stride;
         for (int x = 0; x < width; ++x, from += 3, to += 4)
             to[0] = from[2], to[1] = from[1], to[2] = from[0];
     }
+}
+
+// The picture fitted to the width and centred, over black; false when it
+// cannot be read.
+bool drawPicture(const wxString& path, int width, int height, std::uint8_t* pixels, std::int32_t stride)
+{
+    wxImage image = readImage(path);
+    if (!image.IsOk())
+        return false;
+    const int fw = image.GetWidth(), fh = image.GetHeight();
+    const int scaledHeight = std::max(1, int(std::lround(double(fh) * width / fw)));
+    image.Rescale(width, scaledHeight, wxIMAGE_QUALITY_HIGH);
+    copyImage(image, (height - scaledHeight) / 2, width, height, pixels, stride);
+    return true;
+}
+
+// The gradient picture's levels (its red channel) times the colour,
+// stretched to the frame; false when it cannot be read.
+bool drawGradient(const wxString& path, const wxColour& colour, int width, int height, std::uint8_t* pixels,
+                  std::int32_t stride)
+{
+    wxImage image = readImage(path);
+    if (!image.IsOk())
+        return false;
+    unsigned char* rgb = image.GetData();
+    for (std::size_t i = 0, n = std::size_t(image.GetWidth()) * image.GetHeight(); i < n; ++i, rgb += 3) {
+        const unsigned level = rgb[0];
+        rgb[0] = static_cast<unsigned char>((colour.Red() * level) >> 8);
+        rgb[1] = static_cast<unsigned char>((colour.Green() * level) >> 8);
+        rgb[2] = static_cast<unsigned char>((colour.Blue() * level) >> 8);
+    }
+    image.Rescale(width, height, wxIMAGE_QUALITY_HIGH);
+    copyImage(image, 0, width, height, pixels, stride);
     return true;
 }
 
@@ -143,9 +190,10 @@ void fill(const wxColour& colour, int width, int height, std::uint8_t* pixels, s
 
 } // namespace
 
-std::int32_t drawCreditsDocument(void* /*user*/, const char* base64, std::size_t length, std::int32_t width,
-                                 std::int32_t height, std::int32_t layer, VantelCreditsLayout* layout,
-                                 std::uint8_t* pixels, std::int32_t stride)
+std::int32_t drawCreditsDocument(void* /*user*/, const char* base64, std::size_t length,
+                                 const char* gradientPath, std::int32_t width, std::int32_t height,
+                                 std::int32_t layer, VantelCreditsLayout* layout, std::uint8_t* pixels,
+                                 std::int32_t stride)
 {
     // Called by the plug-in through a C pointer: nothing may leave it.
     try {
@@ -189,6 +237,9 @@ std::int32_t drawCreditsDocument(void* /*user*/, const char* base64, std::size_t
                 drawPicture(credits.picture, width, height, pixels, stride);
             } else {
                 fill(credits.colour, width, height, pixels, stride);
+                if (credits.background == "bt_gradient" && gradientPath)
+                    drawGradient(wxString::FromUTF8(gradientPath), credits.colour, width, height, pixels,
+                                 stride);
             }
             return 1;
         }

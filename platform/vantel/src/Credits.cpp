@@ -106,14 +106,15 @@ bool composeCredits(const CreditsLayers& credits, double t, int width, int heigh
 }
 
 std::shared_ptr<const CreditsLayers> drawCredits(const CreditsDrawer& drawer, const std::string& data,
-                                                 int width, int height)
+                                                 const std::string& gradientPath, int width, int height)
 {
     if (!drawer.function) {
         logLine("no credits drawer is installed: credits are left out");
         return nullptr;
     }
+    const char* gradient = gradientPath.empty() ? nullptr : gradientPath.c_str();
     VantelCreditsLayout layout{};
-    if (drawer.function(drawer.user, data.c_str(), data.size(), width, height, -1, &layout, nullptr,
+    if (drawer.function(drawer.user, data.c_str(), data.size(), gradient, width, height, -1, &layout, nullptr,
                         width * 4) != 1 ||
         layout.layerCount < 0 || !std::isfinite(layout.duration) || !std::isfinite(layout.travel)) {
         logLine("credits could not be laid out and are left out");
@@ -133,7 +134,7 @@ std::shared_ptr<const CreditsLayers> drawCredits(const CreditsDrawer& drawer, co
     }
     auto draw = [&](int index, Layer& layer) {
         VantelCreditsLayout again = layout;
-        return drawer.function(drawer.user, data.c_str(), data.size(), width, height, index, &again,
+        return drawer.function(drawer.user, data.c_str(), data.size(), gradient, width, height, index, &again,
                                layer.pixels.data(), width * 4) == 1;
     };
     if (!credits->transparent) {

@@ -150,7 +150,7 @@ struct Item {
     std::int32_t pictureId = -1;                  // Picture: key into the PictureCache
     // Video and Audio
     double startTime = 0;     // seconds into the source
-    std::string path;         // local path of the source ("" for silence)
+    std::string path;         // local path of the source ("" for silence); credits: the gradient
     double fadeIn = 0;        // Audio
     double fadeOut = 0;       // Audio
     bool silent = false;      // Audio "silent"
@@ -208,10 +208,11 @@ struct CreditsDrawer {
 };
 CreditsDrawer installedCreditsDrawer();
 void installCreditsDrawer(CreditsDrawer drawer);
-// The credits of a title through the drawer at the settings' size; null
-// (logged) when they cannot be drawn or are refused. Creating thread only.
+// The credits of a title through the drawer at the size, with the local
+// path of a gradient background's picture ("" for none); null (logged) when
+// they cannot be drawn or are refused. Creating thread only.
 std::shared_ptr<const CreditsLayers> drawCredits(const CreditsDrawer& drawer, const std::string& data,
-                                                 int width, int height);
+                                                 const std::string& gradientPath, int width, int height);
 
 // Draws every title (and credits) of the show at the show's size through
 // the installed drawers, once per distinct "plugindata". Call on the

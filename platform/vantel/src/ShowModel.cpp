@@ -254,6 +254,10 @@ private:
             m_show.pictures.push_back(picture);
         } else if (item.effect.kind == EffectKind::Title) {
             item.skinPath = resolveSkinPath(item.params.text("skinpath"));
+            if (item.params.has("gradient")) {
+                std::string reason;
+                item.path = vantel::plugin::localPathOf(item.params.text("gradient"), reason);
+            }
         }
         (void)span;
     }
@@ -508,11 +512,12 @@ void drawTitlesIn(std::vector<Track>& tracks, const TitleDrawer& drawer, const C
             continue;
         const std::string data = item->params.text("plugindata");
         if (item->params.text("content") == "credits") {
-            const auto known = done.credits.find(data);
+            const std::string key = data + '\0' + item->path;
+            const auto known = done.credits.find(key);
             item->credits = known != done.credits.end()
                                 ? known->second
-                                : (done.credits[data] =
-                                       drawCredits(creditsDrawer, data, settings.width, settings.height));
+                                : (done.credits[key] = drawCredits(creditsDrawer, data, item->path,
+                                                                   settings.width, settings.height));
             continue;
         }
         const bool noAlpha = item->params.flag("noalpha", false);

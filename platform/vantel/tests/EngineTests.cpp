@@ -758,7 +758,7 @@ namespace {
 // over a black background, "fadeover" the same transparent, "scroll<n>" a
 // transparent page n screens high (n + 2 strips) with a white band on the
 // page's middle rows. Pages are white with alpha 255 on their left half.
-std::int32_t drawTestCredits(void*, const char* base64, std::size_t length, std::int32_t width,
+std::int32_t drawTestCredits(void*, const char* base64, std::size_t length, const char*, std::int32_t width,
                              std::int32_t height, std::int32_t layer, VantelCreditsLayout* layout,
                              std::uint8_t* pixels, std::int32_t stride)
 {
@@ -801,8 +801,8 @@ std::vector<std::uint8_t> composed(const CreditsLayers& credits, double t, int w
 TEST(Credits, FadingPagesFollowTheEnvelopeOverTheirBackground)
 {
     const CreditsDrawer drawer{&drawTestCredits, nullptr};
-    const auto opaque = drawCredits(drawer, "fade", 32, 18);
-    const auto over = drawCredits(drawer, "fadeover", 32, 18);
+    const auto opaque = drawCredits(drawer, "fade", "", 32, 18);
+    const auto over = drawCredits(drawer, "fadeover", "", 32, 18);
     ASSERT_TRUE(opaque && over);
     ASSERT_TRUE(opaque->background);
     EXPECT_FALSE(over->background);
@@ -844,7 +844,7 @@ TEST(Credits, FadingPagesFollowTheEnvelopeOverTheirBackground)
 TEST(Credits, ScrollingPagesMoveThroughTheFrameUnderTheCap)
 {
     const int W = 40, H = 24;
-    const auto credits = drawCredits({&drawTestCredits, nullptr}, "scroll3", W, H);
+    const auto credits = drawCredits({&drawTestCredits, nullptr}, "scroll3", "", W, H);
     ASSERT_TRUE(credits);
     ASSERT_EQ(credits->layers.size(), 5u);
     EXPECT_FALSE(credits->layers[0]) << "a strip that shows nothing is not kept";

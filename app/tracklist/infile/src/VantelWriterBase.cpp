@@ -8,10 +8,12 @@
 #include "halv/HalvernApp.h"
 #include "halv/PluginItem.h"
 #include "halv/PluginManager.h"
+#include "halv/SkinManager.h"
 #include "vantel/infilexml/InfileFilters.h"
 #include "vantel/infilexml/InfileText.h"
 #include "vantel/infilexml/InfileXml.h"
 #include "wxutil/WxString.h"
+#include "wxutil/WxUtil.h"
 #include "wxutil/XmlLoader.h"
 #include "yrk/discmenuxml/DiscMenuXml.h"
 
@@ -208,6 +210,14 @@ void CVantelWriterBase::addCredits(CCreditsWizardResult* credits, double start, 
     title->setSrc(getPluginFileRelative(*plugins->getDocumentFilter()));
     title->setPluginData(text(creditsPluginData(*credits)));
     title->addStringParam("content", "credits");
+    // The renderer tints the skin's gradient as the editor does (without
+    // it, the plain colour).
+    if (credits->getBackgroundType() == CCreditsWizardResult::kGradient) {
+        const wxFileName gradient = getSkinManager()->getSkinFileName("gradient.png");
+        if (gradient.IsAbsolute() && gradient.FileExists())
+            title->addParam(
+                ix::newUriParam("gradient", text(wxutil::fileUriText(gradient.GetFullPath()))).get());
+    }
     track->setItem(title.get());
     addVideoTrack(track.get());
     m_overlayTrackIndex = n + 1;

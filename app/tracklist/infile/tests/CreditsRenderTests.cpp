@@ -13,6 +13,7 @@
 #include "halv/HalvernApp.h"
 #include "halv/KenBurnsParams.h"
 #include "halv/ShowFrameRendering.h"
+#include "halv/SkinManager.h"
 #include "halv/TrackListBoxCreditsItem.h"
 #include "halv/TrackListBoxPictureItem.h"
 #include "halv/TracklistSlideshowXmlWriter.h"
@@ -79,6 +80,8 @@ TEST(CreditsRender, TheMovieCarriesTheCreditsAsTheEditorShowsThem)
     if (!juxtest::haveTool("ffmpeg") || !juxtest::haveTool("ffprobe"))
         GTEST_SKIP() << "needs ffmpeg and ffprobe";
     testsupport::TempDir dir;
+    // The skin's gradient, for the movie and the editor alike.
+    halv::getSkinManager()->setSkinFolder(halv::getApp()->getSkinFolder());
     const halv::OutputFormat output = halv::queryOutputFormat();
     const int W = output.width, H = output.height;
     const double screen = 100 / halv::getApp()->getAspectRatioValue();
@@ -97,6 +100,10 @@ TEST(CreditsRender, TheMovieCarriesTheCreditsAsTheEditorShowsThem)
     fading->setFadeInOut(false);
     fading->addDocument(barsPage(screen, {10}));
     fading->addDocument(barsPage(screen, {30}));
+    // And 2 s over the skin's gradient tinted blue-green.
+    const orvo::P<halv::CCreditsWizardResult> gradient = halv::CCreditsWizardResult::clone(*fading);
+    gradient->setBackgroundGradient(wxColour(40, 200, 180), wxFileName());
+    gradient->setDuration(2);
 
     const auto writer = orvo::createObject<halv::CTracklistSlideshowXmlWriter>(false, *wxBLACK, false);
     const orvo::P<halv::CKenBurnsParams> still = halv::CKenBurnsParams::create(0);
@@ -104,6 +111,7 @@ TEST(CreditsRender, TheMovieCarriesTheCreditsAsTheEditorShowsThem)
     writer->addPicture(green, 4, 6, 4, 0, *wxBLACK, true, false, false, still.get());
     writer->addCredits(scrolling.get(), 0, 8);
     writer->addCredits(fading.get(), 10, 6);
+    writer->addCredits(gradient.get(), 16, 2);
     writer->resetAudioTracklist(true);
     const std::string movie = (dir.path() / "credits.wmv").string();
     ASSERT_TRUE(rendertest::encode(writertest::bytes(writer->getInfileText()), movie, W, H));
@@ -111,10 +119,11 @@ TEST(CreditsRender, TheMovieCarriesTheCreditsAsTheEditorShowsThem)
     const juxtest::Probe probe = juxtest::probe(movie);
     ASSERT_TRUE(probe.ok) << "ffprobe reads the movie";
     ASSERT_TRUE(probe.video());
-    EXPECT_NEAR(probe.video()->duration, 16, 1 / kFrameRate + 1e-6) << "the pictures' 10 s and the 6 s after";
+    EXPECT_NEAR(probe.video()->duration, 18, 1 / kFrameRate + 1e-6) << "the pictures' 10 s and the 8 s after";
 
-    // 4 s into the scrolling credits, and the middles of the two pages.
-    const std::vector<double> times = {4.0, 11.48, 14.48};
+    // 4 s into the scrolling credits, the middles of the two pages, and the
+    // gradient's first page.
+    const std::vector<double> times = {4.0, 11.48, 14.48, 16.48};
     std::vector<int> numbers;
     for (double t : times)
         numbers.push_back(int(std::lround(t * kFrameRate)));
@@ -123,6 +132,7 @@ TEST(CreditsRender, TheMovieCarriesTheCreditsAsTheEditorShowsThem)
     const wxImage scrolled = imageOf(frames.pictures[0], W, H);
     const wxImage page1 = imageOf(frames.pictures[1], W, H);
     const wxImage page2 = imageOf(frames.pictures[2], W, H);
+    const wxImage tinted = imageOf(frames.pictures[3], W, H);
 
     // Halfway the view lies a quarter screen into the page: its first bar
     // is a quarter screen down, brighter than the gap below it.
@@ -146,8 +156,9 @@ TEST(CreditsRender, TheMovieCarriesTheCreditsAsTheEditorShowsThem)
         Item(orvo::createObject<halv::CTrackListBoxPictureItem>(nullptr, nullptr, red, 0, 6)),
         Item(orvo::createObject<halv::CTrackListBoxPictureItem>(nullptr, nullptr, green, 6, 10)),
         Item(orvo::createObject<halv::CTrackListBoxCreditsItem>(nullptr, scrolling.get(), 0, 8)),
-        Item(orvo::createObject<halv::CTrackListBoxCreditsItem>(nullptr, fading.get(), 10, 16))};
-    const wxImage* produced[] = {&scrolled, &page1, &page2};
+        Item(orvo::createObject<halv::CTrackListBoxCreditsItem>(nullptr, fading.get(), 10, 16)),
+        Item(orvo::createObject<halv::CTrackListBoxCreditsItem>(nullptr, gradient.get(), 16, 18))};
+    const wxImage* produced[] = {&scrolled, &page1, &page2, &tinted};
     for (std::size_t i = 0; i < times.size(); ++i) {
         const double t = numbers[i] / kFrameRate;
         // The items that lie at the time, as the track list answers them.

@@ -7,6 +7,7 @@
 #include "halv/KenBurnsParams.h"
 #include "halv/PluginItem.h"
 #include "halv/PluginManager.h"
+#include "halv/SkinManager.h"
 #include "halv/TracklistSlideshowXmlWriter.h"
 #include "halv/TracklistVantelXmlWriter.h"
 #include "orvo/Random.h"
@@ -300,6 +301,7 @@ TEST(InfileWriterBase, CreditsAreATitleTrackWithTheirDescription)
     EXPECT_DOUBLE_EQ(title.start, 2);
     EXPECT_DOUBLE_EQ(title.duration, 6);
     EXPECT_EQ(title.param("content"), "credits");
+    EXPECT_EQ(title.param("gradient"), "<none>");
     // The fades: a tenth of a short length, at both ends.
     EXPECT_EQ(infile.tracks[1].index, 10000001);
     EXPECT_DOUBLE_EQ(infile.tracks[1].start, 2);
@@ -327,6 +329,17 @@ TEST(InfileWriterBase, CreditsAreATitleTrackWithTheirDescription)
     EXPECT_DOUBLE_EQ(read->getDuration(), 6);
     ASSERT_EQ(read->getDocumentCount(), 2);
     EXPECT_DOUBLE_EQ(read->getDocument(0)->getContentBox().height, 56.25);
+
+    // A gradient background names the skin's gradient for the renderer.
+    halv::getSkinManager()->setSkinFolder(halv::getApp()->getSkinFolder());
+    const auto tinted = slideshow();
+    credits->setBackgroundGradient(wxColour(40, 200, 180), wxFileName());
+    tinted->addCredits(credits.get(), 0, 5);
+    tinted->resetAudioTracklist(true);
+    const Infile gradient = writertest::parse(tinted->getInfileText());
+    ASSERT_EQ(gradient.tracks.size(), 1u);
+    EXPECT_TRUE(gradient.tracks[0].param("gradient").starts_with("file://"));
+    EXPECT_TRUE(gradient.tracks[0].param("gradient").ends_with("/gradient.png"));
 
     // The sound's writer has no video list: its silence lasts as long.
     const auto sound = slideshow();

@@ -594,7 +594,9 @@ typedef struct VantelCreditsLayout {
     double travel;       /* scrolling: output pixels the view moves over the duration */
 } VantelCreditsLayout;
 
-/* Implemented by the host, called as the title drawer is. `layer` -1 fills
+/* Implemented by the host, called as the title drawer is. `gradientPath` is
+ * null or the local path (UTF-8) of the picture a gradient background is
+ * tinted from (the title's "gradient" parameter). `layer` -1 fills
  * the layout only (pixels null); 0 draws the opaque background (never asked
  * for transparent credits); 1 .. layerCount draws a page at the output size
  * framed by the first page's content box, or the strip of rows
@@ -602,9 +604,10 @@ typedef struct VantelCreditsLayout {
  * one frame above its content box, at width / 100 pixels a unit. Pixels are
  * B, G, R, A with straight alpha, zeroed on arrival. Returns 1 when drawn,
  * 0 on failure (the credits are then left out and logged). */
-typedef int32_t (*VantelCreditsRenderFunction)(void* user, const char* base64, size_t length, int32_t width,
-                                               int32_t height, int32_t layer, VantelCreditsLayout* layout,
-                                               uint8_t* pixels, int32_t stride);
+typedef int32_t (*VantelCreditsRenderFunction)(void* user, const char* base64, size_t length,
+                                               const char* gradientPath, int32_t width, int32_t height,
+                                               int32_t layer, VantelCreditsLayout* layout, uint8_t* pixels,
+                                               int32_t stride);
 
 /* Installs the host's credits drawer (null: none). */
 VANTEL_API void Vantel_setCreditsRenderer(VantelCreditsRenderFunction function, void* user);
