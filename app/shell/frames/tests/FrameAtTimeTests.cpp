@@ -17,6 +17,7 @@
 #include "VideoTestSupport.h"
 #include "testsupport/AppEnvironment.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/CreditsPages.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
 
@@ -111,31 +112,14 @@ TESTSUPPORT_CHILD_ROLE(frameAtTime)
     return ::testing::Test::HasFailure() ? 1 : 0;
 }
 
-// A page of white bars standing for lines of text, the document rectangle
-// fixed by its content box.
-orvo::P<graphics::CGraphicDocument> barsPage(double height, std::initializer_list<double> rows)
-{
-    orvo::P<graphics::CGraphicDocument> page = graphics::CGraphicDocument::create();
-    for (double y : rows)
-        page->addElement(graphics::CGraphicRectangle::create(graphics::CDoubleRect(10, y, 80, 8),
-                                                             *wxWHITE_PEN, *wxWHITE_BRUSH));
-    page->setContentBox(graphics::CDoubleRect(0, 0, 100, height));
-    return page;
-}
-
 orvo::P<halv::CDynamicRowListBoxRowItem> creditsItem(halv::CCreditsWizardResult* credits, double start)
 {
     return orvo::createObject<halv::CTrackListBoxCreditsItem>(nullptr, credits, start,
                                                               start + credits->getDuration());
 }
 
-double rowBrightness(const wxImage& image, int y)
-{
-    double sum = 0;
-    for (int x = 0; x < image.GetWidth(); ++x)
-        sum += image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y);
-    return sum / (3.0 * image.GetWidth());
-}
+using testsupport::barsPage;
+using testsupport::rowBrightness;
 
 TESTSUPPORT_CHILD_ROLE(creditsFrames)
 {

@@ -8,7 +8,6 @@
 #include "WriterTestSupport.h"
 
 #include "graphics/GraphicContainer.h"
-#include "graphics/GraphicFigures.h"
 #include "halv/CreditsWizardResult.h"
 #include "halv/HalvernApp.h"
 #include "halv/KenBurnsParams.h"
@@ -17,13 +16,12 @@
 #include "halv/TrackListBoxCreditsItem.h"
 #include "halv/TrackListBoxPictureItem.h"
 #include "halv/TracklistSlideshowXmlWriter.h"
+#include "testsupport/CreditsPages.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
-#include <wx/brush.h>
 #include <wx/image.h>
-#include <wx/pen.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -32,17 +30,8 @@ namespace {
 
 constexpr double kFrameRate = 25;
 
-// A page of white bars standing for lines of text, its rectangle fixed by
-// its content box.
-orvo::P<graphics::CGraphicDocument> barsPage(double height, std::initializer_list<double> rows)
-{
-    orvo::P<graphics::CGraphicDocument> page = graphics::CGraphicDocument::create();
-    for (double y : rows)
-        page->addElement(graphics::CGraphicRectangle::create(graphics::CDoubleRect(10, y, 80, 8),
-                                                             *wxWHITE_PEN, *wxWHITE_BRUSH));
-    page->setContentBox(graphics::CDoubleRect(0, 0, 100, height));
-    return page;
-}
+using testsupport::barsPage;
+using testsupport::rowBrightness;
 
 wxImage imageOf(const std::vector<std::uint8_t>& bgra, int width, int height)
 {
@@ -65,14 +54,6 @@ double smallDifference(const wxImage& a, const wxImage& b)
     for (int i = 0; i < 160 * 90 * 3; ++i)
         sum += std::abs(int(x.GetData()[i]) - int(y.GetData()[i]));
     return sum / (160 * 90 * 3);
-}
-
-double rowBrightness(const wxImage& image, int y)
-{
-    double sum = 0;
-    for (int x = 0; x < image.GetWidth(); ++x)
-        sum += image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y);
-    return sum / (3.0 * image.GetWidth());
 }
 
 TEST(CreditsRender, TheMovieCarriesTheCreditsAsTheEditorShowsThem)
