@@ -17,6 +17,18 @@ orvo::P<graphics::CGraphicDocument> barsPage(double height, std::initializer_lis
     return page;
 }
 
+orvo::P<halv::CCreditsWizardResult> twoPageFadingCredits(double screen)
+{
+    const orvo::P<halv::CCreditsWizardResult> fading = halv::CCreditsWizardResult::create();
+    fading->setType(halv::CCreditsWizardResult::kFading);
+    fading->setBackgroundColour(wxColour(20, 40, 160));
+    fading->setDuration(6);
+    fading->setFadeInOut(false);
+    fading->addDocument(barsPage(screen, {10}));
+    fading->addDocument(barsPage(screen, {30}));
+    return fading;
+}
+
 double rowBrightness(const wxImage& image, int y)
 {
     double sum = 0;

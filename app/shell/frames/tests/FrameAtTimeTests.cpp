@@ -132,13 +132,7 @@ TESTSUPPORT_CHILD_ROLE(creditsFrames)
     const double screen = 100 / aspect;
 
     // Fading credits over a colour: two pages, 3 s each, without fades.
-    const orvo::P<halv::CCreditsWizardResult> fading = halv::CCreditsWizardResult::create();
-    fading->setType(halv::CCreditsWizardResult::kFading);
-    fading->setBackgroundColour(wxColour(20, 40, 160));
-    fading->setDuration(6);
-    fading->setFadeInOut(false);
-    fading->addDocument(barsPage(screen, {10}));
-    fading->addDocument(barsPage(screen, {30}));
+    const orvo::P<halv::CCreditsWizardResult> fading = testsupport::twoPageFadingCredits(screen);
     const auto fadingItem = creditsItem(fading.get(), 10);
     const std::unique_ptr<wxBitmap> first =
         halv::renderFrameAtTime({fadingItem}, 11.5, nullptr, true, false, true, grey);

@@ -74,13 +74,7 @@ TEST(CreditsRender, TheMovieCarriesTheCreditsAsTheEditorShowsThem)
     const orvo::P<halv::CCreditsWizardResult> scrolling = halv::CCreditsWizardResult::create();
     scrolling->setDuration(8);
     scrolling->addDocument(barsPage(1.5 * screen, {0.5 * screen, 0.75 * screen, 1.0 * screen}));
-    const orvo::P<halv::CCreditsWizardResult> fading = halv::CCreditsWizardResult::create();
-    fading->setType(halv::CCreditsWizardResult::kFading);
-    fading->setBackgroundColour(wxColour(20, 40, 160));
-    fading->setDuration(6);
-    fading->setFadeInOut(false);
-    fading->addDocument(barsPage(screen, {10}));
-    fading->addDocument(barsPage(screen, {30}));
+    const orvo::P<halv::CCreditsWizardResult> fading = testsupport::twoPageFadingCredits(screen);
     // And 2 s over the skin's gradient tinted blue-green.
     const orvo::P<halv::CCreditsWizardResult> gradient = halv::CCreditsWizardResult::clone(*fading);
     gradient->setBackgroundGradient(wxColour(40, 200, 180), wxFileName());
