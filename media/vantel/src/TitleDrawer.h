@@ -1,6 +1,8 @@
 #pragma once
 // Internal: the title drawer the binding installs in the plug-in.
 
+#include "vantel/vantel.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -18,5 +20,18 @@ namespace vantel::wx::handler {
 std::int32_t drawTitleDocument(void* user, const char* base64, std::size_t length, const char* skinPath,
                                std::int32_t width, std::int32_t height, std::uint8_t* pixels,
                                std::int32_t stride);
+
+// VantelCreditsRenderFunction: reads the base64 text of a saved "credits"
+// element (the last one read is kept for the next layers) and lays out or
+// draws one layer: the background (a picture fitted to the width and
+// centred; the gradient picture tinted with the colour and stretched to the
+// frame; else the colour), a page
+// framed by the first page's content box, or a strip of the scrolling page
+// at width / 100 pixels a unit whose view is 100 x 100 height / width
+// units. 0 off the GUI thread, without a wx application, or for a text that
+// is no credits element. Never throws.
+std::int32_t drawCreditsDocument(void* user, const char* base64, std::size_t length, const char* gradientPath,
+                                 std::int32_t width, std::int32_t height, std::int32_t layer,
+                                 VantelCreditsLayout* layout, std::uint8_t* pixels, std::int32_t stride);
 
 } // namespace vantel::wx::handler

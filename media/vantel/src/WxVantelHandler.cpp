@@ -58,12 +58,18 @@ CVantelHandler::CVantelHandler()
     if (auto install = reinterpret_cast<VantelSetTitleRendererFunction>(
             binding::findFunction(m_module, "Vantel_setTitleRenderer")))
         install(&drawTitleDocument, nullptr);
+    if (auto install = reinterpret_cast<VantelSetCreditsRendererFunction>(
+            binding::findFunction(m_module, "Vantel_setCreditsRenderer")))
+        install(&drawCreditsDocument, nullptr);
 }
 
 CVantelHandler::~CVantelHandler()
 {
     if (auto install = reinterpret_cast<VantelSetTitleRendererFunction>(
             binding::findFunction(m_module, "Vantel_setTitleRenderer")))
+        install(nullptr, nullptr);
+    if (auto install = reinterpret_cast<VantelSetCreditsRendererFunction>(
+            binding::findFunction(m_module, "Vantel_setCreditsRenderer")))
         install(nullptr, nullptr);
     binding::freePluginLibrary(m_module);
 }

@@ -254,3 +254,8 @@ extern "C" VANTEL_API void Vantel_setTitleRenderer(VantelTitleRenderFunction fun
 {
     vantel::engine::installTitleDrawer({function, user});
 }
+
+extern "C" VANTEL_API void Vantel_setCreditsRenderer(VantelCreditsRenderFunction function, void* user)
+{
+    vantel::engine::installCreditsDrawer({function, user});
+}

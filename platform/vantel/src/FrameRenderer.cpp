@@ -538,7 +538,13 @@ struct FrameRenderer::Impl {
                 fade(item, local, span);
                 break;
             case EffectKind::Title:
-                if (item.title) {
+                if (item.credits) {
+                    std::uint8_t* out = acquire();
+                    if (composeCredits(*item.credits, show->frameTime(local), width, height, out)) {
+                        stack.push_back({out, nullptr, !item.credits->transparent, 1});
+                        place(track);
+                    }
+                } else if (item.title) {
                     stack.push_back({nullptr, item.title.get(), item.title->opaque, 1});
                     place(track);
                 }

@@ -94,6 +94,33 @@ struct Layer {
     double fitWidth = 0, fitHeight = 0;
 };
 
+// Credits as the host drew them: the background (null when transparent)
+// and the pages (fading) or the scrolling page's strips, one frame high
+// each (null: nothing drawn there).
+struct CreditsLayers {
+    bool fading = false;
+    bool transparent = false;
+    double duration = 0;
+    double travel = 0; // scrolling: pixels the view moves over the duration
+    std::shared_ptr<const Layer> background;
+    std::vector<std::shared_ptr<const Layer>> layers;
+};
+
+// The alpha cap of transparent credits, and the tallest scrolling page, in
+// screens, that is drawn.
+inline constexpr int kCreditsOverlayAlpha = 120;
+inline constexpr int kCreditsScreenLimit = 64;
+
+// Fading credits: the page shown at time t of n pages over the duration and
+// its alpha (P = duration / n, fades of P / 10 at both ends, envelope
+// min(270 sin, maximum)); false past the last page.
+bool creditsPageAt(int n, double duration, double t, int maximum, int& page, int& alpha);
+
+// The credits at their time t into a width x height B,G,R,A frame: opaque
+// unless transparent (then alpha at most kCreditsOverlayAlpha); false when
+// they show nothing there.
+bool composeCredits(const CreditsLayers& credits, double t, int width, int height, std::uint8_t* out);
+
 struct Item;
 
 // One track: its item on frames [startFrame, endFrame) of the parent time
@@ -117,12 +144,13 @@ struct Item {
     std::string src; // as written (relative)
     Effect effect;
     Params params;
-    std::shared_ptr<const Layer> title; // Title: filled by drawTitles
-    std::string skinPath;               // Title: the resolved "skinpath" ("" for none)
-    std::int32_t pictureId = -1;        // Picture: key into the PictureCache
+    std::shared_ptr<const Layer> title;           // Title: filled by drawTitles
+    std::shared_ptr<const CreditsLayers> credits; // Title with "content" "credits": the same
+    std::string skinPath;                         // Title: the resolved "skinpath" ("" for none)
+    std::int32_t pictureId = -1;                  // Picture: key into the PictureCache
     // Video and Audio
     double startTime = 0;     // seconds into the source
-    std::string path;         // local path of the source ("" for silence)
+    std::string path;         // local path of the source ("" for silence); credits: the gradient
     double fadeIn = 0;        // Audio
     double fadeOut = 0;       // Audio
     bool silent = false;      // Audio "silent"
@@ -173,8 +201,22 @@ struct TitleDrawer {
 TitleDrawer installedTitleDrawer();
 void installTitleDrawer(TitleDrawer drawer);
 
-// Draws every title of the show at the show's size through the installed
-// drawer, once per distinct "plugindata". Call on the creating thread only.
+// The host's credits drawer (Vantel_setCreditsRenderer).
+struct CreditsDrawer {
+    VantelCreditsRenderFunction function = nullptr;
+    void* user = nullptr;
+};
+CreditsDrawer installedCreditsDrawer();
+void installCreditsDrawer(CreditsDrawer drawer);
+// The credits of a title through the drawer at the size, with the local
+// path of a gradient background's picture ("" for none); null (logged) when
+// they cannot be drawn or are refused. Creating thread only.
+std::shared_ptr<const CreditsLayers> drawCredits(const CreditsDrawer& drawer, const std::string& data,
+                                                 const std::string& gradientPath, int width, int height);
+
+// Draws every title (and credits) of the show at the show's size through
+// the installed drawers, once per distinct "plugindata". Call on the
+// creating thread only.
 // A title that cannot be drawn stays empty (logged).
 void drawTitles(Show& show);
 

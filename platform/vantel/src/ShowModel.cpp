@@ -25,6 +25,7 @@ namespace {
 std::mutex g_logMutex;
 std::mutex g_drawerMutex;
 TitleDrawer g_drawer;
+CreditsDrawer g_creditsDrawer;
 
 bool readNumber(const char* text, double& value)
 {
@@ -253,6 +254,10 @@ private:
             m_show.pictures.push_back(picture);
         } else if (item.effect.kind == EffectKind::Title) {
             item.skinPath = resolveSkinPath(item.params.text("skinpath"));
+            if (item.params.has("gradient")) {
+                std::string reason;
+                item.path = vantel::plugin::localPathOf(item.params.text("gradient"), reason);
+            }
         }
         (void)span;
     }
@@ -471,23 +476,50 @@ void installTitleDrawer(TitleDrawer drawer)
     g_drawer = drawer;
 }
 
+CreditsDrawer installedCreditsDrawer()
+{
+    std::lock_guard<std::mutex> lock(g_drawerMutex);
+    return g_creditsDrawer;
+}
+
+void installCreditsDrawer(CreditsDrawer drawer)
+{
+    std::lock_guard<std::mutex> lock(g_drawerMutex);
+    g_creditsDrawer = drawer;
+}
+
 namespace {
 
-void drawTitlesIn(std::vector<Track>& tracks, const TitleDrawer& drawer, const ShowSettings& settings,
-                  std::map<std::string, std::shared_ptr<const Layer>>& drawn)
+struct Drawn {
+    std::map<std::string, std::shared_ptr<const Layer>> titles;
+    std::map<std::string, std::shared_ptr<const CreditsLayers>> credits;
+};
+
+void drawTitlesIn(std::vector<Track>& tracks, const TitleDrawer& drawer, const CreditsDrawer& creditsDrawer,
+                  const ShowSettings& settings, Drawn& done)
 {
+    auto& drawn = done.titles;
     for (Track& track : tracks) {
         if (!track.item)
             continue;
         Item* item = track.item.get();
         if (item->type == Item::Type::Tracklist)
-            drawTitlesIn(item->tracks, drawer, settings, drawn);
+            drawTitlesIn(item->tracks, drawer, creditsDrawer, settings, done);
         if (item->type == Item::Type::Loop && item->loopItem && item->loopItem->type == Item::Type::Filter &&
             item->loopItem->effect.kind == EffectKind::Title)
             item = item->loopItem.get();
         if (item->type != Item::Type::Filter || item->effect.kind != EffectKind::Title)
             continue;
         const std::string data = item->params.text("plugindata");
+        if (item->params.text("content") == "credits") {
+            const std::string key = data + '\0' + item->path;
+            const auto known = done.credits.find(key);
+            item->credits = known != done.credits.end()
+                                ? known->second
+                                : (done.credits[key] = drawCredits(creditsDrawer, data, item->path,
+                                                                   settings.width, settings.height));
+            continue;
+        }
         const bool noAlpha = item->params.flag("noalpha", false);
         const std::string key = data + '\0' + item->skinPath + (noAlpha ? "\1" : "\0");
         auto known = drawn.find(key);
@@ -530,9 +562,8 @@ void drawTitlesIn(std::vector<Track>& tracks, const TitleDrawer& drawer, const S
 
 void drawTitles(Show& show)
 {
-    const TitleDrawer drawer = installedTitleDrawer();
-    std::map<std::string, std::shared_ptr<const Layer>> drawn;
-    drawTitlesIn(show.videoTracks, drawer, show.settings, drawn);
+    Drawn drawn;
+    drawTitlesIn(show.videoTracks, installedTitleDrawer(), installedCreditsDrawer(), show.settings, drawn);
 }
 
 void logLine(const std::string& text) noexcept

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -749,4 +750,142 @@ TEST_F(EngineTest, ThePictureCacheKeepsWithinItsBudget)
     EXPECT_EQ(cache.get(6)->pixels[0], 120);
     cache.dropBefore(10 * 25);
     EXPECT_EQ(cache.heldBytes(), 0u);
+}
+
+namespace {
+
+// A credits drawer whose base64 text names the layout: "fade" two pages
+// over a black background, "fadeover" the same transparent, "scroll<n>" a
+// transparent page n screens high (n + 2 strips) with a white band on the
+// page's middle rows. Pages are white with alpha 255 on their left half.
+std::int32_t drawTestCredits(void*, const char* base64, std::size_t length, const char*, std::int32_t width,
+                             std::int32_t height, std::int32_t layer, VantelCreditsLayout* layout,
+                             std::uint8_t* pixels, std::int32_t stride)
+{
+    const std::string name(base64, length);
+    const bool scroll = name.rfind("scroll", 0) == 0;
+    const int screens = scroll ? std::atoi(name.c_str() + 6) : 0;
+    layout->fading = !scroll;
+    layout->transparent = name != "fade";
+    layout->duration = 10;
+    layout->layerCount = scroll ? screens + 2 : 2;
+    layout->travel = scroll ? (screens + 1.0) * height : 0;
+    if (layer < 0)
+        return 1;
+    if (layer == 0) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels[y * stride + x * 4 + 3] = 255;
+        return 1;
+    }
+    for (int y = 0; y < height; ++y) {
+        // Strip rows in the page's rows, which begin one screen down.
+        const int pageRow = (layer - 1) * height + y - height;
+        const bool band = scroll ? std::abs(pageRow - screens * height / 2) < 2 : true;
+        for (int x = 0; x < (scroll ? width : width / 2); ++x)
+            if (band)
+                std::memset(pixels + y * stride + x * 4, 255, 4);
+    }
+    return 1;
+}
+
+std::vector<std::uint8_t> composed(const CreditsLayers& credits, double t, int width, int height, bool& shown)
+{
+    std::vector<std::uint8_t> out(std::size_t(width) * height * 4, 7);
+    shown = composeCredits(credits, t, width, height, out.data());
+    return out;
+}
+
+} // namespace
+
+TEST(Credits, FadingPagesFollowTheEnvelopeOverTheirBackground)
+{
+    const CreditsDrawer drawer{&drawTestCredits, nullptr};
+    const auto opaque = drawCredits(drawer, "fade", "", 32, 18);
+    const auto over = drawCredits(drawer, "fadeover", "", 32, 18);
+    ASSERT_TRUE(opaque && over);
+    ASSERT_TRUE(opaque->background);
+    EXPECT_FALSE(over->background);
+    // Two pages of 5 s, fades of 0.5 s: u = F / 2 gives 270 sin(45°) = 190,
+    // capped at 120 over the show; the page's middle its maximum.
+    struct Case {
+        double t;
+        int opaqueValue, overAlpha;
+    } cases[] = {{0.25, 190, 120}, {2.5, 255, 120}, {5.25, 190, 120}, {7.5, 255, 120}};
+    for (const Case& c : cases) {
+        bool shown = false;
+        const auto a = composed(*opaque, c.t, 32, 18, shown);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(a[(9 * 32 + 4) * 4 + 2], c.opaqueValue) << c.t;
+        EXPECT_EQ(a[(9 * 32 + 4) * 4 + 3], 255) << c.t;
+        EXPECT_EQ(a[(9 * 32 + 28) * 4 + 2], 0) << "the page's empty half shows the background";
+        EXPECT_EQ(a[(9 * 32 + 28) * 4 + 3], 255);
+        const auto b = composed(*over, c.t, 32, 18, shown);
+        EXPECT_EQ(b[(9 * 32 + 4) * 4 + 3], c.overAlpha) << c.t;
+        EXPECT_EQ(b[(9 * 32 + 28) * 4 + 3], 0);
+    }
+    int page = -1, alpha = -1;
+    EXPECT_TRUE(creditsPageAt(2, 10, 0.25, 120, page, alpha));
+    EXPECT_EQ(page, 0);
+    EXPECT_EQ(alpha, 120);
+    EXPECT_TRUE(creditsPageAt(2, 10, 5.25, 255, page, alpha));
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(alpha, 190);
+    // Past the last page: the background alone, nothing over the show.
+    bool shown = false;
+    const auto past = composed(*opaque, 10.5, 32, 18, shown);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(past[(9 * 32 + 4) * 4 + 2], 0);
+    EXPECT_EQ(past[(9 * 32 + 4) * 4 + 3], 255);
+    composed(*over, 10.5, 32, 18, shown);
+    EXPECT_FALSE(shown);
+}
+
+TEST(Credits, ScrollingPagesMoveThroughTheFrameUnderTheCap)
+{
+    const int W = 40, H = 24;
+    const auto credits = drawCredits({&drawTestCredits, nullptr}, "scroll3", "", W, H);
+    ASSERT_TRUE(credits);
+    ASSERT_EQ(credits->layers.size(), 5u);
+    EXPECT_FALSE(credits->layers[0]) << "a strip that shows nothing is not kept";
+    auto brightest = [&](const std::vector<std::uint8_t>& frame, int& row) {
+        int best = 0;
+        row = -1;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (frame[(std::size_t(y) * W + x) * 4 + 3] > best)
+                    best = frame[(std::size_t(y) * W + x) * 4 + 3], row = y;
+        return best;
+    };
+    bool shown = false;
+    int row = 0;
+    EXPECT_EQ(brightest(composed(*credits, 0, W, H, shown), row), 0) << "the view starts above the page";
+    EXPECT_EQ(brightest(composed(*credits, 10, W, H, shown), row), 0) << "and ends below it";
+    EXPECT_EQ(brightest(composed(*credits, 5, W, H, shown), row), kCreditsOverlayAlpha);
+    EXPECT_NEAR(row, H / 2 - 1, 1) << "the page's middle row in the frame's middle";
+    for (double t = 0; t <= 10; t += 0.37)
+        EXPECT_LE(brightest(composed(*credits, t, W, H, shown), row), kCreditsOverlayAlpha) << t;
+}
+
+TEST_F(EngineTest, CreditsTracksComposeInTheShowAndTallPagesAreRefused)
+{
+    installCreditsDrawer({&drawTestCredits, nullptr});
+    const std::string red = picture("red.png", 16, 9, solid(0, 0, 200));
+    testing::internal::CaptureStderr();
+    const auto show = parseShow(InfileText()
+                                    .picture(-100000, 0, 12, red, "#000000")
+                                    .credits(10000000, 0, 10, "fade")
+                                    .credits(10000002, 10, 1, "scroll65")
+                                    .text(12),
+                                settings(64, 36));
+    drawTitles(*show);
+    installCreditsDrawer({});
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("taller than 64 screens"), std::string::npos) << log;
+    // 2.5 s: page 1 at full alpha over the opaque background.
+    const auto frame = renderFrame(show, 62);
+    EXPECT_EQ(at(frame, 64, 10, 18).r, 255);
+    EXPECT_EQ(at(frame, 64, 50, 18).r, 0) << "the background hides the picture";
+    // The refused page draws nothing: the picture shows.
+    EXPECT_NEAR(at(renderFrame(show, 262), 64, 10, 18).r, 200, 2);
 }

@@ -123,6 +123,17 @@ InfileText& InfileText::title(int index, double start, double length, const std:
     return *this;
 }
 
+InfileText& InfileText::credits(int index, double start, double length, const std::string& base64)
+{
+    m_tracks += trackHead(index, start, length);
+    m_tracks +=
+        "\t\t\t<filter duration=\"" + number(length) + "\" src=\"subtitlefilter/filter_subtitle.filter\">\n";
+    m_tracks += "\t\t\t\t<passthrough name=\"plugindata\">" + base64 + "</passthrough>\n";
+    m_tracks += param("string", "content", "credits");
+    m_tracks += "\t\t\t</filter>\n\t\t</track>\n";
+    return *this;
+}
+
 InfileText& InfileText::authoring(int index, double start, double length, const std::string& base64,
                                   const std::string& skinPath, bool noAlpha)
 {

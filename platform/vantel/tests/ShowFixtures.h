@@ -36,6 +36,8 @@ public:
                        const std::vector<std::vector<std::string>>& params = {});
     InfileText& fade(int index, double start, double length, bool fadeIn, bool alpha);
     InfileText& title(int index, double start, double length, const std::string& base64);
+    // Credits: a title whose "content" is "credits".
+    InfileText& credits(int index, double start, double length, const std::string& base64);
     // A menu page through the authoring filter, as the disc side writes it.
     InfileText& authoring(int index, double start, double length, const std::string& base64,
                           const std::string& skinPath, bool noAlpha);

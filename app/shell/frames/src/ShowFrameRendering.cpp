@@ -47,8 +47,6 @@ void shadeBand(wxImage& image, const wxRect& band, bool horizontal, bool rising,
 
 // The tiles a scrolling page keeps: the view meets at most two rows.
 constexpr std::int32_t kScrollingTileCache = 2;
-// The page size of fading credits, pixels wide.
-constexpr int kSlideWidth = 600;
 // The alpha cap of credits over the pictures.
 constexpr int kOverlayAlpha = 120;
 
@@ -68,7 +66,13 @@ wxImage renderCreditsFrame(CCreditsWizardResult& credits, double elapsed, bool& 
     const int type = credits.getBackgroundType();
     overlay = type == kBackgroundTransparent;
     std::unique_ptr<wxBitmap> background;
-    if (!overlay) {
+    if (type == kBackgroundColour) {
+        // A plain colour needs no scaling.
+        const wxColour colour = credits.getColour();
+        wxImage plain(output.width, output.height, false);
+        plain.SetRGB(wxRect(plain.GetSize()), colour.Red(), colour.Green(), colour.Blue());
+        background = std::make_unique<wxBitmap>(plain, 24);
+    } else if (!overlay) {
         const std::unique_ptr<wxBitmap> made = createBackgroundBitmap(
             type, aspect, credits.getBackgroundImage().GetFullPath(), credits.getColour());
         // A picture that is not there leaves the credits on black.
@@ -92,8 +96,10 @@ wxImage renderCreditsFrame(CCreditsWizardResult& credits, double elapsed, bool& 
         info.background = background.get();
         info.backgroundType = CCreditsWizardResult::backgroundTypeToString(type);
         info.totalDuration = credits.getDuration();
-        info.frameWidth = kSlideWidth;
-        info.frameHeight = static_cast<int>(kSlideWidth / aspect);
+        // At the output size, as the background: a page drawn smaller would
+        // crop a picture background to its top-left part.
+        info.frameWidth = output.width;
+        info.frameHeight = output.height;
         info.time = elapsed;
         info.maxAlpha = kOverlayAlpha;
         drawn = graphics::renderSlideBitmap(std::move(info));
@@ -102,11 +108,7 @@ wxImage renderCreditsFrame(CCreditsWizardResult& credits, double elapsed, bool& 
     }
     if (!drawn || !drawn->IsOk())
         return wxImage();
-    wxImage image = drawn->ConvertToImage();
-    // Pages are drawn 600 wide: brought to the output so that the overlay
-    // covers the frame it lies on.
-    if (image.GetWidth() != output.width || image.GetHeight() != output.height)
-        image = image.Scale(output.width, output.height, wxIMAGE_QUALITY_HIGH);
+    const wxImage image = drawn->ConvertToImage();
     return overlay ? limitImageAlpha(image, kOverlayAlpha) : opaque(image);
 }
 

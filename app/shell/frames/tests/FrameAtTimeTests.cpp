@@ -17,6 +17,7 @@
 #include "VideoTestSupport.h"
 #include "testsupport/AppEnvironment.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/CreditsPages.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
 
@@ -111,31 +112,14 @@ TESTSUPPORT_CHILD_ROLE(frameAtTime)
     return ::testing::Test::HasFailure() ? 1 : 0;
 }
 
-// A page of white bars standing for lines of text, the document rectangle
-// fixed by its content box.
-orvo::P<graphics::CGraphicDocument> barsPage(double height, std::initializer_list<double> rows)
-{
-    orvo::P<graphics::CGraphicDocument> page = graphics::CGraphicDocument::create();
-    for (double y : rows)
-        page->addElement(graphics::CGraphicRectangle::create(graphics::CDoubleRect(10, y, 80, 8),
-                                                             *wxWHITE_PEN, *wxWHITE_BRUSH));
-    page->setContentBox(graphics::CDoubleRect(0, 0, 100, height));
-    return page;
-}
-
 orvo::P<halv::CDynamicRowListBoxRowItem> creditsItem(halv::CCreditsWizardResult* credits, double start)
 {
     return orvo::createObject<halv::CTrackListBoxCreditsItem>(nullptr, credits, start,
                                                               start + credits->getDuration());
 }
 
-double rowBrightness(const wxImage& image, int y)
-{
-    double sum = 0;
-    for (int x = 0; x < image.GetWidth(); ++x)
-        sum += image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y);
-    return sum / (3.0 * image.GetWidth());
-}
+using testsupport::barsPage;
+using testsupport::rowBrightness;
 
 TESTSUPPORT_CHILD_ROLE(creditsFrames)
 {
@@ -148,13 +132,7 @@ TESTSUPPORT_CHILD_ROLE(creditsFrames)
     const double screen = 100 / aspect;
 
     // Fading credits over a colour: two pages, 3 s each, without fades.
-    const orvo::P<halv::CCreditsWizardResult> fading = halv::CCreditsWizardResult::create();
-    fading->setType(halv::CCreditsWizardResult::kFading);
-    fading->setBackgroundColour(wxColour(20, 40, 160));
-    fading->setDuration(6);
-    fading->setFadeInOut(false);
-    fading->addDocument(barsPage(screen, {10}));
-    fading->addDocument(barsPage(screen, {30}));
+    const orvo::P<halv::CCreditsWizardResult> fading = testsupport::twoPageFadingCredits(screen);
     const auto fadingItem = creditsItem(fading.get(), 10);
     const std::unique_ptr<wxBitmap> first =
         halv::renderFrameAtTime({fadingItem}, 11.5, nullptr, true, false, true, grey);
@@ -175,6 +153,34 @@ TESTSUPPORT_CHILD_ROLE(creditsFrames)
                                wxBITMAP_TYPE_PNG));
     } else {
         ADD_FAILURE() << "no fading frame";
+    }
+
+    // Over a picture: the whole picture fills the frame, its right half and
+    // its lower rows as well as the top-left corner.
+    wxImage halves(320, 180);
+    halves.SetRGB(wxRect(0, 0, 160, 180), 200, 0, 0);
+    halves.SetRGB(wxRect(160, 0, 160, 180), 0, 200, 0);
+    const wxString halvesPath = wxString::FromUTF8((dir.path() / "halves.png").string());
+    EXPECT_TRUE(halves.SaveFile(halvesPath, wxBITMAP_TYPE_PNG));
+    const orvo::P<halv::CCreditsWizardResult> onPicture = halv::CCreditsWizardResult::clone(*fading);
+    onPicture->setBackgroundImage(wxFileName(halvesPath));
+    const std::unique_ptr<wxBitmap> pictured =
+        halv::renderFrameAtTime({creditsItem(onPicture.get(), 0)}, 1.5, nullptr, true, false, true, grey);
+    if (pictured) {
+        const wxImage image = pictured->ConvertToImage();
+        EXPECT_EQ(image.GetSize(), wxSize(W, H));
+        for (const wxPoint at : {wxPoint(W / 4, H - 4), wxPoint(3, 3)}) {
+            EXPECT_NEAR(image.GetRed(at.x, at.y), 200, 8) << "left half at " << at.x << "," << at.y;
+            EXPECT_NEAR(image.GetGreen(at.x, at.y), 0, 8);
+        }
+        for (const wxPoint at : {wxPoint(3 * W / 4, H - 4), wxPoint(W - 4, 3)}) {
+            EXPECT_NEAR(image.GetGreen(at.x, at.y), 200, 8) << "right half at " << at.x << "," << at.y;
+            EXPECT_NEAR(image.GetRed(at.x, at.y), 0, 8);
+        }
+        EXPECT_GT(rowBrightness(image, int(14 * H / screen)), rowBrightness(image, H - 4) + 40)
+            << "the page's bar over the picture";
+    } else {
+        ADD_FAILURE() << "no frame over a picture";
     }
 
     // Scrolling credits over the pictures: a page one and a half screens

@@ -3,14 +3,17 @@
 #include "graphics/Base64Resources.h"
 #include "graphics/GraphicContainer.h"
 #include "halv/AppHelpers.h"
+#include "halv/CreditsWizardResult.h"
 #include "halv/ExtraParams.h"
 #include "halv/HalvernApp.h"
 #include "halv/PluginItem.h"
 #include "halv/PluginManager.h"
+#include "halv/SkinManager.h"
 #include "vantel/infilexml/InfileFilters.h"
 #include "vantel/infilexml/InfileText.h"
 #include "vantel/infilexml/InfileXml.h"
 #include "wxutil/WxString.h"
+#include "wxutil/WxUtil.h"
 #include "wxutil/XmlLoader.h"
 #include "yrk/discmenuxml/DiscMenuXml.h"
 
@@ -45,6 +48,16 @@ std::string bytesOf(const orvo::String& printed)
     return bytes;
 }
 
+// The saved XML document as base64 (wx's save with indentation step 1).
+wxString savedPluginData(const wxXmlDocument& xml)
+{
+    wxMemoryOutputStream out;
+    xml.Save(out, 1);
+    std::string saved(out.GetLength(), '\0');
+    out.CopyTo(saved.data(), saved.size());
+    return graphics::base64Encode(reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size());
+}
+
 // The title's graphic document as base64 of its saved XML.
 wxString documentPluginData(graphics::CGraphicDocument& document)
 {
@@ -54,11 +67,17 @@ wxString documentPluginData(graphics::CGraphicDocument& document)
     const orvo::P<graphics::CBase64Resources> store = graphics::CBase64Resources::create();
     store->setUseFileReferences(true);
     document.writeXml(root, store.get());
-    wxMemoryOutputStream out;
-    xml.Save(out, 1);
-    std::string saved(out.GetLength(), '\0');
-    out.CopyTo(saved.data(), saved.size());
-    return graphics::base64Encode(reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size());
+    return savedPluginData(xml);
+}
+
+// The credits as base64 of a saved "credits" element.
+wxString creditsPluginData(const CCreditsWizardResult& credits)
+{
+    wxXmlDocument xml;
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "credits");
+    xml.SetRoot(root);
+    credits.writeXml(root);
+    return savedPluginData(xml);
 }
 
 } // namespace
@@ -175,7 +194,40 @@ void CVantelWriterBase::addSubtitle(std::int32_t, graphics::CGraphicDocument& do
     m_overlayTrackIndex = n + 3;
 }
 
-void CVantelWriterBase::addCredits(CCreditsWizardResult*, double, double) {}
+void CVantelWriterBase::addCredits(CCreditsWizardResult* credits, double start, double duration)
+{
+    if (!credits || !(duration > kTimeEpsilon))
+        return;
+    // Credits at the end follow the last picture: the show, and its sound,
+    // last until they are over.
+    extendTotalDuration(start + duration);
+    if (!hasVideoTracklist())
+        return;
+    const orvo::P<CPluginManager> plugins = getApp()->getPluginManager();
+    const std::int32_t n = m_overlayTrackIndex;
+    const orvo::P<ix::CTrack> track = newTrack(n, start, duration);
+    const orvo::P<ix::CSubtitleFilter> title = ix::newSubtitleFilter(duration);
+    title->setSrc(getPluginFileRelative(*plugins->getDocumentFilter()));
+    title->setPluginData(text(creditsPluginData(*credits)));
+    title->addStringParam("content", "credits");
+    // The renderer tints the skin's gradient as the editor does (without
+    // it, the plain colour).
+    if (credits->getBackgroundType() == CCreditsWizardResult::kGradient) {
+        const wxFileName gradient = getSkinManager()->getSkinFileName("gradient.png");
+        if (gradient.IsAbsolute() && gradient.FileExists())
+            title->addParam(
+                ix::newUriParam("gradient", text(wxutil::fileUriText(gradient.GetFullPath()))).get());
+    }
+    track->setItem(title.get());
+    addVideoTrack(track.get());
+    m_overlayTrackIndex = n + 1;
+    if (credits->isFadeInOut()) {
+        const double fade = std::min(1.0, duration / 10);
+        addAlphaFade(true, start, fade);
+        addAlphaFade(false, start + duration - fade, fade);
+    }
+    m_overlayTrackIndex = n + 2;
+}
 
 void CVantelWriterBase::writeFade(bool fadeIn, bool alpha, double start, double duration)
 {

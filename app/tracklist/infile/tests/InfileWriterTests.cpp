@@ -1,16 +1,20 @@
 #include "WriterTestSupport.h"
 
+#include "graphics/Base64Resources.h"
 #include "graphics/GraphicContainer.h"
+#include "halv/CreditsWizardResult.h"
 #include "halv/HalvernApp.h"
 #include "halv/KenBurnsParams.h"
 #include "halv/PluginItem.h"
 #include "halv/PluginManager.h"
+#include "halv/SkinManager.h"
 #include "halv/TracklistSlideshowXmlWriter.h"
 #include "halv/TracklistVantelXmlWriter.h"
 #include "orvo/Random.h"
 #include "testsupport/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
+#include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
 #include <fstream>
@@ -272,6 +276,79 @@ TEST(InfileWriterBase, EveryTitleTakesThreeOverlayIndexes)
     EXPECT_EQ(indexes, (std::vector<int>{10000000, 10000002, 10000003, 10000004, 10000004, 10000005, 10000006,
                                          10000008}));
     EXPECT_FALSE(infile.tracks[0].param("plugindata").empty());
+}
+
+TEST(InfileWriterBase, CreditsAreATitleTrackWithTheirDescription)
+{
+    const orvo::P<halv::CCreditsWizardResult> credits = halv::CCreditsWizardResult::create();
+    credits->setType(halv::CCreditsWizardResult::kFading);
+    credits->setBackgroundColour(wxColour(20, 40, 160));
+    credits->setDuration(6);
+    const orvo::P<graphics::CGraphicDocument> page = graphics::CGraphicDocument::create();
+    page->setContentBox(graphics::CDoubleRect(0, 0, 100, 56.25));
+    credits->addDocument(page);
+    credits->addDocument(graphics::CGraphicDocument::create());
+    const auto writer = slideshow();
+    writer->addCredits(credits.get(), 2, 6);
+    credits->setFadeInOut(false);
+    writer->addCredits(credits.get(), 20, 30);
+    writer->addCredits(nullptr, 40, 3);
+    writer->resetAudioTracklist(true);
+    const Infile infile = writertest::parse(writer->getInfileText());
+    ASSERT_EQ(infile.tracks.size(), 4u);
+    const Track& title = infile.tracks[0];
+    EXPECT_EQ(title.index, 10000000);
+    EXPECT_DOUBLE_EQ(title.start, 2);
+    EXPECT_DOUBLE_EQ(title.duration, 6);
+    EXPECT_EQ(title.param("content"), "credits");
+    EXPECT_EQ(title.param("gradient"), "<none>");
+    // The fades: a tenth of a short length, at both ends.
+    EXPECT_EQ(infile.tracks[1].index, 10000001);
+    EXPECT_DOUBLE_EQ(infile.tracks[1].start, 2);
+    EXPECT_DOUBLE_EQ(infile.tracks[1].duration, 0.6);
+    EXPECT_DOUBLE_EQ(infile.tracks[2].start, 7.4);
+    EXPECT_EQ(infile.tracks[2].param("fadein"), "false");
+    EXPECT_EQ(infile.tracks[2].param("alphafade"), "true");
+    // Fade off: the title alone, on the next free index.
+    EXPECT_EQ(infile.tracks[3].index, 10000002);
+    EXPECT_EQ(infile.tracks[3].param("content"), "credits");
+    EXPECT_DOUBLE_EQ(infile.videoDuration, 50) << "the show lasts until the credits are over";
+
+    // "plugindata" reads back as the description.
+    const auto bytes = graphics::base64Decode(wxString::FromUTF8(title.param("plugindata")));
+    ASSERT_TRUE(bytes);
+    wxMemoryInputStream in(bytes->data(), bytes->size());
+    wxXmlDocument xml(in);
+    ASSERT_TRUE(xml.IsOk());
+    ASSERT_EQ(xml.GetRoot()->GetName(), "credits");
+    const orvo::P<halv::CCreditsWizardResult> read = halv::CCreditsWizardResult::create();
+    read->readXml(xml.GetRoot());
+    EXPECT_EQ(read->getType(), halv::CCreditsWizardResult::kFading);
+    EXPECT_EQ(read->getColour(), wxColour(20, 40, 160));
+    EXPECT_TRUE(read->isFadeInOut());
+    EXPECT_DOUBLE_EQ(read->getDuration(), 6);
+    ASSERT_EQ(read->getDocumentCount(), 2);
+    EXPECT_DOUBLE_EQ(read->getDocument(0)->getContentBox().height, 56.25);
+
+    // A gradient background names the skin's gradient for the renderer.
+    halv::getSkinManager()->setSkinFolder(halv::getApp()->getSkinFolder());
+    const auto tinted = slideshow();
+    credits->setBackgroundGradient(wxColour(40, 200, 180), wxFileName());
+    tinted->addCredits(credits.get(), 0, 5);
+    tinted->resetAudioTracklist(true);
+    const Infile gradient = writertest::parse(tinted->getInfileText());
+    ASSERT_EQ(gradient.tracks.size(), 1u);
+    EXPECT_TRUE(gradient.tracks[0].param("gradient").starts_with("file://"));
+    EXPECT_TRUE(gradient.tracks[0].param("gradient").ends_with("/gradient.png"));
+
+    // The sound's writer has no video list: its silence lasts as long.
+    const auto sound = slideshow();
+    sound->resetVideoTracklist(true);
+    sound->addCredits(credits.get(), 20, 30);
+    const Infile silence = writertest::parse(sound->getInfileText());
+    EXPECT_DOUBLE_EQ(silence.audioDuration, 50);
+    ASSERT_EQ(silence.of("audio").size(), 1u);
+    EXPECT_DOUBLE_EQ(silence.of("audio")[0].duration, 50);
 }
 
 TEST(InfileWriterBase, TheRootNodeBelongsToTheCaller)

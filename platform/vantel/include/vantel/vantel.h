@@ -582,6 +582,36 @@ typedef int32_t (*VantelTitleRenderFunction)(void* user, const char* base64, siz
  * nodes and extractors made later use it. */
 VANTEL_API void Vantel_setTitleRenderer(VantelTitleRenderFunction function, void* user);
 
+/* Credits: a title whose string parameter "content" is "credits" carries
+ * in "plugindata" the base64 text of a saved "credits" element (the credits
+ * description with its pages). The host lays them out and draws their
+ * layers; the library composes them per frame. */
+typedef struct VantelCreditsLayout {
+    int32_t fading;      /* 1: the pages one after another; 0: the first page scrolls upward */
+    int32_t transparent; /* 1: no background, drawn over the show */
+    int32_t layerCount;  /* fading: the pages; scrolling: strips one frame high */
+    double duration;     /* seconds the credits take */
+    double travel;       /* scrolling: output pixels the view moves over the duration */
+} VantelCreditsLayout;
+
+/* Implemented by the host, called as the title drawer is. `gradientPath` is
+ * null or the local path (UTF-8) of the picture a gradient background is
+ * tinted from (the title's "gradient" parameter). `layer` -1 fills
+ * the layout only (pixels null); 0 draws the opaque background (never asked
+ * for transparent credits); 1 .. layerCount draws a page at the output size
+ * framed by the first page's content box, or the strip of rows
+ * [(layer - 1) x height, layer x height) of the scrolling page, which begins
+ * one frame above its content box, at width / 100 pixels a unit. Pixels are
+ * B, G, R, A with straight alpha, zeroed on arrival. Returns 1 when drawn,
+ * 0 on failure (the credits are then left out and logged). */
+typedef int32_t (*VantelCreditsRenderFunction)(void* user, const char* base64, size_t length,
+                                               const char* gradientPath, int32_t width, int32_t height,
+                                               int32_t layer, VantelCreditsLayout* layout, uint8_t* pixels,
+                                               int32_t stride);
+
+/* Installs the host's credits drawer (null: none). */
+VANTEL_API void Vantel_setCreditsRenderer(VantelCreditsRenderFunction function, void* user);
+
 /* The functions' types, for lookups by name. */
 typedef void (*VantelSetFocusWindowFunction)(uintptr_t window);
 typedef void (*VantelSetGraphicsAdapterFunction)(int32_t adapter);
@@ -605,6 +635,7 @@ typedef VantelAudioExtractor* (*VantelGetAudioExtractorFunction)(int32_t reserve
 typedef VantelJUXNode* (*VantelGetAnimationJUXNodeFunction)(const VantelGraphRecord* graph,
                                                             const VantelShowRecord* show);
 typedef void (*VantelSetTitleRendererFunction)(VantelTitleRenderFunction function, void* user);
+typedef void (*VantelSetCreditsRendererFunction)(VantelCreditsRenderFunction function, void* user);
 typedef VantelJUXNode* (*VantelGetAudioJUXNodeFunction)(const VantelGraphRecord* graph,
                                                         const VantelSoundRecord* sound);
 

@@ -37,7 +37,9 @@ public:
     void addMusic(const wxFileName& file, double duration) override;
     void addSubtitle(std::int32_t specialUse, graphics::CGraphicDocument& document, double start,
                      double duration, double fadeDuration) override;
-    // Nothing is written yet: the renderer draws no credits tracks.
+    // A title track of the credits ("content" "credits"), with alpha fades
+    // at both ends when they fade in and out; the show lasts at least until
+    // their end.
     void addCredits(CCreditsWizardResult* credits, double start, double duration) override;
     void resetVideoTracklist(bool remove) override;
     void resetAudioTracklist(bool remove) override;
