@@ -25,7 +25,6 @@
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/listbox.h>
-#include <wx/stopwatch.h>
 #include <wx/xrc/xmlres.h>
 
 #include <functional>
@@ -36,31 +35,10 @@ namespace {
 using halv::CBrindeckFrame;
 using halv::CTrackListBoxVideoTransitionItem;
 
-void click(wxWindow* dialog, const char* name)
-{
-    wxWindow* button = dialog->FindWindow(name);
-    ASSERT_NE(button, nullptr) << name;
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-}
-
-// Polls the toolkit until the condition holds (30 s at most).
-bool waitFor(const std::function<bool()>& condition)
-{
-    wxStopWatch watch;
-    while (!condition()) {
-        if (watch.Time() > 30000)
-            return false;
-        testsupport::letToolkitWork(1);
-    }
-    return true;
-}
-
 // The preview inside the transition (1 s to 4 s) of its movie.
 bool playsTheTransition(vantel::wx::preview::CwxOverlayPreviewPanel* preview)
 {
-    return waitFor([&] { return preview->getPosition() > 1.5 || !preview->hasMovie(); }) &&
+    return testsupport::waitUntil([&] { return preview->getPosition() > 1.5 || !preview->hasMovie(); }) &&
            preview->hasMovie();
 }
 
@@ -147,7 +125,7 @@ TEST_F(FrameTransitions, TheSingleDialogStoresTheRowWipeOnlyOnOk)
                 played = playsTheTransition(dialog->getPreview());
                 testsupport::saveScreenshot(dialog, testsupport::testOutputFolder(),
                                             "transition_single_dialog.png");
-                click(dialog, "OkButton");
+                testsupport::clickNamed(dialog, "OkButton");
             });
         chooseTransition(item);
     }
@@ -170,7 +148,7 @@ TEST_F(FrameTransitions, TheSingleDialogStoresTheRowWipeOnlyOnOk)
             projecttest::DriveWhenModal<halv::CSelectSingleTransitionsDialog> abort(
                 [&](halv::CSelectSingleTransitionsDialog* dialog) {
                     dialog->getTransitionList()->SetSelection(0);
-                    click(dialog, "AbortButton");
+                    testsupport::clickNamed(dialog, "AbortButton");
                 });
             chooseTransition(item);
         }
@@ -217,7 +195,7 @@ TEST_F(FrameTransitions, TheRandomDialogSetsTheShowsRandomTransitions)
                         for (unsigned row = 0; row < rows; ++row)
                             list->Check(row, false);
                         testsupport::ModalAnswers answers;
-                        click(random, "OkButton");
+                        testsupport::clickNamed(random, "OkButton");
                         stayed = random->IsModal();
                         for (const auto& shown : answers.shown())
                             messages.push_back(shown.message);
@@ -233,10 +211,10 @@ TEST_F(FrameTransitions, TheRandomDialogSetsTheShowsRandomTransitions)
                         played = playsTheTransition(random->getPreview());
                         testsupport::saveScreenshot(random, testsupport::testOutputFolder(),
                                                     "transition_random_dialog.png");
-                        click(random, "OkButton");
+                        testsupport::clickNamed(random, "OkButton");
                     });
-                click(dialog, "SelectRandomTransitionButton");
-                click(dialog, "OKButton");
+                testsupport::clickNamed(dialog, "SelectRandomTransitionButton");
+                testsupport::clickNamed(dialog, "OKButton");
             });
         wxCommandEvent event(wxEVT_BUTTON, m_frame->FindWindow("ChangePictureDurationButton")->GetId());
         event.SetEventObject(m_frame);

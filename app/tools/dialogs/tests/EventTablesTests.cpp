@@ -34,15 +34,6 @@
 
 namespace {
 
-void click(wxWindow* dialog, const char* name)
-{
-    wxWindow* button = dialog->FindWindow(name);
-    ASSERT_NE(button, nullptr) << name;
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-}
-
 wxString label(const wxWindow* dialog, const char* name)
 {
     auto* text = dynamic_cast<wxStaticText*>(dialog->FindWindow(name));
@@ -102,8 +93,8 @@ TEST(EventTables, SlideDurationDialogRows)
         int code;
     };
     const Row ends[] = {
-        {"OKButton", [](auto* d) { click(d, "OKButton"); }, wxID_OK},
-        {"CancelButton", [](auto* d) { click(d, "CancelButton"); }, wxID_ABORT},
+        {"OKButton", [](auto* d) { testsupport::clickNamed(d, "OKButton"); }, wxID_OK},
+        {"CancelButton", [](auto* d) { testsupport::clickNamed(d, "CancelButton"); }, wxID_ABORT},
     };
     for (const Row& row : ends) {
         SCOPED_TRACE(row.name);
@@ -151,7 +142,7 @@ TEST(EventTables, SlideDurationDialogRows)
         EXPECT_EQ(enabled(dialog, "SelectColorButton"), b && own);
         EXPECT_EQ(enabled(dialog, "SelectRandomTransitionButton"), r);
     }
-    click(dialog, "HelpButton");
+    testsupport::clickNamed(dialog, "HelpButton");
     EXPECT_TRUE(shownHelpPage().EndsWith("halv_CAdjustSlideDurationDialog.htm")) << shownHelpPage();
     closeHelp();
     dialog->Destroy();
@@ -162,10 +153,12 @@ TEST(EventTables, ElementAndTitleDialogRows)
     auto* element = new halv::CEditGraphicElementDialog(nullptr);
     double duration = 5, fade = 1;
     EXPECT_EQ(endCode(
-                  element, [&] { click(element, "OkButton"); }, [&] { element->edit(duration, fade); }),
+                  element, [&] { testsupport::clickNamed(element, "OkButton"); },
+                  [&] { element->edit(duration, fade); }),
               wxID_OK);
     EXPECT_EQ(endCode(
-                  element, [&] { click(element, "AbortButton"); }, [&] { element->edit(duration, fade); }),
+                  element, [&] { testsupport::clickNamed(element, "AbortButton"); },
+                  [&] { element->edit(duration, fade); }),
               wxID_ABORT);
 
     // The scroll series and the slider's own event all update the label.
@@ -198,16 +191,17 @@ TEST(EventTables, ElementAndTitleDialogRows)
     fadeSlider->GetEventHandler()->ProcessEvent(top);
     EXPECT_EQ(label(element, "CurFadeInOutLabel"), "no fading");
 
-    click(element, "HelpButton");
+    testsupport::clickNamed(element, "HelpButton");
     EXPECT_TRUE(shownHelpPage().EndsWith("halv_CEditGraphicElementDialog.htm")) << shownHelpPage();
     closeHelp();
     element->Destroy();
 
     auto* title = new halv::CEditTitleDialog(nullptr, "Title", "Text");
     wxString text = "x";
-    EXPECT_EQ(endCode(
-                  title, [&] { click(title, "CancelButton"); }, [&] { title->editTitle(text); }),
-              wxID_CANCEL);
+    EXPECT_EQ(
+        endCode(
+            title, [&] { testsupport::clickNamed(title, "CancelButton"); }, [&] { title->editTitle(text); }),
+        wxID_CANCEL);
     title->Destroy();
 }
 
@@ -220,11 +214,12 @@ TEST(EventTables, KenBurnsDialogsRows)
     };
     for (const Row& row : {Row{"OkButton", wxID_OK}, Row{"CancelButton", wxID_CANCEL}}) {
         SCOPED_TRACE(row.button);
-        EXPECT_EQ(endCode(
-                      dialog, [&] { click(dialog, row.button); }, [&] { dialog->ShowModal(); }),
-                  row.code);
+        EXPECT_EQ(
+            endCode(
+                dialog, [&] { testsupport::clickNamed(dialog, row.button); }, [&] { dialog->ShowModal(); }),
+            row.code);
     }
-    click(dialog, "HelpButton");
+    testsupport::clickNamed(dialog, "HelpButton");
     EXPECT_TRUE(shownHelpPage().EndsWith("halv_CKenBurnsDialog.htm")) << shownHelpPage();
     closeHelp();
     dialog->Destroy();
@@ -236,9 +231,9 @@ TEST(EventTables, KenBurnsDialogsRows)
     EXPECT_EQ(endCode(
                   name,
                   [&] {
-                      click(name, "OkButton");
+                      testsupport::clickNamed(name, "OkButton");
                       stayed = name->IsModal();
-                      click(name, "CancelButton");
+                      testsupport::clickNamed(name, "CancelButton");
                   },
                   [&] { name->askName(entered); }),
               wxID_CANCEL);
@@ -265,11 +260,12 @@ TEST(EventTables, OneNameOneIdEachWindowItsOwnHandler)
 
     double duration = 5, fade = 1;
     EXPECT_EQ(endCode(
-                  element, [&] { click(element, "OkButton"); }, [&] { element->edit(duration, fade); }),
+                  element, [&] { testsupport::clickNamed(element, "OkButton"); },
+                  [&] { element->edit(duration, fade); }),
               wxID_OK);
     // The transition dialog refuses OK without a row.
     EXPECT_EQ(endCode(
-                  transitions, [&] { click(transitions, "OkButton"); },
+                  transitions, [&] { testsupport::clickNamed(transitions, "OkButton"); },
                   [&] { transitions->selectTransition(nullptr); }),
               -7);
     ASSERT_EQ(answers.shown().size(), 1u);

@@ -19,7 +19,6 @@
 #include <wx/sstream.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
-#include <wx/stopwatch.h>
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
@@ -36,15 +35,6 @@ using halv::CPluginItem;
 using halv::CSelectRandomTransitionsDialog;
 using halv::CSelectSingleTransitionsDialog;
 
-void click(wxWindow* dialog, const char* name)
-{
-    wxWindow* button = dialog->FindWindow(name);
-    ASSERT_NE(button, nullptr) << name;
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-}
-
 // The list's selection event, as a click on a row sends it.
 void selectionEvent(wxListBox* list)
 {
@@ -52,18 +42,6 @@ void selectionEvent(wxListBox* list)
     event.SetEventObject(list);
     event.SetInt(list->GetSelection());
     list->GetEventHandler()->ProcessEvent(event);
-}
-
-// Polls the toolkit until the condition holds (30 s at most).
-bool waitFor(const std::function<bool()>& condition, long milliseconds = 30000)
-{
-    wxStopWatch watch;
-    while (!condition()) {
-        if (watch.Time() > milliseconds)
-            return false;
-        testsupport::letToolkitWork(1);
-    }
-    return true;
 }
 
 // Runs `inside` from the dialog's modal loop, then clicks `end` when the
@@ -74,7 +52,7 @@ template <class Run> auto whileModal(wxDialog* dialog, std::function<void()> ins
         if (inside)
             inside();
         if (dialog->IsModal())
-            click(dialog, end);
+            testsupport::clickNamed(dialog, end);
     });
     return run();
 }
@@ -247,7 +225,7 @@ TEST_F(TransitionDialogs, SingleDialogRefusesOkWithoutARow)
     const orvo::P<CPluginItem> chosen = whileModal(
         dialog,
         [&] {
-            click(dialog, "OkButton");
+            testsupport::clickNamed(dialog, "OkButton");
             stayed = dialog->IsModal();
         },
         "AbortButton", [&] { return dialog->selectTransition(unlisted); });
@@ -320,7 +298,7 @@ TEST_F(TransitionDialogs, RandomDialogEditsTheSetOnlyOnOk)
             dialog,
             [&] {
                 start = checked(dialog);
-                click(dialog, "OkButton");
+                testsupport::clickNamed(dialog, "OkButton");
                 stayed = dialog->IsModal();
                 dialog->getCheckList()->Check(2);
                 dialog->getCheckList()->Check(1);
@@ -478,7 +456,8 @@ TEST_F(TransitionDialogs, ScreenshotsWithAPreviewFrame)
         selectionEvent(dialog->getTransitionList());
         auto* preview = dialog->getPreview();
         // A frame inside the transition (1 s to 4 s).
-        EXPECT_TRUE(waitFor([&] { return preview->getPosition() > 1.5 || !preview->hasMovie(); }));
+        EXPECT_TRUE(
+            testsupport::waitUntil([&] { return preview->getPosition() > 1.5 || !preview->hasMovie(); }));
         EXPECT_TRUE(preview->hasMovie());
         testsupport::saveScreenshot(dialog, testsupport::testOutputFolder(), shot.file);
         dialog->Destroy();
