@@ -61,6 +61,13 @@ template <class Run> int endCode(wxDialog* dialog, std::function<void()> inside,
     return dialog->GetReturnCode();
 }
 
+// The end code after a click on the named button inside the modal run.
+template <class Run> int endCodeAfter(wxDialog* dialog, const char* button, Run run)
+{
+    return endCode(
+        dialog, [=] { testsupport::clickNamed(dialog, button); }, run);
+}
+
 // The help window's page once the toolkit has shown it.
 wxString shownHelpPage()
 {
@@ -152,14 +159,8 @@ TEST(EventTables, ElementAndTitleDialogRows)
 {
     auto* element = new halv::CEditGraphicElementDialog(nullptr);
     double duration = 5, fade = 1;
-    EXPECT_EQ(endCode(
-                  element, [&] { testsupport::clickNamed(element, "OkButton"); },
-                  [&] { element->edit(duration, fade); }),
-              wxID_OK);
-    EXPECT_EQ(endCode(
-                  element, [&] { testsupport::clickNamed(element, "AbortButton"); },
-                  [&] { element->edit(duration, fade); }),
-              wxID_ABORT);
+    EXPECT_EQ(endCodeAfter(element, "OkButton", [&] { element->edit(duration, fade); }), wxID_OK);
+    EXPECT_EQ(endCodeAfter(element, "AbortButton", [&] { element->edit(duration, fade); }), wxID_ABORT);
 
     // The scroll series and the slider's own event all update the label.
     element->setMaxDuration(600);
@@ -198,10 +199,7 @@ TEST(EventTables, ElementAndTitleDialogRows)
 
     auto* title = new halv::CEditTitleDialog(nullptr, "Title", "Text");
     wxString text = "x";
-    EXPECT_EQ(
-        endCode(
-            title, [&] { testsupport::clickNamed(title, "CancelButton"); }, [&] { title->editTitle(text); }),
-        wxID_CANCEL);
+    EXPECT_EQ(endCodeAfter(title, "CancelButton", [&] { title->editTitle(text); }), wxID_CANCEL);
     title->Destroy();
 }
 
@@ -214,10 +212,7 @@ TEST(EventTables, KenBurnsDialogsRows)
     };
     for (const Row& row : {Row{"OkButton", wxID_OK}, Row{"CancelButton", wxID_CANCEL}}) {
         SCOPED_TRACE(row.button);
-        EXPECT_EQ(
-            endCode(
-                dialog, [&] { testsupport::clickNamed(dialog, row.button); }, [&] { dialog->ShowModal(); }),
-            row.code);
+        EXPECT_EQ(endCodeAfter(dialog, row.button, [&] { dialog->ShowModal(); }), row.code);
     }
     testsupport::clickNamed(dialog, "HelpButton");
     EXPECT_TRUE(shownHelpPage().EndsWith("halv_CKenBurnsDialog.htm")) << shownHelpPage();
@@ -259,15 +254,9 @@ TEST(EventTables, OneNameOneIdEachWindowItsOwnHandler)
     EXPECT_LT(XRCID("OkButton"), 0);
 
     double duration = 5, fade = 1;
-    EXPECT_EQ(endCode(
-                  element, [&] { testsupport::clickNamed(element, "OkButton"); },
-                  [&] { element->edit(duration, fade); }),
-              wxID_OK);
+    EXPECT_EQ(endCodeAfter(element, "OkButton", [&] { element->edit(duration, fade); }), wxID_OK);
     // The transition dialog refuses OK without a row.
-    EXPECT_EQ(endCode(
-                  transitions, [&] { testsupport::clickNamed(transitions, "OkButton"); },
-                  [&] { transitions->selectTransition(nullptr); }),
-              -7);
+    EXPECT_EQ(endCodeAfter(transitions, "OkButton", [&] { transitions->selectTransition(nullptr); }), -7);
     ASSERT_EQ(answers.shown().size(), 1u);
     EXPECT_EQ(answers.shown()[0].message, "Please select a transition.");
     EXPECT_EQ(transitions->getTransitionList()->GetId(), halv::toolids::kTransitionList);
