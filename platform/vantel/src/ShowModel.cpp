@@ -412,10 +412,11 @@ std::string Params::text(const std::string& name, const std::string& fallback) c
 ShowSettings settingsFromRecord(const VantelShowRecord& record)
 {
     ShowSettings settings;
-    if (record.width < 16 || record.height < 16 || record.width > 8192 || record.height > 8192 ||
-        (record.width % 2) != 0 || (record.height % 2) != 0)
+    // Pictures are RGB: any size serves (the dialogs' previews are 400 x 225);
+    // encoders that need even sizes check their own.
+    if (record.width < 16 || record.height < 16 || record.width > 8192 || record.height > 8192)
         throw ShowError("the show's size " + std::to_string(record.width) + " x " +
-                        std::to_string(record.height) + " is not an even size from 16 to 8192");
+                        std::to_string(record.height) + " is not a size from 16 to 8192");
     if (record.frameRateNumerator <= 0 || record.frameRateDenominator <= 0 ||
         double(record.frameRateNumerator) / record.frameRateDenominator > 240)
         throw ShowError("the show's frame rate is out of range");

@@ -11,14 +11,17 @@
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/event.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/stopwatch.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace testsupport {
@@ -29,6 +32,30 @@ inline void letToolkitWork(int rounds = 20)
         wxYield();
         wxMilliSleep(10);
     }
+}
+
+// Lets the toolkit work until the condition holds; false once the time
+// (milliseconds) has run out.
+inline bool waitUntil(const std::function<bool()>& condition, long milliseconds = 30000)
+{
+    wxStopWatch watch;
+    while (!condition()) {
+        if (watch.Time() > milliseconds) {
+            return false;
+        }
+        letToolkitWork(1);
+    }
+    return true;
+}
+
+// A click on the window's child of that name, as its button sends it.
+inline void clickNamed(wxWindow* window, const char* name)
+{
+    wxWindow* button = window->FindWindow(name);
+    ASSERT_NE(button, nullptr) << name;
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
 }
 
 // The window's client area as the display shows it, once the toolkit has

@@ -7,6 +7,7 @@
 #include "halv/AdjustSlideDurationDialog.h"
 #include "halv/DialogResources.h"
 #include "halv/EditGraphicElementDialog.h"
+#include "halv/ErrorReports.h"
 #include "halv/HalvernApp.h"
 #include "halv/JUXVideo.h"
 #include "halv/KenBurnsDialog.h"
@@ -26,6 +27,7 @@
 #include "halv/TrackListBoxVideoTransitionItem.h"
 
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/timer.h>
 
 #include <algorithm>
@@ -119,17 +121,27 @@ bool CSlideshowHalvernFrame::chooseTransitionForItem(CTrackListBoxVideoTransitio
         return false;
     }
     const orvo::P<CAnimationItem> current = item->getTransition();
-    auto* dialog = new CSelectSingleTransitionsDialog(this);
+    CSelectSingleTransitionsDialog* dialog = nullptr;
     orvo::P<CPluginItem> chosen;
     bool accepted = false;
     try {
+        dialog = new CSelectSingleTransitionsDialog(this);
+        dialog->initDialog();
         chosen = dialog->selectTransition(orvo::P<CPluginItem>(current));
         accepted = dialog->GetReturnCode() == wxID_OK;
+    } catch (const CError&) {
+        // A broken resource or skin: logged and shown, the item unchanged.
+        wxMessageBox(reportException(std::current_exception()), localized("halv.error.error", "Error"),
+                     wxOK | wxICON_ERROR, this);
     } catch (...) {
-        dialog->Destroy();
+        if (dialog) {
+            dialog->Destroy();
+        }
         throw;
     }
-    dialog->Destroy();
+    if (dialog) {
+        dialog->Destroy();
+    }
     // Cancel gives the preselected transition back: the item stays as it
     // was, not marked as the user's choice.
     if (accepted && chosen) {

@@ -36,7 +36,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dnd.h>
-#include <wx/listctrl.h>
+#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/slider.h>
@@ -348,16 +348,15 @@ TEST_F(FrameItemCommands, OnlyOkInTheTransitionDialogMarksTheTransitionAsChosen)
     {
         projecttest::DriveWhenModal<halv::CSelectSingleTransitionsDialog> ok(
             [&](halv::CSelectSingleTransitionsDialog* dialog) {
-                wxListCtrl* rows = dialog->getList();
-                for (long row = 0; row < rows->GetItemCount(); ++row) {
-                    const orvo::P<halv::CPluginItem> candidate = dialog->getRowTransition(row);
-                    if (candidate && candidate.get() != static_cast<halv::CPluginItem*>(before.get())) {
-                        chosenRow = row;
-                        chosen = candidate;
+                const auto& rows = dialog->getListedItems();
+                for (std::size_t row = 0; row < rows.size(); ++row) {
+                    if (rows[row].get() != before.get()) {
+                        chosenRow = long(row);
+                        chosen = orvo::P<halv::CPluginItem>(rows[row]);
                         break;
                     }
                 }
-                rows->SetItemState(chosenRow, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                dialog->getTransitionList()->SetSelection(int(chosenRow));
                 dialog->EndModal(wxID_OK);
             });
         send(wxEVT_MENU, CBrindeckFrame::kChooseTransitionId);

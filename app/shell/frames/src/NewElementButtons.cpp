@@ -21,9 +21,12 @@ void addNewElementButtons(wxWindow* window, graphics::components::CGraphicScreen
         const char* icon;
     };
     static const Button buttons[] = {
-        {kNewTextCommand, "halv.CSlideshowVideoEditorPanelEditor.newtext", "New text", "TextButton.png"},
-        {kNewImageCommand, "halv.CSlideshowVideoEditorPanelEditor.newimage", "New image", "Imagebutton.png"},
-        {kNewShapeCommand, "halv.CSlideshowVideoEditorPanelEditor.newshape", "New shape", "Shapebutton.png"},
+        {kNewTextCommand, "halv.CSlideshowVideoEditorPanelEditor.newtext", "New text",
+         toolids::kTextButtonPicture},
+        {kNewImageCommand, "halv.CSlideshowVideoEditorPanelEditor.newimage", "New image",
+         toolids::kImageButtonPicture},
+        {kNewShapeCommand, "halv.CSlideshowVideoEditorPanelEditor.newshape", "New shape",
+         toolids::kShapeButtonPicture},
     };
     const orvo::P<CSkinManager>& skin = getSkinManager();
     const wxColour colour = skin->getColour(kSkinEditorGradientFrom);

@@ -3,11 +3,13 @@
 #include "halv/AppHelpers.h"
 #include "halv/DialogKeys.h"
 #include "halv/DialogResources.h"
+#include "halv/ErrorReports.h"
 #include "halv/HalvernApp.h"
 #include "halv/KenBurnsEffects.h"
 #include "halv/MusicManager.h"
 #include "halv/PluginItem.h"
 #include "halv/PluginManager.h"
+#include "halv/SelectTransitionsDialog.h"
 #include "halv/SkinManager.h"
 #include "halv/SlideDuration.h"
 #include "halv/TracklistSlideshowXmlWriter.h"
@@ -18,7 +20,6 @@
 #include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/colordlg.h>
 #include <wx/dcmemory.h>
@@ -518,45 +519,18 @@ void CAdjustSlideDurationDialog::onSelectColorButton(wxCommandEvent&)
 void CAdjustSlideDurationDialog::onSelectRandomTransitionButton(wxCommandEvent&)
 {
     m_preview->stop();
-    auto* dialog = new CSelectRandomTransitionsDialog(this);
-    dialog->editTransitions(m_randomTransitions);
-    dialog->Destroy();
-}
-
-CSelectRandomTransitionsDialog::CSelectRandomTransitionsDialog(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, localized("halv.CSelectRandomTransitionsDialog.title", "Random transitions"),
-               wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
-{
-    m_list = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxSize(300, 320));
-    m_list->SetName("TransitionCheckList");
-    const orvo::P<CPluginManager> catalogue = getApp()->getPluginManager();
-    for (int i = 0; catalogue && i < catalogue->getAnimationCount(); ++i) {
-        const orvo::P<CPluginItem> item = catalogue->getAnimation(i);
-        if (item && offered(*item)) {
-            m_list->Append(item->getName());
-            m_rows.emplace_back(dynamic_cast<CAnimationItem*>(item.get()));
-        }
+    CSelectRandomTransitionsDialog* dialog = nullptr;
+    try {
+        dialog = new CSelectRandomTransitionsDialog(this);
+        dialog->initDialog();
+        dialog->selectTransitions(m_randomTransitions);
+    } catch (...) {
+        // A broken resource or skin: logged and shown, the set unchanged.
+        const wxString text = reportException(std::current_exception());
+        wxMessageBox(text, localized("halv.error.error", "Error"), wxOK | wxICON_ERROR, this);
     }
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(m_list, 1, wxEXPAND | wxALL, 10);
-    column->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
-    SetSizerAndFit(column);
-}
-
-bool CSelectRandomTransitionsDialog::editTransitions(std::vector<orvo::P<CAnimationItem>>& transitions)
-{
-    for (size_t row = 0; row < m_rows.size(); ++row)
-        for (const orvo::P<CAnimationItem>& item : transitions)
-            if (item && item->getTextId() == m_rows[row]->getTextId())
-                m_list->Check(unsigned(row));
-    centreOverParent(this);
-    if (ShowModal() != wxID_OK)
-        return false;
-    transitions.clear();
-    for (size_t row = 0; row < m_rows.size(); ++row)
-        if (m_list->IsChecked(unsigned(row)))
-            transitions.push_back(m_rows[row]);
-    return true;
+    if (dialog)
+        dialog->Destroy();
 }
 
 } // namespace halv

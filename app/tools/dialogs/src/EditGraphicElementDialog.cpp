@@ -49,6 +49,14 @@ void bindScrolling(wxSlider* slider, void (CEditGraphicElementDialog::*handler)(
                              wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN,
                              wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED})
         slider->Bind(type, handler, dialog);
+    // The toolkit does not send every scroll type reliably; the slider's own
+    // change event runs the same handler.
+    slider->Bind(wxEVT_SLIDER, [slider, handler, dialog](wxCommandEvent& event) {
+        wxScrollEvent scroll(wxEVT_SCROLL_CHANGED, slider->GetId(), event.GetInt(), wxHORIZONTAL);
+        scroll.SetEventObject(slider);
+        (dialog->*handler)(scroll);
+        event.Skip();
+    });
 }
 
 } // namespace

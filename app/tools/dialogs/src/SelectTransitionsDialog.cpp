@@ -1,130 +1,301 @@
 #include "halv/SelectTransitionsDialog.h"
 
+#include "halv/AppHelpers.h"
 #include "halv/DialogKeys.h"
+#include "halv/DialogResources.h"
+#include "halv/EditingToolIds.h"
 #include "halv/HalvernApp.h"
 #include "halv/PluginItem.h"
 #include "halv/PluginManager.h"
+#include "halv/SkinManager.h"
+#include "halv/TracklistSlideshowXmlWriter.h"
+#include "orvo/Exceptions.h"
+#include "vantel/wx/preview/OverlayPreviewPanel.h"
 
 #include <wx/button.h>
-#include <wx/imaglist.h>
-#include <wx/listctrl.h>
+#include <wx/checklst.h>
+#include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/xrc/xmlres.h>
 
 namespace halv {
 
+using projectdialogs::control;
+using projectdialogs::localized;
+
 namespace {
 
-constexpr int kIconSize = 48;
+const char* const kResource = "halv.SelectRandomTransitionsDialog";
+const char* const kFirstPicture = "preview_transition_first_image.jpg";
+const char* const kSecondPicture = "preview_transition_second_image.jpg";
+constexpr int kOverlayInset = 10;
 
-// The icon fitted into the list's square cells.
-wxBitmap cellIcon(const wxBitmap* icon)
+wxBitmap naturalSkinBitmap(const char* name)
 {
-    wxImage image(kIconSize, kIconSize);
-    image.InitAlpha();
-    std::fill_n(image.GetAlpha(), kIconSize * kIconSize, 0);
-    if (icon && icon->IsOk()) {
-        wxImage source = icon->ConvertToImage();
-        const double scale =
-            std::min(double(kIconSize) / source.GetWidth(), double(kIconSize) / source.GetHeight());
-        const int width = std::max(1, int(source.GetWidth() * scale));
-        const int height = std::max(1, int(source.GetHeight() * scale));
-        source.Rescale(width, height, wxIMAGE_QUALITY_HIGH);
-        if (!source.HasAlpha())
-            source.InitAlpha();
-        image.Paste(source, (kIconSize - width) / 2, (kIconSize - height) / 2, wxIMAGE_ALPHA_BLEND_COMPOSE);
-    }
-    return wxBitmap(image);
+    const orvo::P<CSkinManagerBitmap> bitmap = getSkinManager()->getBitmap(name, wxSize(-1, -1));
+    return bitmap && bitmap->getBitmap() ? *bitmap->getBitmap() : wxBitmap();
 }
 
-bool sameTransition(const orvo::P<CPluginItem>& a, const orvo::P<CPluginItem>& b)
+// The panel's own sizer, a vertical one when the resource gives none.
+wxSizer* panelSizer(wxWindow* panel)
 {
-    return a && b && a->getTextId() == b->getTextId();
+    if (!panel->GetSizer())
+        panel->SetSizer(new wxBoxSizer(wxVERTICAL));
+    return panel->GetSizer();
 }
 
 } // namespace
 
-CSelectTransitionsDialogBase::CSelectTransitionsDialogBase(wxWindow* parent, const wxString& title,
-                                                           const orvo::P<CPluginManager>& catalogue)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxSize(520, 440),
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      m_catalogue(catalogue)
+CSelectTransitionsDialogBase::CSelectTransitionsDialogBase(wxWindow* parent)
 {
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    auto* heading = new wxStaticText(this, wxID_ANY, "Please select a new transition from the list.");
-    heading->SetName("SecondTextLabel");
-    column->Add(heading, 0, wxALL, 10);
-    m_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                            wxLC_ICON | wxLC_SINGLE_SEL | wxLC_AUTOARRANGE | wxBORDER_SUNKEN);
-    m_list->SetName("TransitionList");
-    m_list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { EndModal(wxID_OK); });
-    column->Add(m_list, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
-    column->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
-    SetSizer(column);
-    Layout();
+    if (!wxXmlResource::Get()->LoadDialog(this, parent, kResource))
+        projectdialogs::missingResource(kResource);
+    Bind(wxEVT_BUTTON, &CSelectTransitionsDialogBase::onOk, this, XRCID("OkButton"));
+    Bind(wxEVT_BUTTON, &CSelectTransitionsDialogBase::onAbort, this, XRCID("AbortButton"));
+    Bind(wxEVT_LISTBOX, &CSelectTransitionsDialogBase::onTransitionSelected, this, toolids::kTransitionList);
 }
 
-CSelectTransitionsDialogBase::~CSelectTransitionsDialogBase() = default;
+CSelectTransitionsDialogBase::~CSelectTransitionsDialogBase()
+{
+    if (m_preview) {
+        m_preview->setOverlayPainterListener(nullptr);
+        m_preview->close(false);
+    }
+}
 
 void CSelectTransitionsDialogBase::initDialog()
 {
-    if (!m_catalogue)
-        m_catalogue = getApp()->getPluginManager();
-    m_rows.clear();
-    m_list->ClearAll();
-    auto* icons = new wxImageList(kIconSize, kIconSize, true);
-    if (m_catalogue) {
-        for (int i = 0; i < m_catalogue->getAnimationCount(); ++i) {
-            const orvo::P<CPluginItem> item = m_catalogue->getAnimation(i);
-            if (!dynamic_cast<CAnimationItem*>(item.get()))
-                continue;
-            const int icon =
-                icons->Add(cellIcon(item->getOpaqueIcon() ? item->getOpaqueIcon() : item->getIcon()));
-            m_list->InsertItem(long(m_rows.size()), item->getName(), icon);
-            m_rows.push_back(item);
-        }
+    m_overlayIcon = nullptr;
+
+    auto* listPanel = control<wxPanel>(this, "ListboxPanel");
+    auto* previewPanel = control<wxPanel>(this, "PreviewPanel");
+    auto* icon = control<wxStaticBitmap>(this, "TopLeftIcon");
+    auto* status = control<wxWindow>(this, "TopStatusPanel");
+    auto* description = control<wxStaticText>(this, "SecondTextLabel");
+    closeOnEscape(this, control<wxButton>(this, "AbortButton"));
+
+    m_list = createTransitionList(listPanel, toolids::kTransitionList);
+    panelSizer(listPanel)->Add(m_list, 1, wxEXPAND, 0);
+
+    m_preview = new vantel::wx::preview::CwxOverlayPreviewPanel(previewPanel, wxID_ANY);
+    m_preview->close(false);
+    m_preview->setBorderWidth(2);
+    m_preview->setOverlayAlwaysShown(true);
+    m_preview->setFrameDropEnabled(false);
+    m_preview->setOverlayPainterListener(this);
+    m_preview->setAspectRatio(1.7777777777777777);
+    panelSizer(previewPanel)->Add(m_preview, 1, wxEXPAND, 0);
+
+    icon->SetBitmap(naturalSkinBitmap("32x32_slideshow_settings.png"));
+    fillTransitionList();
+    Fit();
+    Layout();
+    description->Wrap(status->GetSize().GetWidth() - 20);
+    Layout();
+    centerWindowOver(GetParent(), this);
+}
+
+void CSelectTransitionsDialogBase::fillTransitionList()
+{
+    m_list->Clear();
+    m_items.clear();
+    const orvo::P<CPluginManager> catalogue = getApp()->getPluginManager();
+    if (!catalogue)
+        return;
+    for (int i = 0; i < catalogue->getAnimationCount(); ++i) {
+        const orvo::P<CPluginItem> item = catalogue->getAnimation(i);
+        // The catalogue's list holds the filters after the animations.
+        auto* animation = dynamic_cast<CAnimationItem*>(item.get());
+        if (!animation || (item->getUseOnly() != 0 && item->getUseOnly() != 2))
+            continue;
+        m_items.emplace_back(animation);
+        m_list->Append(catalogue->getAnimationName(i));
     }
-    m_list->AssignImageList(icons, wxIMAGE_LIST_NORMAL);
-    m_filled = true;
 }
 
-void CSelectTransitionsDialogBase::ensureFilled()
+int CSelectTransitionsDialogBase::findRow(const CPluginItem* item) const
 {
-    if (!m_filled)
-        initDialog();
+    if (!item)
+        return -1;
+    for (std::size_t row = 0; row < m_items.size(); ++row)
+        if (static_cast<const CPluginItem*>(m_items[row].get()) == item)
+            return int(row);
+    return -1;
 }
 
-orvo::P<CPluginItem> CSelectTransitionsDialogBase::getRowTransition(long row) const
+void CSelectTransitionsDialogBase::relayout()
 {
-    if (row < 0 || row >= long(m_rows.size()))
-        return nullptr;
-    return m_rows[std::size_t(row)];
+    // What a one-pixel shrink does on the other toolkit: a fresh layout at
+    // the size the dialog has.
+    Layout();
+}
+
+void CSelectTransitionsDialogBase::buildPreviewDocuments(const orvo::P<CPluginItem>& item,
+                                                         wxString& videoText, wxString& audioText)
+{
+    const orvo::P<CSkinManager>& skin = getSkinManager();
+    const wxFileName first = skin->getSkinFileName(kFirstPicture);
+    const wxFileName second = skin->getSkinFileName(kSecondPicture);
+    auto text = [&](bool video) {
+        CTracklistSlideshowXmlWriter writer(true, *wxBLACK, false);
+        writer.addPicture(first, 4, 0, 4, 0, *wxBLACK, false, false, false, nullptr);
+        writer.addPicture(second, 4, 1, 4, 0, *wxBLACK, false, false, false, nullptr);
+        writer.writePluginItem(item.get(), 1, 3);
+        if (video)
+            writer.resetAudioTracklist(true);
+        else
+            writer.resetVideoTracklist(true);
+        return writer.getInfileText();
+    };
+    videoText = text(true);
+    audioText = text(false);
+}
+
+void CSelectTransitionsDialogBase::showPreview(const orvo::P<CPluginItem>& item)
+{
+    wxString videoText, audioText;
+    buildPreviewDocuments(item, videoText, audioText);
+    const orvo::P<CHalvernApp>& app = getApp();
+    try {
+        m_preview->loadMovie(videoText, audioText, wxSize(400, 225),
+                             filePathToStoredText(app->getFilterFolder().GetFullPath()),
+                             filePathToStoredText(app->getAnimationsFolder().GetFullPath()),
+                             filePathToStoredText(app->getThemesFolder().GetFullPath()));
+    } catch (const orvo::CError&) {
+        app->logError("CSelectTransitionsDialogBase: the preview did not load");
+    }
+}
+
+void CSelectTransitionsDialogBase::onOk(wxCommandEvent&)
+{
+    if (validateSelection())
+        EndModal(wxID_OK);
+}
+
+void CSelectTransitionsDialogBase::onAbort(wxCommandEvent&)
+{
+    EndModal(wxID_ABORT);
+}
+
+void CSelectTransitionsDialogBase::onTransitionSelected(wxCommandEvent&)
+{
+    wxArrayInt rows;
+    if (!m_list || m_list->GetSelections(rows) == 0) {
+        m_overlayIcon = nullptr;
+        return;
+    }
+    const int row = rows[0];
+    if (row < 0 || std::size_t(row) >= m_items.size())
+        return;
+    const orvo::P<CPluginItem> item(m_items[std::size_t(row)]);
+    m_overlayIcon = item->getIcon();
+    showPreview(item);
+}
+
+void CSelectTransitionsDialogBase::paintOverlay(wxDC& dc, const wxRect& rect)
+{
+    if (!m_overlayIcon || !m_overlayIcon->IsOk())
+        return;
+    dc.DrawBitmap(*m_overlayIcon, rect.x + rect.width - m_overlayIcon->GetWidth() - kOverlayInset,
+                  rect.y + rect.height - m_overlayIcon->GetHeight() - kOverlayInset, true);
+}
+
+void CSelectTransitionsDialogBase::paint(wxDC& dc, const wxRect& rect, bool)
+{
+    paintOverlay(dc, rect);
 }
 
 orvo::P<CPluginItem> CSelectTransitionsDialogBase::selectTransition(const orvo::P<CPluginItem>& current)
 {
-    ensureFilled();
-    for (std::size_t row = 0; row < m_rows.size(); ++row) {
-        if (sameTransition(m_rows[row], current)) {
-            m_list->SetItemState(long(row), wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                                 wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-            m_list->EnsureVisible(long(row));
-            break;
-        }
+    const int row = findRow(current.get());
+    if (row >= 0)
+        m_list->SetSelection(row);
+    relayout();
+    showPreview(current);
+    if (ShowModal() == wxID_OK) {
+        const int selected = m_list->GetSelection();
+        if (selected != wxNOT_FOUND && std::size_t(selected) < m_items.size())
+            return orvo::P<CPluginItem>(m_items[std::size_t(selected)]);
     }
-    centreOverParent(this);
-    if (ShowModal() != wxID_OK)
-        return current;
-    const long selected = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-    const orvo::P<CPluginItem> chosen = getRowTransition(selected);
-    return chosen ? chosen : current;
+    return current;
 }
 
-CSelectSingleTransitionsDialog::CSelectSingleTransitionsDialog(wxWindow* parent,
-                                                               const orvo::P<CPluginManager>& catalogue)
-    : CSelectTransitionsDialogBase(parent, "Select transition", catalogue)
+CSelectSingleTransitionsDialog::CSelectSingleTransitionsDialog(wxWindow* parent)
+    : CSelectTransitionsDialogBase(parent)
 {
+}
+
+void CSelectSingleTransitionsDialog::initDialog()
+{
+    CSelectTransitionsDialogBase::initDialog();
+    control<wxStaticBitmap>(this, "TopLeftIcon")
+        ->SetBitmap(naturalSkinBitmap("32x32_transition_settings.png"));
+    control<wxStaticText>(this, "FirstTextLabel")
+        ->SetLabel(
+            localized("halv.CSelectSingleTransitionsDialog.selecttransition.title", "Select transition"));
+    control<wxStaticText>(this, "SecondTextLabel")
+        ->SetLabel(localized("halv.CSelectSingleTransitionsDialog.selecttransition.description",
+                             "Please select a new transition from the list."));
+}
+
+wxListBox* CSelectSingleTransitionsDialog::createTransitionList(wxWindow* parent, wxWindowID id)
+{
+    return new wxListBox(parent, id, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0);
+}
+
+bool CSelectSingleTransitionsDialog::validateSelection()
+{
+    if (m_list->GetSelection() != wxNOT_FOUND)
+        return true;
+    wxMessageBox(
+        localized("halv.CSelectSingleTransitionsDialog.notransitionselected", "Please select a transition."),
+        localized("halv.CSelectSingleTransitionsDialog.error", "Error"), wxOK, this);
+    return false;
+}
+
+CSelectRandomTransitionsDialog::CSelectRandomTransitionsDialog(wxWindow* parent)
+    : CSelectTransitionsDialogBase(parent)
+{
+}
+
+wxListBox* CSelectRandomTransitionsDialog::createTransitionList(wxWindow* parent, wxWindowID id)
+{
+    m_checkList = new wxCheckListBox(parent, id, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0);
+    return m_checkList;
+}
+
+bool CSelectRandomTransitionsDialog::validateSelection()
+{
+    for (unsigned row = 0; row < m_checkList->GetCount(); ++row)
+        if (m_checkList->IsChecked(row))
+            return true;
+    wxMessageBox(localized("halv.CSelectRandomTransitions.notransitionselected",
+                           "Please select at least one transition."),
+                 localized("halv.CSelectRandomTransitions.error", "Error"), wxOK, this);
+    return false;
+}
+
+bool CSelectRandomTransitionsDialog::selectTransitions(std::vector<orvo::P<CAnimationItem>>& transitions)
+{
+    const bool all = transitions.empty();
+    for (unsigned row = 0; row < m_checkList->GetCount(); ++row)
+        m_checkList->Check(row, all);
+    for (const orvo::P<CAnimationItem>& item : transitions) {
+        const int row = findRow(item.get());
+        if (row >= 0)
+            m_checkList->Check(unsigned(row), true);
+    }
+    relayout();
+    if (ShowModal() != wxID_OK)
+        return false;
+    transitions.clear();
+    for (unsigned row = 0; row < m_checkList->GetCount(); ++row)
+        if (m_checkList->IsChecked(row))
+            transitions.push_back(m_items[row]);
+    return true;
 }
 
 } // namespace halv

@@ -633,7 +633,7 @@ void CSlideshowVideoEditorPanelEditor::createScreenControls(
         CGraphicScreenControl::kAnchorRight | CGraphicScreenControl::kAnchorTop;
 
     m_rotateLeft = make(kIdRotateLeft, 0);
-    m_rotateLeft->setBitmap(bitmap("rotate_left.png"));
+    m_rotateLeft->setBitmap(bitmap(toolids::kRotateLeftPicture));
     m_rotateLeft->setText(wxString());
     m_rotateLeft->fitSize(this, -1, -1);
     m_rotateLeft->setAnchor(kTopCentre);
@@ -641,7 +641,7 @@ void CSlideshowVideoEditorPanelEditor::createScreenControls(
     m_rotateLeft->setCenter(graphics::CDoublePoint(-(left.width / 2) - 5, left.height / 2));
 
     m_rotateRight = make(kIdRotateRight, 0);
-    m_rotateRight->setBitmap(bitmap("rotate_right.png"));
+    m_rotateRight->setBitmap(bitmap(toolids::kRotateRightPicture));
     m_rotateRight->setText(wxString());
     m_rotateRight->fitSize(this, -1, -1);
     m_rotateRight->setAnchor(kTopCentre);
@@ -653,9 +653,12 @@ void CSlideshowVideoEditorPanelEditor::createScreenControls(
         const char* key;
         const char* text;
     } const elements[] = {
-        {kIdNewText, "TextButton.png", "halv.CSlideshowVideoEditorPanelEditor.newtext", "New text"},
-        {kIdNewImage, "Imagebutton.png", "halv.CSlideshowVideoEditorPanelEditor.newimage", "New image"},
-        {kIdNewShape, "Shapebutton.png", "halv.CSlideshowVideoEditorPanelEditor.newshape", "New shape"},
+        {kIdNewText, toolids::kTextButtonPicture, "halv.CSlideshowVideoEditorPanelEditor.newtext",
+         "New text"},
+        {kIdNewImage, toolids::kImageButtonPicture, "halv.CSlideshowVideoEditorPanelEditor.newimage",
+         "New image"},
+        {kIdNewShape, toolids::kShapeButtonPicture, "halv.CSlideshowVideoEditorPanelEditor.newshape",
+         "New shape"},
     };
     const wxColour colour = skin->getColour(kSkinEditorGradientFrom);
     std::vector<orvo::P<CGraphicScreenButton>> elementButtons;
@@ -676,7 +679,7 @@ void CSlideshowVideoEditorPanelEditor::createScreenControls(
     m_changeTransition = make(kIdChangeTransition, 0);
     m_changeTransition->setText(wxutil::localizeToWxString(
         "halv.CSlideshowVideoEditorPanelEditor.edittransition", "Change Transition"));
-    m_changeTransition->setSecondBitmap(bitmap("16x16_dropdown.png"));
+    m_changeTransition->setSecondBitmap(bitmap(toolids::kDropdownPicture));
     m_changeTransition->fitSize(this, -1, -1);
     m_changeTransition->setAnchor(kTopRight);
     m_changeTransition->setTopLeft(graphics::CDoublePoint(-m_changeTransition->getSize().width, 0));

@@ -2,6 +2,7 @@
 
 #include "halv/DialogKeys.h"
 #include "halv/DialogResources.h"
+#include "halv/EditingToolIds.h"
 #include "halv/HalvernApp.h"
 #include "orvo/Exceptions.h"
 #include "wxutil/StringLocalizer.h"
@@ -25,8 +26,8 @@ using projectdialogs::localized;
 namespace {
 
 constexpr int kIconSize = 48;
-const char* const kFileName = "kenburns_effects.xml";
-const char* const kUserIcon = "48x48_kenburns_usertemplate.png";
+const char* const kFileName = toolids::kKenBurnsTemplatesFile;
+const char* const kUserIcon = toolids::kKenBurnsUserTemplateIcon;
 
 // The skin picture at 48 x 48 with a mask; a blank one when it is missing.
 wxBitmap templateIcon(const wxString& name)

@@ -1,5 +1,6 @@
 #include "halv/PluginItem.h"
 
+#include "halv/EditingToolIds.h"
 #include "halv/ExtraParams.h"
 #include "halv/PluginParams.h"
 #include "wxutil/StringLocalizer.h"
@@ -133,12 +134,13 @@ orvo::P<IExtraParams> CPluginItem::createExtraParams() const
 
 bool CAnimationItem::readDescription(const wxString& path)
 {
-    return read(path, "transitionfile", "sequence") && isUsable() && !isHidden();
+    return read(path, toolids::kTransitionRoot, "sequence") && isUsable() && !isHidden();
 }
 
 bool CFilterItem::readDescription(const wxString& path)
 {
-    return read(path, "filterfile", "filter") && ((isUsable() && !isHidden()) || getSpecialUse() == 100);
+    return read(path, toolids::kFilterRoot, "filter") &&
+           ((isUsable() && !isHidden()) || getSpecialUse() == 100);
 }
 
 } // namespace halv

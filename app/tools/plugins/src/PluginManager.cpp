@@ -1,5 +1,6 @@
 #include "halv/PluginManager.h"
 
+#include "halv/EditingToolIds.h"
 #include "halv/Error.h"
 #include "halv/PluginItem.h"
 
@@ -70,7 +71,7 @@ bool CPluginManager::loadPlugins()
 void CPluginManager::loadAnimations()
 {
     const wxArrayString files =
-        listDescriptions(m_animationsFolder, "transition*.xml",
+        listDescriptions(m_animationsFolder, toolids::kTransitionPattern,
                          "transition directory not readable: ", "could not open transitions directory ");
     for (const wxString& file : files) {
         const orvo::P<CPluginItem> item = readItem<CAnimationItem>(file);
@@ -95,8 +96,9 @@ void CPluginManager::loadAnimations()
 
 void CPluginManager::loadFilters()
 {
-    const wxArrayString files = listDescriptions(
-        m_filterFolder, "filter*.xml", "plugin directory not readable ", "plugin directory not readable ");
+    const wxArrayString files =
+        listDescriptions(m_filterFolder, toolids::kFilterPattern, "plugin directory not readable ",
+                         "plugin directory not readable ");
     for (const wxString& file : files) {
         const orvo::P<CPluginItem> item = readItem<CFilterItem>(file);
         if (!item) {

@@ -15,6 +15,7 @@
 
 #include "halv/DynamicRowListBoxListeners.h"
 #include "halv/DynamicRowListBoxRowItem.h"
+#include "halv/EditingToolIds.h"
 #include "halv/TrackListBoxListeners.h"
 #include "halv/VideoEditorPanel.h"
 #include "orvo/SmartPointers.h"
@@ -102,9 +103,9 @@ public:
     static constexpr int kAutosaveTimerId = 6201;
     static constexpr int kOpenerTimerId = 6202;
     // The editor panel's New text, New image and New shape screen buttons.
-    static constexpr int kNewTextId = 6203;
-    static constexpr int kNewImageId = 6204;
-    static constexpr int kNewShapeId = 6205;
+    static constexpr int kNewTextId = toolids::kNewText;
+    static constexpr int kNewImageId = toolids::kNewImage;
+    static constexpr int kNewShapeId = toolids::kNewShape;
     static constexpr int kStepBackId = 6206;
     static constexpr int kStepForwardId = 6207;
     static constexpr int kStepBackFastId = 6208;

@@ -5,6 +5,7 @@
 // 6204 new image, 6205 new shape) to the window. GUI thread only.
 
 #include "graphics/components/GraphicScreenButton.h"
+#include "halv/EditingToolIds.h"
 #include "orvo/SmartPointers.h"
 
 #include <cstdint>
@@ -14,9 +15,9 @@ class wxWindow;
 namespace halv {
 
 enum NewElementCommand : int {
-    kNewTextCommand = 6203,
-    kNewImageCommand = 6204,
-    kNewShapeCommand = 6205,
+    kNewTextCommand = toolids::kNewText,
+    kNewImageCommand = toolids::kNewImage,
+    kNewShapeCommand = toolids::kNewShape,
 };
 
 // A screen button of the style whose clicks go to the window.

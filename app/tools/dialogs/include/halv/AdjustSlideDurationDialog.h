@@ -96,16 +96,4 @@ private:
     MusicSelection m_musicSelection;
 };
 
-// The check list of the catalogue's transitions ("useonly" 0 or 2) that
-// edits a random set in place on OK.
-class CSelectRandomTransitionsDialog : public wxDialog {
-public:
-    explicit CSelectRandomTransitionsDialog(wxWindow* parent);
-    bool editTransitions(std::vector<orvo::P<CAnimationItem>>& transitions);
-
-private:
-    std::vector<orvo::P<CAnimationItem>> m_rows;
-    class wxCheckListBox* m_list = nullptr;
-};
-
 } // namespace halv

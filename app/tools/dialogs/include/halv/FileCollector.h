@@ -7,6 +7,8 @@
 // dialog's timer handler and keeps the windows alive by dispatching pending
 // input and UI events itself.
 
+#include "halv/EditingToolIds.h"
+
 #include <wx/arrstr.h>
 #include <wx/dialog.h>
 #include <wx/dir.h>
@@ -59,7 +61,7 @@ class CFileCollector {
 public:
     class CFileCollectorDialog : public wxDialog, public IDirTraverseListener {
     public:
-        enum { kIdTimer = 6256 };
+        enum { kIdTimer = toolids::kFileCollectorTimer };
 
         explicit CFileCollectorDialog(wxWindow* parent);
         ~CFileCollectorDialog() override;

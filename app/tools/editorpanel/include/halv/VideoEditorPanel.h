@@ -14,6 +14,7 @@
 // and waits for its thread.
 
 #include "graphics/components/Editor.h"
+#include "halv/EditingToolIds.h"
 #include "halv/VideoCutDetector.h"
 #include "orvo/Signal.h"
 #include "orvo/SmartPointers.h"
@@ -86,7 +87,7 @@ class CVideoEditorPanel : public wxPanel,
                           public IVideoCutDetectorProgressListener,
                           public IVideoCutDetectorFinishListener {
 public:
-    enum { kIdTimer = 6255, kIdFoundCut = 6485 };
+    enum { kIdTimer = toolids::kEditorPanelTimer, kIdFoundCut = 6485 };
     static constexpr int kTimerInterval = 200;
     // The destructor's poll of a running search.
     static constexpr int kWaitInterval = 10;
@@ -287,9 +288,9 @@ private:
 class CSlideshowVideoEditorPanelEditor : public CVideoEditorPanelEditor {
 public:
     enum {
-        kIdNewText = 6203,
-        kIdNewImage = 6204,
-        kIdNewShape = 6205,
+        kIdNewText = toolids::kNewText,
+        kIdNewImage = toolids::kNewImage,
+        kIdNewShape = toolids::kNewShape,
         kIdRotateLeft = 6212,
         kIdRotateRight = 6213,
         kIdChangeTransition = 6215,

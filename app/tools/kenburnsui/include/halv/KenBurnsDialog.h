@@ -7,6 +7,7 @@
 
 #include "graphics/GraphicDummy.h"
 #include "graphics/components/Editor.h"
+#include "halv/EditingToolIds.h"
 #include "halv/EditorPainter.h"
 #include "halv/KenBurnsParams.h"
 #include "vantel/wx/preview/PreviewPanel.h"
@@ -35,9 +36,9 @@ class CKenBurnsDialog : public wxDialog,
                         public IEditorPainterListener {
 public:
     enum {
-        kIdSwap = 6487,
-        kIdSameSize = 6488,
-        kIdAddToTemplates = 6489,
+        kIdSwap = toolids::kKenBurnsSwap,
+        kIdSameSize = toolids::kKenBurnsSameSize,
+        kIdAddToTemplates = toolids::kKenBurnsAddToTemplates,
     };
 
     // A rectangle that keeps the output's shape: the height follows the width.

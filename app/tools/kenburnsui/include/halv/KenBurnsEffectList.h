@@ -6,6 +6,7 @@
 // (user rows only) when it is destroyed. GUI thread.
 
 #include "graphics/components/IconListView.h"
+#include "halv/EditingToolIds.h"
 #include "halv/KenBurnsParams.h"
 
 #include <wx/dialog.h>
@@ -19,7 +20,7 @@ namespace halv {
 
 class CKenBurnsEffectList : public graphics::components::CIconListView {
 public:
-    enum { kId = 6486 };
+    enum { kId = toolids::kKenBurnsTemplateList };
 
     CKenBurnsEffectList(wxWindow* parent, wxWindowID id);
     ~CKenBurnsEffectList() override;
