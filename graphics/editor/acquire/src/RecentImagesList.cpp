@@ -5,7 +5,8 @@
 
 namespace graphics::components {
 
-CRecentImagesList::CRecentImagesList(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
+CRecentImagesList::CRecentImagesList(wxWindow* parent, wxWindowID id, const wxPoint& position,
+                                     const wxSize& size)
     : CIconListView(parent, id, wxLC_ICON | wxLC_ALIGN_TOP | wxLC_VIRTUAL | wxVSCROLL)
 {
     SetSize(wxRect(position, size));
@@ -24,7 +25,8 @@ int CRecentImagesList::imageIndexOfRow(long item) const
 
 wxString CRecentImagesList::OnGetItemText(long item, long) const
 {
-    wxString text = wxutil::localizeToWxString("graphics.components.CRecentImagesList.Image", "Image %IMAGENR%");
+    wxString text =
+        wxutil::localizeToWxString("graphics.components.CRecentImagesList.Image", "Image %IMAGENR%");
     text.Replace("%IMAGENR%", wxString::Format("%d", imageIndexOfRow(item) + 1));
     return text;
 }

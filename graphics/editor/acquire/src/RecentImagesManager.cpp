@@ -25,7 +25,8 @@ long long pixelBytes(const wxBitmap& bitmap)
 } // namespace
 
 CRecentImagesManager::CRecentImagesManager(long long maxPixelBytes)
-    : m_maxPixelBytes(maxPixelBytes), m_imageList(std::make_unique<wxImageList>(kThumbnailWidth, kThumbnailHeight, true, 1))
+    : m_maxPixelBytes(maxPixelBytes),
+      m_imageList(std::make_unique<wxImageList>(kThumbnailWidth, kThumbnailHeight, true, 1))
 {
 }
 
@@ -44,7 +45,8 @@ wxRect CRecentImagesManager::thumbnailRect(const wxSize& frame, const wxSize& pi
     if (picture.x <= 0 || picture.y <= 0) {
         return wxRect(frame.x / 2, frame.y / 2, 0, 0);
     }
-    const CDoubleSize fitted = fitSize(CDoubleSize(frame.x - 4, frame.y - 4), CDoubleSize(picture.x, picture.y));
+    const CDoubleSize fitted =
+        fitSize(CDoubleSize(frame.x - 4, frame.y - 4), CDoubleSize(picture.x, picture.y));
     const int width = static_cast<int>(fitted.width);
     const int height = static_cast<int>(fitted.height);
     return wxRect(frame.x / 2 - width / 2, frame.y / 2 - height / 2, width, height);
@@ -53,7 +55,8 @@ wxRect CRecentImagesManager::thumbnailRect(const wxSize& frame, const wxSize& pi
 wxBitmap CRecentImagesManager::makeThumbnail(const wxBitmap& bitmap) const
 {
     const wxBitmap* art = CSkinManager::getInstance()->getArtBitmap("template_background.png", false);
-    wxBitmap frame = art && art->IsOk() ? wxBitmap(art->ConvertToImage()) : wxBitmap(kThumbnailWidth, kThumbnailHeight);
+    wxBitmap frame =
+        art && art->IsOk() ? wxBitmap(art->ConvertToImage()) : wxBitmap(kThumbnailWidth, kThumbnailHeight);
     const wxRect place = thumbnailRect(frame.GetSize(), bitmap.GetSize());
     if (place.width > 0 && place.height > 0) {
         wxImage image = bitmap.ConvertToImage();
