@@ -73,8 +73,8 @@ void CRecentImagesManager::addImage(const wxBitmap& bitmap)
     if (!bitmap.IsOk()) {
         return;
     }
-    // A copy of its own: wx bitmaps share their data.
-    m_images.push_back(wxBitmap(bitmap.ConvertToImage()));
+    // wx bitmaps copy on write: a memory DC unshares the one it draws on.
+    m_images.push_back(bitmap);
     m_imageList->Add(makeThumbnail(bitmap));
     long long total = 0;
     for (const wxBitmap& image : m_images) {

@@ -8,6 +8,7 @@
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -66,6 +67,13 @@ TEST_F(RecentImages, AddKeepsACopyAndAFramedThumbnail)
     ASSERT_EQ(manager->getCount(), 2); // the same picture twice is kept twice
     EXPECT_EQ(manager->getImageList()->GetImageCount(), 2);
     EXPECT_EQ(manager->getImage(0).GetSize(), wxSize(248, 124));
+    EXPECT_EQ(pixelAt(manager->getImage(1), 10, 10), *wxRED);
+    {
+        wxMemoryDC dc(picture); // drawing on the caller's picture leaves the copy
+        dc.SetBackground(*wxBLUE_BRUSH);
+        dc.Clear();
+    }
+    EXPECT_EQ(pixelAt(picture, 10, 10), *wxBLUE);
     EXPECT_EQ(pixelAt(manager->getImage(1), 10, 10), *wxRED);
 
     const wxBitmap thumbnail = manager->getImageList()->GetBitmap(0);
