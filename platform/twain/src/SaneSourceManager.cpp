@@ -338,6 +338,11 @@ void Manager::showSourceWindow()
 {
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_widget_set_name(m_window, "SourceWindow");
+    // A group of its own: the caller's modal dialog grabs input only within
+    // its group, so the source window stays usable beside it.
+    GtkWindowGroup* group = gtk_window_group_new();
+    gtk_window_group_add_window(group, GTK_WINDOW(m_window));
+    g_object_unref(group);
     gtk_window_set_title(GTK_WINDOW(m_window), m_deviceName.c_str());
     gtk_window_set_position(GTK_WINDOW(m_window), GTK_WIN_POS_CENTER);
     gtk_window_set_resizable(GTK_WINDOW(m_window), FALSE);

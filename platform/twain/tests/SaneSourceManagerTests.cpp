@@ -3,6 +3,7 @@
 // line art handed over as DIBs in the program's blocks, Cancel, and SANE's
 // frames turned into DIBs.
 
+#include "GtkWindows.h"
 #include "SaneScan.h"
 #include "twain/Twain.h"
 
@@ -24,35 +25,8 @@ using namespace twain;
 
 namespace {
 
-GtkWidget* findNamed(GtkWidget* widget, const char* name)
-{
-    if (std::strcmp(gtk_widget_get_name(widget), name) == 0) {
-        return widget;
-    }
-    if (GTK_IS_CONTAINER(widget)) {
-        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-        GtkWidget* found = nullptr;
-        for (GList* c = children; c && !found; c = c->next) {
-            found = findNamed(GTK_WIDGET(c->data), name);
-        }
-        g_list_free(children);
-        return found;
-    }
-    return nullptr;
-}
-
-GtkWidget* findWindow(const char* name)
-{
-    GList* windows = gtk_window_list_toplevels();
-    GtkWidget* found = nullptr;
-    for (GList* w = windows; w && !found; w = w->next) {
-        if (gtk_widget_get_visible(GTK_WIDGET(w->data))) {
-            found = findNamed(GTK_WIDGET(w->data), name);
-        }
-    }
-    g_list_free(windows);
-    return found;
-}
+using twaintest::findNamed;
+using twaintest::findShown;
 
 void pump(int rounds = 20)
 {
@@ -136,7 +110,7 @@ protected:
         TW_USERINTERFACE ui{1, 1, nullptr};
         EXPECT_EQ(call(&source, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
         pump(5);
-        GtkWidget* window = findWindow("SourceWindow");
+        GtkWidget* window = findShown("SourceWindow");
         EXPECT_NE(window, nullptr);
         if (!window) {
             return nullptr;
@@ -165,7 +139,7 @@ protected:
         TW_USERINTERFACE off{};
         EXPECT_EQ(call(&source, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
         pump(2);
-        EXPECT_EQ(findWindow("SourceWindow"), nullptr);
+        EXPECT_EQ(findShown("SourceWindow"), nullptr);
         return dib;
     }
 
@@ -188,7 +162,7 @@ TEST_F(SaneManager, TheSelectedSourceIsTheDefaultFromThenOn)
     // The selection window lists both test devices; pick the second.
     bool shown = false;
     std::function<void()> choose = [&] {
-        GtkWidget* list = findWindow("SourceList");
+        GtkWidget* list = findShown("SourceList");
         if (!list || shown) {
             return;
         }
@@ -297,7 +271,7 @@ TEST_F(SaneManager, CancelAsksToCloseTheSource)
     pump(5);
     TW_EVENT event{nullptr, MSG_NULL};
     EXPECT_EQ(call(&source, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event), TWRC_NOTDSEVENT);
-    GtkWidget* window = findWindow("SourceWindow");
+    GtkWidget* window = findShown("SourceWindow");
     ASSERT_NE(window, nullptr);
     gtk_button_clicked(GTK_BUTTON(findNamed(window, "CancelButton")));
     ASSERT_EQ(call(&source, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event), TWRC_DSEVENT);

@@ -358,7 +358,7 @@ bool CTwain_MSW::acquire(orvo::ISignal* abortSignal)
         if (abortSignal && abortSignal->isSet()) {
             break;
         }
-        if (loop->DispatchTimeout(50) == 0 && !ownLoop && wxApp::IsMainLoopRunning()) {
+        if (loop->DispatchTimeout(50) == 0 && !ownLoop) {
             break; // the running loop was asked to end
         }
         if (wxTheApp) {

@@ -3,17 +3,19 @@
 // source's own window delivered to the listener.
 
 #include "graphics/components/Twain_MSW.h"
+#include "orvo/Signal.h"
 
+#include "GtkWindows.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
-#include <gtk/gtk.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -21,33 +23,19 @@ using namespace graphics::components;
 
 namespace {
 
-GtkWidget* findNamed(GtkWidget* widget, const char* name)
-{
-    if (std::strcmp(gtk_widget_get_name(widget), name) == 0) {
-        return widget;
-    }
-    GtkWidget* found = nullptr;
-    if (GTK_IS_CONTAINER(widget)) {
-        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-        for (GList* c = children; c && !found; c = c->next) {
-            found = findNamed(GTK_WIDGET(c->data), name);
-        }
-        g_list_free(children);
-    }
-    return found;
-}
+using twaintest::findNamed;
+using twaintest::findShown;
 
-GtkWidget* findShown(const char* name)
+// SANE keeps the configuration folder it first saw: one for the process,
+// with "test" alone.
+void useTestBackend()
 {
-    GList* windows = gtk_window_list_toplevels();
-    GtkWidget* found = nullptr;
-    for (GList* w = windows; w && !found; w = w->next) {
-        if (gtk_widget_get_visible(GTK_WIDGET(w->data))) {
-            found = findNamed(GTK_WIDGET(w->data), name);
-        }
+    static const testsupport::TempDir config;
+    if (!std::filesystem::exists(config.path() / "dll.conf")) {
+        std::ofstream(config.file("dll.conf")) << "test\n";
+        std::filesystem::copy_file("/etc/sane.d/test.conf", config.path() / "test.conf");
     }
-    g_list_free(windows);
-    return found;
+    setenv("SANE_CONFIG_DIR", config.path().c_str(), 1);
 }
 
 class Listener : public IImageScanner::IListener {
@@ -58,11 +46,8 @@ public:
 
 TEST(SaneScanner, SelectAndScanThroughTheStandIn)
 {
-    testsupport::TempDir config;
     testsupport::TempDir user;
-    std::ofstream(config.file("dll.conf")) << "test\n";
-    std::filesystem::copy_file("/etc/sane.d/test.conf", config.path() / "test.conf");
-    setenv("SANE_CONFIG_DIR", config.path().c_str(), 1);
+    useTestBackend();
     setenv("XDG_CONFIG_HOME", user.path().c_str(), 1);
     auto* frame = new wxFrame(nullptr, wxID_ANY, "scan", wxDefaultPosition, wxSize(200, 150));
     frame->Show();
@@ -108,6 +93,63 @@ TEST(SaneScanner, SelectAndScanThroughTheStandIn)
     testsupport::letToolkitWork(2);
     EXPECT_EQ(findShown("SourceWindow"), nullptr);
     frame->Destroy();
+    testsupport::letToolkitWork(2);
+}
+
+// The source window takes the user's clicks while the caller's modal dialog
+// runs, as the acquire dialog's scan has it.
+TEST(SaneScanner, TheSourceWindowWorksBesideAModalDialog)
+{
+    testsupport::TempDir user;
+    useTestBackend();
+    setenv("XDG_CONFIG_HOME", user.path().c_str(), 1);
+    auto* dialog = new wxDialog(nullptr, wxID_ANY, "modal", wxDefaultPosition, wxSize(200, 150));
+    Listener listener;
+    orvo::P<orvo::ISignal> abort = orvo::createSignal();
+    bool acquired = false;
+    int ticks = 0;
+    bool clicked = false;
+    wxTimer start;
+    wxTimer press;
+    start.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        auto twain = orvo::createObject<CTwain_MSW>(dialog, VELMORA_TWAIN_32);
+        twain->setListener(&listener);
+        press.Start(50);
+        acquired = twain->acquire(abort.get());
+        press.Stop();
+        twain = nullptr;
+        dialog->EndModal(wxID_OK);
+    });
+    press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (++ticks > 600) {
+            abort->set(); // the click never arrived
+            return;
+        }
+        GtkWidget* scan = findShown("ScanButton");
+        if (clicked || !scan || !gtk_widget_get_mapped(scan)) {
+            return;
+        }
+        GtkWidget* window = gtk_widget_get_toplevel(scan);
+        gtk_spin_button_set_value(GTK_SPIN_BUTTON(findNamed(window, "ResolutionSpin")), 25);
+        int x = 0;
+        int y = 0;
+        gdk_window_get_origin(gtk_widget_get_window(scan), &x, &y);
+        GtkAllocation box;
+        gtk_widget_get_allocation(scan, &box);
+        wxUIActionSimulator input;
+        input.MouseMove(x + box.x + box.width / 2, y + box.y + box.height / 2);
+        testsupport::letToolkitWork(5);
+        input.MouseClick();
+        clicked = true;
+    });
+    start.StartOnce(100);
+    EXPECT_EQ(dialog->ShowModal(), wxID_OK);
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(acquired);
+    EXPECT_FALSE(abort->isSet());
+    ASSERT_EQ(listener.sizes.size(), 1u);
+    EXPECT_EQ(listener.sizes[0].GetWidth(), 78); // 80 mm at 25 dpi
+    dialog->Destroy();
     testsupport::letToolkitWork(2);
 }
 

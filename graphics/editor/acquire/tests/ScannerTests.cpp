@@ -12,6 +12,7 @@
 #include "winapi/kernel32.h"
 
 #include <gtest/gtest.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
@@ -227,6 +228,33 @@ TEST_F(Scanner, TimersRunDuringAScanAndTheAbortSignalEndsItWithinATurn)
     timer.Stop();
     EXPECT_GE(ticks, 3);
     EXPECT_EQ(twainfake::eventCount(), eventsAtAbort);
+    EXPECT_FALSE(twain->isDone());
+}
+
+TEST_F(Scanner, AQuitRequestOfTheRunningLoopEndsTheScan)
+{
+    twainfake::Script script;
+    script.events.assign(100000, MSG_NULL);
+    auto twain = scanner(script);
+    wxGUIEventLoop loop;
+    bool returned = false;
+    int eventsAtQuit = -1;
+    wxTimer start;
+    wxTimer quit;
+    start.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        quit.StartOnce(30);
+        returned = twain->acquire(nullptr);
+        loop.ScheduleExit();
+    });
+    quit.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        eventsAtQuit = twainfake::eventCount();
+        loop.ScheduleExit();
+    });
+    start.StartOnce(10);
+    loop.Run();
+    EXPECT_TRUE(returned);
+    EXPECT_GE(eventsAtQuit, 0);
+    EXPECT_EQ(twainfake::eventCount(), eventsAtQuit);
     EXPECT_FALSE(twain->isDone());
 }
 
