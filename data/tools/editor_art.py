@@ -4,8 +4,8 @@
     editor_art.py draw <data folder>
         (re)draws the 16 x 16 icons of the editor's Edit and Element menus,
         its tool bar and its context menu into skins/graphics/ (clipboard,
-        background, quarter turns, flips, play and stop, acquire); the
-        results are committed.
+        background, quarter turns, flips, play and stop, acquire) and the
+        recent pictures' 128 x 96 thumbnail frame; the results are committed.
 
 One style with the tool bar icons of skins.py: flat, light, with alpha.
 Standard library only.
@@ -152,6 +152,16 @@ def acquire():
     return c
 
 
+def template_background():
+    """The recent pictures' thumbnail frame: a light card with a soft
+    shadow, transparent around it."""
+    c = Canvas(128, 96)
+    c.rounded_rect(1, 2, 128, 96, 5, (0, 0, 0, 60))
+    c.rounded_rect(0, 0, 127, 94, 5, scaled(GREY, 1.2))
+    c.rounded_rect(1, 1, 126, 93, 4, PAPER)
+    return c
+
+
 ART = {
     "16x16_edit.png": edit,
     "16x16_clear_content.png": clear_content,
@@ -168,6 +178,7 @@ ART = {
     "16x16_play_normal.png": play,
     "16x16_stop_normal.png": stop,
     "16x16_acquire.png": acquire,
+    "template_background.png": template_background,
 }
 
 

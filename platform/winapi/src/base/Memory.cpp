@@ -134,3 +134,28 @@ HLOCAL LocalFree(HLOCAL memory)
 }
 
 } // namespace winapi
+
+// The one block table of the process, exported by name for libraries loaded
+// at run time that hand blocks to the program (source managers).
+extern "C" {
+__attribute__((visibility("default"))) void* velmora_winapi_GlobalAlloc(unsigned flags, std::size_t bytes)
+{
+    return winapi::GlobalAlloc(flags, bytes);
+}
+__attribute__((visibility("default"))) void* velmora_winapi_GlobalLock(void* block)
+{
+    return winapi::GlobalLock(block);
+}
+__attribute__((visibility("default"))) int velmora_winapi_GlobalUnlock(void* block)
+{
+    return winapi::GlobalUnlock(block);
+}
+__attribute__((visibility("default"))) std::size_t velmora_winapi_GlobalSize(void* block)
+{
+    return winapi::GlobalSize(block);
+}
+__attribute__((visibility("default"))) void* velmora_winapi_GlobalFree(void* block)
+{
+    return winapi::GlobalFree(block);
+}
+}
