@@ -41,8 +41,8 @@ void CDCDraw::redirect()
             m_buffer->setFont(font.get());
         }
         m_buffer->translate(origin);
-        wa::BitBlt(m_buffer->getDC(), -origin.x, -origin.y, base.width, base.height, getDC(), base.x - origin.x,
-                   base.y - origin.y, wa::SRCCOPY);
+        wa::BitBlt(m_buffer->getDC(), -origin.x, -origin.y, base.width, base.height, getDC(),
+                   base.x - origin.x, base.y - origin.y, wa::SRCCOPY);
         m_buffer->getRGBAImage()->setAlpha(1.0);
         m_buffer->translate(CPoint{-base.x, -base.y});
         m_buffer->intersectClipRect(getClipRect());

@@ -55,9 +55,10 @@ decltype(&wa::AlphaBlend) findAlphaBlend()
         if (!lookup.module) {
             lookup.module = wa::LoadLibraryW(u"msimg32.dll");
         }
-        lookup.function = lookup.module ? reinterpret_cast<decltype(&wa::AlphaBlend)>(
-                                              wa::GetProcAddress(lookup.module, "AlphaBlend"))
-                                        : nullptr;
+        lookup.function =
+            lookup.module
+                ? reinterpret_cast<decltype(&wa::AlphaBlend)>(wa::GetProcAddress(lookup.module, "AlphaBlend"))
+                : nullptr;
     }
     return lookup.function;
 }
@@ -528,7 +529,8 @@ bool CDCDrawBase::visiblePart(const CRect& destination, CRect& visible) const
     if (m_clipRect.isEmpty() || destination.isEmpty()) {
         return false;
     }
-    const CRect clip(m_clipRect.x - m_origin.x, m_clipRect.y - m_origin.y, m_clipRect.width, m_clipRect.height);
+    const CRect clip(m_clipRect.x - m_origin.x, m_clipRect.y - m_origin.y, m_clipRect.width,
+                     m_clipRect.height);
     visible = destination.intersection(clip);
     return !visible.isEmpty();
 }
@@ -592,7 +594,8 @@ void CDCDrawBase::drawImageScaled(const CRect& destination, IImage* image, const
     drawScanToDC(scaled.get(), visible.x - destination.x, visible, opaque);
 }
 
-void CDCDrawBase::drawScanToDC(IImageScan* scan, std::int32_t firstColumn, const CRect& destination, bool opaque)
+void CDCDrawBase::drawScanToDC(IImageScan* scan, std::int32_t firstColumn, const CRect& destination,
+                               bool opaque)
 {
     const std::int32_t width = destination.width;
     const std::int32_t height = destination.height;
@@ -634,7 +637,8 @@ void CDCDrawBase::drawScanToDC(IImageScan* scan, std::int32_t firstColumn, const
             premultiplyScanRows(pixels, width * 4, scan, firstColumn, width, height,
                                 m_opacityLevel == 255 ? 1.0 : m_effectiveOpacity);
             const wa::BLENDFUNCTION blend{wa::AC_SRC_OVER, 0, 255, wa::AC_SRC_ALPHA};
-            m_alphaBlend(m_dc, destination.x, destination.y, width, height, memory, 0, 0, width, height, blend);
+            m_alphaBlend(m_dc, destination.x, destination.y, width, height, memory, 0, 0, width, height,
+                         blend);
         } else {
             wa::BitBlt(memory, 0, 0, width, height, m_dc, destination.x, destination.y, wa::SRCCOPY);
             blendOntoOpaque(pixels, width * 4, scan, firstColumn, width, height, m_effectiveOpacity);

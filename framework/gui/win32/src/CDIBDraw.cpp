@@ -238,7 +238,8 @@ void CDIBDraw::blendFillEllipse(const CRect& bounds)
 void CDIBDraw::blendText(CPoint topLeft, const String& text)
 {
     const CSize extent = getTextExtent(text);
-    drawThroughScratch(CRect(topLeft.x, topLeft.y, extent.width, extent.height), Shape::Text, 0, topLeft, text);
+    drawThroughScratch(CRect(topLeft.x, topLeft.y, extent.width, extent.height), Shape::Text, 0, topLeft,
+                       text);
 }
 
 // The shape is drawn opaque on a scratch filled with a contrasting colour; the
@@ -319,7 +320,8 @@ void CDIBDraw::drawThroughScratch(const CRect& bounds, Shape shape, std::int32_t
 void CDIBDraw::blendScan(IImageScan* scan, std::int32_t firstColumn, const CRect& deviceDestination,
                          bool sourceOpaque)
 {
-    std::uint8_t* destination = m_image->getRow(deviceDestination.y) + std::ptrdiff_t(deviceDestination.x) * 4;
+    std::uint8_t* destination =
+        m_image->getRow(deviceDestination.y) + std::ptrdiff_t(deviceDestination.x) * 4;
     blendScanRows(destination, m_image->getStride(), scan, firstColumn, deviceDestination.width,
                   deviceDestination.height, getEffectiveOpacity(), m_image->isOpaque(), sourceOpaque);
 }
@@ -337,8 +339,8 @@ void CDIBDraw::drawImage(CPoint topLeft, IImage* image, const CRect* source, boo
         return;
     }
     const CPoint origin = getOrigin();
-    const CRect part(cut.x + visible.x - (destination.x + origin.x), cut.y + visible.y - (destination.y + origin.y),
-                     visible.width, visible.height);
+    const CRect part(cut.x + visible.x - (destination.x + origin.x),
+                     cut.y + visible.y - (destination.y + origin.y), visible.width, visible.height);
     CRGBAPixelFormat format = bgraPixelFormat();
     P<IImageScan> scan = image->createScan(&format, &part, false, nullptr);
     blendScan(scan.get(), 0, visible, image->isOpaque());

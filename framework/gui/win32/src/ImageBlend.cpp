@@ -18,7 +18,8 @@ const std::uint8_t* nextSourceRow(IImageScan* scan, std::int32_t firstColumn, st
         return nullptr;
     }
     const std::uint8_t* row = scan->getRowData(0);
-    if (!row || firstColumn < 0 || std::int64_t(scan->getRowBytes(0)) < (std::int64_t(firstColumn) + width) * 4) {
+    if (!row || firstColumn < 0 ||
+        std::int64_t(scan->getRowBytes(0)) < (std::int64_t(firstColumn) + width) * 4) {
         throw CInvalidArgError(String("scan"), String(null), nullptr, nullptr);
     }
     return row + std::ptrdiff_t(firstColumn) * 4;
@@ -61,8 +62,8 @@ bool blendCopy(std::uint8_t* destination, std::int32_t stride, IImageScan* scan,
     return true;
 }
 
-bool blendOntoOpaque(std::uint8_t* destination, std::int32_t stride, IImageScan* scan, std::int32_t firstColumn,
-                     std::int32_t width, std::int32_t height, double opacity)
+bool blendOntoOpaque(std::uint8_t* destination, std::int32_t stride, IImageScan* scan,
+                     std::int32_t firstColumn, std::int32_t width, std::int32_t height, double opacity)
 {
     const bool full = opacity == 1.0;
     return forEachRow(destination, stride, scan, firstColumn, width, height,

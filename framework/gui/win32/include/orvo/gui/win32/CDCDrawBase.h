@@ -42,8 +42,8 @@ public:
 
     class CDCDrawBaseState : public CObject, public virtual IDCDrawBaseState {
     public:
-        CDCDrawBaseState(std::uint32_t colour, double opacityFactor, double opacity, IFont* font, CPoint origin,
-                         std::vector<CRect> clipRects);
+        CDCDrawBaseState(std::uint32_t colour, double opacityFactor, double opacity, IFont* font,
+                         CPoint origin, std::vector<CRect> clipRects);
         std::uint32_t getColour() override { return m_colour; }
         double getOpacityFactor() override { return m_opacityFactor; }
         double getOpacity() override { return m_opacity; }

@@ -72,10 +72,12 @@ protected:
 
 private:
     enum class Shape { Ellipse, FilledEllipse, Text };
-    void drawThroughScratch(const CRect& bounds, Shape shape, std::int32_t penWidth, CPoint at, const String& text);
+    void drawThroughScratch(const CRect& bounds, Shape shape, std::int32_t penWidth, CPoint at,
+                            const String& text);
     // A logical rectangle in device space, cut to the clip and the bits.
     CRect deviceArea(const CRect& rect) const;
-    void blendScan(IImageScan* scan, std::int32_t firstColumn, const CRect& deviceDestination, bool sourceOpaque);
+    void blendScan(IImageScan* scan, std::int32_t firstColumn, const CRect& deviceDestination,
+                   bool sourceOpaque);
 
     P<CWin32Bitmap> m_bitmap;
     winapi::HGDIOBJ m_previousBitmap = nullptr;

@@ -13,8 +13,8 @@ namespace orvo::gui::win32 {
 
 bool blendCopy(std::uint8_t* destination, std::int32_t stride, IImageScan* scan, std::int32_t firstColumn,
                std::int32_t width, std::int32_t height);
-bool blendOntoOpaque(std::uint8_t* destination, std::int32_t stride, IImageScan* scan, std::int32_t firstColumn,
-                     std::int32_t width, std::int32_t height, double opacity);
+bool blendOntoOpaque(std::uint8_t* destination, std::int32_t stride, IImageScan* scan,
+                     std::int32_t firstColumn, std::int32_t width, std::int32_t height, double opacity);
 // A fully transparent source pixel over a fully transparent one stays so.
 bool blendOntoTransparent(std::uint8_t* destination, std::int32_t stride, IImageScan* scan,
                           std::int32_t firstColumn, std::int32_t width, std::int32_t height, double opacity);
