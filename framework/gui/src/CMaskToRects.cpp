@@ -1,6 +1,7 @@
 #include "orvo/gui/CMaskToRects.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace orvo::gui {
 
@@ -44,23 +45,40 @@ CRect CMaskToRects::getRect(std::int32_t index) const
 
 // Column statistics are gathered row by row, so the mask is read in memory
 // order: the set pixels of each column and whether it differs from the one
-// before.
+// before. A row equal byte for byte to the one before only adds its count
+// again, which makes large uniform bands cheap.
 void CMaskToRects::splitColumns(const CRect& rect)
 {
     if (rect.width <= 0 || rect.height <= 0) {
         return;
     }
     std::vector<std::int32_t> counts(std::size_t(rect.width), 0);
+    std::vector<std::int32_t> rowCounts(std::size_t(rect.width), 0);
     std::vector<char> differs(std::size_t(rect.width), 0);
+    auto rowAt = [&](std::int32_t y) { return m_data + std::ptrdiff_t(y) * m_width + rect.x; };
+    std::int32_t repeat = 0;
+    auto addRepeated = [&] {
+        for (std::int32_t i = 0; i < rect.width; ++i) {
+            counts[std::size_t(i)] += rowCounts[std::size_t(i)] * repeat;
+        }
+        repeat = 0;
+    };
     for (std::int32_t y = rect.y; y < rect.y + rect.height; ++y) {
-        const std::uint8_t* row = m_data + std::ptrdiff_t(y) * m_width + rect.x;
-        counts[0] += row[0] != 0;
+        const std::uint8_t* row = rowAt(y);
+        if (y > rect.y && std::memcmp(row, rowAt(y - 1), std::size_t(rect.width)) == 0) {
+            ++repeat;
+            continue;
+        }
+        addRepeated();
+        rowCounts[0] = row[0] != 0;
         for (std::int32_t i = 1; i < rect.width; ++i) {
             const bool set = row[i] != 0;
-            counts[std::size_t(i)] += set;
+            rowCounts[std::size_t(i)] = set;
             differs[std::size_t(i)] |= set != (row[i - 1] != 0);
         }
+        repeat = 1;
     }
+    addRepeated();
     std::int32_t i = 0;
     while (i < rect.width) {
         const std::int32_t count = counts[std::size_t(i)];
@@ -90,17 +108,28 @@ void CMaskToRects::splitRows(const CRect& rect)
     auto rowAt = [&](std::int32_t index) {
         return m_data + std::ptrdiff_t(rect.y + index) * m_width + rect.x;
     };
+    std::int32_t countedIndex = -1;
+    std::int32_t countedValue = 0;
     auto countRow = [&](std::int32_t index) {
         const std::uint8_t* row = rowAt(index);
+        if (countedIndex >= 0 && std::memcmp(row, rowAt(countedIndex), std::size_t(rect.width)) == 0) {
+            countedIndex = index;
+            return countedValue;
+        }
         std::int32_t count = 0;
         for (std::int32_t x = 0; x < rect.width; ++x) {
             count += row[x] != 0;
         }
+        countedIndex = index;
+        countedValue = count;
         return count;
     };
     auto sameRows = [&](std::int32_t a, std::int32_t b) {
         const std::uint8_t* first = rowAt(a);
         const std::uint8_t* second = rowAt(b);
+        if (std::memcmp(first, second, std::size_t(rect.width)) == 0) {
+            return true;
+        }
         for (std::int32_t x = 0; x < rect.width; ++x) {
             if ((first[x] != 0) != (second[x] != 0)) {
                 return false;

@@ -24,6 +24,38 @@ bool isWorkingFormat(const IRGBAPixelFormat& format)
            (alpha == 8 || alpha == 0) && (bpp == 32 || bpp == 24) && CRGBAPixelFormat(format).isValid();
 }
 
+// One row stretched horizontally: 20-bit source positions, 11-bit weights on
+// the vertically mixed values; the last output mixes with the last source
+// pixel, so nothing beyond the row is read.
+template <int B>
+void stretchRow(const std::uint32_t* mixed, std::int32_t sourceWidth, std::uint8_t* out,
+                std::int32_t targetWidth)
+{
+    const std::int64_t one = std::int64_t(1) << 20;
+    const std::int64_t step =
+        targetWidth == 1 ? 0 : (std::int64_t(sourceWidth) * one - one) / (targetWidth - 1);
+    std::int64_t accumulator = 0;
+    std::uint32_t a = 0;
+    std::uint32_t l = 2048;
+    const std::uint32_t* current = mixed;
+    const std::uint32_t* last = mixed + std::ptrdiff_t(sourceWidth - 1) * B;
+    for (std::int32_t x = 0; x < targetWidth - 1; ++x, out += B) {
+        for (int c = 0; c < B; ++c) {
+            out[c] = std::uint8_t((current[c] * l + current[c + B] * a) >> 22);
+        }
+        accumulator += step;
+        if (accumulator >= one) {
+            current += std::ptrdiff_t(accumulator >> 20) * B;
+            accumulator &= one - 1;
+        }
+        a = std::uint32_t(accumulator >> 9);
+        l = 2048 - a;
+    }
+    for (int c = 0; c < B; ++c) {
+        out[c] = std::uint8_t((current[c] * l + last[c] * a) >> 22);
+    }
+}
+
 } // namespace
 
 CScalingImageScan::CScalingImageScan(IImageScan* source, CSize target)
@@ -180,9 +212,23 @@ void CScalingImageScan::computeRow()
     const std::uint32_t wu = 2048 - w;
     std::uint8_t* out = m_rowBuffer.data();
 
+    // The rows mixed vertically once (11-bit weights), then horizontally.
+    const std::size_t count = std::size_t(m_sourceSize.width) * std::size_t(b);
+    m_mixedRow.resize(count);
+    std::uint32_t* mixed = m_mixedRow.data();
+    if (w == 0) {
+        for (std::size_t i = 0; i < count; ++i) {
+            mixed[i] = std::uint32_t(upper[i]) << 11;
+        }
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            mixed[i] = upper[i] * wu + lower[i] * w;
+        }
+    }
+
     if (m_sourceSize.width == 1) {
         for (std::int32_t c = 0; c < b; ++c) {
-            out[c] = std::uint8_t((upper[c] * wu + lower[c] * w) >> 11);
+            out[c] = std::uint8_t(mixed[c] >> 11);
         }
         for (std::int32_t x = 1; x < m_target.width; ++x) {
             std::memcpy(out + std::ptrdiff_t(x) * b, out, std::size_t(b));
@@ -191,35 +237,10 @@ void CScalingImageScan::computeRow()
         return;
     }
 
-    const std::int64_t one = std::int64_t(1) << 20;
-    const std::int64_t step =
-        m_target.width == 1 ? 0 : (std::int64_t(m_sourceSize.width) * one - one) / (m_target.width - 1);
-    std::int64_t accumulator = 0;
-    std::uint32_t a = 0;
-    std::uint32_t l = 2048;
-    const std::uint8_t* lastUpper = upper + std::ptrdiff_t(m_sourceSize.width - 1) * b;
-    const std::uint8_t* lastLower = lower + std::ptrdiff_t(m_sourceSize.width - 1) * b;
-    for (std::int32_t x = 0; x < m_target.width - 1; ++x) {
-        for (std::int32_t c = 0; c < b; ++c) {
-            const std::uint32_t left = upper[c] * wu + lower[c] * w;
-            const std::uint32_t right = upper[c + b] * wu + lower[c + b] * w;
-            out[c] = std::uint8_t((std::uint64_t(left) * l + std::uint64_t(right) * a) >> 22);
-        }
-        out += b;
-        accumulator += step;
-        if (accumulator >= one) {
-            const std::ptrdiff_t advance = std::ptrdiff_t(accumulator >> 20) * b;
-            upper += advance;
-            lower += advance;
-            accumulator &= one - 1;
-        }
-        a = std::uint32_t(accumulator >> 9);
-        l = 2048 - a;
-    }
-    for (std::int32_t c = 0; c < b; ++c) {
-        const std::uint32_t current = upper[c] * wu + lower[c] * w;
-        const std::uint32_t last = lastUpper[c] * wu + lastLower[c] * w;
-        out[c] = std::uint8_t((std::uint64_t(current) * l + std::uint64_t(last) * a) >> 22);
+    if (b == 4) {
+        stretchRow<4>(mixed, m_sourceSize.width, out, m_target.width);
+    } else {
+        stretchRow<3>(mixed, m_sourceSize.width, out, m_target.width);
     }
     m_rowReady = true;
 }

@@ -100,7 +100,81 @@ void convertLoop(const std::uint8_t* source, std::uint8_t* destination, std::int
     }
 }
 
+// Every table is the identity (or the constant of a missing alpha): the same
+// result by shifts and masks alone.
+template <int SourceBytes, int DestinationBytes>
+void shiftLoop(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width,
+               const ConversionTables& t)
+{
+    const std::uint32_t s0 = t.sourceShift[0], s1 = t.sourceShift[1], s2 = t.sourceShift[2],
+                        s3 = t.sourceShift[3];
+    const std::uint32_t m0 = t.sourceMask[0], m1 = t.sourceMask[1], m2 = t.sourceMask[2],
+                        m3 = t.sourceMask[3];
+    const std::uint32_t d0 = t.destinationShift[0], d1 = t.destinationShift[1], d2 = t.destinationShift[2],
+                        d3 = t.destinationShift[3];
+    // A missing alpha has a mask of 0 and a one-entry table.
+    const std::uint32_t constant = m3 == 0 ? t.table[3][0] << d3 : 0;
+    for (std::int32_t x = 0; x < width; ++x) {
+        const std::uint32_t v = readValue<SourceBytes>(source + std::ptrdiff_t(x) * SourceBytes);
+        const std::uint32_t out = ((v >> s0) & m0) << d0 | ((v >> s1) & m1) << d1 | ((v >> s2) & m2) << d2 |
+                                  ((v >> s3) & m3) << d3 | constant;
+        writeValue<DestinationBytes>(destination + std::ptrdiff_t(x) * DestinationBytes, out);
+    }
+}
+
+// Red and blue exchanged between the two 32-bit orders of 8-bit channels,
+// green and alpha in place: the commonest conversion, with constant shifts.
+void swapRedBlueLoop(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width,
+                     const ConversionTables&)
+{
+    for (std::int32_t x = 0; x < width; ++x) {
+        std::uint32_t v;
+        std::memcpy(&v, source + std::ptrdiff_t(x) * 4, 4);
+        v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+        std::memcpy(destination + std::ptrdiff_t(x) * 4, &v, 4);
+    }
+}
+
+bool swapsRedAndBlue(const ConversionTables& t)
+{
+    const std::uint32_t* s = t.sourceShift;
+    const std::uint32_t* d = t.destinationShift;
+    const std::uint32_t* m = t.sourceMask;
+    return m[0] == 0xFF && m[1] == 0xFF && m[2] == 0xFF && m[3] == 0xFF && s[1] == 8 && d[1] == 8 &&
+           s[3] == 24 && d[3] == 24 &&
+           ((s[0] == 16 && d[0] == 0 && s[2] == 0 && d[2] == 16) ||
+            (s[0] == 0 && d[0] == 16 && s[2] == 16 && d[2] == 0));
+}
+
 using ConvertFunction = void (*)(const std::uint8_t*, std::uint8_t*, std::int32_t, const ConversionTables&);
+
+template <int SourceBytes> ConvertFunction pickShiftLoop(std::int32_t destinationBytes)
+{
+    switch (destinationBytes) {
+    case 4:
+        return &shiftLoop<SourceBytes, 4>;
+    case 3:
+        return &shiftLoop<SourceBytes, 3>;
+    case 2:
+        return &shiftLoop<SourceBytes, 2>;
+    default:
+        return &shiftLoop<SourceBytes, 1>;
+    }
+}
+
+ConvertFunction pickShiftLoop(std::int32_t sourceBytes, std::int32_t destinationBytes)
+{
+    switch (sourceBytes) {
+    case 4:
+        return pickShiftLoop<4>(destinationBytes);
+    case 3:
+        return pickShiftLoop<3>(destinationBytes);
+    case 2:
+        return pickShiftLoop<2>(destinationBytes);
+    default:
+        return pickShiftLoop<1>(destinationBytes);
+    }
+}
 
 template <int SourceBytes> ConvertFunction pickLoop(std::int32_t destinationBytes)
 {
@@ -292,6 +366,15 @@ CRGBAImageScanConverter::CRGBAImageScanConverter(IImageScan* source, const IRGBA
         }
         throw;
     }
+    m_identityTables = true;
+    for (int i = 0; i < 4; ++i) {
+        if (i == 3 && !sourceHasAlpha) {
+            continue;
+        }
+        for (std::uint32_t j = 0; j <= m_sourceMask[i] && m_identityTables; ++j) {
+            m_identityTables = m_table[i][j] == j;
+        }
+    }
 }
 
 CRGBAImageScanConverter::~CRGBAImageScanConverter()
@@ -359,7 +442,13 @@ void CRGBAImageScanConverter::reset()
 void CRGBAImageScanConverter::convertRow(const std::uint8_t* source)
 {
     const ConversionTables tables{m_table, m_sourceShift, m_sourceMask, m_destinationShift};
-    pickLoop(m_sourceBytesPerPixel, m_destinationBytesPerPixel)(source, m_rowBuffer.data(), m_width, tables);
+    ConvertFunction loop = m_identityTables ? pickShiftLoop(m_sourceBytesPerPixel, m_destinationBytesPerPixel)
+                                            : pickLoop(m_sourceBytesPerPixel, m_destinationBytesPerPixel);
+    if (m_identityTables && m_sourceBytesPerPixel == 4 && m_destinationBytesPerPixel == 4 &&
+        swapsRedAndBlue(tables)) {
+        loop = &swapRedBlueLoop;
+    }
+    loop(source, m_rowBuffer.data(), m_width, tables);
     m_rowConverted = true;
     ++m_convertedRows;
 }

@@ -42,10 +42,16 @@ bool forEachRow(std::uint8_t* destination, std::int32_t stride, IImageScan* scan
     return true;
 }
 
-inline std::uint32_t opacityOf(std::uint32_t alpha, double opacity)
-{
-    return std::uint32_t(opacity * double(alpha));
-}
+// trunc(opacity * alpha) for every alpha, once per call.
+struct ScaledAlpha {
+    explicit ScaledAlpha(double opacity)
+    {
+        for (std::uint32_t a = 0; a < 256; ++a) {
+            values[a] = opacity == 1.0 ? std::uint8_t(a) : std::uint8_t(opacity * double(a));
+        }
+    }
+    std::uint8_t values[256];
+};
 
 } // namespace
 
@@ -65,10 +71,10 @@ bool blendCopy(std::uint8_t* destination, std::int32_t stride, IImageScan* scan,
 bool blendOntoOpaque(std::uint8_t* destination, std::int32_t stride, IImageScan* scan,
                      std::int32_t firstColumn, std::int32_t width, std::int32_t height, double opacity)
 {
-    const bool full = opacity == 1.0;
+    const ScaledAlpha scaled(opacity);
     return forEachRow(destination, stride, scan, firstColumn, width, height,
                       [&](const std::uint8_t* s, std::uint8_t* d) {
-                          const std::uint32_t sa = full ? s[3] : opacityOf(s[3], opacity);
+                          const std::uint32_t sa = scaled.values[s[3]];
                           const std::uint32_t fs = F[sa];
                           const std::uint32_t fd = F[255 - sa];
                           d[0] = std::uint8_t((s[0] * fs + d[0] * fd) >> 16);
@@ -81,10 +87,10 @@ bool blendOntoOpaque(std::uint8_t* destination, std::int32_t stride, IImageScan*
 bool blendOntoTransparent(std::uint8_t* destination, std::int32_t stride, IImageScan* scan,
                           std::int32_t firstColumn, std::int32_t width, std::int32_t height, double opacity)
 {
-    const bool full = opacity == 1.0;
+    const ScaledAlpha scaled(opacity);
     return forEachRow(destination, stride, scan, firstColumn, width, height,
                       [&](const std::uint8_t* s, std::uint8_t* d) {
-                          const std::uint32_t sa = full ? s[3] : opacityOf(s[3], opacity);
+                          const std::uint32_t sa = scaled.values[s[3]];
                           const std::uint32_t da = d[3];
                           if (sa == 0 && da == 0) {
                               return;
@@ -114,10 +120,10 @@ bool blendScanRows(std::uint8_t* destination, std::int32_t stride, IImageScan* s
 bool premultiplyScanRows(std::uint8_t* destination, std::int32_t stride, IImageScan* scan,
                          std::int32_t firstColumn, std::int32_t width, std::int32_t height, double opacity)
 {
-    const bool full = opacity == 1.0;
+    const ScaledAlpha scaled(opacity);
     return forEachRow(destination, stride, scan, firstColumn, width, height,
                       [&](const std::uint8_t* s, std::uint8_t* d) {
-                          const std::uint32_t a = full ? s[3] : opacityOf(s[3], opacity);
+                          const std::uint32_t a = scaled.values[s[3]];
                           const std::uint32_t f = F[a];
                           d[0] = std::uint8_t((s[0] * f) >> 16);
                           d[1] = std::uint8_t((s[1] * f) >> 16);

@@ -43,6 +43,7 @@ private:
     std::int32_t m_cachedSourceRow = -1;
     std::vector<std::uint8_t> m_sourceRowBuffer;
     std::vector<std::uint8_t> m_rowBuffer;
+    std::vector<std::uint32_t> m_mixedRow;
     bool m_rowReady = false;
     bool m_scaling = false;
 };

@@ -91,6 +91,7 @@ private:
     std::uint32_t* m_table[4] = {};
     std::uint32_t* m_ownedTable[4] = {};
     std::int64_t m_convertedRows = 0;
+    bool m_identityTables = false;
 };
 
 // The process-wide manager, made on first use by the platform binding with
