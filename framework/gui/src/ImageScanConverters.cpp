@@ -148,61 +148,52 @@ bool swapsRedAndBlue(const ConversionTables& t)
 
 using ConvertFunction = void (*)(const std::uint8_t*, std::uint8_t*, std::int32_t, const ConversionTables&);
 
-template <int SourceBytes> ConvertFunction pickShiftLoop(std::int32_t destinationBytes)
+// The loop of a family for the two pixel widths.
+template <template <int, int> class Loop, int SourceBytes>
+ConvertFunction pickFor(std::int32_t destinationBytes)
 {
     switch (destinationBytes) {
     case 4:
-        return &shiftLoop<SourceBytes, 4>;
+        return &Loop<SourceBytes, 4>::run;
     case 3:
-        return &shiftLoop<SourceBytes, 3>;
+        return &Loop<SourceBytes, 3>::run;
     case 2:
-        return &shiftLoop<SourceBytes, 2>;
+        return &Loop<SourceBytes, 2>::run;
     default:
-        return &shiftLoop<SourceBytes, 1>;
+        return &Loop<SourceBytes, 1>::run;
     }
 }
 
-ConvertFunction pickShiftLoop(std::int32_t sourceBytes, std::int32_t destinationBytes)
+template <template <int, int> class Loop>
+ConvertFunction pick(std::int32_t sourceBytes, std::int32_t destinationBytes)
 {
     switch (sourceBytes) {
     case 4:
-        return pickShiftLoop<4>(destinationBytes);
+        return pickFor<Loop, 4>(destinationBytes);
     case 3:
-        return pickShiftLoop<3>(destinationBytes);
+        return pickFor<Loop, 3>(destinationBytes);
     case 2:
-        return pickShiftLoop<2>(destinationBytes);
+        return pickFor<Loop, 2>(destinationBytes);
     default:
-        return pickShiftLoop<1>(destinationBytes);
+        return pickFor<Loop, 1>(destinationBytes);
     }
 }
 
-template <int SourceBytes> ConvertFunction pickLoop(std::int32_t destinationBytes)
-{
-    switch (destinationBytes) {
-    case 4:
-        return &convertLoop<SourceBytes, 4>;
-    case 3:
-        return &convertLoop<SourceBytes, 3>;
-    case 2:
-        return &convertLoop<SourceBytes, 2>;
-    default:
-        return &convertLoop<SourceBytes, 1>;
+template <int S, int D> struct TableLoop {
+    static void run(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width,
+                    const ConversionTables& t)
+    {
+        convertLoop<S, D>(source, destination, width, t);
     }
-}
+};
 
-ConvertFunction pickLoop(std::int32_t sourceBytes, std::int32_t destinationBytes)
-{
-    switch (sourceBytes) {
-    case 4:
-        return pickLoop<4>(destinationBytes);
-    case 3:
-        return pickLoop<3>(destinationBytes);
-    case 2:
-        return pickLoop<2>(destinationBytes);
-    default:
-        return pickLoop<1>(destinationBytes);
+template <int S, int D> struct ShiftLoop {
+    static void run(const std::uint8_t* source, std::uint8_t* destination, std::int32_t width,
+                    const ConversionTables& t)
+    {
+        shiftLoop<S, D>(source, destination, width, t);
     }
-}
+};
 
 // A shift of 32 or more bits gives 0 rather than undefined behaviour.
 inline std::uint32_t safeShift(std::int32_t offset)
@@ -442,8 +433,9 @@ void CRGBAImageScanConverter::reset()
 void CRGBAImageScanConverter::convertRow(const std::uint8_t* source)
 {
     const ConversionTables tables{m_table, m_sourceShift, m_sourceMask, m_destinationShift};
-    ConvertFunction loop = m_identityTables ? pickShiftLoop(m_sourceBytesPerPixel, m_destinationBytesPerPixel)
-                                            : pickLoop(m_sourceBytesPerPixel, m_destinationBytesPerPixel);
+    ConvertFunction loop = m_identityTables
+                               ? pick<ShiftLoop>(m_sourceBytesPerPixel, m_destinationBytesPerPixel)
+                               : pick<TableLoop>(m_sourceBytesPerPixel, m_destinationBytesPerPixel);
     if (m_identityTables && m_sourceBytesPerPixel == 4 && m_destinationBytesPerPixel == 4 &&
         swapsRedAndBlue(tables)) {
         loop = &swapRedBlueLoop;

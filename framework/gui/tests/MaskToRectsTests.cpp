@@ -1,3 +1,4 @@
+#include "TestMask.h"
 #include "orvo/gui/CMaskToRects.h"
 
 #include <gtest/gtest.h>
@@ -9,32 +10,7 @@ namespace {
 
 using namespace orvo;
 using namespace orvo::gui;
-
-class TestMask : public CObject, public virtual IMask {
-public:
-    TestMask(std::int32_t width, std::int32_t height, std::uint8_t value = 0)
-        : width(width), height(height), bytes(std::size_t(width) * std::size_t(height), value)
-    {
-    }
-    CSize getMaskSize() const override { return {width, height}; }
-    const std::uint8_t* getMaskData() const override { return bytes.data(); }
-    void set(std::int32_t x, std::int32_t y, std::uint8_t value = 1)
-    {
-        bytes[std::size_t(y * width + x)] = value;
-    }
-    void fill(const CRect& rect)
-    {
-        for (std::int32_t y = rect.y; y < rect.y + rect.height; ++y) {
-            for (std::int32_t x = rect.x; x < rect.x + rect.width; ++x) {
-                set(x, y);
-            }
-        }
-    }
-
-    std::int32_t width;
-    std::int32_t height;
-    std::vector<std::uint8_t> bytes;
-};
+using guitest::TestMask;
 
 std::vector<CRect> rectsOf(const IMask& mask)
 {

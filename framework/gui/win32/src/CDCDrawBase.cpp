@@ -73,6 +73,8 @@ bool hasDIBColourLayout(IPixelFormat* format)
            rgba->getBlueOffset() == 0;
 }
 
+} // namespace
+
 wa::BITMAPINFO dibHeader(std::int32_t width, std::int32_t height)
 {
     wa::BITMAPINFO info{};
@@ -85,13 +87,30 @@ wa::BITMAPINFO dibHeader(std::int32_t width, std::int32_t height)
     return info;
 }
 
-} // namespace
-
 void throwGDIObjectError(const char* type)
 {
     throw CError(localizeText(String("orvo.gui.win32.ErrorCreateGDIObject"),
                               String("Error creating a GDI object of type '%TYPE%'."))
                      .replace(String("%TYPE%"), String(type)));
+}
+
+wa::HDC createDIBContext(wa::HDC compatible, CSize size, wa::HBITMAP& section, void*& bits)
+{
+    wa::HDC memory = wa::CreateCompatibleDC(compatible);
+    if (!memory) {
+        throwGDIObjectError("Memory Device Context");
+    }
+    const wa::BITMAPINFO info = dibHeader(size.width, size.height);
+    bits = nullptr;
+    section = wa::CreateDIBSection(memory, &info, wa::DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!section || !bits) {
+        if (section) {
+            wa::DeleteObject(section);
+        }
+        wa::DeleteDC(memory);
+        throwGDIObjectError("DIBSection");
+    }
+    return memory;
 }
 
 CDCDrawBase::CDCDrawBaseState::CDCDrawBaseState(std::uint32_t colour, double opacityFactor, double opacity,
@@ -611,20 +630,9 @@ void CDCDrawBase::drawScanToDC(IImageScan* scan, std::int32_t firstColumn, const
         }
         return;
     }
-    wa::HDC memory = wa::CreateCompatibleDC(m_dc);
-    if (!memory) {
-        throwGDIObjectError("Memory Device Context");
-    }
-    wa::BITMAPINFO info = dibHeader(width, height);
     void* bits = nullptr;
-    wa::HBITMAP section = wa::CreateDIBSection(memory, &info, wa::DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!section || !bits) {
-        if (section) {
-            wa::DeleteObject(section);
-        }
-        wa::DeleteDC(memory);
-        throwGDIObjectError("DIBSection");
-    }
+    wa::HBITMAP section = nullptr;
+    wa::HDC memory = createDIBContext(m_dc, CSize{width, height}, section, bits);
     wa::HGDIOBJ previous = wa::SelectObject(memory, section);
     auto cleanUp = [&] {
         wa::SelectObject(memory, previous);

@@ -72,27 +72,9 @@ P<IBase> CWin32Bitmap::getAttachedInterface() const
 CDIBDraw::CDIBDraw(CSize size)
 {
     const CRGBAPixelFormat format = bgraPixelFormat();
-    wa::BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(wa::BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = size.width;
-    info.bmiHeader.biHeight = -size.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = wa::BI_RGB;
-
-    wa::HDC memory = wa::CreateCompatibleDC(nullptr);
-    if (!memory) {
-        throwGDIObjectError("Memory Device Context");
-    }
     void* bits = nullptr;
-    wa::HBITMAP section = wa::CreateDIBSection(memory, &info, wa::DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!section || !bits) {
-        if (section) {
-            wa::DeleteObject(section);
-        }
-        wa::DeleteDC(memory);
-        throwGDIObjectError("DIBSection");
-    }
+    wa::HBITMAP section = nullptr;
+    wa::HDC memory = createDIBContext(nullptr, size, section, bits);
     m_previousBitmap = wa::SelectObject(memory, section);
     try {
         m_bitmap = createObject<CWin32Bitmap>(section);

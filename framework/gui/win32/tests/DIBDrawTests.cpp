@@ -1,3 +1,4 @@
+#include "DrawingTestSupport.h"
 #include "orvo/gui/CRGBAImage.h"
 #include "orvo/gui/win32/CDIBDraw.h"
 #include "orvo/gui/win32/CFont.h"
@@ -15,6 +16,7 @@ using namespace orvo;
 using namespace orvo::gui;
 using namespace orvo::gui::win32;
 namespace wa = winapi;
+using guitest::imageOf;
 
 std::uint32_t pixel(CDIBDraw& draw, std::int32_t x, std::int32_t y)
 {
@@ -22,18 +24,6 @@ std::uint32_t pixel(CDIBDraw& draw, std::int32_t x, std::int32_t y)
     std::uint32_t value;
     std::memcpy(&value, image->getFirstRow() + std::ptrdiff_t(y) * image->getStride() + 4 * x, 4);
     return value;
-}
-
-P<CRGBAImage> imageOf(std::int32_t width, std::int32_t height, std::uint32_t bgra)
-{
-    P<CRGBAImage> image = createObject<CRGBAImage>(nullptr, CSize{width, height}, bgraPixelFormat(), 0, true);
-    for (std::int32_t y = 0; y < height; ++y) {
-        for (std::int32_t x = 0; x < width; ++x) {
-            std::memcpy(image->getRow(y) + 4 * x, &bgra, 4);
-        }
-    }
-    image->updateOpaque();
-    return image;
 }
 
 TEST(DIBDraw, StartsOpaqueBlack)

@@ -1,3 +1,4 @@
+#include "DrawingTestSupport.h"
 #include "orvo/gui/CRGBAImage.h"
 #include "orvo/gui/win32/CDCDraw.h"
 #include "orvo/gui/win32/CIcon.h"
@@ -15,18 +16,7 @@ using namespace orvo;
 using namespace orvo::gui;
 using namespace orvo::gui::win32;
 namespace wa = winapi;
-
-P<CRGBAImage> imageOf(std::int32_t width, std::int32_t height, std::uint32_t bgra)
-{
-    P<CRGBAImage> image = createObject<CRGBAImage>(nullptr, CSize{width, height}, bgraPixelFormat(), 0, true);
-    for (std::int32_t y = 0; y < height; ++y) {
-        for (std::int32_t x = 0; x < width; ++x) {
-            std::memcpy(image->getRow(y) + 4 * x, &bgra, 4);
-        }
-    }
-    image->updateOpaque();
-    return image;
-}
+using guitest::imageOf;
 
 // A 200 x 100 black window and a drawing on its context.
 class WindowDrawing : public ::testing::Test {

@@ -1,3 +1,4 @@
+#include "TestMask.h"
 #include "orvo/gui/win32/CRegionCreator.h"
 #include "winapi/test/Harness.h"
 
@@ -11,21 +12,7 @@ using namespace orvo;
 using namespace orvo::gui;
 using namespace orvo::gui::win32;
 namespace wa = winapi;
-
-class TestMask : public CObject, public virtual IMask {
-public:
-    TestMask(std::int32_t width, std::int32_t height, std::uint8_t value = 0)
-        : width(width), height(height), bytes(std::size_t(width) * std::size_t(height), value)
-    {
-    }
-    CSize getMaskSize() const override { return {width, height}; }
-    const std::uint8_t* getMaskData() const override { return bytes.data(); }
-    void set(std::int32_t x, std::int32_t y) { bytes[std::size_t(y * width + x)] = 1; }
-
-    std::int32_t width;
-    std::int32_t height;
-    std::vector<std::uint8_t> bytes;
-};
+using guitest::TestMask;
 
 // A checkerboard of single pixels: one rectangle per set pixel.
 TestMask checkerboard(std::int32_t width, std::int32_t height, std::int32_t count)

@@ -22,6 +22,12 @@ public:
     virtual winapi::HDC getDC() = 0;
 };
 
+// The header of a 32-bit top-down BI_RGB DIB of the size.
+winapi::BITMAPINFO dibHeader(std::int32_t width, std::int32_t height);
+// A memory context compatible with `compatible` and a new DIB section of the
+// size (not selected); both are the caller's. A failure throws the GDI
+// object error and leaves nothing behind.
+winapi::HDC createDIBContext(winapi::HDC compatible, CSize size, winapi::HBITMAP& section, void*& bits);
 // "Error creating a GDI object of type '<type>'." (localized).
 [[noreturn]] void throwGDIObjectError(const char* type);
 // The source rectangle (null: the whole image) cut to the image; shift is
