@@ -20,12 +20,17 @@ CDCDraw::~CDCDraw()
     m_buffer = nullptr;
 }
 
-void CDCDraw::redirect()
+// False when nothing can show (an empty paintable area): the drawing is
+// dropped rather than a buffer made.
+bool CDCDraw::redirect()
 {
     if (m_redirected) {
-        return;
+        return true;
     }
     const CRect base = getBaseClipRect();
+    if (base.isEmpty()) {
+        return false;
+    }
     const CPoint origin = getOrigin();
     try {
         if (m_buffer) {
@@ -53,6 +58,7 @@ void CDCDraw::redirect()
     }
     m_clipAtRedirect = getCurrentClip();
     m_redirected = true;
+    return true;
 }
 
 void CDCDraw::flush()
@@ -210,44 +216,51 @@ void CDCDraw::drawIcon(CPoint topLeft, IIcon* icon)
 
 void CDCDraw::blendPixel(CPoint point)
 {
-    redirect();
-    m_buffer->drawPixel(point);
+    if (redirect()) {
+        m_buffer->drawPixel(point);
+    }
 }
 
 void CDCDraw::blendLine(CPoint from, CPoint to)
 {
-    redirect();
-    m_buffer->drawLine(from, to);
+    if (redirect()) {
+        m_buffer->drawLine(from, to);
+    }
 }
 
 void CDCDraw::blendRectangle(const CRect& rect)
 {
-    redirect();
-    m_buffer->drawRectangle(rect);
+    if (redirect()) {
+        m_buffer->drawRectangle(rect);
+    }
 }
 
 void CDCDraw::blendFillRectangle(const CRect& rect)
 {
-    redirect();
-    m_buffer->fillRectangle(rect);
+    if (redirect()) {
+        m_buffer->fillRectangle(rect);
+    }
 }
 
 void CDCDraw::blendEllipse(const CRect& bounds, std::int32_t penWidth)
 {
-    redirect();
-    m_buffer->drawEllipse(bounds, penWidth);
+    if (redirect()) {
+        m_buffer->drawEllipse(bounds, penWidth);
+    }
 }
 
 void CDCDraw::blendFillEllipse(const CRect& bounds)
 {
-    redirect();
-    m_buffer->fillEllipse(bounds);
+    if (redirect()) {
+        m_buffer->fillEllipse(bounds);
+    }
 }
 
 void CDCDraw::blendText(CPoint topLeft, const String& text)
 {
-    redirect();
-    m_buffer->drawText(topLeft, text);
+    if (redirect()) {
+        m_buffer->drawText(topLeft, text);
+    }
 }
 
 } // namespace orvo::gui::win32

@@ -253,6 +253,22 @@ TEST_F(WindowDrawing, TranslucentDrawingWaitsForFlush)
     EXPECT_EQ(at(15, 15), 0x7F7F7Fu);
 }
 
+TEST_F(WindowDrawing, NothingToShowMakesNoBuffer)
+{
+    wa::HDC dc = wa::GetDC(window);
+    wa::IntersectClipRect(dc, 0, 0, 0, 0);
+    P<CDCDraw> d = createObject<CDCDraw>(dc, true, window);
+    EXPECT_TRUE(d->getClipRect().isEmpty());
+    d->setColour(0xFFFFFF);
+    d->setOpacity(0.5);
+    d->fillRectangle(CRect(0, 0, 200, 100));
+    d->drawText(CPoint{0, 0}, String("hidden"));
+    EXPECT_FALSE(d->isRedirected());
+    d->flush();
+    d = nullptr;
+    EXPECT_EQ(countNot(0, CRect(0, 0, 200, 100)), 0);
+}
+
 TEST_F(WindowDrawing, ScaledImagesOnlyDrawTheVisiblePart)
 {
     wa::test::CallLog log({"SetDIBitsToDevice", "AlphaBlend"});

@@ -51,7 +51,7 @@ protected:
     void restoreClipStack(const std::vector<CRect>& clipRects) override;
 
 private:
-    void redirect();
+    bool redirect();
     void mirrorClip();
 
     bool m_redirected = false;
