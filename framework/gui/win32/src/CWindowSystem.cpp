@@ -4,6 +4,7 @@
 #include "orvo/FrameworkClock.h"
 #include "orvo/ISystem.h"
 #include "orvo/MutexLock.h"
+#include "orvo/gui/win32/CDIBDraw.h"
 #include "orvo/gui/win32/CFont.h"
 #include "orvo/gui/win32/CMouseCursor.h"
 #include "orvo/win32/CSystem.h"
@@ -154,9 +155,43 @@ P<IDragDropOperation> CWindowSystem::createDragDropOperation(IMultiFormatData*, 
     throw CError("Not implemented");
 }
 
-P<IImageDraw> CWindowSystem::createImageDraw(CSize)
+P<IImageDraw> CWindowSystem::createImageDraw(CSize size)
 {
-    throw CError("Not implemented");
+    P<CDIBDraw> draw = createObject<CDIBDraw>(size);
+    draw->getRGBAImage()->fill(0, 0.0);
+    return draw;
+}
+
+P<CDoubleBuffer> CWindowSystem::acquireDoubleBuffer(winapi::HWND, IDraw* target)
+{
+    const CRect clip = target->getClipRect();
+    const CSize wanted{std::max(clip.width, 1), std::max(clip.height, 1)};
+    P<CDoubleBuffer> buffer;
+    for (auto it = m_doubleBuffers.begin(); it != m_doubleBuffers.end(); ++it) {
+        const CSize size = (*it)->getBufferSize();
+        if (size.width >= wanted.width && size.height >= wanted.height) {
+            buffer = std::move(*it);
+            m_doubleBuffers.erase(it);
+            break;
+        }
+    }
+    if (!buffer) {
+        buffer = createObject<CDoubleBuffer>(wanted);
+    }
+    buffer->prepare(target, CSize{clip.width, clip.height});
+    return buffer;
+}
+
+void CWindowSystem::releaseDoubleBuffer(CDoubleBuffer* buffer)
+{
+    if (!buffer) {
+        return;
+    }
+    buffer->reset();
+    m_doubleBuffers.emplace_back(buffer);
+    if (m_doubleBuffers.size() > 3) {
+        m_doubleBuffers.erase(m_doubleBuffers.begin());
+    }
 }
 
 CSize CWindowSystem::getScreenSize()

@@ -59,6 +59,52 @@ void setRequestedFailure(std::string function, std::u16string detail, DWORD code
     table.any.store(!table.codes.empty(), std::memory_order_release);
 }
 
+namespace {
+
+struct CallLogTable {
+    std::mutex mutex;
+    std::vector<std::string> functions;
+    std::vector<CallRecord> records;
+    std::atomic<bool> any{false};
+};
+
+CallLogTable& callLog()
+{
+    static CallLogTable* table = new CallLogTable;
+    return *table;
+}
+
+} // namespace
+
+void noteCall(std::string_view function, long long argument)
+{
+    CallLogTable& table = callLog();
+    if (!table.any.load(std::memory_order_acquire))
+        return;
+    std::lock_guard lock(table.mutex);
+    for (const std::string& name : table.functions)
+        if (name == function) {
+            table.records.push_back({std::string(function), argument});
+            return;
+        }
+}
+
+void setCallLog(std::vector<std::string> functions)
+{
+    CallLogTable& table = callLog();
+    std::lock_guard lock(table.mutex);
+    table.functions = std::move(functions);
+    table.records.clear();
+    table.any.store(!table.functions.empty(), std::memory_order_release);
+}
+
+std::vector<CallRecord> takeCallLog()
+{
+    CallLogTable& table = callLog();
+    std::lock_guard lock(table.mutex);
+    return std::exchange(table.records, {});
+}
+
 void clearRequestedFailures()
 {
     SwitchTable& table = switches();

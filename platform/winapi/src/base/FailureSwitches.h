@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace winapi::detail {
 
@@ -18,5 +19,15 @@ DWORD requestedFailure(std::string_view function, std::u16string_view detail = {
 // `code` 0 removes the switch.
 void setRequestedFailure(std::string function, std::u16string detail, DWORD code);
 void clearRequestedFailures();
+
+// Call log: while a harness CallLog names the function, each call is recorded
+// with one telling argument (a row count, a mode). Cheap when none is on.
+void noteCall(std::string_view function, long long argument);
+struct CallRecord {
+    std::string function;
+    long long argument;
+};
+void setCallLog(std::vector<std::string> functions);
+std::vector<CallRecord> takeCallLog();
 
 } // namespace winapi::detail

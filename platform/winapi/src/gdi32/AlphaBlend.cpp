@@ -2,6 +2,7 @@
 // constant alpha, stretched by the nearest pixel. Its "msimg32.dll" export
 // is registered beside the device contexts, which every drawing links.
 
+#include "base/FailureSwitches.h"
 #include "gdi32/Pixels.h"
 
 #include "winapi/msimg32.h"
@@ -83,6 +84,7 @@ using namespace detail;
 BOOL AlphaBlend(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
                 int sourceWidth, int sourceHeight, BLENDFUNCTION blend)
 {
+    detail::noteCall("AlphaBlend", width);
     if (width < 0 || height < 0 || sourceWidth < 0 || sourceHeight < 0 || blend.BlendOp != AC_SRC_OVER ||
         blend.BlendFlags != 0) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -1,6 +1,7 @@
 // GDI32 blits: BitBlt and StretchBlt between any two contexts, by ternary
 // raster operations, with the monochrome conversions.
 
+#include "base/FailureSwitches.h"
 #include "gdi32/Pixels.h"
 
 #include <algorithm>
@@ -199,6 +200,7 @@ using namespace detail;
 BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
             DWORD rop)
 {
+    detail::noteCall("BitBlt", width);
     if (width <= 0 || height <= 0)
         return detail::dcObject(destination) ? TRUE : FALSE;
     return detail::stretch(destination, x, y, width, height, source, sourceX, sourceY, width, height, rop);

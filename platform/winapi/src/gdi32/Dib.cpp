@@ -119,6 +119,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
 int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourceX, int sourceY,
                       UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage)
 {
+    detail::noteCall("SetDIBitsToDevice", lines);
     if (!valid32(info) || !bits || usage != DIB_RGB_COLORS || width > 0x7FFFFFFF || height > 0x7FFFFFFF) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;

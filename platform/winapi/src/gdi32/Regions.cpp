@@ -326,6 +326,7 @@ BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom)
 
 int CombineRgn(HRGN destination, HRGN first, HRGN second, int mode)
 {
+    detail::noteCall("CombineRgn", mode);
     auto out = detail::regionObject(destination);
     auto a = detail::regionOf(first);
     auto b = mode == RGN_COPY ? a : detail::regionOf(second);
@@ -437,6 +438,7 @@ DWORD GetRegionData(HRGN handle, DWORD size, RGNDATA* data)
 
 HRGN ExtCreateRegion(const XFORM* transform, DWORD size, const RGNDATA* data)
 {
+    detail::noteCall("ExtCreateRegion", data ? static_cast<long long>(data->rdh.nCount) : -1);
     if (const DWORD code = detail::requestedFailure("ExtCreateRegion")) {
         SetLastError(code);
         return nullptr;

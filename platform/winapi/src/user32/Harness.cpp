@@ -143,6 +143,7 @@ Harness::~Harness()
     setHangDeadline(std::chrono::milliseconds(0));
     setIdleHook(nullptr);
     clearRequestedFailures();
+    detail::setCallLog({});
     resetAvailability();
     setDisplayProvider(nullptr);
     clearMetricOverrides();
@@ -484,6 +485,33 @@ void failCall(const char* function, DWORD error)
 void failCall(const char* function, std::u16string_view detail, DWORD error)
 {
     setRequestedFailure(function, std::u16string(detail), error);
+}
+
+CallLog::CallLog(std::vector<std::string> functions)
+{
+    detail::setCallLog(std::move(functions));
+}
+
+CallLog::~CallLog()
+{
+    detail::setCallLog({});
+}
+
+std::vector<CallLog::Call> CallLog::take()
+{
+    std::vector<Call> calls;
+    for (auto& record : detail::takeCallLog())
+        calls.push_back({std::move(record.function), record.argument});
+    return calls;
+}
+
+std::vector<long long> CallLog::take(const std::string& function)
+{
+    std::vector<long long> arguments;
+    for (const Call& call : take())
+        if (call.function == function)
+            arguments.push_back(call.argument);
+    return arguments;
 }
 
 bool snapshotWindow(HWND window, const std::string& path)

@@ -158,6 +158,26 @@ void setExportAvailable(const char* module, const char* name, bool available);
 void failCall(const char* function, DWORD error);
 void failCall(const char* function, std::u16string_view detail, DWORD error);
 
+// Records the calls of the named GDI functions while it lives, each with one
+// argument that tells them apart: SetDIBitsToDevice its `lines`,
+// ExtCreateRegion its rectangle count, CombineRgn its mode, BitBlt and
+// AlphaBlend their width. One log at a time.
+class CallLog {
+public:
+    struct Call {
+        std::string function;
+        long long argument;
+    };
+    explicit CallLog(std::vector<std::string> functions);
+    ~CallLog();
+    CallLog(const CallLog&) = delete;
+    CallLog& operator=(const CallLog&) = delete;
+    // The calls since the last take, in order.
+    std::vector<Call> take();
+    // The arguments of one function's calls since the last take.
+    std::vector<long long> take(const std::string& function);
+};
+
 // Snapshots as 8-bit RGB PNG files (the surface's colours, alpha left out):
 // the window's part of its top-level surface, children included; a bitmap's
 // pixels. False when the window or bitmap is none or the file cannot be written.

@@ -54,6 +54,9 @@ class CSystem;
 namespace gui {
 class IWindowSystem;
 class CWindowSystemRegistry;
+class IImageScanConverterManager;
+class CImageScanConverterManager;
+class CRGBAImageScanConverterFactory;
 namespace win32 {
 class CWindowSystem;
 } // namespace win32
@@ -95,6 +98,11 @@ const P<IPipeManager>& getPipeManager();
 namespace gui {
 const P<IWindowSystem>& getWindowSystem();
 const P<CWindowSystemRegistry>& getWindowSystemRegistry();
+} // namespace gui
+
+// Defined in velmora_gui (src/ImageScanConverterBinding.cpp).
+namespace gui {
+const P<IImageScanConverterManager>& getImageScanConverterManager();
 } // namespace gui
 
 } // namespace orvo
@@ -139,8 +147,13 @@ P<gui::IWindowSystem> makeWindowSystem();
 // The socket layer's creators (connections with the TCP connection factory,
 // proxies) are in velmora_net_win32 (orvo/net/win32/NetBinding.h).
 
+// Defined in velmora_gui (src/ImageScanConverterBinding.cpp).
+P<gui::CImageScanConverterManager> newImageScanConverterManager();
+P<gui::CRGBAImageScanConverterFactory> newRGBAImageScanConverterFactory();
+// A new converter manager with a new RGBA converter factory registered.
+P<gui::IImageScanConverterManager> makeScanConverterManager();
+
 // Still missing, with their creators and accessors: the name resolver manager
-// with the TCP/UDP and DNS resolvers, and the image-scan converter manager
-// with its RGBA converter factory.
+// with the TCP/UDP and DNS resolvers.
 
 } // namespace orvo::win32

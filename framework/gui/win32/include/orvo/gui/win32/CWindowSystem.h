@@ -14,6 +14,8 @@
 #include "orvo/win32/CMessageWindow.h"
 #include "orvo/win32/CWindowTimer.h"
 
+#include <vector>
+
 namespace orvo::gui::win32 {
 
 class CWindowSystem : public CWindowSystemBase,
@@ -66,7 +68,11 @@ public:
     CSize getScreenSize() override;
     CPoint getCursorPosition() override;
     CRect getWorkArea() override;
+    // Fully transparent.
     P<IImageDraw> createImageDraw(CSize size) override;
+    P<CDoubleBuffer> acquireDoubleBuffer(winapi::HWND window, IDraw* target) override;
+    void releaseDoubleBuffer(CDoubleBuffer* buffer) override;
+    std::size_t getPooledDoubleBufferCount() const { return m_doubleBuffers.size(); }
 
     // Lets the workers work, then updates the tracked windows' mouse state.
     void work() override;
@@ -137,6 +143,7 @@ private:
     CloseThemeDataFunction m_closeThemeData = nullptr;
     P<IArray> m_standardCursors;
     P<IFont> m_defaultFont;
+    std::vector<P<CDoubleBuffer>> m_doubleBuffers;
 };
 
 } // namespace orvo::gui::win32

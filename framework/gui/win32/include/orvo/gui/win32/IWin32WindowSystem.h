@@ -16,6 +16,8 @@ namespace orvo::gui::win32 {
 // A uxtheme theme handle.
 using HTHEME = winapi::HANDLE;
 
+class CDoubleBuffer;
+
 class IWin32WindowSystem : public virtual IWindowSystem {
 public:
     // The tracking list of the enter/leave polling (not counted, duplicates
@@ -24,6 +26,11 @@ public:
     virtual void removeCoreWindow(IWin32CoreWindow* window) = 0;
     // The shared solid brush of the colour; any thread.
     virtual P<IWin32Brush> getBrush(winapi::COLORREF colour) = 0;
+    // A pooled double buffer at least as large as the target's clip (each side
+    // at least 1), prepared for the target; GUI thread only.
+    virtual P<CDoubleBuffer> acquireDoubleBuffer(winapi::HWND window, IDraw* target) = 0;
+    // Resets the buffer and pools it; the pool keeps the last three.
+    virtual void releaseDoubleBuffer(CDoubleBuffer* buffer) = 0;
     // Native menu handles to portable menus (the menu is not counted); GUI
     // thread only.
     virtual void addMenuRecord(IMenu* menu, winapi::HMENU handle) = 0;
