@@ -569,7 +569,11 @@ void CTableCtrl::paintRulers(graphics::CPaintContext& context)
     const auto toWindow = [&matrix](double x, double y) {
         return graphics::CTransformMatrix::transformPoint(matrix, graphics::CDoublePoint(x, y));
     };
-    dc.SetFont(wxFont(8, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Arial"));
+    if (!m_headerFont.IsOk()) {
+        m_headerFont =
+            wxFont(8, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Arial");
+    }
+    dc.SetFont(m_headerFont);
     dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
 
     // Row header.
@@ -585,10 +589,17 @@ void CTableCtrl::paintRulers(graphics::CPaintContext& context)
         const double h = laidOutHeight(*m_table->getRow(row));
         const int from = int(toWindow(0, y).y);
         const int to = int(toWindow(0, y + h).y);
+        y += h;
+        // Rows outside the strip are clipped away; they are not drawn.
+        if (from > client.GetHeight()) {
+            break;
+        }
+        if (to < 0) {
+            continue;
+        }
         dc.DrawLabel(wxString::Format("%d", row), wxRect(1, from, rowHeaderWidth, to - from),
                      wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
         dc.DrawLine(1, to, rowHeaderWidth + 1, to);
-        y += h;
     }
     dc.DestroyClippingRegion();
 
@@ -609,10 +620,16 @@ void CTableCtrl::paintRulers(graphics::CPaintContext& context)
         const double w = column->getLaidOutWidth();
         const int from = int(toWindow(x, 0).x);
         const int to = int(toWindow(x + w, 0).x);
+        x += w;
+        if (from > client.GetWidth()) {
+            break;
+        }
+        if (to < 0) {
+            continue;
+        }
         dc.DrawLabel(column->getCaption(), wxRect(from, 1, to - from, columnHeaderHeight),
                      wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
         dc.DrawLine(to, 1, to, columnHeaderHeight + 1);
-        x += w;
     }
     dc.DestroyClippingRegion();
 

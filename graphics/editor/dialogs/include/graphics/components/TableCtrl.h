@@ -15,6 +15,7 @@
 #include "orvo/SmartPointers.h"
 
 #include <wx/bitmap.h>
+#include <wx/font.h>
 
 #include <memory>
 
@@ -167,6 +168,8 @@ private:
     orvo::P<COperationHistory> m_history;
     graphics::CDoubleRect m_cachedVisibleRect;
     bool m_buttonDown = false;
+    // The header strips' font, made at the first paint.
+    wxFont m_headerFont;
 
     wxDECLARE_EVENT_TABLE();
 };
