@@ -570,28 +570,27 @@ void CEditTableDialog::onUnderline(wxCommandEvent&)
     changeStyle(attributes, wxRICHTEXT_SETSTYLE_OPTIMIZE | wxRICHTEXT_SETSTYLE_CHARACTERS_ONLY);
 }
 
-void CEditTableDialog::onAlignLeft(wxCommandEvent&)
+void CEditTableDialog::align(wxTextAttrAlignment alignment)
 {
     wxRichTextAttr attributes;
-    attributes.SetAlignment(wxTEXT_ALIGNMENT_LEFT);
+    attributes.SetAlignment(alignment);
     attributes.SetFlags(wxTEXT_ATTR_ALIGNMENT);
     changeStyle(attributes, wxRICHTEXT_SETSTYLE_WITH_UNDO);
+}
+
+void CEditTableDialog::onAlignLeft(wxCommandEvent&)
+{
+    align(wxTEXT_ALIGNMENT_LEFT);
 }
 
 void CEditTableDialog::onAlignCenter(wxCommandEvent&)
 {
-    wxRichTextAttr attributes;
-    attributes.SetAlignment(wxTEXT_ALIGNMENT_CENTRE);
-    attributes.SetFlags(wxTEXT_ATTR_ALIGNMENT);
-    changeStyle(attributes, wxRICHTEXT_SETSTYLE_WITH_UNDO);
+    align(wxTEXT_ALIGNMENT_CENTRE);
 }
 
 void CEditTableDialog::onAlignRight(wxCommandEvent&)
 {
-    wxRichTextAttr attributes;
-    attributes.SetAlignment(wxTEXT_ALIGNMENT_RIGHT);
-    attributes.SetFlags(wxTEXT_ATTR_ALIGNMENT);
-    changeStyle(attributes, wxRICHTEXT_SETSTYLE_WITH_UNDO);
+    align(wxTEXT_ALIGNMENT_RIGHT);
     focusTable();
 }
 

@@ -3,6 +3,7 @@
 // the table operations through the control's own history.
 
 #include "DialogTestSupport.h"
+#include "TableTestSupport.h"
 
 #include "graphics/GraphicFigures.h"
 #include "graphics/SkinManager.h"
@@ -19,39 +20,7 @@
 namespace {
 
 using namespace dialogtests;
-using Cell = CGraphicTable::CCell;
-
-wxString cellText(const Cell* cell)
-{
-    const wxRichTextBuffer* buffer = cell ? cell->getRichTextBuffer() : nullptr;
-    return buffer ? buffer->GetText() : wxString();
-}
-
-void setText(Cell* cell, const wxString& content)
-{
-    wxRichTextBuffer buffer;
-    buffer.AddParagraph(content);
-    cell->setRichTextBuffer(&buffer);
-}
-
-// A table of `columns` × `rows`, columns 20 wide, texts "c,r", at (10, 10).
-orvo::P<CGraphicTable> makeTable(int columns, int rows)
-{
-    orvo::P<CGraphicElement> element = CGraphicTable::create();
-    auto* table = static_cast<CGraphicTable*>(element.get());
-    table->setRowColumnCount(columns, rows);
-    for (int c = 0; c < columns; ++c) {
-        table->getColumn(c)->setExtent(20);
-    }
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            setText(table->getCell(c, r).get(), wxString::Format("%d,%d", c, r));
-        }
-    }
-    table->setSize(CDoubleSize(20.0 * columns, 10.0 * rows));
-    table->setTopLeft(CDoublePoint(10, 10));
-    return orvo::P<CGraphicTable>(table);
-}
+using namespace tabletests;
 
 struct TableControl : testing::Test {
     void SetUp() override

@@ -4,6 +4,7 @@
 // keys through XTest.
 
 #include "DialogTestSupport.h"
+#include "TableTestSupport.h"
 
 #include "graphics/SkinManager.h"
 #include "graphics/components/ColorComboBox.h"
@@ -23,39 +24,13 @@
 namespace {
 
 using namespace dialogtests;
-using Cell = CGraphicTable::CCell;
+using namespace tabletests;
 using Dialog = CEditTableDialog;
-
-wxString cellText(const Cell* cell)
-{
-    const wxRichTextBuffer* buffer = cell ? cell->getRichTextBuffer() : nullptr;
-    return buffer ? buffer->GetText() : wxString();
-}
 
 bool isBold(const Cell* cell)
 {
     wxRichTextAttr style;
     return cell->getRichTextBuffer()->GetStyle(0, style) && style.GetFontWeight() == wxFONTWEIGHT_BOLD;
-}
-
-orvo::P<CGraphicTable> makeTable(int columns, int rows, double width = 20)
-{
-    orvo::P<CGraphicElement> element = CGraphicTable::create();
-    auto* table = static_cast<CGraphicTable*>(element.get());
-    table->setRowColumnCount(columns, rows);
-    for (int c = 0; c < columns; ++c) {
-        table->getColumn(c)->setExtent(width);
-    }
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            wxRichTextBuffer buffer;
-            buffer.AddParagraph(wxString::Format("%d,%d", c, r));
-            table->getCell(c, r)->setRichTextBuffer(&buffer);
-        }
-    }
-    table->setSize(CDoubleSize(width * columns, 10.0 * rows));
-    table->setTopLeft(CDoublePoint(10, 10));
-    return orvo::P<CGraphicTable>(table);
 }
 
 struct TableEditor : testing::Test {

@@ -100,6 +100,8 @@ private:
     void createToolBar();
     void showInformation(const char* key, const char* defaultText);
     void focusTable();
+    // One style step with only the paragraph alignment.
+    void align(wxTextAttrAlignment alignment);
 
     void onColourSelected(wxCommandEvent& event);
     void onUndo(wxCommandEvent& event);
