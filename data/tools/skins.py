@@ -731,6 +731,35 @@ def text_tool_icon(kind):
     return c
 
 
+def table_tool_icon(kind):
+    """The 16 x 16 icons of the table editor's Table menu and tool bar: a
+    small grid with the changed column or row marked, or an arrow."""
+    c = Canvas(16, 16)
+    if kind in ("up", "down"):
+        if kind == "up":
+            c.polygon([(8, 2), (14, 9), (10.5, 9), (10.5, 14), (5.5, 14), (5.5, 9), (2, 9)], BLUE)
+        else:
+            c.polygon([(8, 14), (14, 7), (10.5, 7), (10.5, 2), (5.5, 2), (5.5, 7), (2, 7)], BLUE)
+        return c
+    c.rect(1, 2, 15, 14, GREY)
+    c.rect(2, 3, 14, 13, PAPER)
+    for x in (6, 10):
+        c.rect(x, 3, x + 1, 13, GREY_LIGHT)
+    for y in (6, 9):
+        c.rect(2, y, 14, y + 1, GREY_LIGHT)
+    if kind == "insert_col":
+        c.rect(6, 3, 10, 13, GREEN)
+    elif kind == "delete_col":
+        c.rect(6, 3, 10, 13, RED)
+    elif kind == "insert_row":
+        c.rect(2, 6, 14, 9, GREEN)
+    elif kind == "add_row":
+        c.rect(2, 10, 14, 13, GREEN)
+    else:  # delete_row
+        c.rect(2, 6, 14, 9, RED)
+    return c
+
+
 OVERLAY = 48
 
 
@@ -789,6 +818,13 @@ ART = {
     "16x16_font.png": lambda: text_tool_icon("font"),
     "16x16_Symbol.png": lambda: text_tool_icon("symbol"),
     "16x16_url.png": lambda: text_tool_icon("url"),
+    "16x16_insert_col.png": lambda: table_tool_icon("insert_col"),
+    "16x16_insert_row.png": lambda: table_tool_icon("insert_row"),
+    "16x16_add_row.png": lambda: table_tool_icon("add_row"),
+    "16x16_delete_col.png": lambda: table_tool_icon("delete_col"),
+    "16x16_delete_row.png": lambda: table_tool_icon("delete_row"),
+    "16x16_up.png": lambda: table_tool_icon("up"),
+    "16x16_Down.png": lambda: table_tool_icon("down"),
     "22x22_ClickImage.png": click_image,
     "22x22_ClickText.png": click_text,
     "22x22_ClickTable.png": click_table,

@@ -613,6 +613,12 @@ void CGraphicTable::paint(CPaintContext& context)
                 }
                 const CDoubleRect box =
                     CTransformMatrix::transformRect(painter.getMatrix(), cell.getBounds()).toIntegralBounds();
+                // The table editor shows every row; what lies outside the
+                // target is not drawn.
+                if (context.mode == 5 && context.targetRect.width > 0 &&
+                    !box.intersects(context.targetRect)) {
+                    continue;
+                }
                 const CDoubleRect& layoutRect = cell.getLayoutRect();
                 const CDoublePoint centre = box.getCenter();
                 wxGraphicsMatrix matrix = gc.CreateMatrix();

@@ -126,16 +126,15 @@ orvo::P<COperation> CEditor::changeText(graphics::CGraphicElement* element)
 orvo::P<COperation> CEditor::changeTable(graphics::CGraphicElement* element)
 {
     auto* table = orvo::checkedCast<graphics::CGraphicTable>(element);
-    auto* dialog = new CEditTableDialog(nullptr, 0, graphics::getTopLevelParent(this));
+    auto* dialog = new CEditTableDialog(nullptr, false, graphics::getTopLevelParent(this));
     const CDestroyOnExit end(dialog);
     orvo::P<graphics::CGraphicDocument> composite = createCompositeDocument();
-    dialog->setTable(composite.get(), table);
-    dialog->setDocument(getMask());
+    dialog->setBackground(composite.get(), table);
+    dialog->setMaskContainer(getMask());
     dialog->setTableMode(false);
     orvo::P<graphics::CGraphicElement> copy = graphics::CGraphicTable::create();
     copy->copyFrom(element);
-    if (!dialog->showModalFor(getDialogOption(element),
-                              orvo::checkedCast<graphics::CGraphicTable>(copy.get()))) {
+    if (!dialog->showModalFor(orvo::checkedCast<graphics::CGraphicTable>(copy.get()))) {
         return nullptr;
     }
     return stackFor(localized("graphics.CGraphicTable.ChangeTable", "Change Table"), element,

@@ -24,13 +24,14 @@
 #include "graphics/components/MoveResizeDialog.h"
 #include "graphics/components/Operation.h"
 #include "graphics/components/ScaleMarginsDialog.h"
+#include "graphics/components/TableCtrl.h"
+#include "graphics/components/TableOperations.h"
 #include "orvo/Exceptions.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
-#include <wx/grid.h>
 #include <wx/mstream.h>
 #include <wx/radiobut.h>
 #include <wx/richtext/richtextctrl.h>
@@ -392,18 +393,26 @@ TEST_F(EditorChange, TheTableDialogConfirmedIsOneStepThatUndoRestores)
     element->setSelectable(true);
     document->addElement(element.get());
     selectOnly({element.get()});
-    runner.modal = [](wxTopLevelWindow* window) {
-        auto* dialog = dynamic_cast<CEditTableDialog*>(window);
-        EXPECT_TRUE(dialog);
-        EXPECT_FALSE(dialog->isTableMode());
-        EXPECT_EQ(dialog->getPreviewDocument()->getElementCount(), 1);
-        EXPECT_EQ(dialog->getGrid()->GetNumberCols(), 2);
-        dialog->getGrid()->SetCellValue(0, 1, "Cell text");
-        return int(wxID_OK);
-    };
     const auto cellText = [table] {
         const wxRichTextBuffer* buffer = table->getCell(1, 0)->getRichTextBuffer();
         return buffer ? buffer->GetText() : wxString();
+    };
+    runner.modal = [&](wxTopLevelWindow* window) {
+        auto* dialog = dynamic_cast<CEditTableDialog*>(window);
+        EXPECT_TRUE(dialog);
+        EXPECT_FALSE(dialog->isTableMode());
+        CTableCtrl* control = dialog->getTableCtrl();
+        EXPECT_EQ(control->getColumnCount(), 2);
+        EXPECT_NE(control->getTable(), table) << "the editor works on a copy";
+        orvo::P<COperationGraphicTableCellSetRichTextBuffer> change(
+            new COperationGraphicTableCellSetRichTextBuffer("Change text"), orvo::takeOver);
+        change->addObject(control->getCell(1, 0).get());
+        wxRichTextBuffer text;
+        text.AddParagraph("Cell text");
+        change->setRichTextBuffer(&text);
+        EXPECT_TRUE(control->runOperation(change.get()));
+        EXPECT_EQ(cellText(), "") << "the document's table waits for OK";
+        return int(CEditTableDialog::kConfirmed);
     };
     ASSERT_TRUE(editor->editSelection());
     EXPECT_EQ(undoName(), "Change Table");

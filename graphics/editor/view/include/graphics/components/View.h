@@ -363,6 +363,12 @@ protected:
     // The stock arrow, or the skin manager's cursor of the item's index.
     virtual void updateCursor(graphics::CGraphicElement* item);
     virtual void setContentBox(const graphics::CDoubleRect& rect) { m_contentBox = rect; }
+    // For layouts of derived views: the view transform as given.
+    void setTransform(const graphics::CTransformMatrix& matrix)
+    {
+        m_transform.reset();
+        m_transform.push(matrix);
+    }
 
     // Positions the bars in the client area by the mode.
     void positionScrollBars();
