@@ -1,4 +1,4 @@
-#include "TestWindow.h"
+#include "CTestWindow.h"
 #include "orvo/gui/win32/CCoreWindow.h"
 #include "orvo/gui/win32/CWindowSystem.h"
 #include "testsupport/XTestInput.h"
@@ -15,7 +15,9 @@ namespace {
 using namespace orvo;
 namespace wa = winapi;
 
-struct Cross : CObject, virtual gui::IMouseCrossListener {};
+struct Cross : CObject, virtual gui::IMouseCrossListener {
+    void mouseCrossed(gui::IMouseCrossEvent*) override {}
+};
 
 class CoreWindowX11 : public ::testing::Test {
 protected:
@@ -61,9 +63,9 @@ TEST_F(CoreWindowX11, TheRealPointerOverAChildAndOffTheWindow)
                                          150, 120, 300, 200, nullptr, nullptr, nullptr, nullptr);
     wa::HWND button = wa::CreateWindowExW(0, u"BUTTON", u"Inside", wa::WS_CHILD | wa::WS_VISIBLE, 20, 20, 120,
                                           40, frame, nullptr, nullptr, nullptr);
-    P<guitest::TestWindow> portable = createObject<guitest::TestWindow>();
+    P<guitest::CTestWindow> portable = createObject<guitest::CTestWindow>();
     P<Cross> listener = createObject<Cross>();
-    portable->crossListeners.addWeak(listener.get());
+    portable->addMouseCrossListener(listener.get());
     P<gui::win32::CCoreWindow> core =
         createObject<gui::win32::CCoreWindow>(portable.get(), system.get(), frame, true);
     wa::test::pump();

@@ -1,0 +1,96 @@
+#include "CTestWindow.h"
+
+#include "orvo/Exceptions.h"
+#include "winapi/kernel32.h"
+
+namespace guitest {
+
+using namespace orvo::gui;
+namespace wa = winapi;
+
+const char* const kTestCoreWindowFactory = "orvo.gui.test.CoreWindowFactory";
+const char16_t* const kTestWindowClass = u"orvo.gui.test.CTestWindow.Class";
+
+namespace {
+
+class CTestCoreWindowFactory : public CObject, public virtual ITestCoreWindowFactory {
+public:
+    P<win32::CCoreWindow> create(CTestWindow* window, win32::IWin32WindowSystem* system) override
+    {
+        wa::WNDCLASSW windowClass{};
+        windowClass.style = wa::CS_DBLCLKS;
+        windowClass.lpfnWndProc = &wa::DefWindowProcW;
+        windowClass.lpszClassName = kTestWindowClass;
+        windowClass.hbrBackground = static_cast<wa::HBRUSH>(wa::GetStockObject(wa::WHITE_BRUSH));
+        windowClass.hCursor = wa::LoadCursorW(nullptr, wa::IDC_ARROW);
+        // Already registered by an earlier window: ignored.
+        wa::RegisterClassW(&windowClass);
+
+        P<IWindow> parent = window->getParentWindow();
+        wa::HWND parentHandle = nullptr;
+        wa::DWORD style = wa::WS_CLIPCHILDREN;
+        wa::HMENU id = nullptr;
+        CRect bounds = window->getBounds();
+        if (parent) {
+            P<ICoreWindow> parentCore = parent->getWin32Window();
+            auto* parentWindow = checkedCast<win32::IWin32CoreWindow>(parentCore.get());
+            parentHandle = parentWindow->getHandle();
+            style |= wa::WS_CHILD | wa::WS_CLIPSIBLINGS;
+            id = reinterpret_cast<wa::HMENU>(static_cast<wa::INT_PTR>(parentWindow->allocateChildId()));
+            bounds = {0, 0, 0, 0};
+        } else {
+            style |= wa::WS_POPUP | wa::WS_BORDER;
+        }
+        if (window->isVisible()) {
+            style |= wa::WS_VISIBLE;
+        }
+        wa::HWND handle =
+            wa::CreateWindowExW(0, kTestWindowClass, u"", style, bounds.x, bounds.y, bounds.width,
+                                bounds.height, parentHandle, id, wa::GetModuleHandleW(nullptr), nullptr);
+        if (window->coreMaker) {
+            return window->coreMaker(window, system, handle);
+        }
+        return createObject<win32::CCoreWindow>(window, system, handle, true);
+    }
+};
+
+} // namespace
+
+void registerTestCoreWindowFactory(IWindowSystem* system)
+{
+    if (!system->findFactory(kTestCoreWindowFactory)) {
+        system->registerFactory(kTestCoreWindowFactory, createObject<CTestCoreWindowFactory>().get());
+    }
+}
+
+wa::HWND CTestWindow::handle()
+{
+    P<ICoreWindow> native = getWin32Window();
+    auto* core = dynamicCast<win32::IWin32CoreWindow>(native.get());
+    return core ? core->getHandle() : nullptr;
+}
+
+win32::CCoreWindow* CTestWindow::core()
+{
+    return dynamicCast<win32::CCoreWindow>(coreWindow().get());
+}
+
+void CTestWindow::makeCoreWindow()
+{
+    P<IWindowSystem> system = getWindowSystem();
+    if (!system) {
+        return;
+    }
+    P<IBase> factory = system->getCoreWindowFactory(kTestCoreWindowFactory);
+    auto* win32System = dynamicCast<win32::IWin32WindowSystem>(system.get());
+    P<win32::CCoreWindow> created =
+        checkedCast<ITestCoreWindowFactory>(factory.get())->create(this, win32System);
+    setCoreWindow(created.get());
+    // The layout-group part keeps the bounds; the native window has them too.
+    if (getParentWindow() && created) {
+        CRect bounds = getBounds();
+        created->setBounds(bounds);
+    }
+}
+
+} // namespace guitest
