@@ -594,6 +594,12 @@ bool CCoreWindow::onMouseButton(winapi::LRESULT*, winapi::UINT message, winapi::
         }
         m_dragButton = -1;
         winapi::ReleaseCapture();
+        // A leave during the drag was held back.
+        winapi::RECT client{};
+        winapi::GetClientRect(m_window, &client);
+        if (x < client.left || y < client.top || x >= client.right || y >= client.bottom) {
+            setMouseInside(false);
+        }
     }
     return false;
 }
@@ -730,6 +736,10 @@ bool CCoreWindow::focusNeighbour(bool forward)
 
 bool CCoreWindow::onMouseLeave(winapi::LRESULT*)
 {
+    // A drag keeps the pointer to this window until it ends.
+    if (m_dragButton >= 0 && !m_dragPending) {
+        return false;
+    }
     setMouseInside(false);
     return false;
 }
