@@ -55,6 +55,26 @@ winapi::HANDLE handleOf(const IURI* uri)
 
 } // namespace
 
+winapi::HMENU loadMenuFromUri(const IURI* uri)
+{
+    if (!uri) {
+        return nullptr;
+    }
+    if (uri->hasScheme("winModRes")) {
+        winapi::HMODULE module = moduleOf(uri);
+        String name = resourceNameOf(uri);
+        if (name->isNull()) {
+            return nullptr;
+        }
+        orvo::win32::WideText wide(name);
+        return winapi::LoadMenuW(module, wide.get());
+    }
+    if (uri->hasScheme("winHandle")) {
+        return static_cast<winapi::HMENU>(handleOf(uri));
+    }
+    return nullptr;
+}
+
 winapi::HICON loadImageFromUri(const IURI* uri, int width, int height, winapi::UINT flags)
 {
     if (!uri) {

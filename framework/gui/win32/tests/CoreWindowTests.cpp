@@ -567,4 +567,44 @@ TEST_F(CoreWindow, ObjectsOfTheWrongKindAreRefused)
     EXPECT_EQ(wa::GetCursor(), wa::LoadCursorW(nullptr, wa::IDC_HAND));
 }
 
+TEST_F(CoreWindow, AToolTipIsMadeUpdatedAndRemoved)
+{
+    std::uint64_t now = 1000;
+    wa::test::setClock([&] { return now; });
+    P<RecordingCore> core = attach(top);
+    core->setToolTip(u"First line\nSecond line");
+    wa::HWND tip = core->getToolTipWindow();
+    ASSERT_NE(tip, nullptr);
+    char16_t className[32] = {};
+    wa::GetClassNameW(tip, className, 32);
+    EXPECT_EQ(std::u16string(className), u"tooltips_class32");
+    EXPECT_EQ(wa::SendMessageW(tip, wa::TTM_GETTOOLCOUNT, 0, 0), 1);
+    EXPECT_EQ(wa::SendMessageW(tip, wa::TTM_GETMAXTIPWIDTH, 0, 0), 10000);
+    EXPECT_NE(wa::GetWindowLongW(tip, wa::GWL_EXSTYLE) & wa::WS_EX_TOPMOST, 0);
+
+    // The tip shows two lines once the pointer rests on the window.
+    auto shownHeight = [&] {
+        wa::test::moveTo(wa::test::clientPoint(top, 150, 100));
+        wa::test::pump();
+        now += 600;
+        wa::test::clockMoved();
+        wa::test::pump();
+        wa::RECT rect{};
+        wa::GetWindowRect(tip, &rect);
+        bool shown = wa::IsWindowVisible(tip) != 0;
+        wa::test::moveTo({5, 5});
+        wa::test::pump();
+        return shown ? rect.bottom - rect.top : 0;
+    };
+    int twoLines = shownHeight();
+    core->setToolTip(u"One line");
+    EXPECT_EQ(core->getToolTipWindow(), tip);
+    int oneLine = shownHeight();
+    EXPECT_GT(oneLine, 0);
+    EXPECT_GT(twoLines, oneLine);
+    core->setToolTip(u"");
+    EXPECT_EQ(core->getToolTipWindow(), nullptr);
+    EXPECT_FALSE(wa::IsWindow(tip));
+}
+
 } // namespace
