@@ -86,10 +86,13 @@ void CTestWindow::makeCoreWindow()
     P<win32::CCoreWindow> created =
         checkedCast<ITestCoreWindowFactory>(factory.get())->create(this, win32System);
     setCoreWindow(created.get());
-    // The layout-group part keeps the bounds; the native window has them too.
-    if (getParentWindow() && created) {
-        CRect bounds = getBounds();
-        created->setBounds(bounds);
+    // The layout-group part keeps the bounds and hints; the new core window
+    // gets them too.
+    if (created) {
+        created->setLayoutHints(getLayoutHints());
+        if (getParentWindow()) {
+            created->setBounds(getBounds());
+        }
     }
 }
 
