@@ -66,32 +66,6 @@ public:
     std::vector<wa::HWND> captured;
 };
 
-// The Tab order of a list of windows, as the parent object of each.
-class TabOrder : public CObject, public virtual gui::ITabParentObject {
-public:
-    P<gui::IWindow> getFirstWindow(gui::IWindow*) override { return windows.empty() ? nullptr : windows[0]; }
-    P<gui::IWindow> getNextWindow(gui::IWindow* window) override { return step(window, 1); }
-    P<gui::IWindow> getLastWindow(gui::IWindow*) override
-    {
-        return windows.empty() ? nullptr : windows.back();
-    }
-    P<gui::IWindow> getPreviousWindow(gui::IWindow* window) override { return step(window, -1); }
-
-    std::vector<P<gui::IWindow>> windows;
-
-private:
-    P<gui::IWindow> step(gui::IWindow* window, int by)
-    {
-        for (std::size_t i = 0; i < windows.size(); ++i) {
-            if (windows[i].get() == window) {
-                std::size_t next = (i + windows.size() + static_cast<std::size_t>(by)) % windows.size();
-                return windows[next];
-            }
-        }
-        return nullptr;
-    }
-};
-
 class Receiver {
 public:
     void onWheel(gui::IMouseWheelEvent* event) { deltas.push_back(event->getDelta()); }
@@ -105,9 +79,7 @@ protected:
     void SetUp() override
     {
         system = createObject<gui::win32::CWindowSystem>();
-        guitest::registerTestCoreWindowFactory(system.get());
-        top = createObject<CTestWindow>(nullptr, system.get());
-        top->setBounds({100, 100, 400, 300});
+        top = CTestWindow::createTopLevel(system.get(), {100, 100, 400, 300});
         child = createObject<CTestWindow>();
         child->setBounds({20, 40, 120, 80});
         top->addChild(child.get(), nullptr);
@@ -258,7 +230,7 @@ TEST_F(Input, MessagesWithoutAnEventAreLeftAlone)
 
 TEST_F(Input, TabAndShiftTabFollowTheParentObject)
 {
-    P<TabOrder> order = createObject<TabOrder>();
+    P<guitest::CTabOrder> order = createObject<guitest::CTabOrder>();
     std::vector<P<CTestWindow>> windows;
     for (int i = 0; i < 4; ++i) {
         P<CTestWindow> window = createObject<CTestWindow>();

@@ -120,9 +120,7 @@ protected:
     void SetUp() override
     {
         system = createObject<gui::win32::CWindowSystem>();
-        guitest::registerTestCoreWindowFactory(system.get());
-        top = createObject<CTestWindow>(nullptr, system.get());
-        top->setBounds({100, 100, 400, 300});
+        top = CTestWindow::createTopLevel(system.get(), {100, 100, 400, 300});
     }
     void TearDown() override { top = nullptr; }
 

@@ -7,7 +7,6 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -69,26 +68,6 @@ public:
     std::vector<std::string> lines;
 };
 
-class TabOrder : public CObject, public virtual gui::ITabParentObject {
-public:
-    P<gui::IWindow> getFirstWindow(gui::IWindow*) override { return windows.front(); }
-    P<gui::IWindow> getNextWindow(gui::IWindow* window) override { return step(window, 1); }
-    P<gui::IWindow> getLastWindow(gui::IWindow*) override { return windows.back(); }
-    P<gui::IWindow> getPreviousWindow(gui::IWindow* window) override { return step(window, -1); }
-    std::vector<P<gui::IWindow>> windows;
-
-private:
-    P<gui::IWindow> step(gui::IWindow* window, int by)
-    {
-        for (std::size_t i = 0; i < windows.size(); ++i) {
-            if (windows[i].get() == window) {
-                return windows[(i + windows.size() + static_cast<std::size_t>(by)) % windows.size()];
-            }
-        }
-        return nullptr;
-    }
-};
-
 struct Wheel {
     void onWheel(gui::IMouseWheelEvent* event) { deltas.push_back(event->getDelta()); }
     std::vector<double> deltas;
@@ -101,9 +80,7 @@ protected:
         ASSERT_TRUE(wa::x11::install());
         ASSERT_TRUE(testsupport::xtestAvailable());
         system = createObject<gui::win32::CWindowSystem>();
-        guitest::registerTestCoreWindowFactory(system.get());
-        top = createObject<CTestWindow>(nullptr, system.get());
-        top->setBounds({200, 150, 420, 220});
+        top = CTestWindow::createTopLevel(system.get(), {200, 150, 420, 220});
         top->setBackgroundColour(0xE0E0E0);
         top->getObservableProperties()->setString("window-caption", "24");
         const std::uint32_t colours[] = {0x3050D0, 0x30A030, 0xD05030};
@@ -129,26 +106,7 @@ protected:
         wa::x11::uninstall();
     }
 
-    // Runs the GUI thread's loop and the window system's work step until the
-    // condition holds (at most the deadline).
-    bool waitFor(const std::function<bool()>& done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        const wa::UINT_PTR timer = wa::SetTimer(nullptr, 0, 10, nullptr);
-        bool met = done();
-        while (!met && std::chrono::steady_clock::now() < deadline) {
-            wa::MSG msg;
-            if (wa::GetMessageW(&msg, nullptr, 0, 0) <= 0) {
-                break;
-            }
-            wa::TranslateMessage(&msg);
-            wa::DispatchMessageW(&msg);
-            static_cast<IWorker*>(static_cast<gui::IWindowSystem*>(system.get()))->work();
-            met = done();
-        }
-        wa::KillTimer(nullptr, timer);
-        return met;
-    }
+    bool waitFor(const std::function<bool()>& done) { return guitest::runUntil(system.get(), done); }
     wa::POINT screen(CTestWindow* window, int x, int y)
     {
         return wa::test::clientPoint(window->handle(), x, y);
@@ -159,7 +117,7 @@ protected:
     P<CTestWindow> top;
     std::vector<P<CTestWindow>> children;
     P<RowManager> manager = createObject<RowManager>();
-    P<TabOrder> order = createObject<TabOrder>();
+    P<guitest::CTabOrder> order = createObject<guitest::CTabOrder>();
 };
 
 TEST_F(WindowX11, ATreeOfWindowsLaidOutByItsManager)

@@ -3,6 +3,8 @@
 #include "orvo/Exceptions.h"
 #include "winapi/kernel32.h"
 
+#include <chrono>
+
 namespace guitest {
 
 using namespace orvo::gui;
@@ -61,6 +63,53 @@ void registerTestCoreWindowFactory(IWindowSystem* system)
     if (!system->findFactory(kTestCoreWindowFactory)) {
         system->registerFactory(kTestCoreWindowFactory, createObject<CTestCoreWindowFactory>().get());
     }
+}
+
+P<IWindow> CTabOrder::getFirstWindow(IWindow*)
+{
+    return windows.empty() ? nullptr : windows.front();
+}
+
+P<IWindow> CTabOrder::getLastWindow(IWindow*)
+{
+    return windows.empty() ? nullptr : windows.back();
+}
+
+P<IWindow> CTabOrder::step(IWindow* window, int by)
+{
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i].get() == window) {
+            return windows[(i + windows.size() + static_cast<std::size_t>(by)) % windows.size()];
+        }
+    }
+    return nullptr;
+}
+
+bool runUntil(IWindowSystem* system, const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const wa::UINT_PTR timer = wa::SetTimer(nullptr, 0, 10, nullptr);
+    bool met = done();
+    while (!met && std::chrono::steady_clock::now() < deadline) {
+        wa::MSG msg;
+        if (wa::GetMessageW(&msg, nullptr, 0, 0) <= 0) {
+            break;
+        }
+        wa::TranslateMessage(&msg);
+        wa::DispatchMessageW(&msg);
+        static_cast<IWorker*>(system)->work();
+        met = done();
+    }
+    wa::KillTimer(nullptr, timer);
+    return met;
+}
+
+P<CTestWindow> CTestWindow::createTopLevel(IWindowSystem* system, const CRect& bounds)
+{
+    registerTestCoreWindowFactory(system);
+    P<CTestWindow> window = createObject<CTestWindow>(nullptr, system);
+    window->setBounds(bounds);
+    return window;
 }
 
 wa::HWND CTestWindow::handle()

@@ -34,6 +34,25 @@ public:
 // Registers the test factory with the window system (once is enough).
 void registerTestCoreWindowFactory(gui::IWindowSystem* system);
 
+// The Tab order of a list of windows, as the parent object of each; the
+// order wraps around at both ends.
+class CTabOrder : public CObject, public virtual gui::ITabParentObject {
+public:
+    P<gui::IWindow> getFirstWindow(gui::IWindow*) override;
+    P<gui::IWindow> getNextWindow(gui::IWindow* window) override { return step(window, 1); }
+    P<gui::IWindow> getLastWindow(gui::IWindow*) override;
+    P<gui::IWindow> getPreviousWindow(gui::IWindow* window) override { return step(window, -1); }
+
+    std::vector<P<gui::IWindow>> windows;
+
+private:
+    P<gui::IWindow> step(gui::IWindow* window, int by);
+};
+
+// Runs the GUI thread's loop and the window system's work step until the
+// condition holds; false after 10 s.
+bool runUntil(gui::IWindowSystem* system, const std::function<bool()>& done);
+
 class CTestWindow : public gui::CWindow {
 public:
     explicit CTestWindow(const IValueList* properties = nullptr, gui::IWindowSystem* system = nullptr)
@@ -63,6 +82,10 @@ public:
         ++destroyedCalls;
         gui::CWindow::nativeWindowDestroyed();
     }
+
+    // A top-level window of the system at the bounds, the test factory
+    // registered; not linked yet.
+    static P<CTestWindow> createTopLevel(gui::IWindowSystem* system, const CRect& bounds);
 
     CoreMaker coreMaker;
     int releases = 0;

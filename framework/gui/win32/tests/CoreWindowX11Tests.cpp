@@ -33,25 +33,9 @@ protected:
         wa::x11::uninstall();
     }
 
-    // Runs the GUI thread's loop and the window system's work step until the
-    // condition holds (at most the deadline).
     bool waitFor(gui::win32::CWindowSystem* system, const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        const wa::UINT_PTR timer = wa::SetTimer(nullptr, 0, 10, nullptr);
-        bool met = false;
-        while (!met && std::chrono::steady_clock::now() < deadline) {
-            wa::MSG msg;
-            if (wa::GetMessageW(&msg, nullptr, 0, 0) <= 0) {
-                break;
-            }
-            wa::TranslateMessage(&msg);
-            wa::DispatchMessageW(&msg);
-            static_cast<IWorker*>(static_cast<gui::IWindowSystem*>(system))->work();
-            met = done();
-        }
-        wa::KillTimer(nullptr, timer);
-        return met;
+        return guitest::runUntil(system, done);
     }
 
     wa::test::Harness harness;
