@@ -258,6 +258,8 @@ TEST_F(Input, TabAndShiftTabFollowTheParentObject)
     wa::test::key(wa::VK_TAB);
     wa::test::pump();
     EXPECT_EQ(wa::GetFocus(), child->handle());
+    // The windows hold their parent object.
+    order->windows.clear();
 }
 
 TEST_F(Input, TheWheelReachesCallbackListA)

@@ -100,6 +100,8 @@ protected:
     }
     void TearDown() override
     {
+        // The windows hold their parent object.
+        order->windows.clear();
         children.clear();
         top = nullptr;
         wa::test::pump();

@@ -35,7 +35,8 @@ public:
 void registerTestCoreWindowFactory(gui::IWindowSystem* system);
 
 // The Tab order of a list of windows, as the parent object of each; the
-// order wraps around at both ends.
+// order wraps around at both ends. The windows hold it: clear the list when
+// done.
 class CTabOrder : public CObject, public virtual gui::ITabParentObject {
 public:
     P<gui::IWindow> getFirstWindow(gui::IWindow*) override;
