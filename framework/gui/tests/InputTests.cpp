@@ -192,6 +192,20 @@ TEST_F(Input, TheCaptionStripMovesTheTopLevelWindow)
     EXPECT_EQ(dragFrom(30), std::make_pair(0, 0));
     EXPECT_EQ(events->buttonsAndDrags(), (std::vector<std::string>{"pressed 0", "released 0", "clicked 0"}));
 
+    // A child's strip moves the top-level window too.
+    child->getObservableProperties()->setString("window-caption", "10");
+    wa::RECT before{};
+    wa::GetWindowRect(top->handle(), &before);
+    wa::POINT start = inChild(30, 5);
+    wa::test::press(start);
+    wa::test::moveTo({start.x + 20, start.y + 20});
+    wa::test::release({start.x + 20, start.y + 20});
+    wa::test::pump();
+    wa::RECT after{};
+    wa::GetWindowRect(top->handle(), &after);
+    EXPECT_EQ(after.left - before.left, 20);
+    EXPECT_EQ(after.top - before.top, 20);
+
     // A value that is no number: an ordinary click, said once in the log.
     top->getObservableProperties()->setString("window-caption", "abc");
     setenv("VELMORA_TRACE", "1", 1);
