@@ -1,9 +1,13 @@
 #include "orvo/gui/win32/CCoreWindow.h"
 
 #include "orvo/Exceptions.h"
+#include "orvo/KeyboardManager.h"
+#include "orvo/NumberConversion.h"
 #include "orvo/gui/Menu.h"
+#include "orvo/gui/NotifySnapshot.h"
 #include "orvo/gui/win32/CFont.h"
 #include "orvo/gui/win32/IWin32CoreMenu.h"
+#include "orvo/win32/CKeyboardManager.h"
 #include "orvo/win32/WideText.h"
 #include "winapi/gdi32.h"
 #include "winapi/kernel32.h"
@@ -45,29 +49,6 @@ void logEscapedException(winapi::HWND window, winapi::UINT message, const char* 
                        ", class \"" + windowClassOf(window) + "\"): " + (what ? what : "unknown exception") +
                        "\n";
     winapi::OutputDebugStringA(text.c_str());
-}
-
-// Calls every listener of a snapshot, last added first, each held by a
-// reference; one removed during the walk is skipped, one added is not called.
-template <class I, class Call> void notifySnapshot(const TFrailArray<I>& list, Call&& call)
-{
-    std::vector<P<I>> snapshot;
-    snapshot.reserve(static_cast<std::size_t>(list.getCount()));
-    for (std::int32_t i = 0; i < list.getCount(); ++i) {
-        snapshot.push_back(P<I>(list.get(i).get()));
-    }
-    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
-        if (!*it) {
-            continue;
-        }
-        bool present = false;
-        for (std::int32_t i = 0; i < list.getCount() && !present; ++i) {
-            present = list.get(i).get() == it->get();
-        }
-        if (present) {
-            call(it->get());
-        }
-    }
 }
 
 } // namespace
@@ -133,7 +114,22 @@ CCoreWindow::CCoreWindow(IWindow* portableWindow, IWin32WindowSystem* windowSyst
     copyListeners(m_windowRectListeners, portableWindow->enumWindowRectListeners());
     copyListeners(m_focusListeners, portableWindow->enumFocusListeners());
     copyListeners(m_fileDropListeners, portableWindow->enumFileDropListeners());
+    setAcceptFiles(portableWindow->getAcceptFiles());
+    P<IBase> menu = portableWindow->getMenu();
+    if (!menu) {
+        winapi::SetMenu(window, nullptr);
+    }
+    setMenu(menu.get());
+    setToolTip(portableWindow->getToolTip());
     m_movingByProgram = false;
+    if (P<IEnum> triggers = portableWindow->enumKeyTriggers()) {
+        while (triggers->hasNext()) {
+            P<IBase> trigger = triggers->nextMutable();
+            if (auto* keyTrigger = dynamicCast<IKeyTrigger>(trigger.get())) {
+                addKeyTrigger(keyTrigger);
+            }
+        }
+    }
 }
 
 CCoreWindow::~CCoreWindow()
@@ -279,6 +275,33 @@ bool CCoreWindow::handleMessage(winapi::LRESULT* result, winapi::UINT message, w
         pointFromMessage(lParam, &x, &y);
         return onMouseMove(result, wParam, x, y);
     }
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        return onKey(result, wParam, message == WM_KEYDOWN, LOWORD(static_cast<DWORD_PTR>(lParam)));
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONUP:
+    case WM_XBUTTONDBLCLK: {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        pointFromMessage(lParam, &x, &y);
+        return onMouseButton(result, message, wParam, x, y);
+    }
+    case WM_MOUSEWHEEL:
+        return onMouseWheel(result, LOWORD(static_cast<DWORD_PTR>(wParam)),
+                            static_cast<std::int16_t>(HIWORD(static_cast<DWORD_PTR>(wParam))),
+                            static_cast<std::int16_t>(LOWORD(static_cast<DWORD_PTR>(lParam))),
+                            static_cast<std::int16_t>(HIWORD(static_cast<DWORD_PTR>(lParam))));
+    case WM_CAPTURECHANGED:
+        return onCaptureChanged(result, reinterpret_cast<HWND>(lParam));
     case WM_SIZING:
         return onSizing(result, wParam, lParam);
     case WM_ENTERSIZEMOVE:
@@ -333,6 +356,10 @@ bool CCoreWindow::onDestroy(winapi::LRESULT*)
     }
     if (m_menu) {
         winapi::SetMenu(window, nullptr);
+    }
+    if (m_toolTipWindow) {
+        winapi::DestroyWindow(m_toolTipWindow);
+        m_toolTipWindow = nullptr;
     }
     winapi::RemovePropW(window, kThisProperty);
     // The window's own procedure still sees the rest of its destruction, and
@@ -448,11 +475,153 @@ void CCoreWindow::dropBackgroundBrush()
     }
 }
 
+IBase* CCoreWindow::eventSource() const
+{
+    return m_portableWindow ? static_cast<IBase*>(m_portableWindow) : nullptr;
+}
+
+void CCoreWindow::notifyDragListeners(int phase, CPoint position, bool cancelled)
+{
+    P<CMouseDragEvent> event =
+        createObject<CMouseDragEvent>(eventSource(), m_dragStart, position, m_dragButton);
+    notifySnapshot(m_mouseDragListeners, [&](IMouseDragListener* listener) {
+        if (phase == 0) {
+            listener->dragStarted(event.get());
+        } else if (phase == 1) {
+            listener->dragMoved(event.get());
+        } else {
+            listener->dragEnded(event.get(), cancelled);
+        }
+    });
+}
+
+std::int32_t CCoreWindow::captionHeight()
+{
+    if (!m_portableWindow) {
+        return 0;
+    }
+    String value = m_portableWindow->getObservableProperties()->getString("window-caption", "");
+    if (value->isNull() || value->isEmpty()) {
+        return 0;
+    }
+    try {
+        return parseInt(value, 10);
+    } catch (const CParseError&) {
+        if (!m_badCaptionLogged) {
+            m_badCaptionLogged = true;
+            String line = String("orvo: the window-caption value \"") + value +
+                          "\" is no number; the window has no caption strip\n";
+            String utf8 = line.toUTF8();
+            winapi::OutputDebugStringA(static_cast<const char*>(utf8->getData()));
+        }
+        return 0;
+    }
+}
+
+void CCoreWindow::startCaptionMove()
+{
+    P<IWindow> top(m_portableWindow);
+    while (P<IWindow> parent = top->getParentWindow()) {
+        top = parent;
+    }
+    P<ICoreWindow> core = top->getWin32Window();
+    auto* frame = checkedCast<IWin32CoreWindow>(core.get());
+    winapi::SendMessageW(frame->getHandle(), winapi::WM_SYSCOMMAND, winapi::SC_MOVE | winapi::HTCAPTION, 0);
+}
+
+bool CCoreWindow::onMouseButton(winapi::LRESULT*, winapi::UINT message, winapi::WPARAM wParam, std::int32_t x,
+                                std::int32_t y)
+{
+    using namespace winapi;
+    if (message == WM_LBUTTONDOWN && y < captionHeight()) {
+        startCaptionMove();
+    }
+    std::int32_t button = 0;
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+        button = kMouseButtonLeft;
+        break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+        button = kMouseButtonRight;
+        break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+        button = kMouseButtonMiddle;
+        break;
+    default: {
+        WORD extra = HIWORD(static_cast<DWORD_PTR>(wParam));
+        if (extra == XBUTTON1) {
+            button = kMouseButtonExtra1;
+        } else if (extra == XBUTTON2) {
+            button = kMouseButtonExtra2;
+        } else {
+            return false;
+        }
+    }
+    }
+    std::int32_t first = IMouseButtonEvent::kPressed;
+    std::int32_t second = -1;
+    if (message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK ||
+        message == WM_XBUTTONDBLCLK) {
+        second = IMouseButtonEvent::kDoubleClicked;
+    } else if (message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP ||
+               message == WM_XBUTTONUP) {
+        first = IMouseButtonEvent::kReleased;
+        second = IMouseButtonEvent::kClicked;
+    }
+    const CPoint position{x, y};
+    for (std::int32_t kind : {first, second}) {
+        if (kind < 0) {
+            continue;
+        }
+        P<CMouseButtonEvent> event = createObject<CMouseButtonEvent>(eventSource(), kind, button, position);
+        notifySnapshot(m_mouseButtonListeners,
+                       [&](IMouseButtonListener* listener) { listener->mouseButton(event.get()); });
+    }
+    if (m_dragButton < 0 && first == IMouseButtonEvent::kPressed && m_mouseDragListeners.getCount() > 0) {
+        m_dragButton = button;
+        m_dragStart = position;
+        m_dragLast = position;
+        m_dragPending = true;
+    } else if (m_dragButton >= 0 && first == IMouseButtonEvent::kReleased && button == m_dragButton) {
+        if (!m_dragPending) {
+            notifyDragListeners(2, position, false);
+        }
+        m_dragButton = -1;
+        winapi::ReleaseCapture();
+        // A leave during the drag was held back.
+        winapi::RECT client{};
+        winapi::GetClientRect(m_window, &client);
+        if (x < client.left || y < client.top || x >= client.right || y >= client.bottom) {
+            setMouseInside(false);
+        }
+    }
+    return false;
+}
+
 bool CCoreWindow::onMouseMove(winapi::LRESULT*, winapi::WPARAM, std::int32_t x, std::int32_t y)
 {
     winapi::RECT client{};
     winapi::GetClientRect(m_window, &client);
-    if (x >= client.left && x < client.right && y >= client.top && y < client.bottom) {
+    const bool inside = x >= client.left && x < client.right && y >= client.top && y < client.bottom;
+    if (m_dragButton >= 0) {
+        const bool pending = m_dragPending;
+        m_dragLast = {x, y};
+        notifyDragListeners(pending ? 0 : 1, {x, y}, false);
+        if (m_window) {
+            winapi::SetCapture(m_window);
+        }
+        m_dragPending = false;
+        if (!inside) {
+            return false;
+        }
+    }
+    if (inside) {
         if (m_mouseCrossListeners.getCount() > 0) {
             // WM_MOUSELEAVE ends it; without a window system the system call itself.
             if (m_windowSystem) {
@@ -465,18 +634,125 @@ bool CCoreWindow::onMouseMove(winapi::LRESULT*, winapi::WPARAM, std::int32_t x, 
         }
         setMouseInside(true);
     }
+    if (m_mouseMoveListeners.getCount() > 0) {
+        P<CMouseMoveEvent> event = createObject<CMouseMoveEvent>(eventSource(), CPoint{x, y});
+        notifySnapshot(m_mouseMoveListeners,
+                       [&](IMouseMoveListener* listener) { listener->mouseMoved(event.get()); });
+    }
+    return false;
+}
+
+bool CCoreWindow::onCaptureChanged(winapi::LRESULT*, winapi::HWND gaining)
+{
+    if (m_dragButton >= 0 && gaining != m_window) {
+        if (!m_dragPending) {
+            notifyDragListeners(2, m_dragLast, true);
+        }
+        m_dragButton = -1;
+    }
+    return false;
+}
+
+bool CCoreWindow::onMouseWheel(winapi::LRESULT*, std::int32_t, std::int32_t delta, std::int32_t x,
+                               std::int32_t y)
+{
+    if (!m_portableWindow) {
+        return false;
+    }
+    P<CMouseWheelEvent> event = createObject<CMouseWheelEvent>(eventSource(), delta / 120.0, 0, CPoint{x, y});
+    m_portableWindow->getCallbackListA()->callAll(event.get());
+    return false;
+}
+
+bool CCoreWindow::onKey(winapi::LRESULT*, winapi::WPARAM virtualKey, bool down, std::int32_t repeat)
+{
+    if (repeat != 1) {
+        return false;
+    }
+    auto* keyboard = checkedCast<orvo::win32::IWin32KeyboardManager>(getKeyboardManager().get());
+    std::int32_t code = keyboard->keyFromVirtualKey(static_cast<std::int32_t>(virtualKey));
+    if (code == 0) {
+        return false;
+    }
+    if (m_keyTriggers) {
+        if (down) {
+            m_keyTriggers->keyDown(code);
+        } else {
+            m_keyTriggers->keyUp(code);
+        }
+    }
+    P<CKeyEvent> event =
+        createObject<CKeyEvent>(eventSource(), down ? IKeyEvent::kDown : IKeyEvent::kUp, code);
+    if (m_portableWindow) {
+        if (P<IWindow> parent = m_portableWindow->getParentWindow()) {
+            parent->passKeyToTriggers(event.get());
+        }
+    }
+    if (down && code == 9) {
+        if (winapi::GetKeyState(winapi::VK_SHIFT) < 0) {
+            focusPreviousWindow();
+        } else {
+            focusNextWindow();
+        }
+    }
+    if (m_portableWindow) {
+        m_portableWindow->getCallbackListB()->callAll(event.get());
+    }
+    return false;
+}
+
+bool CCoreWindow::focusNextWindow()
+{
+    return focusNeighbour(true);
+}
+
+bool CCoreWindow::focusPreviousWindow()
+{
+    return focusNeighbour(false);
+}
+
+bool CCoreWindow::focusNeighbour(bool forward)
+{
+    auto* parent = dynamicCast<ITabParentObject>(m_parentObject.get());
+    if (!parent || !m_portableWindow) {
+        return false;
+    }
+    P<IWindow> start(checkedCast<IWindow>(static_cast<IBase*>(m_portableWindow)));
+    P<IWindow> candidate = start;
+    // A cyclic order of windows that all refuse the focus ends at the start.
+    for (int steps = 0; steps < 100000; ++steps) {
+        candidate =
+            forward ? parent->getNextWindow(candidate.get()) : parent->getPreviousWindow(candidate.get());
+        if (!candidate || candidate.get() == start.get()) {
+            return false;
+        }
+        if (candidate->isEnabled() && candidate->isShownOnScreen()) {
+            candidate->setFocus();
+            return true;
+        }
+    }
     return false;
 }
 
 bool CCoreWindow::onMouseLeave(winapi::LRESULT*)
 {
+    // A drag keeps the pointer to this window until it ends.
+    if (m_dragButton >= 0 && !m_dragPending) {
+        return false;
+    }
     setMouseInside(false);
     return false;
 }
 
 void CCoreWindow::setMouseInside(bool inside)
 {
+    if (inside == m_mouseInside) {
+        return;
+    }
     m_mouseInside = inside;
+    P<CMouseCrossEvent> event = createObject<CMouseCrossEvent>(eventSource(), !inside);
+    notifySnapshot(m_mouseCrossListeners,
+                   [&](IMouseCrossListener* listener) { listener->mouseCrossed(event.get()); });
 }
 
 bool CCoreWindow::onNotify(winapi::LRESULT* result, winapi::WPARAM wParam, winapi::NMHDR* header)
@@ -1050,8 +1326,8 @@ P<ICoreWindow> CCoreWindow::getWin32WindowImpl()
 
 void CCoreWindow::resetLayoutFlags()
 {
-    m_layoutHints.flag1 = false;
-    m_layoutHints.flag2 = false;
+    m_layoutHints.horizontalFlag = false;
+    m_layoutHints.verticalFlag = false;
 }
 
 void CCoreWindow::setBoundsIfChanged(CPoint position)
@@ -1074,6 +1350,64 @@ void CCoreWindow::removeKeyTrigger(IKeyTrigger* trigger)
 {
     if (m_keyTriggers) {
         m_keyTriggers->removeTrigger(trigger);
+    }
+}
+
+void CCoreWindow::passKeyToTriggers(IKeyEvent* event)
+{
+    if (m_keyTriggers) {
+        if (event->getKind() == IKeyEvent::kDown) {
+            m_keyTriggers->keyDown(event->getKeyCode());
+        } else if (event->getKind() == IKeyEvent::kUp) {
+            m_keyTriggers->keyUp(event->getKeyCode());
+        }
+    }
+    if (m_portableWindow) {
+        if (P<IWindow> parent = m_portableWindow->getParentWindow()) {
+            parent->passKeyToTriggers(event);
+        }
+    }
+}
+
+bool CCoreWindow::setAcceptFiles(bool accept)
+{
+    // WM_DROPFILES reaches the file-drop listeners only while this is set.
+    m_acceptsFiles = accept;
+    return accept;
+}
+
+void CCoreWindow::setToolTip(const String& text)
+{
+    if (text->isNull() || text->isEmpty()) {
+        if (m_toolTipWindow) {
+            winapi::DestroyWindow(m_toolTipWindow);
+            m_toolTipWindow = nullptr;
+        }
+        return;
+    }
+    if (!m_window) {
+        return;
+    }
+    orvo::win32::WideText wide(text.replace("\n", "\r\n"));
+    winapi::HINSTANCE module = winapi::GetModuleHandleW(nullptr);
+    winapi::TOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    info.uFlags = winapi::TTF_IDISHWND | winapi::TTF_SUBCLASS;
+    info.hwnd = m_window;
+    info.uId = reinterpret_cast<winapi::UINT_PTR>(m_window);
+    info.hinst = module;
+    info.lpszText = const_cast<char16_t*>(wide.get());
+    auto record = reinterpret_cast<winapi::LPARAM>(&info);
+    if (m_toolTipWindow) {
+        winapi::SendMessageW(m_toolTipWindow, winapi::TTM_UPDATETIPTEXTW, 0, record);
+        return;
+    }
+    m_toolTipWindow = winapi::CreateWindowExW(winapi::WS_EX_TOPMOST, u"tooltips_class32", nullptr,
+                                              winapi::TTS_ALWAYSTIP | winapi::TTS_NOPREFIX, 0, 0, 0, 0,
+                                              m_window, nullptr, module, nullptr);
+    if (m_toolTipWindow) {
+        winapi::SendMessageW(m_toolTipWindow, winapi::TTM_ADDTOOLW, 0, record);
+        winapi::SendMessageW(m_toolTipWindow, winapi::TTM_SETMAXTIPWIDTH, 0, 10000);
     }
 }
 

@@ -53,7 +53,34 @@ winapi::HANDLE handleOf(const IURI* uri)
     return reinterpret_cast<winapi::HANDLE>(static_cast<std::uintptr_t>(value));
 }
 
+// Calls `load` with the module and the UTF-16 name of a "winModRes" URI;
+// null without a name.
+template <class Handle, class Load> Handle fromModuleResource(const IURI* uri, Load&& load)
+{
+    winapi::HMODULE module = moduleOf(uri);
+    String name = resourceNameOf(uri);
+    if (name->isNull()) {
+        return nullptr;
+    }
+    orvo::win32::WideText wide(name);
+    return load(module, wide.get());
+}
+
 } // namespace
+
+winapi::HMENU loadMenuFromUri(const IURI* uri)
+{
+    if (!uri) {
+        return nullptr;
+    }
+    if (uri->hasScheme("winModRes")) {
+        return fromModuleResource<winapi::HMENU>(uri, &winapi::LoadMenuW);
+    }
+    if (uri->hasScheme("winHandle")) {
+        return static_cast<winapi::HMENU>(handleOf(uri));
+    }
+    return nullptr;
+}
 
 winapi::HICON loadImageFromUri(const IURI* uri, int width, int height, winapi::UINT flags)
 {
@@ -61,14 +88,10 @@ winapi::HICON loadImageFromUri(const IURI* uri, int width, int height, winapi::U
         return nullptr;
     }
     if (uri->hasScheme("winModRes")) {
-        winapi::HMODULE module = moduleOf(uri);
-        String name = resourceNameOf(uri);
-        if (name->isNull()) {
-            return nullptr;
-        }
-        orvo::win32::WideText wide(name);
-        return static_cast<winapi::HICON>(
-            winapi::LoadImageW(module, wide.get(), winapi::IMAGE_ICON, width, height, flags));
+        return fromModuleResource<winapi::HICON>(uri, [&](winapi::HMODULE module, const char16_t* name) {
+            return static_cast<winapi::HICON>(
+                winapi::LoadImageW(module, name, winapi::IMAGE_ICON, width, height, flags));
+        });
     }
     if (uri->hasScheme("winHandle")) {
         return static_cast<winapi::HICON>(handleOf(uri));

@@ -1,4 +1,4 @@
-#include "TestWindow.h"
+#include "CTestWindow.h"
 #include "orvo/Exceptions.h"
 #include "orvo/gui/win32/CCoreWindow.h"
 #include "orvo/gui/win32/CWindowSystem.h"
@@ -15,7 +15,7 @@
 namespace {
 
 using namespace orvo;
-using guitest::TestWindow;
+using guitest::CTestWindow;
 using orvo::gui::win32::CCoreWindow;
 namespace wa = winapi;
 
@@ -132,7 +132,7 @@ protected:
         system = createObject<gui::win32::CWindowSystem>();
         top = wa::CreateWindowExW(0, u"GuiCoreTest", u"", wa::WS_POPUP | wa::WS_VISIBLE, 100, 100, 300, 200,
                                   nullptr, nullptr, nullptr, nullptr);
-        portable = createObject<TestWindow>();
+        portable = createObject<CTestWindow>();
     }
     void TearDown() override
     {
@@ -141,7 +141,7 @@ protected:
         }
     }
 
-    P<RecordingCore> attach(wa::HWND window, bool owns = false, TestWindow* state = nullptr)
+    P<RecordingCore> attach(wa::HWND window, bool owns = false, CTestWindow* state = nullptr)
     {
         return createObject<RecordingCore>(state ? state : portable.get(), system.get(), window, owns);
     }
@@ -155,7 +155,7 @@ protected:
 
     wa::test::Harness harness;
     P<gui::win32::CWindowSystem> system;
-    P<TestWindow> portable;
+    P<CTestWindow> portable;
     wa::HWND top = nullptr;
 };
 
@@ -168,9 +168,8 @@ TEST_F(CoreWindow, ChildIdsStartAfter1000)
 
 TEST_F(CoreWindow, StateIsCopiedFromThePortableWindow)
 {
-    portable->text = "Title";
-    portable->hasBackground = true;
-    portable->background = 0x00FF00;
+    portable->setText("Title");
+    portable->setBackgroundColour(0x00FF00);
     P<RecordingCore> core = attach(top);
     EXPECT_EQ(wa::GetPropW(top, CCoreWindow::kThisProperty), static_cast<wa::HANDLE>(core.get()));
     std::uint32_t colour = 0;
@@ -387,9 +386,8 @@ TEST_F(CoreWindow, ABackgroundColourPaintsAChildStatic)
     for (bool withSystem : {true, false}) {
         P<RecordingCore> parent = attach(top);
         wa::HWND label = child(u"STATIC", wa::SS_LEFT, 10, 10, 120, 30, 1004);
-        P<TestWindow> red = createObject<TestWindow>();
-        red->hasBackground = true;
-        red->background = 0x0000FF;
+        P<CTestWindow> red = createObject<CTestWindow>();
+        red->setBackgroundColour(0x0000FF);
         P<RecordingCore> core =
             createObject<RecordingCore>(red.get(), withSystem ? system.get() : nullptr, label, true);
         wa::RedrawWindow(top, nullptr, nullptr,
@@ -405,9 +403,11 @@ TEST_F(CoreWindow, ABackgroundColourPaintsAChildStatic)
 
 TEST_F(CoreWindow, CrossListenersRegisterForEnterAndLeave)
 {
-    struct Cross : CObject, virtual gui::IMouseCrossListener {};
+    struct Cross : CObject, virtual gui::IMouseCrossListener {
+        void mouseCrossed(gui::IMouseCrossEvent*) override {}
+    };
     P<Cross> listener = createObject<Cross>();
-    portable->crossListeners.addWeak(listener.get());
+    portable->addMouseCrossListener(listener.get());
     P<RecordingCore> core = attach(top);
     wa::HWND inner = child(u"STATIC", wa::SS_LEFT, 10, 10, 50, 30, 1005);
     wa::HWND other = wa::CreateWindowExW(0, u"GuiCoreTest", u"", wa::WS_POPUP | wa::WS_VISIBLE, 500, 100, 100,
@@ -513,8 +513,8 @@ TEST_F(CoreWindow, TextIsMeasuredInTheGivenFont)
 
 TEST_F(CoreWindow, KeyReleasesReachTheAncestors)
 {
-    P<TestWindow> parent = createObject<TestWindow>();
-    portable->parent = parent;
+    P<CTestWindow> parent = createObject<CTestWindow>();
+    parent->addChild(portable.get(), nullptr);
     P<RecordingCore> core = attach(top);
     core->releaseAllKeys(0);
     EXPECT_EQ(parent->releases, 1);
@@ -565,6 +565,46 @@ TEST_F(CoreWindow, ObjectsOfTheWrongKindAreRefused)
     core->setCursor(hand.get());
     EXPECT_EQ(wa::SendMessageW(top, wa::WM_SETCURSOR, reinterpret_cast<wa::WPARAM>(top), 1), 1);
     EXPECT_EQ(wa::GetCursor(), wa::LoadCursorW(nullptr, wa::IDC_HAND));
+}
+
+TEST_F(CoreWindow, AToolTipIsMadeUpdatedAndRemoved)
+{
+    std::uint64_t now = 1000;
+    wa::test::setClock([&] { return now; });
+    P<RecordingCore> core = attach(top);
+    core->setToolTip(u"First line\nSecond line");
+    wa::HWND tip = core->getToolTipWindow();
+    ASSERT_NE(tip, nullptr);
+    char16_t className[32] = {};
+    wa::GetClassNameW(tip, className, 32);
+    EXPECT_EQ(std::u16string(className), u"tooltips_class32");
+    EXPECT_EQ(wa::SendMessageW(tip, wa::TTM_GETTOOLCOUNT, 0, 0), 1);
+    EXPECT_EQ(wa::SendMessageW(tip, wa::TTM_GETMAXTIPWIDTH, 0, 0), 10000);
+    EXPECT_NE(wa::GetWindowLongW(tip, wa::GWL_EXSTYLE) & wa::WS_EX_TOPMOST, 0);
+
+    // The tip shows two lines once the pointer rests on the window.
+    auto shownHeight = [&] {
+        wa::test::moveTo(wa::test::clientPoint(top, 150, 100));
+        wa::test::pump();
+        now += 600;
+        wa::test::clockMoved();
+        wa::test::pump();
+        wa::RECT rect{};
+        wa::GetWindowRect(tip, &rect);
+        bool shown = wa::IsWindowVisible(tip) != 0;
+        wa::test::moveTo({5, 5});
+        wa::test::pump();
+        return shown ? rect.bottom - rect.top : 0;
+    };
+    int twoLines = shownHeight();
+    core->setToolTip(u"One line");
+    EXPECT_EQ(core->getToolTipWindow(), tip);
+    int oneLine = shownHeight();
+    EXPECT_GT(oneLine, 0);
+    EXPECT_GT(twoLines, oneLine);
+    core->setToolTip(u"");
+    EXPECT_EQ(core->getToolTipWindow(), nullptr);
+    EXPECT_FALSE(wa::IsWindow(tip));
 }
 
 } // namespace

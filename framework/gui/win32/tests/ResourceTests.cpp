@@ -149,6 +149,30 @@ TEST_F(ResourceUris, NameResourcesHandlesAndFiles)
     EXPECT_EQ(gui::win32::loadIconFromUri(missing.get(), 0), nullptr);
 }
 
+TEST_F(ResourceUris, MenusByNumberNameAndHandle)
+{
+    auto menu = [](const char* uri) {
+        return gui::win32::loadMenuFromUri(P<CURI>(createObject<CURI>(String(uri))).get());
+    };
+    wa::HMENU file = menu("winModRes:///*101");
+    ASSERT_NE(file, nullptr);
+    wa::HMENU popup = wa::GetSubMenu(file, 0);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(wa::GetMenuItemCount(popup), 3);
+    EXPECT_EQ(wa::GetMenuItemID(popup, 2), 1002u);
+    wa::DestroyMenu(file);
+    wa::HMENU view = menu("winModRes://4194304/MAINMENU");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(wa::GetMenuItemID(wa::GetSubMenu(view, 0), 0), 1101u);
+    wa::DestroyMenu(view);
+    EXPECT_EQ(menu("winModRes:///NOSUCHMENU"), nullptr);
+    EXPECT_EQ(menu("winModRes:"), nullptr);
+    EXPECT_EQ(menu("winHandle:///4660"), reinterpret_cast<wa::HMENU>(std::uintptr_t{4660}));
+    P<IURI> fileUri = pathToURI(String::fromUTF8(VELMORA_GUI_TEST_DATA "/app.ico", -1));
+    EXPECT_EQ(gui::win32::loadMenuFromUri(fileUri.get()), nullptr);
+    EXPECT_THROW(menu("winModRes://12x/*101"), CParseError);
+}
+
 TEST_F(ResourceUris, NumbersThatDoNotParseAreErrors)
 {
     EXPECT_THROW(load("winModRes://12x/*1"), CParseError);

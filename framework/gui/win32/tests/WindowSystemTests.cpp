@@ -195,6 +195,16 @@ TEST_F(WindowSystem, MissingThemesAndExportsGiveTheirFixedAnswers)
     wa::DestroyWindow(window);
 }
 
+TEST_F(WindowSystem, TheThemeFunctionsAreUsedAllOrNone)
+{
+    wa::test::setExportAvailable("uxtheme.dll", "DrawThemeText", false);
+    P<CWindowSystem> system = createObject<CWindowSystem>();
+    wa::RECT rect{0, 0, 10, 10};
+    EXPECT_EQ(system->openThemeData(nullptr, u"Button"), nullptr);
+    EXPECT_EQ(system->drawThemeBackground(nullptr, nullptr, 1, 1, &rect, nullptr), wa::E_FAIL);
+    EXPECT_EQ(system->closeThemeData(nullptr), wa::E_FAIL);
+}
+
 // Whether tracking a window and moving off it brings WM_MOUSELEAVE.
 bool leaveArrives(CWindowSystem& system)
 {

@@ -4,6 +4,7 @@
 // forwards every setter here; getters answer from the portable window.
 
 #include "orvo/String.h"
+#include "orvo/gui/Events.h"
 #include "orvo/gui/Geometry.h"
 #include "orvo/gui/Listeners.h"
 #include "orvo/gui/Resources.h"
@@ -105,8 +106,15 @@ public:
     // The object of the type that the window keeps beside it, or null.
     virtual P<IBase> queryAttachedObject(const std::type_info& type) = 0;
 
+    // Dropped files reach the file-drop listeners only while accepted; the
+    // result is what the window now accepts.
+    virtual bool setAcceptFiles(bool accept) = 0;
+    // Line breaks show as lines; an empty text removes the tip.
+    virtual void setToolTip(const String& text) = 0;
     virtual void addKeyTrigger(IKeyTrigger* trigger) = 0;
     virtual void removeKeyTrigger(IKeyTrigger* trigger) = 0;
+    // Key down and up go to the key triggers here and in every ancestor.
+    virtual void passKeyToTriggers(IKeyEvent* event) = 0;
     // Forgets the pressed keys here and in every ancestor.
     virtual void releaseAllKeys(std::int32_t argument) = 0;
 

@@ -25,9 +25,15 @@ struct CSize {
 struct LayoutHints {
     std::int32_t width = 0;
     std::int32_t height = 0;
-    bool flag1 = true;
-    bool flag2 = true;
+    bool horizontalFlag = true;
+    bool verticalFlag = true;
     friend constexpr bool operator==(const LayoutHints&, const LayoutHints&) = default;
+
+    static constexpr LayoutHints combine(const LayoutHints& a, const LayoutHints& b)
+    {
+        return {a.width > b.width ? a.width : b.width, a.height > b.height ? a.height : b.height,
+                a.horizontalFlag && b.horizontalFlag, a.verticalFlag && b.verticalFlag};
+    }
 };
 
 } // namespace orvo::gui

@@ -14,4 +14,15 @@ public:
 
 class IMenu : public virtual IMenuElement {};
 
+class IWindow;
+
+// A menu bar as its window sees it.
+class IWindowMenu : public virtual IMenu {
+public:
+    virtual void attachWindow(IWindow* window) = 0;
+    virtual void detachWindow(IWindow* window) = 0;
+    // The window got a new core window: make the native menu again.
+    virtual void refresh() = 0;
+};
+
 } // namespace orvo::gui

@@ -99,8 +99,11 @@ public:
     void onPropertyRemoved(const String&) override {}
     void onPropertiesCleared() override {}
     P<IBase> queryAttachedObject(const std::type_info&) override { return nullptr; }
+    bool setAcceptFiles(bool accept) override;
+    void setToolTip(const String& text) override;
     void addKeyTrigger(IKeyTrigger* trigger) override;
     void removeKeyTrigger(IKeyTrigger* trigger) override;
+    void passKeyToTriggers(IKeyEvent* event) override;
     void releaseAllKeys(std::int32_t argument) override;
 
     // Text measuring for the controls' preferred sizes; a null font is the
@@ -213,6 +216,12 @@ public:
     bool getStateFlag() override { return m_deferRectNotifications; }
 
     bool isMouseInside() const { return m_mouseInside; }
+    // The tool tip control, or null.
+    winapi::HWND getToolTipWindow() const { return m_toolTipWindow; }
+    // Tab navigation through the parent object, skipping windows that are
+    // disabled or not on the screen; false when no window took the focus.
+    bool focusNextWindow();
+    bool focusPreviousWindow();
     IWindow* getPortableWindow() const { return m_portableWindow; }
 
     // The one procedure of every core window. No exception leaves it: one
@@ -236,6 +245,15 @@ protected:
                             winapi::HWND control);
     virtual bool eraseBackground(winapi::LRESULT* result, winapi::HDC dc);
     virtual bool onMouseMove(winapi::LRESULT* result, winapi::WPARAM keys, std::int32_t x, std::int32_t y);
+    // Button messages: press, release and click kinds, drags and the
+    // "window-caption" strip that moves the top-level window.
+    virtual bool onMouseButton(winapi::LRESULT* result, winapi::UINT message, winapi::WPARAM wParam,
+                               std::int32_t x, std::int32_t y);
+    // The position in screen coordinates.
+    virtual bool onMouseWheel(winapi::LRESULT* result, std::int32_t keys, std::int32_t delta, std::int32_t x,
+                              std::int32_t y);
+    virtual bool onCaptureChanged(winapi::LRESULT* result, winapi::HWND gaining);
+    virtual bool onKey(winapi::LRESULT* result, winapi::WPARAM virtualKey, bool down, std::int32_t repeat);
     virtual bool onMouseLeave(winapi::LRESULT* result);
     virtual bool onNotify(winapi::LRESULT* result, winapi::WPARAM wParam, winapi::NMHDR* header);
     virtual bool handleNotify(winapi::LRESULT*, winapi::WPARAM, winapi::NMHDR*) { return false; }
@@ -305,6 +323,12 @@ private:
     // subclass sits on top, only makes this procedure forward.
     void unsubclass();
     template <class I> void copyListeners(TFrailArray<I>& list, P<IFrailEnum> entries);
+    IBase* eventSource() const;
+    // The caption height of "window-caption", 0 without (or with a bad) value.
+    std::int32_t captionHeight();
+    void startCaptionMove();
+    bool focusNeighbour(bool forward);
+    void notifyDragListeners(int phase, CPoint position, bool cancelled);
 
     winapi::HWND m_window;
     P<IBase> m_owner;
@@ -334,6 +358,13 @@ private:
     P<IBase> m_parentObject;
     TFrailArray<IWindowFocusListener> m_focusListeners;
     winapi::HMENU m_openMenu = nullptr;
+    bool m_acceptsFiles = false;
+    std::int32_t m_dragButton = -1;
+    CPoint m_dragStart;
+    CPoint m_dragLast;
+    bool m_dragPending = false;
+    bool m_badCaptionLogged = false;
+    winapi::HWND m_toolTipWindow = nullptr;
     TFrailArray<IWin32MessageHandler> m_messageHandlers;
     TFrailArray<IWindowRectListener> m_windowRectListeners;
     bool m_movingByProgram = false;

@@ -1,0 +1,52 @@
+#pragma once
+
+// The native halves of the toolkit's frames, controls, menus and dialogs as
+// portable code holds them. Each kind's operations come with its class.
+
+#include "orvo/gui/CoreWindow.h"
+
+namespace orvo::gui {
+
+// Frames and modal frames.
+class ICoreFrameWindow : public virtual ICoreWindow {};
+class ICoreModalFrameWindow : public virtual ICoreFrameWindow {};
+
+// The controls that show a text of their own.
+class ICoreTextDisplay : public virtual ICoreWindow {};
+
+class ICoreButton : public virtual ICoreTextDisplay {};
+class ICoreImageButton : public virtual ICoreTextDisplay {};
+class ICoreTextField : public virtual ICoreTextDisplay {};
+class ICoreTextArea : public virtual ICoreTextDisplay {};
+class ICoreEditField : public virtual ICoreTextDisplay {};
+class ICoreEditArea : public virtual ICoreTextDisplay {};
+class ICoreCheckBox : public virtual ICoreTextDisplay {};
+class ICoreSelectField : public virtual ICoreTextDisplay {};
+
+class ICoreCanvasWindow : public virtual ICoreWindow {};
+class ICoreImageDisplay : public virtual ICoreWindow {};
+class ICoreTableView : public virtual ICoreWindow {};
+class ICoreCheckTableView : public virtual ICoreTableView {};
+class ICoreScrollPanel : public virtual ICoreWindow {};
+class ICoreScrollContentPanel : public virtual ICoreWindow {};
+class ICoreScrollTopPanel : public virtual ICoreWindow {};
+class ICoreDropList : public virtual ICoreWindow {};
+class ICoreProgressBar : public virtual ICoreWindow {};
+class ICoreSliderBar : public virtual ICoreWindow {};
+class ICoreDateTimePicker : public virtual ICoreWindow {};
+class ICoreTabView : public virtual ICoreWindow {};
+
+// Native menu elements.
+class ICoreMenuElement : public virtual IBase {};
+class ICoreMenuItem : public virtual ICoreMenuElement {};
+class ICoreMenuSeparator : public virtual ICoreMenuElement {};
+class ICoreSubMenu : public virtual ICoreMenuElement {};
+class ICoreWindowMenu : public virtual ICoreMenuElement {};
+class ICorePopupMenu : public virtual ICoreMenuElement {};
+
+// Common dialogs; they are no core windows.
+class IFileDialog : public virtual IBase {};
+class IFolderDialog : public virtual IBase {};
+class IMessageBox : public virtual IBase {};
+
+} // namespace orvo::gui

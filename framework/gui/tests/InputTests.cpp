@@ -1,0 +1,306 @@
+#include "CTestWindow.h"
+#include "orvo/gui/win32/CWindowSystem.h"
+#include "winapi/test/Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace orvo;
+using guitest::CTestWindow;
+namespace wa = winapi;
+
+std::string at(gui::CPoint point)
+{
+    return " " + std::to_string(point.x) + "," + std::to_string(point.y);
+}
+
+// Records every mouse event as a line.
+class Events : public CObject,
+               public virtual gui::IMouseButtonListener,
+               public virtual gui::IMouseDragListener,
+               public virtual gui::IMouseMoveListener,
+               public virtual gui::IMouseCrossListener {
+public:
+    void mouseButton(gui::IMouseButtonEvent* event) override
+    {
+        static const char* const kinds[] = {"pressed", "released", "clicked", "double-clicked"};
+        lines.push_back(std::string(kinds[event->getKind()]) + " " + std::to_string(event->getButton()));
+    }
+    void dragStarted(gui::IMouseDragEvent* event) override
+    {
+        lines.push_back("dragStarted" + at(event->getStartPosition()) + at(event->getPosition()));
+        captured.push_back(wa::GetCapture());
+    }
+    void dragMoved(gui::IMouseDragEvent* event) override
+    {
+        lines.push_back("dragMoved" + at(event->getPosition()));
+        captured.push_back(wa::GetCapture());
+    }
+    void dragEnded(gui::IMouseDragEvent* event, bool cancelled) override
+    {
+        lines.push_back(std::string(cancelled ? "dragCancelled" : "dragEnded") + at(event->getPosition()));
+    }
+    void mouseMoved(gui::IMouseMoveEvent*) override { lines.push_back("moved"); }
+    void mouseCrossed(gui::IMouseCrossEvent* event) override
+    {
+        lines.push_back(event->hasLeft() ? "left" : "entered");
+    }
+    // Without the moves and crossings.
+    std::vector<std::string> buttonsAndDrags() const
+    {
+        std::vector<std::string> out;
+        for (const auto& line : lines) {
+            if (line != "moved" && line != "entered" && line != "left") {
+                out.push_back(line);
+            }
+        }
+        return out;
+    }
+
+    std::vector<std::string> lines;
+    std::vector<wa::HWND> captured;
+};
+
+class Receiver {
+public:
+    void onWheel(gui::IMouseWheelEvent* event) { deltas.push_back(event->getDelta()); }
+    void onKey(gui::IKeyEvent* event) { keys.push_back({event->getKind(), event->getKeyCode()}); }
+    std::vector<double> deltas;
+    std::vector<std::pair<std::int32_t, std::int32_t>> keys;
+};
+
+class Input : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        system = createObject<gui::win32::CWindowSystem>();
+        top = CTestWindow::createTopLevel(system.get(), {100, 100, 400, 300});
+        child = createObject<CTestWindow>();
+        child->setBounds({20, 40, 120, 80});
+        top->addChild(child.get(), nullptr);
+        top->link();
+        child->addMouseButtonListener(events.get());
+        child->addMouseDragListener(events.get());
+        child->addMouseMoveListener(events.get());
+        child->addMouseCrossListener(events.get());
+        wa::test::pump();
+    }
+    void TearDown() override
+    {
+        child->removeMouseButtonListener(events.get());
+        child->removeMouseDragListener(events.get());
+        child->removeMouseMoveListener(events.get());
+        child->removeMouseCrossListener(events.get());
+        top = nullptr;
+        child = nullptr;
+    }
+    wa::POINT inChild(int x, int y) { return wa::test::clientPoint(child->handle(), x, y); }
+
+    wa::test::Harness harness;
+    P<gui::win32::CWindowSystem> system;
+    P<CTestWindow> top;
+    P<CTestWindow> child;
+    P<Events> events = createObject<Events>();
+};
+
+TEST_F(Input, AClickAndADoubleClick)
+{
+    wa::test::click(inChild(10, 10));
+    wa::test::pump();
+    EXPECT_EQ(events->buttonsAndDrags(), (std::vector<std::string>{"pressed 0", "released 0", "clicked 0"}));
+    events->lines.clear();
+    wa::test::doubleClick(inChild(10, 10), wa::test::Button::Right);
+    wa::test::pump();
+    std::vector<std::string> lines = events->buttonsAndDrags();
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 5),
+              (std::vector<std::string>{"pressed 1", "double-clicked 1"}));
+}
+
+TEST_F(Input, ADragHoldsTheCaptureFromTheFirstMoveToTheRelease)
+{
+    wa::test::press(inChild(10, 10));
+    wa::test::pump();
+    EXPECT_EQ(wa::GetCapture(), nullptr);
+    wa::test::moveTo(inChild(20, 15));
+    wa::test::moveTo(inChild(30, 20));
+    wa::test::release(inChild(30, 20));
+    wa::test::pump();
+    EXPECT_EQ(events->buttonsAndDrags(),
+              (std::vector<std::string>{"pressed 0", "dragStarted 10,10 20,15", "dragMoved 30,20",
+                                        "released 0", "clicked 0", "dragEnded 30,20"}));
+    ASSERT_EQ(events->captured.size(), 2u);
+    EXPECT_EQ(events->captured[1], child->handle());
+    EXPECT_EQ(wa::GetCapture(), nullptr);
+}
+
+TEST_F(Input, ACaptureTakenMidDragCancelsIt)
+{
+    wa::test::press(inChild(10, 10));
+    wa::test::moveTo(inChild(20, 10));
+    wa::test::pump();
+    wa::SetCapture(top->handle());
+    wa::ReleaseCapture();
+    wa::test::release(inChild(20, 10));
+    wa::test::pump();
+    EXPECT_EQ(events->buttonsAndDrags(),
+              (std::vector<std::string>{"pressed 0", "dragStarted 10,10 20,10", "dragCancelled 20,10",
+                                        "released 0", "clicked 0"}));
+}
+
+TEST_F(Input, MovesOutsideDuringADragAreDragEventsOnly)
+{
+    wa::test::press(inChild(10, 10));
+    wa::test::moveTo(inChild(20, 10));
+    wa::test::pump();
+    events->lines.clear();
+    wa::test::moveTo(inChild(-15, 100));
+    wa::test::pump();
+    EXPECT_EQ(events->lines, (std::vector<std::string>{"dragMoved -15,100"}));
+    // The pointer is outside once the drag is over.
+    wa::test::release(inChild(-15, 100));
+    wa::test::pump();
+    EXPECT_EQ(events->lines.back(), "left");
+}
+
+TEST_F(Input, TheCaptionStripMovesTheTopLevelWindow)
+{
+    top->getObservableProperties()->setString("window-caption", "24");
+    top->addMouseButtonListener(events.get());
+    auto dragFrom = [&](int y) {
+        events->lines.clear();
+        wa::RECT before{};
+        wa::GetWindowRect(top->handle(), &before);
+        wa::POINT start = wa::test::clientPoint(top->handle(), 200, y);
+        wa::test::press(start);
+        wa::test::moveTo({start.x + 15, start.y + 5});
+        wa::test::moveTo({start.x + 30, start.y + 10});
+        wa::test::release({start.x + 30, start.y + 10});
+        wa::test::pump();
+        wa::RECT after{};
+        wa::GetWindowRect(top->handle(), &after);
+        return std::make_pair(after.left - before.left, after.top - before.top);
+    };
+    EXPECT_EQ(dragFrom(10), std::make_pair(30, 10));
+    ASSERT_FALSE(events->lines.empty());
+    EXPECT_EQ(events->lines.front(), "pressed 0");
+    EXPECT_EQ(dragFrom(30), std::make_pair(0, 0));
+    EXPECT_EQ(events->buttonsAndDrags(), (std::vector<std::string>{"pressed 0", "released 0", "clicked 0"}));
+
+    // A child's strip moves the top-level window too.
+    child->getObservableProperties()->setString("window-caption", "10");
+    wa::RECT before{};
+    wa::GetWindowRect(top->handle(), &before);
+    wa::POINT start = inChild(30, 5);
+    wa::test::press(start);
+    wa::test::moveTo({start.x + 20, start.y + 20});
+    wa::test::release({start.x + 20, start.y + 20});
+    wa::test::pump();
+    wa::RECT after{};
+    wa::GetWindowRect(top->handle(), &after);
+    EXPECT_EQ(after.left - before.left, 20);
+    EXPECT_EQ(after.top - before.top, 20);
+
+    // A value that is no number: an ordinary click, said once in the log.
+    top->getObservableProperties()->setString("window-caption", "abc");
+    setenv("VELMORA_TRACE", "1", 1);
+    testing::internal::CaptureStderr();
+    std::pair<int, int> moved = dragFrom(10);
+    dragFrom(12);
+    std::string log = testing::internal::GetCapturedStderr();
+    unsetenv("VELMORA_TRACE");
+    EXPECT_EQ(moved, std::make_pair(0, 0));
+    std::size_t lines = 0;
+    for (std::size_t at = log.find("window-caption"); at != std::string::npos;
+         at = log.find("window-caption", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 1u);
+    top->removeMouseButtonListener(events.get());
+}
+
+TEST_F(Input, MessagesWithoutAnEventAreLeftAlone)
+{
+    wa::HWND handle = child->handle();
+    wa::SendMessageW(handle, wa::WM_XBUTTONDOWN, wa::MAKEWPARAM(0, 3), wa::MAKELPARAM(5, 5));
+    EXPECT_TRUE(events->lines.empty());
+    wa::SendMessageW(handle, wa::WM_XBUTTONDOWN, wa::MAKEWPARAM(0, 2), wa::MAKELPARAM(5, 5));
+    EXPECT_EQ(events->buttonsAndDrags(), (std::vector<std::string>{"pressed 4"}));
+
+    Receiver receiver;
+    child->getCallbackListB()->push(
+        {nullptr, false, gui::TMemberFunction<gui::IKeyEvent*>::bind(&Receiver::onKey), &receiver});
+    wa::SendMessageW(handle, wa::WM_KEYDOWN, 'A', 2);
+    EXPECT_TRUE(receiver.keys.empty());
+    wa::SendMessageW(handle, wa::WM_KEYDOWN, 'A', 1);
+    wa::SendMessageW(handle, wa::WM_KEYUP, 'A', 1 | (3u << 30));
+    EXPECT_EQ(receiver.keys, (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 'a'}, {1, 'a'}}));
+}
+
+TEST_F(Input, TabAndShiftTabFollowTheParentObject)
+{
+    P<guitest::CTabOrder> order = createObject<guitest::CTabOrder>();
+    std::vector<P<CTestWindow>> windows;
+    for (int i = 0; i < 4; ++i) {
+        P<CTestWindow> window = createObject<CTestWindow>();
+        window->setBounds({200, 10 + 40 * i, 100, 30});
+        top->addChild(window.get(), nullptr);
+        window->setParentObject(order.get());
+        order->windows.push_back(P<gui::IWindow>(window.get()));
+        windows.push_back(window);
+    }
+    windows[1]->setEnabled(false);
+    windows[2]->setVisible(false);
+    windows[3]->setFocus();
+    ASSERT_EQ(wa::GetFocus(), windows[3]->handle());
+    wa::test::keyDown(wa::VK_SHIFT);
+    wa::test::key(wa::VK_TAB);
+    wa::test::keyUp(wa::VK_SHIFT);
+    wa::test::pump();
+    EXPECT_EQ(wa::GetFocus(), windows[0]->handle());
+    EXPECT_TRUE(windows[0]->hasFocus());
+    wa::test::key(wa::VK_TAB);
+    wa::test::pump();
+    EXPECT_EQ(wa::GetFocus(), windows[3]->handle());
+    // Without a parent object Tab goes nowhere.
+    child->setFocus();
+    wa::test::key(wa::VK_TAB);
+    wa::test::pump();
+    EXPECT_EQ(wa::GetFocus(), child->handle());
+    // The windows hold their parent object.
+    order->windows.clear();
+}
+
+TEST_F(Input, TheWheelReachesCallbackListA)
+{
+    Receiver receiver;
+    child->getCallbackListA()->push(
+        {nullptr, false, gui::TMemberFunction<gui::IMouseWheelEvent*>::bind(&Receiver::onWheel), &receiver});
+    child->setFocus();
+    wa::test::wheel(inChild(10, 10), 2);
+    wa::test::wheel(inChild(10, 10), -1);
+    wa::test::pump();
+    double total = 0;
+    for (double delta : receiver.deltas) {
+        total += delta;
+    }
+    EXPECT_DOUBLE_EQ(total, 1.0);
+    EXPECT_FALSE(receiver.deltas.empty());
+}
+
+TEST_F(Input, EnterAndLeaveComeOnceEach)
+{
+    wa::test::moveTo(inChild(10, 10));
+    wa::test::moveTo(inChild(12, 10));
+    wa::test::pump();
+    wa::test::moveTo(wa::test::clientPoint(top->handle(), 300, 250));
+    wa::test::pump();
+    EXPECT_EQ(events->lines, (std::vector<std::string>{"entered", "moved", "moved", "left"}));
+}
+
+} // namespace
