@@ -163,10 +163,13 @@ TEST(GraphicElementFactory, TypeNames)
         ASSERT_TRUE(element) << c.name;
         EXPECT_EQ(element->getTypeName(), c.made);
     }
-    auto button = orvo::dynamicCast<CGraphicActionButton>(factory.createElement("").get());
+    // Held: the casts give plain pointers.
+    const orvo::P<graphics::CGraphicElement> plain = factory.createElement("");
+    auto button = orvo::dynamicCast<CGraphicActionButton>(plain.get());
     ASSERT_TRUE(button);
     EXPECT_FALSE(button->getElement());
-    auto image = orvo::dynamicCast<CGraphicMovieImage>(factory.createElement("movie-image").get());
+    const orvo::P<graphics::CGraphicElement> movie = factory.createElement("movie-image");
+    auto image = orvo::dynamicCast<CGraphicMovieImage>(movie.get());
     ASSERT_TRUE(image);
     EXPECT_FALSE(image->getMovie());
 }

@@ -115,6 +115,10 @@ TEST_F(Trackbar, ChannelPressPagesTowardsThePointer)
 {
     std::uint64_t now = 1000; // the repeat waits for the test's clock
     test::setClock([&] { return now; });
+    // The clock goes with `now`, before the fixture pumps in TearDown.
+    const struct ClockReset {
+        ~ClockReset() { test::setClock(nullptr); }
+    } reset;
     HWND bar = make();
     const RECT t = thumb(bar);
     const POINT at = test::clientPoint(bar, clientRect(bar).right - 10, (t.top + t.bottom) / 2);

@@ -492,7 +492,9 @@ protected:
     DiscWrite produceDisc(const halv::CEncodeWizard::DiscAnswers& disc, const char* buttonShot = nullptr)
     {
         DiscWrite written;
-        CSlideshowHalvernFrame::ProduceServices services = m_frame->getProduceServices();
+        // Restored before `written` goes: a later run must not wrap this one.
+        const CSlideshowHalvernFrame::ProduceServices original = m_frame->getProduceServices();
+        CSlideshowHalvernFrame::ProduceServices services = original;
         services.runWizard = [disc](halv::CEncodeWizard& wizard) {
             wizard.setDiscAnswers(disc);
             return true;
@@ -527,6 +529,7 @@ protected:
             pressButton(m_frame, wxXmlResource::GetXRCID("HalvernFooterPanel_EncodeButton"));
         }
         testsupport::letToolkitWork(5);
+        m_frame->setProduceServices(original);
         EXPECT_EQ(written.calls, 1);
         EXPECT_TRUE(m_frame->IsEnabled());
         EXPECT_TRUE(written.jobFolder.IsOk());

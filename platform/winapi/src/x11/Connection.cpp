@@ -254,6 +254,9 @@ void Backend::connectionLost()
     if (pendingSource >= 0)
         winapi::detail::removeWaitSource(std::exchange(pendingSource, -1));
     grabbed = 0;
+    // Client memory only: the pictures go, nothing is said to the server.
+    for (auto& [hwnd, top] : tops)
+        dropShm(top);
     tops.clear();
     byXid.clear();
 }
