@@ -33,12 +33,6 @@ const char* const kFirstPicture = "preview_transition_first_image.jpg";
 const char* const kSecondPicture = "preview_transition_second_image.jpg";
 constexpr int kOverlayInset = 10;
 
-wxBitmap naturalSkinBitmap(const char* name)
-{
-    const orvo::P<CSkinManagerBitmap> bitmap = getSkinManager()->getBitmap(name, wxSize(-1, -1));
-    return bitmap && bitmap->getBitmap() ? *bitmap->getBitmap() : wxBitmap();
-}
-
 // The panel's own sizer, a vertical one when the resource gives none.
 wxSizer* panelSizer(wxWindow* panel)
 {
@@ -89,7 +83,7 @@ void CSelectTransitionsDialogBase::initDialog()
     m_preview->setAspectRatio(1.7777777777777777);
     panelSizer(previewPanel)->Add(m_preview, 1, wxEXPAND, 0);
 
-    icon->SetBitmap(naturalSkinBitmap("32x32_slideshow_settings.png"));
+    icon->SetBitmap(projectdialogs::skinBitmap("32x32_slideshow_settings.png"));
     fillTransitionList();
     Fit();
     Layout();
@@ -232,7 +226,7 @@ void CSelectSingleTransitionsDialog::initDialog()
 {
     CSelectTransitionsDialogBase::initDialog();
     control<wxStaticBitmap>(this, "TopLeftIcon")
-        ->SetBitmap(naturalSkinBitmap("32x32_transition_settings.png"));
+        ->SetBitmap(projectdialogs::skinBitmap("32x32_transition_settings.png"));
     control<wxStaticText>(this, "FirstTextLabel")
         ->SetLabel(
             localized("halv.CSelectSingleTransitionsDialog.selecttransition.title", "Select transition"));

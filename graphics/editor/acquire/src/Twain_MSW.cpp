@@ -300,7 +300,6 @@ bool CTwain_MSW::enableSource(bool showUI)
     }
     TW_USERINTERFACE ui{static_cast<TW_BOOL>(showUI), 1, m_parentHandle};
     m_sourceEnabled = callSourceManager(&m_sourceIdentity, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
-    m_modalUI = m_sourceEnabled ? ui.ModalUI : 1;
     return m_sourceEnabled;
 }
 

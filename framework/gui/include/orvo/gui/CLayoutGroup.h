@@ -69,11 +69,6 @@ public:
     // Names equal over their whole text; a null name matches nothing.
     static bool sameName(const String& a, const String& b);
 
-protected:
-    bool isDisposed() const { return m_disposed; }
-    void markDisposed() { m_disposed = true; }
-    void setStoredHints(const LayoutHints& hints) { m_hints = hints; }
-
 private:
     ILayoutGroup* self() { return static_cast<ILayoutGroup*>(this); }
 

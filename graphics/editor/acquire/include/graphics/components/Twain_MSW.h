@@ -103,7 +103,6 @@ private:
     bool m_managerOpen = false;
     bool m_sourceOpen = false;
     bool m_sourceEnabled = false;
-    twain::TW_BOOL m_modalUI = 1;
     bool m_done = false;
     IListener* m_listener = nullptr;
     int m_transferCount = -1;
