@@ -34,6 +34,8 @@ add_library(velmora_winapi_user32 STATIC
   src/user32/controls/EditText.cpp
   src/user32/controls/ScrollBars.cpp
   src/user32/controls/Static.cpp
+  src/user32/dialogs/DialogWindow.cpp
+  src/user32/dialogs/MessageBox.cpp
   src/user32/menus/Menu.cpp
   src/user32/menus/MenuBar.cpp
   src/user32/menus/MenuTemplates.cpp
