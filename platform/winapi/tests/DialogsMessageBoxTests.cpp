@@ -18,16 +18,6 @@ struct BoxCase {
     int expected;
 };
 
-Step pressKey(int key)
-{
-    return [key](HWND) { test::key(key); };
-}
-
-Step clickOn(std::u16string text)
-{
-    return [text](HWND dialog) { test::click(controlCentre(dialog, text)); };
-}
-
 } // namespace
 
 TEST_F(MessageBoxTest, ButtonsAndKeysGiveTheirAnswers)

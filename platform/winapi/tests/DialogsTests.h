@@ -43,6 +43,16 @@ inline POINT controlCentre(HWND dialog, const std::u16string& text)
 
 using Step = std::function<void(HWND dialog)>;
 
+inline Step pressKey(int key)
+{
+    return [key](HWND) { test::key(key); };
+}
+
+inline Step clickOn(std::u16string text)
+{
+    return [text](HWND dialog) { test::click(controlCentre(dialog, text)); };
+}
+
 class DialogsTest : public WindowsTest {
 protected:
     void SetUp() override

@@ -69,9 +69,9 @@ private:
     std::vector<HWND> m_windows;
 };
 
-void focusFirstControl(HWND dialog, int defaultId)
+void focusFirstControl(HWND dialog, int id)
 {
-    HWND target = GetDlgItem(dialog, defaultId);
+    HWND target = GetDlgItem(dialog, id);
     if (!target || !IsWindowEnabled(target))
         target = GetNextDlgTabItem(dialog, nullptr, FALSE);
     if (target)
@@ -153,7 +153,7 @@ void endDialog(HWND dialog, INT_PTR result)
     }
 }
 
-INT_PTR runModalDialog(HWND dialog, bool taskModal, INT_PTR whenDestroyed)
+INT_PTR runModalDialog(HWND dialog, bool taskModal, INT_PTR whenDestroyed, int focusId)
 {
     std::shared_ptr<DialogState> state = stateOf(dialog);
     if (!state)
@@ -176,7 +176,7 @@ INT_PTR runModalDialog(HWND dialog, bool taskModal, INT_PTR whenDestroyed)
         } ending{dialog};
         ShowWindow(dialog, SW_SHOW);
         SetActiveWindow(dialog);
-        focusFirstControl(dialog, state->defaultId);
+        focusFirstControl(dialog, focusId ? focusId : state->defaultId);
         while (!state->ended && IsWindow(dialog)) {
             MSG msg{};
             const BOOL got = GetMessageW(&msg, nullptr, 0, 0);

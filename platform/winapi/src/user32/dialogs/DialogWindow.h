@@ -29,9 +29,10 @@ void setDialogDefaultId(HWND dialog, int id);
 // endDialog or the window's destruction by any path. The owner (without one
 // and with `taskModal`, every other window of the thread) is disabled for the
 // run and enabled again on every way out, exceptions included; the dialog is
-// destroyed and the owner activated afterwards. The value given to
+// destroyed and the owner activated afterwards. The focus starts on the
+// control `focusId`, else the default button. The value given to
 // endDialog, else `whenDestroyed`.
-INT_PTR runModalDialog(HWND dialog, bool taskModal, INT_PTR whenDestroyed);
+INT_PTR runModalDialog(HWND dialog, bool taskModal, INT_PTR whenDestroyed, int focusId = 0);
 void endDialog(HWND dialog, INT_PTR result);
 
 // A child control of the dialog in the default GUI font.
