@@ -7,6 +7,7 @@
 
 #include "winapi/base.h"
 #include "winapi/ole32/com.h"
+#include "winapi/user32/window.h"
 
 namespace winapi {
 
@@ -225,6 +226,21 @@ protected:
 
 // Sets *folder to null and returns E_NOTIMPL: there is no shell namespace.
 HRESULT SHGetDesktopFolder(IShellFolder** folder);
+
+// File drops (velmora_winapi_dragdrop). WM_DROPFILES (user32/window.h) carries
+// an HDROP: a global block holding a DROPFILES record (pt in the window's
+// client coordinates, fWide TRUE) and the names, double-NUL terminated.
+using HDROP = HANDLE;
+
+// Sets or clears WS_EX_ACCEPTFILES (and what tells other X clients).
+void DragAcceptFiles(HWND window, BOOL accept);
+// index 0xFFFFFFFF: the count; a null buffer: the name's length without the
+// NUL; else copies at most size - 1 units and terminates. 0 for a bad handle
+// or index.
+UINT DragQueryFileW(HDROP drop, UINT index, LPWSTR buffer, UINT size);
+// The drop's client point; non-zero when it lies in the client area.
+BOOL DragQueryPoint(HDROP drop, POINT* point);
+void DragFinish(HDROP drop);
 
 // Folder browsing (velmora_winapi_comdlg32): a modal "#32770" window with the
 // title, a path field, the current folder's sub folders, "Up", "Make New
