@@ -14,3 +14,10 @@ velmora_add_test(winapi_dialogs_tests THREADS
   SOURCES tests/DialogsMessageBoxTests.cpp tests/DialogsFileTests.cpp tests/DialogsFolderTests.cpp
   LIBS velmora_winapi_comdlg32)
 target_include_directories(winapi_dialogs_tests PRIVATE src)
+
+# The dialogs in real windows, answered through XTest; screenshots.
+velmora_add_test(winapi_dialogs_x11_tests THREADS
+  SOURCES tests/DialogsX11Tests.cpp
+  LIBS velmora_winapi_comdlg32 velmora_winapi_x11 velmora_xtest_input PkgConfig::X11_TESTS
+  GUI)
+target_include_directories(winapi_dialogs_x11_tests PRIVATE src)

@@ -1,0 +1,196 @@
+#include "X11Tests.h"
+
+#include "winapi/comctl32/listview.h"
+#include "winapi/comdlg32.h"
+#include "winapi/kernel32/files.h"
+#include "winapi/shell32.h"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace x11test;
+
+namespace {
+
+HWND visible(const char16_t* className)
+{
+    for (HWND w :
+         winapi::test::findWindows(winapi::test::WindowQuery{className, std::nullopt, std::nullopt, 0}))
+        if (IsWindowVisible(w))
+            return w;
+    return nullptr;
+}
+
+HWND childOf(HWND dialog, const char16_t* className, const std::u16string& text = {})
+{
+    for (HWND w :
+         winapi::test::findWindows(winapi::test::WindowQuery{className, std::nullopt, std::nullopt, 0})) {
+        char16_t buffer[256] = {};
+        GetWindowTextW(w, buffer, 256);
+        if (IsChild(dialog, w) && (text.empty() || text == buffer))
+            return w;
+    }
+    return nullptr;
+}
+
+POINT centreOf(HWND w)
+{
+    RECT r{};
+    GetWindowRect(w, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// Steps played from the modal loop's idle, each once its condition holds.
+struct Scripted {
+    std::function<bool()> ready;
+    std::function<void()> act;
+};
+
+class DialogsX11 : public X11Test {
+protected:
+    void SetUp() override
+    {
+        X11Test::SetUp();
+        char pattern[] = "/tmp/velmora-x11-dialogs-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        for (const char* name : {"a.txt", "b.txt", "c.png"})
+            std::ofstream(folder + "/" + name) << "data";
+        std::filesystem::create_directory(folder + "/sub");
+        owner = frame(80, 60, 640, 480, GetSysColor(COLOR_WINDOW));
+        settle();
+    }
+    void TearDown() override
+    {
+        winapi::test::setIdleHook(nullptr);
+        winapi::test::setHangDeadline(std::chrono::milliseconds(0));
+        X11Test::TearDown();
+        std::filesystem::remove_all(folder);
+    }
+
+    void play(std::vector<Scripted> steps)
+    {
+        m_steps = std::move(steps);
+        m_next = 0;
+        winapi::test::setHangDeadline(std::chrono::milliseconds(10000));
+        winapi::test::setIdleHook([this] {
+            if (m_next >= m_steps.size() || !m_steps[m_next].ready())
+                return;
+            present();
+            m_steps[m_next++].act();
+        });
+    }
+    bool played() const { return m_next == m_steps.size(); }
+
+    void present()
+    {
+        if (auto b = backend()) {
+            b->beforeWait();
+            XSync(b->display, False);
+        }
+        XSync(m_display, False);
+    }
+
+    std::string folder;
+    HWND owner = nullptr;
+
+private:
+    std::vector<Scripted> m_steps;
+    std::size_t m_next = 0;
+};
+
+} // namespace
+
+TEST_F(DialogsX11, QuestionBoxIsAnsweredByAClickOnNo)
+{
+    std::string shot;
+    play({{[] { return visible(u"#32770") != nullptr; },
+           [&] {
+               HWND box = visible(u"#32770");
+               shot = testsupport::grabXWindow(DefaultRootWindow(m_display), "messagebox_question.png");
+               const POINT no = centreOf(childOf(box, u"BUTTON", u"&No"));
+               testsupport::clickAt(no.x, no.y);
+           }}});
+    const int answer = MessageBoxW(owner, u"The show has unsaved changes.\nSave them before closing?",
+                                   u"Velmora", MB_YESNOCANCEL | MB_ICONQUESTION);
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_TRUE(played());
+    EXPECT_FALSE(shot.empty());
+    EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+TEST_F(DialogsX11, OpenDialogShowsTheFilterListAndTakesADoubleClick)
+{
+    std::vector<char16_t> buffer(1024, u'\0');
+    const std::u16string initial(folder.begin(), folder.end());
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = u"Text files\0*.txt;*.md\0Pictures\0*.png;*.jpg\0All files\0*\0";
+    ofn.lpstrFile = buffer.data();
+    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+    ofn.lpstrInitialDir = initial.c_str();
+    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
+    std::string shot;
+    HWND dialog = nullptr;
+    play({{[&] { return (dialog = visible(u"#32770")) != nullptr; },
+           [&] {
+               const POINT types = centreOf(childOf(dialog, u"COMBOBOX"));
+               testsupport::clickAt(types.x, types.y);
+           }},
+          {[] { return visible(u"ComboLBox") != nullptr; },
+           [&] {
+               shot = testsupport::grabXWindow(DefaultRootWindow(m_display), "open_file_dialog.png");
+               testsupport::pressKeysym(XK_Escape);
+           }},
+          {[] { return visible(u"ComboLBox") == nullptr; },
+           [&] {
+               HWND list = childOf(dialog, WC_LISTVIEWW);
+               RECT r{LVIR_LABEL, 0, 0, 0};
+               SendMessageW(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r)); // "a.txt"
+               POINT p{r.left + 10, (r.top + r.bottom) / 2};
+               ClientToScreen(list, &p);
+               testsupport::doubleClickAt(p.x, p.y);
+           }}});
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(std::u16string(buffer.data()), initial + u"/a.txt");
+    EXPECT_TRUE(played());
+    EXPECT_FALSE(shot.empty());
+}
+
+TEST_F(DialogsX11, FolderDialogShowsItsFolders)
+{
+    const std::u16string start(folder.begin(), folder.end());
+    BROWSEINFOW info{};
+    info.hwndOwner = owner;
+    info.lpszTitle = u"Choose the folder of the show's pictures";
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
+    info.lpfn = [](HWND window, UINT message, LPARAM, LPARAM data) {
+        if (message == BFFM_INITIALIZED)
+            SendMessageW(window, BFFM_SETSELECTIONW, TRUE, data);
+        return 0;
+    };
+    info.lParam = reinterpret_cast<LPARAM>(start.c_str());
+    std::string shot;
+    play({{[] { return visible(u"#32770") != nullptr; },
+           [&] {
+               HWND dialog = visible(u"#32770");
+               shot = testsupport::grabXWindow(xidOf(dialog), "browse_folder_dialog.png");
+               const POINT ok = centreOf(childOf(dialog, u"BUTTON", u"OK"));
+               testsupport::clickAt(ok.x, ok.y);
+           }}});
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+    ASSERT_NE(chosen, nullptr);
+    char16_t path[MAX_PATH] = {};
+    EXPECT_TRUE(SHGetPathFromIDListW(chosen, path));
+    EXPECT_EQ(std::u16string(path), start);
+    ILFree(chosen);
+    EXPECT_FALSE(shot.empty());
+}
