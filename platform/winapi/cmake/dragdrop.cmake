@@ -5,9 +5,11 @@ add_library(velmora_winapi_dragdrop STATIC
   src/dragdrop/DragLoop.cpp
   src/dragdrop/DropTargets.cpp
   src/dragdrop/FileDrops.cpp
+  src/dragdrop/Xdnd.cpp
 )
 target_include_directories(velmora_winapi_dragdrop PUBLIC include PRIVATE src)
-target_link_libraries(velmora_winapi_dragdrop PUBLIC velmora_winapi_user32 velmora_winapi_ole32)
+target_link_libraries(velmora_winapi_dragdrop
+  PUBLIC velmora_winapi_user32 velmora_winapi_ole32 velmora_winapi_x11 PRIVATE PkgConfig::X11_BACKEND)
 list(APPEND WINAPI_LIBS velmora_winapi_dragdrop)
 
 # Scripted drags and file drops, headless through the harness.

@@ -3,10 +3,14 @@
 #include "winapi/comctl32/listview.h"
 #include "winapi/comdlg32.h"
 #include "winapi/kernel32/files.h"
+#include "winapi/ole32/dragdrop.h"
 #include "winapi/shell32.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <filesystem>
@@ -193,4 +197,134 @@ TEST_F(DialogsX11, FolderDialogShowsItsFolders)
     EXPECT_EQ(std::u16string(path), start);
     ILFree(chosen);
     EXPECT_FALSE(shot.empty());
+}
+
+namespace {
+
+// Takes drops of files: the first path offered.
+class PathTarget final : public IDropTarget {
+public:
+    HRESULT QueryInterface(REFIID, void** object) override
+    {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) override
+    {
+        FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        offersFiles = data->QueryGetData(&format) == S_OK;
+        ++enters;
+        *effect &= offersFiles ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+        return S_OK;
+    }
+    HRESULT DragOver(DWORD, POINTL, DWORD* effect) override
+    {
+        *effect &= offersFiles ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+        return S_OK;
+    }
+    HRESULT DragLeave() override { return S_OK; }
+    HRESULT Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override
+    {
+        FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        STGMEDIUM medium{};
+        if (data->GetData(&format, &medium) == S_OK) {
+            char16_t path[MAX_PATH] = {};
+            DragQueryFileW(medium.hGlobal, 0, path, MAX_PATH);
+            dropped = path;
+            ReleaseStgMedium(&medium);
+        }
+        *effect &= DROPEFFECT_COPY;
+        done = true;
+        return S_OK;
+    }
+    bool offersFiles = false;
+    int enters = 0;
+    bool done = false;
+    std::u16string dropped;
+};
+
+void gtkDataGet(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer uri)
+{
+    gchar* uris[] = {static_cast<gchar*>(uri), nullptr};
+    gtk_selection_data_set_uris(data, uris);
+}
+
+} // namespace
+
+TEST_F(DialogsX11, GtkDragOfAFileReachesTheRegisteredTarget)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    PathTarget target;
+    ASSERT_EQ(RegisterDragDrop(owner, &target), S_OK);
+    settle();
+    std::string uri = "file://" + folder + "/a.txt";
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_move(GTK_WINDOW(window), 900, 100);
+    gtk_window_set_default_size(GTK_WINDOW(window), 200, 200);
+    GtkWidget* box = gtk_event_box_new();
+    gtk_container_add(GTK_CONTAINER(box), gtk_label_new("a.txt"));
+    gtk_container_add(GTK_CONTAINER(window), box);
+    GtkTargetEntry entry{const_cast<gchar*>("text/uri-list"), 0, 0};
+    gtk_drag_source_set(box, GDK_BUTTON1_MASK, &entry, 1, GDK_ACTION_COPY);
+    g_signal_connect(box, "drag-data-get", G_CALLBACK(gtkDataGet), uri.data());
+    gtk_widget_show_all(window);
+
+    bool pressed = false;
+    bool began = false;
+    g_signal_connect(box, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer flag) {
+                         *static_cast<bool*>(flag) = true;
+                         return FALSE;
+                     }),
+                     &pressed);
+    g_signal_connect(box, "drag-begin", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer flag) {
+                         *static_cast<bool*>(flag) = true;
+                     }),
+                     &began);
+    gtk_widget_show_all(window);
+
+    // Both loops run until the condition holds; false after 10 s.
+    auto spin = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            while (gtk_events_pending())
+                gtk_main_iteration_do(FALSE);
+            settle();
+            if (done())
+                return true;
+            g_usleep(2000);
+        }
+        return false;
+    };
+    ASSERT_TRUE(spin([&] {
+        GdkWindow* g = gtk_widget_get_window(box);
+        return g && gdk_window_is_viewable(g);
+    }));
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(box), &x, &y);
+    x += 50;
+    y += 50;
+    testsupport::pointerTo(x, y);
+    testsupport::buttonDown(1);
+    EXPECT_TRUE(spin([&] { return pressed; }));
+    for (int step = 1; step <= 4 && !began; ++step) {
+        testsupport::pointerTo(x - 10 * step, y);
+        spin([&] { return began; });
+    }
+    ASSERT_TRUE(began);
+    const POINT over = test::clientPoint(owner, 300, 200);
+    for (int step = 0; step < 3; ++step) {
+        testsupport::pointerTo(over.x + step * 5, over.y);
+        spin([&] { return target.enters > 0; });
+    }
+    EXPECT_TRUE(target.offersFiles);
+    testsupport::buttonUp(1);
+    EXPECT_TRUE(spin([&] { return target.done; }));
+    EXPECT_EQ(target.dropped, std::u16string(folder.begin(), folder.end()) + u"/a.txt");
+    gtk_widget_destroy(window);
+    spin([] { return true; });
+    RevokeDragDrop(owner);
 }

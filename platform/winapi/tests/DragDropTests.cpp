@@ -1,5 +1,6 @@
 #include "WindowsTests.h"
 
+#include "dragdrop/DragDrop.h"
 #include "winapi/kernel32/memory.h"
 #include "winapi/ole32/dragdrop.h"
 #include "winapi/shell32.h"
@@ -355,4 +356,18 @@ TEST_F(DragDropTest, BadDropHandlesAnswerNothing)
     POINT p{};
     EXPECT_FALSE(DragQueryPoint(junk, &p));
     GlobalFree(junk);
+}
+
+TEST(XdndUriList, FileUrisBecomePathsOthersAreLeftOut)
+{
+    const std::string list = "# a comment\r\n"
+                             "file:///home/me/My%20Show/a.png\r\n"
+                             "file://localhost/tmp/b.png\r\n"
+                             "file://elsewhere/tmp/c.png\r\n"
+                             "http://example.org/d.png\r\n"
+                             "file:///tmp/bad%00name\r\n"
+                             "file:///tmp/%C3%A9t%C3%A9.ogg";
+    EXPECT_EQ(
+        detail::pathsOfUriList(list),
+        (std::vector<std::u16string>{u"/home/me/My Show/a.png", u"/tmp/b.png", u"/tmp/\u00e9t\u00e9.ogg"}));
 }

@@ -50,4 +50,12 @@ using DropAwarenessHook = void (*)(HWND topLevel);
 void setDropAwarenessHook(DropAwarenessHook hook);
 void dropAwarenessChanged(HWND window);
 
+// The paths of the "file:" URIs of a text/uri-list, percent-decoded; other
+// schemes, hosts other than "" and "localhost" and encoded NULs are left out.
+std::vector<std::u16string> pathsOfUriList(const std::string& list);
+
+// Joins the XDND receiver to the X11 backend of the calling thread, when one
+// is installed (Xdnd.cpp).
+void installXdnd();
+
 } // namespace winapi::detail

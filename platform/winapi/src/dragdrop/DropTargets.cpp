@@ -119,6 +119,7 @@ void setDropAwarenessHook(DropAwarenessHook hook)
 
 void dropAwarenessChanged(HWND window)
 {
+    installXdnd();
     if (g_awarenessHook && IsWindow(window))
         g_awarenessHook(GetAncestor(window, GA_ROOT));
 }
