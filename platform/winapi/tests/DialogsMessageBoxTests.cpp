@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -157,4 +158,19 @@ TEST_F(MessageBoxTest, DestroyedOwnerEndsTheBox)
     EXPECT_FALSE(IsWindow(owner));
     EXPECT_EQ(shownDialog(), nullptr);
     EXPECT_TRUE(test::findWindows(byClass(u"#32770")).empty());
+}
+
+TEST_F(MessageBoxTest, AThrowingHandlerStillEnablesTheOwner)
+{
+    handlers()[owner] = [](HWND, UINT message, WPARAM, LPARAM, LRESULT&) -> bool {
+        if (message == WM_TIMER)
+            throw std::runtime_error("handler failed");
+        return false;
+    };
+    script({[this](HWND) { SetTimer(owner, 5, 1, nullptr); }});
+    EXPECT_THROW(MessageBoxW(owner, u"Busy", u"Velmora", MB_OK), std::runtime_error);
+    KillTimer(owner, 5);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_TRUE(test::findWindows(byClass(u"#32770")).empty());
+    EXPECT_EQ(GetCapture(), nullptr);
 }

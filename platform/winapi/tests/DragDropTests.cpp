@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,8 @@ public:
     ULONG Release() override { return --references; }
     HRESULT DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override
     {
+        if (throwOnEnter)
+            throw std::runtime_error("target failed");
         calls.push_back("enter");
         entered = data;
         return answer(keys, point, effect);
@@ -132,6 +135,7 @@ public:
     }
 
     ULONG references = 1;
+    bool throwOnEnter = false;
     std::vector<std::string> calls;
     IDataObject* entered = nullptr;
     DWORD overKeys = 0;
@@ -267,6 +271,30 @@ TEST_F(DragDropTest, ParentTargetReceivesDragsOverItsChild)
     EXPECT_EQ(dragResult, DRAGDROP_S_DROP);
     EXPECT_EQ(dragEffect, DROPEFFECT_COPY);
     EXPECT_EQ(dropTarget.calls, (std::vector<std::string>{"enter", "drop"}));
+    RevokeDragDrop(target);
+}
+
+TEST_F(DragDropTest, AThrowingTargetEndsTheLoopCleanly)
+{
+    ASSERT_EQ(RegisterDragDrop(target, &dropTarget), S_OK);
+    dropTarget.throwOnEnter = true;
+    bool played = false;
+    test::setIdleHook([&] {
+        if (!played) {
+            played = true;
+            test::moveTo(test::clientPoint(target, 50, 50));
+        }
+    });
+    test::press(test::clientPoint(source, 50, 50));
+    EXPECT_THROW(test::pump(), std::runtime_error);
+    test::setIdleHook(nullptr);
+    test::release(test::clientPoint(source, 50, 50));
+    test::pump();
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(data.references, 1u);
+    EXPECT_EQ(dropSource.references, 1u);
+    EXPECT_TRUE(
+        test::findWindows(test::WindowQuery{u"velmora.DragTracker", std::nullopt, std::nullopt, 0}).empty());
     RevokeDragDrop(target);
 }
 

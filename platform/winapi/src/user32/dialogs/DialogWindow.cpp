@@ -161,6 +161,16 @@ INT_PTR runModalDialog(HWND dialog, bool taskModal, INT_PTR whenDestroyed, int f
     HWND owner = GetWindow(dialog, GW_OWNER);
     LoopName name("dialog loop");
     INT_PTR result = whenDestroyed;
+    // The dialog goes after the owner is enabled again, so that the owner
+    // becomes active, however the run ends.
+    struct Destroying {
+        HWND dialog;
+        ~Destroying()
+        {
+            if (IsWindow(dialog))
+                DestroyWindow(dialog);
+        }
+    } destroying{dialog};
     {
         DisabledWindows disabled(dialog, owner, taskModal);
         struct Ending {
@@ -193,8 +203,6 @@ INT_PTR runModalDialog(HWND dialog, bool taskModal, INT_PTR whenDestroyed, int f
         if (state->ended)
             result = state->result;
     }
-    if (IsWindow(dialog))
-        DestroyWindow(dialog);
     return result;
 }
 
