@@ -273,16 +273,20 @@ TEST_F(DialogsX11, GtkDragOfAFileReachesTheRegisteredTarget)
     gtk_widget_show_all(window);
 
     bool pressed = false;
-    bool began = false;
+    GdkDragContext* drag = nullptr;
     g_signal_connect(box, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer flag) {
                          *static_cast<bool*>(flag) = true;
                          return FALSE;
                      }),
                      &pressed);
-    g_signal_connect(box, "drag-begin", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer flag) {
-                         *static_cast<bool*>(flag) = true;
+    g_signal_connect(box, "drag-begin", G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, gpointer slot) {
+                         *static_cast<GdkDragContext**>(slot) = context;
                      }),
-                     &began);
+                     &drag);
+    g_signal_connect(box, "drag-end", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer slot) {
+                         *static_cast<GdkDragContext**>(slot) = nullptr;
+                     }),
+                     &drag);
     gtk_widget_show_all(window);
 
     // Both loops run until the condition holds; false after 10 s.
@@ -307,23 +311,48 @@ TEST_F(DialogsX11, GtkDragOfAFileReachesTheRegisteredTarget)
     gdk_window_get_origin(gtk_widget_get_window(box), &x, &y);
     x += 50;
     y += 50;
-    testsupport::pointerTo(x, y);
-    testsupport::buttonDown(1);
-    EXPECT_TRUE(spin([&] { return pressed; }));
-    for (int step = 1; step <= 4 && !began; ++step) {
-        testsupport::pointerTo(x - 10 * step, y);
-        spin([&] { return began; });
-    }
-    ASSERT_TRUE(began);
-    const POINT over = test::clientPoint(owner, 300, 200);
-    for (int step = 0; step < 3; ++step) {
-        testsupport::pointerTo(over.x + step * 5, over.y);
-        spin([&] { return target.enters > 0; });
-    }
+    // A press on the GTK window, moves until its drag starts, moves over
+    // `over` until our side accepts, the release there.
+    auto dragTo = [&](POINT over, const std::function<bool()>& delivered) {
+        pressed = false;
+        testsupport::pointerTo(x, y);
+        testsupport::buttonDown(1);
+        EXPECT_TRUE(spin([&] { return pressed; }));
+        for (int step = 1; step <= 4 && !drag; ++step) {
+            testsupport::pointerTo(x - 10 * step, y);
+            spin([&] { return drag != nullptr; });
+        }
+        ASSERT_NE(drag, nullptr);
+        for (int step = 0; step < 3; ++step) {
+            testsupport::pointerTo(over.x + step * 5, over.y);
+            spin([&] { return drag && gdk_drag_context_get_selected_action(drag) != 0; });
+        }
+        testsupport::buttonUp(1);
+        EXPECT_TRUE(spin(delivered));
+        spin([&] { return drag == nullptr; });
+    };
+    const std::u16string path = std::u16string(folder.begin(), folder.end()) + u"/a.txt";
+    dragTo(test::clientPoint(owner, 300, 200), [&] { return target.done; });
     EXPECT_TRUE(target.offersFiles);
-    testsupport::buttonUp(1);
-    EXPECT_TRUE(spin([&] { return target.done; }));
-    EXPECT_EQ(target.dropped, std::u16string(folder.begin(), folder.end()) + u"/a.txt");
+    EXPECT_EQ(target.dropped, path);
+
+    // A window accepting files without a target gets WM_DROPFILES.
+    HWND files = frame(1200, 400, 300, 200, GetSysColor(COLOR_WINDOW));
+    DragAcceptFiles(files, TRUE);
+    std::u16string dropped;
+    handlers()[files] = [&](HWND, UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+        if (message != WM_DROPFILES)
+            return false;
+        char16_t name[MAX_PATH] = {};
+        DragQueryFileW(reinterpret_cast<HDROP>(wParam), 0, name, MAX_PATH);
+        dropped = name;
+        DragFinish(reinterpret_cast<HDROP>(wParam));
+        result = 0;
+        return true;
+    };
+    settle();
+    dragTo(test::clientPoint(files, 150, 100), [&] { return !dropped.empty(); });
+    EXPECT_EQ(dropped, path);
     gtk_widget_destroy(window);
     spin([] { return true; });
     RevokeDragDrop(owner);

@@ -112,18 +112,15 @@ std::vector<std::u16string> pathsOfUriList(const std::string& list)
 
 namespace {
 
-class FormatList final : public IEnumFORMATETC {
+// Reference counting and QueryInterface of a heap object of one interface.
+template <class Interface, const IID& InterfaceId> class Counted : public Interface {
 public:
-    explicit FormatList(std::vector<FORMATETC> formats, std::size_t at = 0)
-        : m_formats(std::move(formats)), m_at(at)
-    {
-    }
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
         if (!object)
             return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IEnumFORMATETC) {
-            *object = this;
+        if (iid == IID_IUnknown || iid == InterfaceId) {
+            *object = static_cast<Interface*>(this);
             AddRef();
             return S_OK;
         }
@@ -137,6 +134,20 @@ public:
         if (left == 0)
             delete this;
         return left;
+    }
+
+protected:
+    virtual ~Counted() = default;
+
+private:
+    ULONG m_references = 1;
+};
+
+class FormatList final : public Counted<IEnumFORMATETC, IID_IEnumFORMATETC> {
+public:
+    explicit FormatList(std::vector<FORMATETC> formats, std::size_t at = 0)
+        : m_formats(std::move(formats)), m_at(at)
+    {
     }
     HRESULT Next(ULONG count, FORMATETC* records, ULONG* fetched) override
     {
@@ -166,37 +177,15 @@ public:
     }
 
 private:
-    ~FormatList() = default;
     std::vector<FORMATETC> m_formats;
     std::size_t m_at;
-    ULONG m_references = 1;
 };
 
 // The offered data: its formats from the first, the contents once fetched.
-class XdndData final : public IDataObject {
+class XdndData final : public Counted<IDataObject, IID_IDataObject> {
 public:
     XdndData(bool files, bool text) : m_files(files), m_text(text) {}
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDataObject) {
-            *object = this;
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override
     {
         if (!medium || QueryGetData(format) != S_OK)
@@ -262,10 +251,8 @@ public:
     bool fetchedText = false;
 
 private:
-    ~XdndData() = default;
     bool m_files;
     bool m_text;
-    ULONG m_references = 1;
 };
 
 // The drag that another client runs over one of our windows.

@@ -39,6 +39,17 @@ TouchState& touch()
     return *state;
 }
 
+// Frees a handle of the table; FALSE with ERROR_INVALID_HANDLE for a stale one.
+template <class Table> BOOL closeHandle(Table& table, const void* handle)
+{
+    std::lock_guard lock(touch().mutex);
+    if (table.erase(reinterpret_cast<std::uintptr_t>(handle)) == 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 std::vector<Contact>::iterator findContact(TouchState& t, DWORD id)
 {
     return std::find_if(t.contacts.begin(), t.contacts.end(), [id](const Contact& c) { return c.id == id; });
@@ -323,13 +334,7 @@ BOOL GetTouchInputInfo(HTOUCHINPUT input, UINT count, PTOUCHINPUT inputs, int si
 
 BOOL CloseTouchInputHandle(HTOUCHINPUT input)
 {
-    TouchState& t = touch();
-    std::lock_guard lock(t.mutex);
-    if (t.inputs.erase(reinterpret_cast<std::uintptr_t>(input)) == 0) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    return TRUE;
+    return closeHandle(touch().inputs, input);
 }
 
 BOOL GetGestureInfo(HGESTUREINFO gesture, PGESTUREINFO info)
@@ -347,13 +352,7 @@ BOOL GetGestureInfo(HGESTUREINFO gesture, PGESTUREINFO info)
 
 BOOL CloseGestureInfoHandle(HGESTUREINFO gesture)
 {
-    TouchState& t = touch();
-    std::lock_guard lock(t.mutex);
-    if (t.gestures.erase(reinterpret_cast<std::uintptr_t>(gesture)) == 0) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    return TRUE;
+    return closeHandle(touch().gestures, gesture);
 }
 
 } // namespace winapi
