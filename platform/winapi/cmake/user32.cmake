@@ -34,10 +34,14 @@ add_library(velmora_winapi_user32 STATIC
   src/user32/controls/EditText.cpp
   src/user32/controls/ScrollBars.cpp
   src/user32/controls/Static.cpp
+  src/user32/dialogs/DialogWindow.cpp
+  src/user32/dialogs/MessageBox.cpp
   src/user32/menus/Menu.cpp
   src/user32/menus/MenuBar.cpp
   src/user32/menus/MenuTemplates.cpp
   src/user32/menus/PopupMenu.cpp
+  src/user32/touch/Gestures.cpp
+  src/user32/touch/Touch.cpp
   src/gdi32/DeviceCaps.cpp
 )
 target_include_directories(velmora_winapi_user32 PUBLIC include PRIVATE src)
@@ -67,6 +71,12 @@ target_include_directories(winapi_paint_tests PRIVATE src)
 target_compile_definitions(winapi_paint_tests PRIVATE
   VELMORA_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/screenshots"
   VELMORA_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+
+# Touch frames and gestures from injected contacts, headless.
+velmora_add_test(winapi_touch_tests THREADS
+  SOURCES tests/TouchTests.cpp
+  LIBS velmora_winapi_user32)
+target_include_directories(winapi_touch_tests PRIVATE src)
 
 # The standard controls driven headless through the harness.
 velmora_add_test(winapi_controls_tests THREADS

@@ -2,10 +2,12 @@
 // SHELL32 and SHLWAPI stand-in on freedesktop conventions: delete to the trash or for
 // good, "open" via xdg-open or gio (never a shell), associated programs, the shell
 // allocator, special folders as XDG folders. Leaves out other file operations, the
-// shell namespace and shell links (declared only; they always fail).
+// shell namespace and shell links (declared only; they always fail). The folder
+// browser is comdlg32's.
 
 #include "winapi/base.h"
 #include "winapi/ole32/com.h"
+#include "winapi/user32/window.h"
 
 namespace winapi {
 
@@ -224,5 +226,55 @@ protected:
 
 // Sets *folder to null and returns E_NOTIMPL: there is no shell namespace.
 HRESULT SHGetDesktopFolder(IShellFolder** folder);
+
+// File drops (velmora_winapi_dragdrop). WM_DROPFILES (user32/window.h) carries
+// an HDROP: a global block holding a DROPFILES record (pt in the window's
+// client coordinates, fWide TRUE) and the names, double-NUL terminated.
+using HDROP = HANDLE;
+
+// Sets or clears WS_EX_ACCEPTFILES (and what tells other X clients).
+void DragAcceptFiles(HWND window, BOOL accept);
+// index 0xFFFFFFFF: the count; a null buffer: the name's length without the
+// NUL; else copies at most size - 1 units and terminates. 0 for a bad handle
+// or index.
+UINT DragQueryFileW(HDROP drop, UINT index, LPWSTR buffer, UINT size);
+// The drop's client point; non-zero when it lies in the client area.
+BOOL DragQueryPoint(HDROP drop, POINT* point);
+void DragFinish(HDROP drop);
+
+// Folder browsing (velmora_winapi_comdlg32): a modal "#32770" window with the
+// title, a path field, the current folder's sub folders, "Up", "Make New
+// Folder", OK and Cancel.
+using BFFCALLBACK = int (*)(HWND window, UINT message, LPARAM lParam, LPARAM data);
+
+struct BROWSEINFOW {
+    HWND hwndOwner;
+    LPCITEMIDLIST pidlRoot; // null: "/"
+    LPWSTR pszDisplayName;  // MAX_PATH units: the chosen folder's name
+    LPCWSTR lpszTitle;
+    UINT ulFlags;
+    BFFCALLBACK lpfn;
+    LPARAM lParam;
+    int iImage;
+};
+using LPBROWSEINFOW = BROWSEINFOW*;
+
+constexpr UINT BIF_RETURNONLYFSDIRS = 0x0001; // every folder here is one
+constexpr UINT BIF_STATUSTEXT = 0x0004;
+constexpr UINT BIF_EDITBOX = 0x0010;        // the path field is editable
+constexpr UINT BIF_NEWDIALOGSTYLE = 0x0040; // with "Make New Folder"
+constexpr UINT BIF_NONEWFOLDERBUTTON = 0x0200;
+
+// To the callback: wParam-less events with the dialog's window.
+constexpr UINT BFFM_INITIALIZED = 1; // lParam 0
+constexpr UINT BFFM_SELCHANGED = 2;  // lParam the selection's PIDL
+// To the dialog window.
+constexpr UINT BFFM_ENABLEOK = 0x0400 + 101;       // lParam TRUE or FALSE
+constexpr UINT BFFM_SETSELECTIONW = 0x0400 + 103;  // wParam TRUE: lParam a path; FALSE: a PIDL
+constexpr UINT BFFM_SETSTATUSTEXTW = 0x0400 + 104; // lParam the text
+
+// The chosen folder as a PIDL of the shell allocator (SHGetPathFromIDListW
+// gives its path), null on Cancel or when the choice is no folder.
+PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW info);
 
 } // namespace winapi

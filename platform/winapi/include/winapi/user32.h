@@ -8,7 +8,8 @@
 // (user32/draw.h), icons and cursors (user32/icons.h), module resources
 // (user32/resources.h), the "BUTTON", "STATIC" and "EDIT" controls and the
 // caret (user32/controls.h), window scroll bars (user32/scroll.h), menus
-// (user32/menu.h). Headless until a display backend joins it.
+// (user32/menu.h), the message box (user32/messagebox.h), touch and gestures
+// (user32/touch.h). Headless until a display backend joins it.
 // The test harness is winapi/test/Harness.h.
 
 #include "winapi/user32/clipboard.h"
@@ -19,7 +20,9 @@
 #include "winapi/user32/icons.h"
 #include "winapi/user32/input.h"
 #include "winapi/user32/menu.h"
+#include "winapi/user32/messagebox.h"
 #include "winapi/user32/paint.h"
 #include "winapi/user32/resources.h"
 #include "winapi/user32/scroll.h"
+#include "winapi/user32/touch.h"
 #include "winapi/user32/window.h"

@@ -1,6 +1,7 @@
 // The shell allocator, item ID lists and special folders.
 #include "base/Text.h"
 #include "files/FileSystem.h"
+#include "files/IdLists.h"
 #include "files/XdgFolders.h"
 #include "winapi/kernel32/files.h"
 #include "winapi/shell32.h"
@@ -52,21 +53,6 @@ ShellAllocator& shellAllocator()
 constexpr char itemTag[4] = {'V', 'L', 'F', '1'};
 constexpr std::size_t itemHeader = sizeof(USHORT) + sizeof itemTag;
 constexpr std::size_t longestPath = 4096;
-
-LPITEMIDLIST makeList(const std::string& path)
-{
-    const std::size_t item = itemHeader + path.size() + 1;
-    auto* bytes = static_cast<BYTE*>(shellAllocator().Alloc(item + sizeof(USHORT)));
-    if (!bytes)
-        return nullptr;
-    const auto count = static_cast<USHORT>(item);
-    const USHORT end = 0;
-    std::memcpy(bytes, &count, sizeof count);
-    std::memcpy(bytes + sizeof count, itemTag, sizeof itemTag);
-    std::memcpy(bytes + itemHeader, path.c_str(), path.size() + 1);
-    std::memcpy(bytes + item, &end, sizeof end);
-    return reinterpret_cast<LPITEMIDLIST>(bytes);
-}
 
 bool isFolder(const std::string& path)
 {
@@ -122,6 +108,25 @@ std::string specialFolder(int csidl, bool& known, Missing missing = Missing::Fai
 
 } // namespace
 
+namespace detail {
+
+LPITEMIDLIST folderIdList(const std::string& path)
+{
+    const std::size_t item = itemHeader + path.size() + 1;
+    auto* bytes = static_cast<BYTE*>(shellAllocator().Alloc(item + sizeof(USHORT)));
+    if (!bytes)
+        return nullptr;
+    const auto count = static_cast<USHORT>(item);
+    const USHORT end = 0;
+    std::memcpy(bytes, &count, sizeof count);
+    std::memcpy(bytes + sizeof count, itemTag, sizeof itemTag);
+    std::memcpy(bytes + itemHeader, path.c_str(), path.size() + 1);
+    std::memcpy(bytes + item, &end, sizeof end);
+    return reinterpret_cast<LPITEMIDLIST>(bytes);
+}
+
+} // namespace detail
+
 HRESULT SHGetMalloc(LPMALLOC* allocator)
 {
     if (!allocator)
@@ -142,7 +147,7 @@ HRESULT SHGetSpecialFolderLocation(HWND, int csidl, PIDLIST_ABSOLUTE* list)
         return E_INVALIDARG;
     if (folder.empty() || folder.size() > longestPath)
         return E_FAIL;
-    *list = makeList(folder);
+    *list = folderIdList(folder);
     return *list ? S_OK : E_OUTOFMEMORY;
 }
 

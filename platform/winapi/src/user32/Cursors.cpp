@@ -120,6 +120,16 @@ void doubleArrow(Drawing& d, POINT a, POINT b)
     head(b, a);
 }
 
+constexpr WORD kDragMoveCursor = 32752;
+constexpr WORD kDragCopyCursor = 32753;
+constexpr WORD kDragLinkCursor = 32754;
+
+void dragPage(Drawing& d)
+{
+    arrow(d);
+    d.polygon({{14, 17}, {28, 17}, {28, 29}, {14, 29}}, kWhite, kBlack);
+}
+
 struct CursorShape {
     WORD id;
     POINT hotspot;
@@ -208,6 +218,25 @@ const std::vector<CursorShape>& cursorShapes()
              SelectObject(d.dc, oldFont);
              DeleteObject(font);
          }},
+        // The drag cursors (private ids): the arrow over a page, with a "+" to
+        // copy and a bent arrow to link.
+        {kDragMoveCursor, {0, 0}, [](Drawing& d) { dragPage(d); }},
+        {kDragCopyCursor,
+         {0, 0},
+         [](Drawing& d) {
+             dragPage(d);
+             d.line({18, 23}, {25, 23}, kBlack);
+             d.line({21, 20}, {21, 27}, kBlack);
+         }},
+        {kDragLinkCursor,
+         {0, 0},
+         [](Drawing& d) {
+             dragPage(d);
+             d.line({17, 27}, {17, 22}, kBlack);
+             d.line({17, 22}, {24, 22}, kBlack);
+             d.line({24, 22}, {21, 19}, kBlack);
+             d.line({24, 22}, {21, 25}, kBlack);
+         }},
     };
     return shapes;
 }
@@ -287,6 +316,12 @@ std::map<WORD, HCURSOR>& cursors()
 }
 
 } // namespace
+
+HCURSOR dragCursor(DWORD effect)
+{
+    const WORD id = effect == 4 ? kDragLinkCursor : (effect == 1 ? kDragCopyCursor : kDragMoveCursor);
+    return LoadCursorW(nullptr, MAKEINTRESOURCEW(id));
+}
 
 WORD systemCursorId(HCURSOR cursor)
 {

@@ -1,6 +1,7 @@
 // DefWindowProcW: the default behaviours of every window.
 
 #include "user32/WindowManager.h"
+#include "user32/touch/Touch.h"
 #include "winapi/user32/paint.h"
 
 #include <algorithm>
@@ -248,6 +249,8 @@ using namespace detail;
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (LRESULT result = 0; defaultPaintMessage(window, message, wParam, lParam, result))
+        return result;
+    if (LRESULT result = 0; defaultTouchMessage(window, message, wParam, lParam, result))
         return result;
     switch (message) {
     case WM_NCCREATE: {

@@ -12,6 +12,7 @@
 #include "user32/DisplayProvider.h"
 #include "user32/MessageQueue.h"
 #include "user32/WindowManager.h"
+#include "user32/touch/Touch.h"
 
 #include <algorithm>
 #include <cctype>
@@ -150,6 +151,7 @@ Harness::~Harness()
     detail::setClock(nullptr);
     setFixedWallTime(nullptr);
     resetInputState();
+    forgetTouchContacts();
     t_queuedPointer.reset();
 }
 

@@ -39,6 +39,8 @@ std::shared_ptr<IconImage> scaledIcon(const IconImage& icon, int width, int heig
 // The system icon of an IDI_ value at 32 or 16 pixels (shared); null with
 // ERROR_RESOURCE_NAME_NOT_FOUND for others (Cursors.cpp).
 HICON systemIcon(LPCWSTR name, int size);
+// Our drag cursors of a drop effect: DROPEFFECT_COPY 1, MOVE 2, LINK 4 (shared).
+HCURSOR dragCursor(DWORD effect);
 // The IDC_ value of a system cursor handle, 0 for others (for a display backend).
 WORD systemCursorId(HCURSOR cursor);
 // A colour image from 32-bit pixels where `key` marks the transparent ones.

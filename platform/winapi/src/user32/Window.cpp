@@ -8,6 +8,7 @@
 #include "user32/WindowManager.h"
 #include "user32/controls/Control.h"
 #include "winapi/user32/menu.h"
+#include "winapi/user32/touch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -1032,6 +1033,14 @@ namespace {
         {"TrackMouseEvent", exportOf(&TrackMouseEvent)},
         {"SetLayeredWindowAttributes", exportOf(&SetLayeredWindowAttributes)},
         {"GetLayeredWindowAttributes", exportOf(&GetLayeredWindowAttributes)},
+        {"RegisterTouchWindow", exportOf(&RegisterTouchWindow)},
+        {"UnregisterTouchWindow", exportOf(&UnregisterTouchWindow)},
+        {"IsTouchWindow", exportOf(&IsTouchWindow)},
+        {"GetTouchInputInfo", exportOf(&GetTouchInputInfo)},
+        {"CloseTouchInputHandle", exportOf(&CloseTouchInputHandle)},
+        {"GetGestureInfo", exportOf(&GetGestureInfo)},
+        {"CloseGestureInfoHandle", exportOf(&CloseGestureInfoHandle)},
+        {"SetGestureConfig", exportOf(&SetGestureConfig)},
     };
     registerBuiltinModule("user32.dll", exports);
     return true;

@@ -2,9 +2,11 @@
 // pointer grab that follows the capture.
 
 #include "user32/WindowManager.h"
+#include "user32/touch/Touch.h"
 #include "x11/X11Backend.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -101,8 +103,55 @@ void Backend::captureChanged(HWND capture)
     grabPointer(t->xid, isMenuWindow(top));
 }
 
+namespace {
+
+ForeignHooks g_foreignHooks;
+
+} // namespace
+
+void setForeignHooks(ForeignHooks hooks)
+{
+    g_foreignHooks = hooks;
+}
+
+ForeignHooks foreignHooks()
+{
+    return g_foreignHooks;
+}
+
+// XInput 2.2 touch points to the touch stand-in's contacts.
+void Backend::handleTouch(XEvent& event)
+{
+    if (!XGetEventData(display, &event.xcookie))
+        return;
+    const auto* touch = static_cast<const XIDeviceEvent*>(event.xcookie.data);
+    const auto id = static_cast<DWORD>(touch->detail);
+    const POINT point{static_cast<LONG>(touch->root_x), static_cast<LONG>(touch->root_y)};
+    switch (event.xcookie.evtype) {
+    case XI_TouchBegin:
+        winapi::detail::touchContactDown(id, point);
+        break;
+    case XI_TouchUpdate:
+        winapi::detail::touchContactMove(id, point);
+        break;
+    case XI_TouchEnd:
+        winapi::detail::touchContactUp(id);
+        break;
+    default:
+        break;
+    }
+    XFreeEventData(display, &event.xcookie);
+}
+
 void Backend::handle(XEvent& event)
 {
+    if ((event.type == ClientMessage || event.type == SelectionNotify) && g_foreignHooks.event &&
+        g_foreignHooks.event(*this, event))
+        return;
+    if (event.type == GenericEvent && xiOpcode >= 0 && event.xcookie.extension == xiOpcode) {
+        handleTouch(event);
+        return;
+    }
     TopLevel* top = findX(event.xany.window);
     switch (event.type) {
     case KeyPress:

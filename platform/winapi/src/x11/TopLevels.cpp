@@ -88,6 +88,8 @@ TopLevel* Backend::ensure(HWND window)
     }
     byXid[top.xid] = window;
     TopLevel& made = tops[window] = top;
+    if (const ForeignHooks hooks = foreignHooks(); hooks.made)
+        hooks.made(*this, made);
     setHints(made);
     setTitle(made);
     setIcon(made);

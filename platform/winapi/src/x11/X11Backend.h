@@ -161,6 +161,7 @@ public:
 
     // --- Events.cpp ---
     void handle(XEvent& event);
+    void handleTouch(XEvent& event);
     void grabPointer(XWindow xid, bool keyboard);
     void ungrab();
     XWindow grabbed = 0;
@@ -194,6 +195,16 @@ private:
 
 // The installed backend of the calling thread, or null.
 std::shared_ptr<Backend> current();
+
+// Hooks of other areas (the XDND receiver): client messages and selection
+// notices the backend does not answer itself (true: taken), and each X window
+// made for a top-level window. Set on the GUI thread.
+struct ForeignHooks {
+    bool (*event)(Backend& backend, XEvent& event) = nullptr;
+    void (*made)(Backend& backend, TopLevel& top) = nullptr;
+};
+void setForeignHooks(ForeignHooks hooks);
+ForeignHooks foreignHooks();
 
 // --- Keys.cpp ---
 struct KeyCode {

@@ -80,6 +80,18 @@ void keyDown(int virtualKey, std::u16string characters);
 // characters it has no key for come as VK_PACKET-like records carrying them.
 void typeText(std::u16string_view text);
 
+// A file drop as from another program (velmora_winapi_dragdrop): WM_DROPFILES
+// posted to the window or its nearest ancestor accepting files, the point in
+// the window's client coordinates; false when none accepts files.
+bool dropFiles(HWND window, POINT client, const std::vector<std::u16string>& paths);
+
+// Touch contacts at screen points, routed to the window under the first
+// contact; the calls made before the thread next retrieves a message form
+// one frame. False when refused (a 17th contact, an unknown or repeated id).
+bool touchDown(DWORD id, int x, int y);
+bool touchMove(DWORD id, int x, int y);
+bool touchUp(DWORD id);
+
 // Windows by class (empty: any), text, id and thread (0: any), in z-order,
 // top-level windows and their descendants.
 struct WindowQuery {

@@ -1,6 +1,7 @@
 #include "user32/controls/Control.h"
 
 #include "user32/WindowManager.h"
+#include "user32/dialogs/DialogWindow.h"
 #include "user32/menus/Menu.h"
 
 #include <mutex>
@@ -106,6 +107,10 @@ void ensureControlClasses()
         registerSystemClass(wc);
         wc.lpfnWndProc = popupMenuProcedure;
         wc.lpszClassName = u"#32768";
+        registerSystemClass(wc);
+        wc.lpfnWndProc = dialogWindowProcedure;
+        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+        wc.lpszClassName = u"#32770";
         registerSystemClass(wc);
         setMenuHook(trackMenuBar);
         runClassRegistrars();
