@@ -11,6 +11,7 @@
 #include <wx/imaglist.h>
 #include <wx/richtext/richtextbuffer.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -101,10 +102,12 @@ TEST(CreditsLists, ModulePreviewsShowTheModulesOverTheGradient)
             // The frame pixel is gradient: (200, 200, 200) at the bottom.
             const int bottom = preview.GetHeight() - 1;
             EXPECT_NEAR(preview.GetRed(0, bottom), 200, 6);
+            // Something differs from the gradient of its row (the texts are
+            // white: they show where the gradient is grey).
             bool drawn = false;
             for (int y = 1; y < bottom && !drawn; ++y)
                 for (int x = 1; x < 127 && !drawn; ++x)
-                    drawn = preview.GetRed(x, y) < 150 || (preview.GetRed(x, y) != preview.GetBlue(x, y));
+                    drawn = std::abs(preview.GetRed(x, y) - preview.GetRed(0, y)) > 20;
             EXPECT_TRUE(drawn) << "module " << i << " left its preview blank";
         }
         // The list's documents stay as read: their pictures have no placeholder.
