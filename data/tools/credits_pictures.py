@@ -3,8 +3,9 @@
 
     credits_pictures.py draw <data folder>
         (re)draws in skins/default/ the 32 x 32 header icons of the wizard's
-        position, type and background pages and the 120 x 80 pictures of
-        the position and type choices; the results are committed.
+        pages, the 120 x 80 pictures of the position and type choices and
+        the screen frame of the page editors (a nine-patch with alpha); the
+        results are committed.
 
 Standard library only; the drawing primitives are those of pictures.py.
 """
@@ -103,7 +104,32 @@ def icon_background():
     return c
 
 
+def icon_edit():
+    c = Canvas(32, 32)
+    screen(c, 3, 5, 25, 27)
+    text_lines(c, 5, 8, 23, 24, 4)
+    c.polygon([(20, 28), (29, 13), (31, 15), (23, 29)], ORANGE)
+    c.polygon([(20, 28), (23, 29), (19, 31)], PAPER)
+    return c
+
+
+def overlay():
+    """The screen frame around a credits page: a nine-patch whose middle is
+    the transparent page window (16, 16, 16 and 62 pixels of frame)."""
+    c = Canvas(48, 96)
+    c.rounded_rect(0, 0, 48, 96, 8, DARK[:3] + (235,))
+    c.rounded_rect(4, 4, 44, 92 - 46, 5, SCREEN[:3] + (235,))
+    for y in range(16, 96 - 62):
+        for x in range(16, 48 - 16):
+            c.px[(y * 48 + x) * 4 + 3] = 0
+    c.rect(14, 96 - 40, 34, 96 - 34, GREY[:3] + (235,))
+    c.circle(24, 96 - 20, 6, GREY[:3] + (235,))
+    return c
+
+
 PICTURES = {
+    "32x32_creditswizard_editscrolling.png": icon_edit,
+    "creditsoverlay.png": overlay,
     "32x32_creditswizard_selectposition.png": icon_position,
     "32x32_creditswizard_selecttype.png": icon_type,
     "32x32_creditswizard_selectbackground.png": icon_background,
