@@ -9,6 +9,11 @@ wxBEGIN_EVENT_TABLE(CClickableStaticBitmap, wxStaticBitmap) EVT_LEFT_DOWN(CClick
 
         CClickableStaticBitmap::~CClickableStaticBitmap() = default;
 
+const wxClassInfo* CClickableStaticBitmap::registered()
+{
+    return wxCLASSINFO(CClickableStaticBitmap);
+}
+
 void CClickableStaticBitmap::onLeftDown(wxMouseEvent& event)
 {
     event.Skip();

@@ -56,7 +56,7 @@ CSelectPositionPage::CSelectPositionPage(common::dialog::wx::CWizard* wizard)
     : CXrcHelpWizardPage(wizard, "halv.CCreditsWizard.SelectPosition", "halv_CCreditsWizard_CSelectTypePage")
 {
     // The resources create the pictures by this class's name.
-    wxCLASSINFO(CClickableStaticBitmap);
+    CClickableStaticBitmap::registered();
     if (!initControls(localized("halv.CCreditsWizard.SelectPosition.firsttitle", "Select position"),
                       localized("halv.CCreditsWizard.SelectPosition.seconddtitle",
                                 "Please select one of the positions for your credits."),
@@ -102,7 +102,7 @@ bool CSelectPositionPage::isEndSelected() const
 CSelectTypePage::CSelectTypePage(common::dialog::wx::CWizard* wizard)
     : CXrcHelpWizardPage(wizard, "halv.CCreditsWizard.SelectType", "halv_CCreditsWizard_CSelectTypePage")
 {
-    wxCLASSINFO(CClickableStaticBitmap);
+    CClickableStaticBitmap::registered();
     if (!initControls(localized("halv.CCreditsWizard.CSelectTypePage.firsttitle", "Select type"),
                       localized("halv.CCreditsWizard.CSelectTypePage.seconddtitle",
                                 "Please select one of the types for your credits."),

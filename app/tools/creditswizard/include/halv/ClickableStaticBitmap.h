@@ -14,6 +14,9 @@ public:
     CClickableStaticBitmap() = default;
     ~CClickableStaticBitmap() override;
 
+    // The class as the resources find it by name; a call links it in.
+    static const wxClassInfo* registered();
+
 private:
     void onLeftDown(wxMouseEvent& event);
 

@@ -5,6 +5,7 @@
 // screen frame over the credits background) and the scrolling page (one
 // tall page scrolling through the screen). GUI thread.
 
+#include "halv/CreditsWizardImagePreviewListener.h"
 #include "halv/CreditsWizardPages.h"
 #include "halv/EditorPainter.h"
 
@@ -32,15 +33,6 @@ namespace halv {
 
 class CCreditsWizardEditModulesList;
 class CCreditsWizardEditPagesList;
-
-// Pictures of the show for the page editors' previews; the main frame.
-class ICreditsWizardImagePreviewListener {
-public:
-    virtual ~ICreditsWizardImagePreviewListener() = default;
-    virtual double getShowLength() = 0;
-    // The show's picture at the time; null for none.
-    virtual std::unique_ptr<wxBitmap> renderPreviewImage(double time) = 0;
-};
 
 namespace creditswizard {
 
