@@ -319,7 +319,9 @@ void CEditFadingPage::onModuleSelected(wxListEvent&)
         }
     }
     m_editor->renderToBitmap(graphics::components::makeFastFadeTransition().get());
-    const orvo::P<graphics::CGraphicDocument> document = m_editor->getDocument();
+    // The shown page (the editor takes it over once its fade has run).
+    const orvo::P<graphics::CGraphicDocument> document =
+        m_currentPage ? m_currentPage : m_editor->getDocument();
     if (document) {
         document->clear();
         document->addElementsFrom(*copy);
