@@ -99,6 +99,21 @@ CCreditsWizardResult* creditsOf(CDynamicRowListBoxRowItem* item)
     return entry ? entry->peekCredits() : nullptr;
 }
 
+// The longest entry the track list keeps.
+constexpr double kMaxCreditsDuration = 300;
+
+void showCreditsShortened(wxWindow* parent, double length)
+{
+    wxString message = projectdialogs::localized("halv.CSlideshowHalvernFrame.creditsitemshortened.message",
+                                                 "Your creditsduration were changed automatically to the "
+                                                 "maximal possible length of %LENGTH% seconds.");
+    message.Replace("%LENGTH%", wxString::Format("%g", length));
+    wxMessageBox(message,
+                 projectdialogs::localized("halv.CSlideshowHalvernFrame.creditsitemshortened.title",
+                                           "Credits duration changed"),
+                 wxOK | wxICON_INFORMATION, parent);
+}
+
 } // namespace
 
 void CSlideshowHalvernFrame::editSelectedItem()
@@ -283,6 +298,33 @@ void CSlideshowHalvernFrame::onDeleteButton()
     clampPositionToDuration(true);
 }
 
+bool CSlideshowHalvernFrame::runCreditsWizard(CCreditsWizardResult* begin, CCreditsWizardResult* end,
+                                              CCreditsWizardResult* result, bool editMode)
+{
+    auto* wizard = new CCreditsWizard(this, this);
+    m_creditsWizard = wizard;
+    bool finished = false;
+    try {
+        finished = wizard->run(begin, end, result, editMode);
+    } catch (...) {
+        m_creditsWizard = nullptr;
+        wizard->Destroy();
+        throw;
+    }
+    m_creditsWizard = nullptr;
+    wizard->Destroy();
+    return finished;
+}
+
+void CSlideshowHalvernFrame::limitCreditsDuration(CCreditsWizardResult& result)
+{
+    // The entry could not keep more: the description must say the same.
+    if (result.getDuration() > kMaxCreditsDuration) {
+        result.setDuration(kMaxCreditsDuration);
+        showCreditsShortened(this, kMaxCreditsDuration);
+    }
+}
+
 CDynamicRowListBoxRowItem* CSlideshowHalvernFrame::firstCreditsEntry(std::int32_t position) const
 {
     const CSlideshowTrackListBox::CreditsList entries = m_trackList->getCreditsWithPosition(position);
@@ -301,19 +343,7 @@ bool CSlideshowHalvernFrame::addCredits()
     const orvo::P<CCreditsWizardResult> end = creditsOf(firstCreditsEntry(CCreditsWizardResult::kEnd));
     const orvo::P<CCreditsWizardResult> result = CCreditsWizardResult::create();
     result->setPosition(CCreditsWizardResult::kBegin);
-    auto* wizard = new CCreditsWizard(this, this);
-    m_creditsWizard = wizard;
-    bool finished = false;
-    try {
-        finished = wizard->run(begin.get(), end.get(), result.get());
-    } catch (...) {
-        m_creditsWizard = nullptr;
-        wizard->Destroy();
-        throw;
-    }
-    m_creditsWizard = nullptr;
-    wizard->Destroy();
-    if (!finished) {
+    if (!runCreditsWizard(begin.get(), end.get(), result.get(), false)) {
         return false;
     }
     if (CDynamicRowListBoxRowItem* former = firstCreditsEntry(result->getPosition());
@@ -321,6 +351,7 @@ bool CSlideshowHalvernFrame::addCredits()
                    result->getPosition() == CCreditsWizardResult::kEnd)) {
         m_trackList->removeItem(former);
     }
+    limitCreditsDuration(*result);
     if (result->isTransparent()) {
         const double free = m_trackList->getCreditsFreeLength();
         const CCreditsWizardResult* other = result->getPosition() == CCreditsWizardResult::kBegin ? end.get()
@@ -331,15 +362,7 @@ bool CSlideshowHalvernFrame::addCredits()
             std::trunc(other && other->isTransparent() ? free - other->getDuration() : free);
         if (std::abs(available) >= 0.0001 && result->getDuration() > available) {
             result->setDuration(available);
-            wxString message = projectdialogs::localized(
-                "halv.CSlideshowHalvernFrame.creditsitemshortened.message",
-                "Your creditsduration were changed automatically to the maximal possible length of %LENGTH% "
-                "seconds.");
-            message.Replace("%LENGTH%", wxString::Format("%g", available));
-            wxMessageBox(message,
-                         projectdialogs::localized("halv.CSlideshowHalvernFrame.creditsitemshortened.title",
-                                                   "Credits duration changed"),
-                         wxOK | wxICON_INFORMATION, this);
+            showCreditsShortened(this, available);
         } else if (std::abs(available) < 0.0001) {
             if (std::abs(result->getDuration()) < 0.0001) {
                 wxMessageBox(
@@ -377,24 +400,13 @@ bool CSlideshowHalvernFrame::editCredits(CDynamicRowListBoxRowItem* entry)
         atEnd ? positionResult(CCreditsWizardResult::kBegin) : orvo::P<CCreditsWizardResult>(credits);
     const orvo::P<CCreditsWizardResult> end =
         atEnd ? orvo::P<CCreditsWizardResult>(credits) : positionResult(CCreditsWizardResult::kEnd);
-    auto* wizard = new CCreditsWizard(this, this);
-    m_creditsWizard = wizard;
-    bool finished = false;
-    try {
-        finished = wizard->run(begin.get(), end.get(), copy.get(), true);
-    } catch (...) {
-        m_creditsWizard = nullptr;
-        wizard->Destroy();
-        throw;
-    }
-    m_creditsWizard = nullptr;
-    wizard->Destroy();
-    if (!finished) {
+    if (!runCreditsWizard(begin.get(), end.get(), copy.get(), true)) {
         return false;
     }
     if (CDynamicRowListBoxRowItem* former = firstCreditsEntry(copy->getPosition())) {
         m_trackList->removeItem(former);
     }
+    limitCreditsDuration(*copy);
     m_trackList->insertItemAt(copy.get(), copy->getDuration());
     setModified();
     return true;

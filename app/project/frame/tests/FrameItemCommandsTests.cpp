@@ -782,6 +782,25 @@ TEST_F(FrameItemCommands, TransparentCreditsFitTheShow)
     EXPECT_DOUBLE_EQ(begin->getDuration(), std::trunc(free));
 }
 
+TEST_F(FrameItemCommands, CreditsBeyondTheEntryLimitAreCutTo300Seconds)
+{
+    addPictures(1);
+    testsupport::ModalAnswers answers;
+    projecttest::DriveWhenModal<halv::CCreditsWizard> drive([](halv::CCreditsWizard* wizard) {
+        finishCredits(wizard,
+                      {.end = true, .background = "UseColorBackgroundRadioButton", .duration = "400"});
+    });
+    ASSERT_TRUE(m_frame->addCredits());
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].caption, "Credits duration changed");
+    EXPECT_NE(answers.shown()[0].message.Find("300"), wxNOT_FOUND);
+    const auto entries = list()->getCreditsWithPosition(1);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_DOUBLE_EQ(creditsAt(m_frame, 1)->getDuration(), 300);
+    auto* entry = orvo::dynamicCast<halv::CTrackListBoxCreditsItem>(entries.front().get());
+    EXPECT_NEAR(entry->getEnd() - entry->getStart(), 300, 1e-6);
+}
+
 TEST_F(FrameItemCommands, EditingACreditsEntryReplacesItOnOk)
 {
     addPictures(2);

@@ -20,15 +20,9 @@ namespace {
 constexpr int kThumbnailWidth = 128;
 constexpr int kRenderWidth = 512;
 
-double aspectValue()
-{
-    const double aspect = getApp()->getAspectRatioValue();
-    return aspect > 0 ? aspect : 16.0 / 9.0;
-}
-
 int thumbnailHeight()
 {
-    return std::max(3, int(kThumbnailWidth / aspectValue()));
+    return std::max(3, int(kThumbnailWidth / creditsPageAspect()));
 }
 
 wxString localized(const char* key, const char* english)
@@ -40,7 +34,7 @@ wxString localized(const char* key, const char* english)
 // quality; transparent where nothing drew.
 wxImage renderPage(graphics::CGraphicContainer* page, int width, int height)
 {
-    const double aspect = aspectValue();
+    const double aspect = creditsPageAspect();
     const std::unique_ptr<wxBitmap> drawn = graphics::renderToBitmap(
         kRenderWidth, int(kRenderWidth / aspect), graphics::CDoubleRect(0, 0, 100, 100 / aspect), page,
         nullptr, true, graphics::CDoublePoint(0, 0), graphics::CPaintContext::kUnitModePixels);
@@ -78,6 +72,12 @@ wxBitmap placeholderBitmap()
 }
 
 } // namespace
+
+double creditsPageAspect()
+{
+    const double aspect = getApp()->getAspectRatioValue();
+    return aspect > 0 ? aspect : 16.0 / 9.0;
+}
 
 CCreditsWizardEditModulesList::CCreditsWizardEditModulesList(wxWindow* parent, wxWindowID id,
                                                              std::int32_t type)

@@ -44,12 +44,6 @@ namespace {
 const wxRect kFrameGrowth(16, 16, 16, 62);
 const graphics::CScaleMargins kFrameMargins(20, 20, 20, 64);
 
-double aspectValue()
-{
-    const double aspect = getApp()->getAspectRatioValue();
-    return aspect > 0 ? aspect : 16.0 / 9.0;
-}
-
 wxSizer* sizerOf(wxWindow* panel)
 {
     if (!panel->GetSizer()) {
@@ -69,6 +63,16 @@ double durationFromText(const wxString& text)
     } catch (const orvo::CParseError&) {
         return 30;
     }
+}
+
+graphics::components::CEditor* createPageEditor(wxWindow* panel)
+{
+    auto* editor = new graphics::components::CEditor(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
+    const orvo::P<CSkinManager>& skin = getSkinManager();
+    editor->setBackground(graphics::CGradient(skin->getColour(kSkinEditorGradientFrom),
+                                              skin->getColour(kSkinEditorGradientTo), 1));
+    editor->setScrollBarMode(2);
+    return editor;
 }
 
 void paintScreenFrame(wxDC& dc, const wxRect& frame)
@@ -97,11 +101,7 @@ CEditFadingPage::CEditFadingPage(common::dialog::wx::CWizard* wizard,
     }
     m_duration = control<wxTextCtrl>(this, "DurationTextField");
     wxPanel* editorPanel = control<wxPanel>(this, "EditorPanel");
-    m_editor = new graphics::components::CEditor(editorPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
-    const orvo::P<CSkinManager>& skin = getSkinManager();
-    m_editor->setBackground(graphics::CGradient(skin->getColour(kSkinEditorGradientFrom),
-                                                skin->getColour(kSkinEditorGradientTo), 1));
-    m_editor->setScrollBarMode(2);
+    m_editor = createPageEditor(editorPanel);
     const orvo::P<graphics::CGraphicDocument> empty = graphics::CGraphicDocument::create();
     empty->setContentBox(pageRect());
     m_editor->setDocument(empty.get());
@@ -162,7 +162,7 @@ CEditFadingPage::~CEditFadingPage()
 
 graphics::CDoubleRect CEditFadingPage::pageRect() const
 {
-    return graphics::CDoubleRect(0, 0, 100, 100 / aspectValue());
+    return graphics::CDoubleRect(0, 0, 100, 100 / creditsPageAspect());
 }
 
 bool CEditFadingPage::ProcessEvent(wxEvent& event)
@@ -251,7 +251,7 @@ void CEditFadingPage::showPage(graphics::CGraphicDocument* page)
     }
     m_showing = false;
     m_editor->removeLayer(m_backgroundContainer.get());
-    const double height = 100 / aspectValue();
+    const double height = 100 / creditsPageAspect();
     const orvo::P<graphics::CGraphicElement> element = graphics::CGraphicImage::create();
     element->setSize(graphics::CDoubleSize(100, height));
     element->setTopLeft(graphics::CDoublePoint(0, 0));
@@ -272,7 +272,7 @@ void CEditFadingPage::showPage(graphics::CGraphicDocument* page)
 
 std::unique_ptr<wxBitmap> CEditFadingPage::pageBackground(const CCreditsWizardResult& description) const
 {
-    const double aspect = aspectValue();
+    const double aspect = creditsPageAspect();
     if (description.getBackgroundType() != CCreditsWizardResult::kTransparent) {
         return createBackgroundBitmap(description.getBackgroundType(), aspect,
                                       description.getBackgroundImage().GetFullPath(),
@@ -351,6 +351,11 @@ void CEditFadingPage::onDocumentChanged(graphics::components::CNotifyEvent&)
 }
 
 void CEditFadingPage::onThumbnailTimer(wxTimerEvent&)
+{
+    refreshStaleThumbnail();
+}
+
+void CEditFadingPage::refreshStaleThumbnail()
 {
     if (m_currentPage && m_pageModified) {
         m_pagesList->updatePage(m_currentPage.get());

@@ -37,12 +37,6 @@ constexpr double kNoTop = 1e11;
 // Rows of full opacity at the outer edge of each band.
 constexpr int kBandSolidRows = 30;
 
-double aspectValue()
-{
-    const double aspect = getApp()->getAspectRatioValue();
-    return aspect > 0 ? aspect : 16.0 / 9.0;
-}
-
 // A band of the colour whose alpha row i takes from `alphaOf`.
 wxBitmap band(int width, int height, const wxColour& colour, const std::function<int(int)>& alphaOf)
 {
@@ -75,11 +69,7 @@ CEditScrollingPage::CEditScrollingPage(common::dialog::wx::CWizard* wizard,
     }
     m_duration = control<wxTextCtrl>(this, "DurationTextField");
     wxPanel* editorPanel = control<wxPanel>(this, "EditorPanel");
-    m_editor = new graphics::components::CEditor(editorPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
-    const orvo::P<CSkinManager>& skin = getSkinManager();
-    m_editor->setBackground(graphics::CGradient(skin->getColour(kSkinEditorGradientFrom),
-                                                skin->getColour(kSkinEditorGradientTo), 1));
-    m_editor->setScrollBarMode(2);
+    m_editor = createPageEditor(editorPanel);
     m_editor->getModifiedHub()->connect(this, &CEditScrollingPage::onDocumentModified);
     m_editor->getScrollHub()->connect(this, &CEditScrollingPage::onViewScrolled);
     m_backgroundPainter = CEditorPainter::create(this, -1);
@@ -238,7 +228,7 @@ void CEditScrollingPage::relayout(bool showPart, bool showTop)
     graphics::CPaintContext context(nullptr, document.get());
     m_editor->getViewParams(context);
     const double screen = graphics::CTransformMatrix::transformSize(
-                              context.matrix, graphics::CDoubleSize(0, 100 / aspectValue()))
+                              context.matrix, graphics::CDoubleSize(0, 100 / creditsPageAspect()))
                               .height;
     const int t = int(screen);
     const wxRect area(int(context.visibleRect.x), int(context.visibleRect.y), int(context.visibleRect.width),
@@ -248,7 +238,7 @@ void CEditScrollingPage::relayout(bool showPart, bool showTop)
     double u =
         std::abs(graphics::CTransformMatrix::transformSize(inverse, graphics::CDoubleSize(0, p)).height);
     if (!std::isfinite(u)) {
-        u = 100 / aspectValue();
+        u = 100 / creditsPageAspect();
     }
     m_spacer->setSize(graphics::CDoubleSize(100, 2 * u + bottom));
     m_spacer->setTopLeft(graphics::CDoublePoint(0, -u));
@@ -313,7 +303,7 @@ wxBitmap CEditScrollingPage::scaledToScreen(const wxBitmap& picture,
 
 double CEditScrollingPage::transparentPreviewTime(const graphics::CPaintContext& context) const
 {
-    const double aspect = aspectValue();
+    const double aspect = creditsPageAspect();
     const double length = m_previewListener ? m_previewListener->getShowLength() : 0;
     const double duration = durationFromText(m_duration->GetValue());
     const graphics::CDoubleSize screen =
@@ -336,7 +326,7 @@ double CEditScrollingPage::transparentPreviewTime(const graphics::CPaintContext&
 void CEditScrollingPage::paintEditorLayer(std::int32_t painterId, graphics::components::IView*,
                                           graphics::CPaintContext& context)
 {
-    const double aspect = aspectValue();
+    const double aspect = creditsPageAspect();
     const graphics::CDoubleSize screen =
         graphics::CTransformMatrix::transformSize(context.matrix, graphics::CDoubleSize(100, 100 / aspect));
     const int sw = int(screen.width);

@@ -10,11 +10,13 @@
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
+#include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -122,10 +124,16 @@ TEST(CreditsWizardEditPages, TemplatesAskOnlyAfterAnEdit)
     EXPECT_EQ(page->getCurrentPage()->getElementCount(), modules->getModuleDocument(1)->getElementCount());
     EXPECT_FALSE(page->getPagesList()->isPageModified(0));
 
-    // The thumbnail follows the edit at the next tick.
+    // The thumbnail follows an edit at the next tick, once.
+    wxImageList* images = page->getPagesList()->GetImageList(wxIMAGE_LIST_NORMAL);
+    const wxImage before = images->GetBitmap(0).ConvertToImage();
+    page->getCurrentPage()->clear();
     page->getEditor()->fireModifiedHub();
-    wxTimerEvent tick;
-    page->onThumbnailTimer(tick);
+    page->refreshStaleThumbnail();
+    const wxImage after = images->GetBitmap(0).ConvertToImage();
+    EXPECT_NE(0, std::memcmp(before.GetData(), after.GetData(),
+                             std::size_t(before.GetWidth()) * before.GetHeight() * 3))
+        << "the emptied page's thumbnail";
 }
 
 TEST(CreditsWizardEditPages, TransparentBackgroundsAreTheShowAtThePagesTimes)

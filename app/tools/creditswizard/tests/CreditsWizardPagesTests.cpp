@@ -186,10 +186,12 @@ TEST(CreditsWizardPages, BackgroundKindsStoreAndLoad)
         page->storeToResult(stored.get());
         EXPECT_EQ(stored->getBackgroundType(), c.kind);
         EXPECT_EQ(stored->isFadeInOut(), c.fade) << "kept even where the box is disabled";
-        if (c.kind == 1 || c.kind == 2)
+        if (c.kind == 1 || c.kind == 2) {
             EXPECT_EQ(stored->getColour(), blue);
-        if (c.kind == 0 || c.kind == 2)
+        }
+        if (c.kind == 0 || c.kind == 2) {
             EXPECT_EQ(stored->getBackgroundImage().GetFullPath(), picture.GetFullPath());
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/listctrl.h>
 #include <wx/modalhook.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
@@ -85,6 +86,16 @@ void back(CCreditsWizard* wizard)
     press(wizard->getBackButton());
 }
 
+void activate(wxListView* list, long row)
+{
+    list->Select(row);
+    wxListEvent event(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
+    event.SetEventObject(list);
+    event.m_itemIndex = row;
+    list->GetParent()->GetEventHandler()->ProcessEvent(event);
+    testsupport::letToolkitWork(5);
+}
+
 void check(wxWindow* page, const char* radio)
 {
     auto* button = dynamic_cast<wxRadioButton*>(page->FindWindow(radio));
@@ -143,6 +154,7 @@ TEST(CreditsWizard, ChoosingTheEndLoadsTheEndCreditsAndFinishStoresThem)
     const orvo::P<CCreditsWizardResult> result = CCreditsWizardResult::create();
     const Outcome run = runWizard(nullptr, end.get(), result.get(), false, [&](CCreditsWizard* wizard) {
         EXPECT_EQ(wizard->GetCurrentPage(), wizard->getPositionPage());
+        testsupport::saveWindowGrab(wizard, "credits_wizard_position.png");
         check(wizard->getPositionPage(), "EndRadioButton");
         next(wizard);
         ASSERT_EQ(wizard->GetCurrentPage(), wizard->getTypePage());
@@ -160,10 +172,13 @@ TEST(CreditsWizard, ChoosingTheEndLoadsTheEndCreditsAndFinishStoresThem)
         testsupport::letToolkitWork(2);
         EXPECT_EQ(wizard->getBackgroundPage()->getSelectedKind(), 1);
         EXPECT_EQ(wizard->getBackgroundPage()->getColour(), wxColour(20, 40, 160));
+        testsupport::saveWindowGrab(wizard, "credits_wizard_background.png");
         next(wizard);
         ASSERT_EQ(wizard->GetCurrentPage(), wizard->getFadingPage());
         EXPECT_EQ(wizard->getNextButton()->GetLabel(), "&Create");
         EXPECT_EQ(wizard->getFadingPage()->getPagesList()->getPageCount(), 2);
+        activate(wizard->getFadingPage()->getModulesList(), 0);
+        testsupport::saveWindowGrab(wizard, "credits_wizard_fading.png");
         dynamic_cast<wxTextCtrl*>(wizard->getFadingPage()->FindWindow("DurationTextField"))
             ->ChangeValue("7,8");
         next(wizard);
@@ -193,6 +208,9 @@ TEST(CreditsWizard, TheTypeLeadsToItsEditorAndAMissingPictureKeepsTheBackgroundP
         next(wizard);
         next(wizard);
         EXPECT_EQ(wizard->GetCurrentPage(), wizard->getScrollingPage());
+        wizard->getScrollingPage()->insertTemplate(0, false);
+        wizard->getScrollingPage()->insertTemplate(1, true);
+        testsupport::saveWindowGrab(wizard, "credits_wizard_scrolling.png");
         back(wizard);
         check(wizard->getBackgroundPage(), "UseBackgroundImageRadioButton");
         testsupport::ModalAnswers answers;
@@ -217,6 +235,7 @@ TEST(CreditsWizard, EditModeOpensTheEditorOfTheType)
         EXPECT_EQ(wizard->getNextButton()->GetLabel(), "Ok");
         EXPECT_FALSE(wizard->getFadingPage()->FindWindow("DurationTextField")->IsShown());
         EXPECT_FALSE(wizard->getFadingPage()->FindWindow("m_staticText156")->IsShown());
+        testsupport::saveWindowGrab(wizard, "credits_wizard_edit.png");
         wizard->getFadingPage()->addNewPage();
         next(wizard);
     });

@@ -71,6 +71,7 @@ namespace halv {
 
 class CBitrateCalculatorResult;
 class CCreditsWizard;
+class CCreditsWizardResult;
 class CFileCollector;
 class CEncodeWizard;
 class CHalvernApp;
@@ -194,6 +195,11 @@ public:
     virtual std::unique_ptr<wxBitmap> renderCreditsPreview(double time);
     // The track list's first credits entry of the position; null for none.
     CDynamicRowListBoxRowItem* firstCreditsEntry(std::int32_t position) const;
+    // Runs a new wizard while the frame hands it its events first.
+    bool runCreditsWizard(CCreditsWizardResult* begin, CCreditsWizardResult* end,
+                          CCreditsWizardResult* result, bool editMode);
+    // More than 300 s becomes 300 s, with the message of a shortened entry.
+    void limitCreditsDuration(CCreditsWizardResult& result);
     // Adds files at the time; -1 at the end.
     virtual void addFiles(double time);
     // One file from the file-add worker; true when it was taken.

@@ -22,6 +22,9 @@ class CGraphicDocument;
 
 namespace halv {
 
+// The show's aspect for credits pages (100 units wide, 100 / aspect high).
+double creditsPageAspect();
+
 class CCreditsWizardEditModulesList : public graphics::components::CIconListView {
 public:
     enum { kScrollingId = 6490, kFadingId = 6491 };

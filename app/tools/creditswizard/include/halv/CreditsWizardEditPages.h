@@ -40,6 +40,9 @@ namespace creditswizard {
 // it is no number.
 double durationFromText(const wxString& text);
 
+// The page editors' editor in the panel: the skin gradient, both bars.
+graphics::components::CEditor* createPageEditor(wxWindow* panel);
+
 // Paints "creditsoverlay.png" as the screen frame around the page's pixel
 // rectangle.
 void paintScreenFrame(wxDC& dc, const wxRect& frame);
@@ -74,14 +77,15 @@ public:
     graphics::CGraphicDocument* getCurrentPage() const { return m_currentPage.get(); }
     graphics::CGraphicDocument* getBackgroundContainer() const { return m_backgroundContainer.get(); }
     const wxBitmap* getBackgroundBitmap() const { return m_backgroundBitmap.get(); }
-    // The timer's work, callable directly.
-    void onThumbnailTimer(wxTimerEvent& event);
+    // The timer's work: the shown page's thumbnail after an edit.
+    void refreshStaleThumbnail();
 
 private:
     graphics::CDoubleRect pageRect() const;
     void onModuleSelected(wxListEvent& event);
     void onDeletePage(wxCommandEvent& event);
     void onDocumentChanged(graphics::components::CNotifyEvent& event);
+    void onThumbnailTimer(wxTimerEvent& event);
 
     ICreditsWizardImagePreviewListener* m_previewListener;
     graphics::components::CEditor* m_editor = nullptr;
