@@ -346,11 +346,6 @@ bool CSlideshowHalvernFrame::addCredits()
     if (!runCreditsWizard(begin.get(), end.get(), result.get(), false)) {
         return false;
     }
-    if (CDynamicRowListBoxRowItem* former = firstCreditsEntry(result->getPosition());
-        former && (result->getPosition() == CCreditsWizardResult::kBegin ||
-                   result->getPosition() == CCreditsWizardResult::kEnd)) {
-        m_trackList->removeItem(former);
-    }
     limitCreditsDuration(*result);
     if (result->isTransparent()) {
         const double free = m_trackList->getCreditsFreeLength();
@@ -376,6 +371,12 @@ bool CSlideshowHalvernFrame::addCredits()
             // No show to lie over.
             result->setBackgroundColour(*wxBLACK);
         }
+    }
+    // Only credits that are added replace the former ones: a refusal keeps them.
+    if (CDynamicRowListBoxRowItem* former = firstCreditsEntry(result->getPosition());
+        former && (result->getPosition() == CCreditsWizardResult::kBegin ||
+                   result->getPosition() == CCreditsWizardResult::kEnd)) {
+        m_trackList->removeItem(former);
     }
     m_trackList->insertItemAt(result.get(), result->getDuration());
     return true;
