@@ -763,6 +763,14 @@ TEST_F(FrameItemCommands, TransparentCreditsFitTheShow)
         ASSERT_NE(begin, nullptr);
         EXPECT_EQ(begin->getBackgroundType(), halv::CCreditsWizardResult::kSingleColour);
         EXPECT_EQ(begin->getColour(), *wxBLACK);
+    }
+    {
+        // A refusal keeps the credits there were.
+        testsupport::ModalAnswers answers;
+        projecttest::DriveWhenModal<halv::CCreditsWizard> drive(
+            [](halv::CCreditsWizard* wizard) { finishCredits(wizard, {.duration = "0"}); });
+        EXPECT_FALSE(m_frame->addCredits());
+        ASSERT_EQ(list()->getCreditsWithPosition(0).size(), 1u);
         list()->removeItem(list()->getCreditsWithPosition(0).front().get());
     }
     addPictures(2);
