@@ -238,8 +238,7 @@ bool CSlideshowHalvernFrame::ProcessEvent(wxEvent& event)
     } else if (id == kGraphicsAdapterFailedId && type == wxEVT_NULL) {
         onGraphicsAdapterFailed();
     }
-    if (m_creditsWizard &&
-        m_eventForwarder->forward(event, m_creditsWizard)) {
+    if (m_creditsWizard && m_eventForwarder->forward(event, m_creditsWizard)) {
         return true;
     }
     if (m_editorPanel && m_eventForwarder->forward(event, m_editorPanel->getEditor())) {

@@ -2,6 +2,7 @@
 // store, templates, backgrounds and the scrolling page's layout.
 
 #include "graphics/GraphicContainer.h"
+#include "graphics/GraphicImage.h"
 #include "graphics/GraphicText.h"
 #include "graphics/components/Editor.h"
 #include "halv/CreditsWizardEditModulesList.h"
@@ -127,13 +128,17 @@ TEST(CreditsWizardEditPages, TemplatesAskOnlyAfterAnEdit)
     // The thumbnail follows an edit at the next tick, once.
     wxImageList* images = page->getPagesList()->GetImageList(wxIMAGE_LIST_NORMAL);
     const wxImage before = images->GetBitmap(0).ConvertToImage();
-    page->getCurrentPage()->clear();
+    const orvo::P<graphics::CGraphicElement> dark = graphics::CGraphicImage::create();
+    orvo::checkedCast<graphics::CGraphicImage>(dark.get())->setBitmap(wxBitmap(wxImage(100, 100)));
+    dark->setSize(graphics::CDoubleSize(100, 50));
+    dark->setTopLeft(graphics::CDoublePoint(0, 0));
+    page->getCurrentPage()->addElement(dark);
     page->getEditor()->fireModifiedHub();
     page->refreshStaleThumbnail();
     const wxImage after = images->GetBitmap(0).ConvertToImage();
     EXPECT_NE(0, std::memcmp(before.GetData(), after.GetData(),
                              std::size_t(before.GetWidth()) * before.GetHeight() * 3))
-        << "the emptied page's thumbnail";
+        << "the edited page's thumbnail";
 }
 
 TEST(CreditsWizardEditPages, TransparentBackgroundsAreTheShowAtThePagesTimes)
