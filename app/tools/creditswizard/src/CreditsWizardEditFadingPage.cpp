@@ -75,6 +75,19 @@ graphics::components::CEditor* createPageEditor(wxWindow* panel)
     return editor;
 }
 
+void bindNewElementCommands(wxWindow* page, graphics::components::CEditor* editor)
+{
+    page->Bind(
+        wxEVT_BUTTON, [editor](wxCommandEvent&) { editor->addText(-1, -1, true, wxString()); },
+        kNewTextCommand);
+    page->Bind(
+        wxEVT_BUTTON, [editor](wxCommandEvent&) { editor->addImage(-1, -1, true, wxNullBitmap); },
+        kNewImageCommand);
+    page->Bind(
+        wxEVT_BUTTON, [editor](wxCommandEvent&) { editor->addShape(-1, -1, true, 0, nullptr); },
+        kNewShapeCommand);
+}
+
 void paintScreenFrame(wxDC& dc, const wxRect& frame)
 {
     const wxBitmap overlay = skinBitmap("creditsoverlay.png");
@@ -143,15 +156,7 @@ CEditFadingPage::CEditFadingPage(common::dialog::wx::CWizard* wizard,
         wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { showSelectedPage(); },
         CCreditsWizardEditPagesList::kId);
     Bind(wxEVT_TIMER, &CEditFadingPage::onThumbnailTimer, this, kTimerId);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { m_editor->addText(-1, -1, true, wxString()); },
-        kNewTextCommand);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { m_editor->addImage(-1, -1, true, wxNullBitmap); },
-        kNewImageCommand);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { m_editor->addShape(-1, -1, true, 0, nullptr); },
-        kNewShapeCommand);
+    bindNewElementCommands(this, m_editor);
     m_refreshTimer.Start(1000);
 }
 

@@ -131,15 +131,7 @@ CEditScrollingPage::CEditScrollingPage(common::dialog::wx::CWizard* wizard,
     Bind(wxEVT_MENU, &CEditScrollingPage::onTemplateMenu, this, getMenuBase(true),
          getMenuBase(false) + std::max(101, m_modulesList->getModuleCount()) - 1);
     Bind(wxEVT_TIMER, &CEditScrollingPage::onPreviewTimer, this, kPreviewTimerId);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { m_editor->addText(-1, -1, true, wxString()); },
-        kNewTextCommand);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { m_editor->addImage(-1, -1, true, wxNullBitmap); },
-        kNewImageCommand);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { m_editor->addShape(-1, -1, true, 0, nullptr); },
-        kNewShapeCommand);
+    bindNewElementCommands(this, m_editor);
 }
 
 CEditScrollingPage::~CEditScrollingPage()

@@ -43,6 +43,10 @@ double durationFromText(const wxString& text);
 // The page editors' editor in the panel: the skin gradient, both bars.
 graphics::components::CEditor* createPageEditor(wxWindow* panel);
 
+// The new-element buttons' commands (6203-6205) on the page: the editor
+// adds the element at its default place and selects it.
+void bindNewElementCommands(wxWindow* page, graphics::components::CEditor* editor);
+
 // Paints "creditsoverlay.png" as the screen frame around the page's pixel
 // rectangle.
 void paintScreenFrame(wxDC& dc, const wxRect& frame);
