@@ -66,7 +66,6 @@ CSlideshowHalvernFrame::CSlideshowHalvernFrame(wxWindow* parent)
     sizer->Add(footer, 0, wxEXPAND | wxALL, 0);
     SetSizer(sizer);
 
-    projectdialogs::control<wxWindow>(this, "CreditsButton")->Hide();
     m_statusBar = GetStatusBar();
     if (!m_statusBar) {
         projectdialogs::missingResource("StatusBar");

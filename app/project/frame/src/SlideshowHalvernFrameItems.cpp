@@ -5,6 +5,8 @@
 #include "halv/BrindeckFrame.h"
 
 #include "halv/AdjustSlideDurationDialog.h"
+#include "halv/CreditsWizard.h"
+#include "halv/CreditsWizardResult.h"
 #include "halv/DialogResources.h"
 #include "halv/EditGraphicElementDialog.h"
 #include "halv/ErrorReports.h"
@@ -18,8 +20,10 @@
 #include "halv/PluginManager.h"
 #include "halv/SelectMusicDialog.h"
 #include "halv/SelectTransitionsDialog.h"
+#include "halv/ShowFrameRendering.h"
 #include "halv/SlideDuration.h"
 #include "halv/SlideshowTrackListBox.h"
+#include "halv/TrackListBoxCreditsItem.h"
 #include "halv/TrackListBoxPictureItem.h"
 #include "halv/TrackListBoxSubtitleItem.h"
 #include "halv/TrackListBoxVideoClipItem.h"
@@ -87,6 +91,32 @@ void CSlideshowHalvernFrame::onEdit()
     editSelectedItem();
 }
 
+namespace {
+
+// The entry's description, or null.
+CCreditsWizardResult* creditsOf(CDynamicRowListBoxRowItem* item)
+{
+    auto* entry = orvo::dynamicCast<CTrackListBoxCreditsItem>(item);
+    return entry ? entry->peekCredits() : nullptr;
+}
+
+// The longest entry the track list keeps.
+constexpr double kMaxCreditsDuration = 300;
+
+void showCreditsShortened(wxWindow* parent, double length)
+{
+    wxString message = projectdialogs::localized("halv.CSlideshowHalvernFrame.creditsitemshortened.message",
+                                                 "Your creditsduration were changed automatically to the "
+                                                 "maximal possible length of %LENGTH% seconds.");
+    message.Replace("%LENGTH%", wxString::Format("%g", length));
+    wxMessageBox(message,
+                 projectdialogs::localized("halv.CSlideshowHalvernFrame.creditsitemshortened.title",
+                                           "Credits duration changed"),
+                 wxOK | wxICON_INFORMATION, parent);
+}
+
+} // namespace
+
 void CSlideshowHalvernFrame::editSelectedItem()
 {
     if (!m_trackList || isBusy()) {
@@ -112,6 +142,8 @@ void CSlideshowHalvernFrame::editSelectedItem()
         }
     } else if (auto* transition = orvo::dynamicCast<CTrackListBoxVideoTransitionItem>(item)) {
         chooseTransitionForItem(transition);
+    } else if (creditsOf(item)) {
+        editCredits(item);
     }
 }
 
@@ -277,10 +309,134 @@ void CSlideshowHalvernFrame::onDeleteButton()
     clampPositionToDuration(true);
 }
 
+bool CSlideshowHalvernFrame::runCreditsWizard(CCreditsWizardResult* begin, CCreditsWizardResult* end,
+                                              CCreditsWizardResult* result, bool editMode)
+{
+    auto* wizard = new CCreditsWizard(this, this);
+    m_creditsWizard = wizard;
+    bool finished = false;
+    try {
+        finished = wizard->run(begin, end, result, editMode);
+    } catch (...) {
+        m_creditsWizard = nullptr;
+        wizard->Destroy();
+        throw;
+    }
+    m_creditsWizard = nullptr;
+    wizard->Destroy();
+    return finished;
+}
+
+void CSlideshowHalvernFrame::limitCreditsDuration(CCreditsWizardResult& result)
+{
+    // The entry could not keep more: the description must say the same.
+    if (result.getDuration() > kMaxCreditsDuration) {
+        result.setDuration(kMaxCreditsDuration);
+        showCreditsShortened(this, kMaxCreditsDuration);
+    }
+}
+
+CDynamicRowListBoxRowItem* CSlideshowHalvernFrame::firstCreditsEntry(std::int32_t position) const
+{
+    const CSlideshowTrackListBox::CreditsList entries = m_trackList->getCreditsWithPosition(position);
+    return entries.empty() ? nullptr : entries.front().get();
+}
+
 bool CSlideshowHalvernFrame::addCredits()
 {
-    // This program has no credits wizard: the command is never offered.
-    return false;
+    if (!m_trackList || isBusy()) {
+        return false;
+    }
+    if (m_previewPanel) {
+        m_previewPanel->stop();
+    }
+    const orvo::P<CCreditsWizardResult> begin = creditsOf(firstCreditsEntry(CCreditsWizardResult::kBegin));
+    const orvo::P<CCreditsWizardResult> end = creditsOf(firstCreditsEntry(CCreditsWizardResult::kEnd));
+    const orvo::P<CCreditsWizardResult> result = CCreditsWizardResult::create();
+    result->setPosition(CCreditsWizardResult::kBegin);
+    if (!runCreditsWizard(begin.get(), end.get(), result.get(), false)) {
+        return false;
+    }
+    limitCreditsDuration(*result);
+    if (result->isTransparent()) {
+        const double free = m_trackList->getCreditsFreeLength();
+        const CCreditsWizardResult* other = result->getPosition() == CCreditsWizardResult::kBegin ? end.get()
+                                            : result->getPosition() == CCreditsWizardResult::kEnd
+                                                ? begin.get()
+                                                : nullptr;
+        const double available =
+            std::trunc(other && other->isTransparent() ? free - other->getDuration() : free);
+        if (std::abs(available) >= 0.0001 && result->getDuration() > available) {
+            result->setDuration(available);
+            showCreditsShortened(this, available);
+        } else if (std::abs(available) < 0.0001) {
+            if (std::abs(result->getDuration()) < 0.0001) {
+                wxMessageBox(
+                    projectdialogs::localized("halv.CSlideshowHalvernFrame.creditsitemtooshort.message",
+                                              "Your credits can't be added."),
+                    projectdialogs::localized("halv.CSlideshowHalvernFrame.creditsitemtooshort.title",
+                                              "Credits can't be added"),
+                    wxOK | wxICON_ERROR, this);
+                return false;
+            }
+            // No show to lie over.
+            result->setBackgroundColour(*wxBLACK);
+        }
+    }
+    // Only credits that are added replace the former ones: a refusal keeps them.
+    if (CDynamicRowListBoxRowItem* former = firstCreditsEntry(result->getPosition());
+        former && (result->getPosition() == CCreditsWizardResult::kBegin ||
+                   result->getPosition() == CCreditsWizardResult::kEnd)) {
+        m_trackList->removeItem(former);
+    }
+    m_trackList->insertItemAt(result.get(), result->getDuration());
+    return true;
+}
+
+bool CSlideshowHalvernFrame::editCredits(CDynamicRowListBoxRowItem* entry)
+{
+    CCreditsWizardResult* credits = creditsOf(entry);
+    if (!credits || !m_trackList || isBusy()) {
+        return false;
+    }
+    if (m_previewPanel) {
+        m_previewPanel->stop();
+    }
+    const orvo::P<CCreditsWizardResult> copy = CCreditsWizardResult::clone(*credits);
+    const auto positionResult = [this](std::int32_t position) {
+        CCreditsWizardResult* found = creditsOf(firstCreditsEntry(position));
+        return found ? orvo::P<CCreditsWizardResult>(found) : CCreditsWizardResult::create();
+    };
+    const bool atEnd = copy->getPosition() == CCreditsWizardResult::kEnd;
+    const orvo::P<CCreditsWizardResult> begin =
+        atEnd ? positionResult(CCreditsWizardResult::kBegin) : orvo::P<CCreditsWizardResult>(credits);
+    const orvo::P<CCreditsWizardResult> end =
+        atEnd ? orvo::P<CCreditsWizardResult>(credits) : positionResult(CCreditsWizardResult::kEnd);
+    if (!runCreditsWizard(begin.get(), end.get(), copy.get(), true)) {
+        return false;
+    }
+    if (CDynamicRowListBoxRowItem* former = firstCreditsEntry(copy->getPosition())) {
+        m_trackList->removeItem(former);
+    }
+    limitCreditsDuration(*copy);
+    m_trackList->insertItemAt(copy.get(), copy->getDuration());
+    setModified();
+    return true;
+}
+
+double CSlideshowHalvernFrame::getShowLength()
+{
+    return m_trackList ? m_trackList->getTotalLength() : 0;
+}
+
+std::unique_ptr<wxBitmap> CSlideshowHalvernFrame::renderPreviewImage(double time)
+{
+    return renderCreditsPreview(time);
+}
+
+std::unique_ptr<wxBitmap> CSlideshowHalvernFrame::renderCreditsPreview(double)
+{
+    return nullptr;
 }
 
 void CSlideshowHalvernFrame::onMovieDelete(wxCommandEvent&)
@@ -628,6 +784,37 @@ bool CBrindeckFrame::addCredits()
                           computeTransitionDuration(), false, false);
     truncateAfterShortening(before);
     return true;
+}
+
+bool CBrindeckFrame::editCredits(CDynamicRowListBoxRowItem* entry)
+{
+    const double before = m_trackList->getTotalLength();
+    if (!CSlideshowHalvernFrame::editCredits(entry)) {
+        return false;
+    }
+    m_trackList->relayout(m_slideDuration->getTransition().get(), computePictureDuration(),
+                          computeTransitionDuration(), false, false);
+    truncateAfterShortening(before);
+    return true;
+}
+
+std::unique_ptr<wxBitmap> CBrindeckFrame::renderCreditsPreview(double time)
+{
+    if (!m_trackList || !m_slideDuration) {
+        return nullptr;
+    }
+    const CTrackListBox::VideoItemList found = m_trackList->getItemsAtTime(time);
+    const TrackItemList items(found.begin(), found.end());
+    try {
+        return renderFrameAtTime(items, time, nullptr, m_slideDuration->isBackgroundEnabled(),
+                                 m_slideDuration->isBackgroundAutomaticColor(),
+                                 m_slideDuration->getBackgroundCastShadows(),
+                                 m_slideDuration->getBackgroundColor());
+    } catch (const CError& error) {
+        m_app->logError("credits preview: the frame could not be rendered: " +
+                        wxString::FromUTF8(error.getString() ? error.getString() : ""));
+        return nullptr;
+    }
 }
 
 void CBrindeckFrame::onMusic(wxCommandEvent&)

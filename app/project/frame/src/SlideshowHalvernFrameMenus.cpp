@@ -3,6 +3,7 @@
 #include "halv/BrindeckFrame.h"
 
 #include "halv/AppHelpers.h"
+#include "halv/CreditsWizard.h"
 #include "halv/DialogResources.h"
 #include "halv/DynamicRowListBoxRow.h"
 #include "halv/HalvernApp.h"
@@ -237,8 +238,7 @@ bool CSlideshowHalvernFrame::ProcessEvent(wxEvent& event)
     } else if (id == kGraphicsAdapterFailedId && type == wxEVT_NULL) {
         onGraphicsAdapterFailed();
     }
-    if (m_creditsWizard &&
-        m_eventForwarder->forward(event, reinterpret_cast<wxEvtHandler*>(m_creditsWizard))) {
+    if (m_creditsWizard && m_eventForwarder->forward(event, m_creditsWizard)) {
         return true;
     }
     if (m_editorPanel && m_eventForwarder->forward(event, m_editorPanel->getEditor())) {

@@ -8,6 +8,8 @@
 
 #include "halv/AdjustSlideDurationDialog.h"
 #include "halv/BrindeckFrame.h"
+#include "halv/CreditsWizard.h"
+#include "halv/CreditsWizardResult.h"
 #include "halv/DynamicRowListBoxRow.h"
 #include "halv/EditGraphicElementDialog.h"
 #include "halv/HalvernApp.h"
@@ -22,6 +24,7 @@
 #include "halv/SlideDuration.h"
 #include "halv/SlideshowTrackListBox.h"
 #include "halv/ThemeList.h"
+#include "halv/TrackListBoxCreditsItem.h"
 #include "halv/TrackListBoxPictureItem.h"
 #include "halv/TrackListBoxSubtitleItem.h"
 #include "halv/TrackListBoxVideoClipItem.h"
@@ -39,6 +42,7 @@
 #include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/statusbr.h>
@@ -78,6 +82,7 @@ public:
         updateWindowTitle();
     }
     using CBrindeckFrame::askToDiscardChanges;
+    halv::CCreditsWizard* runningCreditsWizard() const { return m_creditsWizard; }
     const wxString& getOverlayText() const { return m_overlayText; }
     wxString overlayDuringSearch;
     bool timerDuringSearch = true;
@@ -648,15 +653,193 @@ TEST_F(FrameItemCommands, TheTitleIsAskedOnlyForTheDefaultTitle)
     EXPECT_EQ(settings->getTitle(), "Summer");
 }
 
-TEST_F(FrameItemCommands, CreditsStayUnreachable)
+// Finishes the credits wizard from its first page: the position, the type
+// and the background kind as asked, the duration typed on the editor page.
+struct CreditsChoice {
+    bool end = false;
+    bool fading = true;
+    const char* background = "TransparentRadioButton";
+    const char* duration = "6";
+};
+
+void finishCredits(halv::CCreditsWizard* wizard, const CreditsChoice& choice)
+{
+    const auto check = [wizard](const char* name) {
+        auto* radio = dynamic_cast<wxRadioButton*>(wizard->FindWindow(name));
+        ASSERT_NE(radio, nullptr) << name;
+        radio->SetValue(true);
+    };
+    const auto next = [wizard] {
+        projecttest::click(wizard, wxID_FORWARD);
+        testsupport::letToolkitWork(2);
+    };
+    check(choice.end ? "EndRadioButton" : "StartRadioButton");
+    next();
+    check(choice.fading ? "FadingPagesRadioButton" : "ScrollingPageRadioButton");
+    next();
+    testsupport::letToolkitWork(2);
+    auto* kind = dynamic_cast<wxRadioButton*>(wizard->getBackgroundPage()->FindWindow(choice.background));
+    ASSERT_NE(kind, nullptr);
+    kind->SetValue(true);
+    next();
+    wxWindow* page = wizard->GetCurrentPage();
+    auto* duration = dynamic_cast<wxTextCtrl*>(page->FindWindow("DurationTextField"));
+    ASSERT_NE(duration, nullptr);
+    duration->ChangeValue(choice.duration);
+    next();
+}
+
+halv::CCreditsWizardResult* creditsAt(CSlideshowHalvernFrame* frame, std::int32_t position)
+{
+    const auto entries = frame->getTrackList()->getCreditsWithPosition(position);
+    auto* entry =
+        entries.empty() ? nullptr : orvo::dynamicCast<halv::CTrackListBoxCreditsItem>(entries.front().get());
+    return entry ? entry->peekCredits() : nullptr;
+}
+
+TEST_F(FrameItemCommands, TheCreditsButtonRunsTheWizardAndInsertsTheCredits)
+{
+    addPictures(3);
+    const double length = list()->getTotalLength();
+    EXPECT_TRUE(m_frame->FindWindow("CreditsButton")->IsShown());
+    bool forwarded = false;
+    {
+        projecttest::DriveWhenModal<halv::CCreditsWizard> drive([&](halv::CCreditsWizard* wizard) {
+            // While it runs the frame hands its menu, update-UI and key
+            // events to it first.
+            forwarded = m_frame->runningCreditsWizard() == wizard;
+            finishCredits(wizard,
+                          {.end = true, .fading = true, .background = "UseColorBackgroundRadioButton"});
+        });
+        button("CreditsButton");
+    }
+    EXPECT_TRUE(forwarded);
+    EXPECT_EQ(m_frame->runningCreditsWizard(), nullptr);
+    halv::CCreditsWizardResult* end = creditsAt(m_frame, 1);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->getType(), halv::CCreditsWizardResult::kFading);
+    EXPECT_DOUBLE_EQ(end->getDuration(), 6);
+    EXPECT_EQ(end->getDocumentCount(), 1);
+    EXPECT_NEAR(list()->getTotalLength(), length + 6, 1e-6);
+    EXPECT_TRUE(m_frame->isModified());
+
+    // A new end result replaces the end entry; Cancel changes nothing.
+    {
+        projecttest::DriveWhenModal<halv::CCreditsWizard> drive([](halv::CCreditsWizard* wizard) {
+            finishCredits(wizard, {.end = true,
+                                   .fading = true,
+                                   .background = "UseColorBackgroundRadioButton",
+                                   .duration = "4"});
+        });
+        EXPECT_TRUE(m_frame->addCredits());
+    }
+    EXPECT_EQ(list()->getCreditsWithPosition(1).size(), 1u);
+    EXPECT_NEAR(list()->getTotalLength(), length + 4, 1e-6);
+    {
+        projecttest::DriveWhenModal<halv::CCreditsWizard> cancel([](halv::CCreditsWizard*) {});
+        EXPECT_FALSE(m_frame->addCredits());
+    }
+    EXPECT_NEAR(list()->getTotalLength(), length + 4, 1e-6);
+}
+
+TEST_F(FrameItemCommands, TransparentCreditsFitTheShow)
+{
+    // No show: opaque black, or refused without a length.
+    {
+        testsupport::ModalAnswers answers;
+        projecttest::DriveWhenModal<halv::CCreditsWizard> drive(
+            [](halv::CCreditsWizard* wizard) { finishCredits(wizard, {.duration = "0"}); });
+        EXPECT_FALSE(m_frame->addCredits());
+        ASSERT_EQ(answers.shown().size(), 1u);
+        EXPECT_EQ(answers.shown()[0].caption, "Credits can't be added");
+        EXPECT_TRUE(list()->getCreditsWithPosition(0).empty());
+    }
+    {
+        projecttest::DriveWhenModal<halv::CCreditsWizard> drive(
+            [](halv::CCreditsWizard* wizard) { finishCredits(wizard, {.duration = "5"}); });
+        EXPECT_TRUE(m_frame->addCredits());
+        halv::CCreditsWizardResult* begin = creditsAt(m_frame, 0);
+        ASSERT_NE(begin, nullptr);
+        EXPECT_EQ(begin->getBackgroundType(), halv::CCreditsWizardResult::kSingleColour);
+        EXPECT_EQ(begin->getColour(), *wxBLACK);
+    }
+    {
+        // A refusal keeps the credits there were.
+        testsupport::ModalAnswers answers;
+        projecttest::DriveWhenModal<halv::CCreditsWizard> drive(
+            [](halv::CCreditsWizard* wizard) { finishCredits(wizard, {.duration = "0"}); });
+        EXPECT_FALSE(m_frame->addCredits());
+        ASSERT_EQ(list()->getCreditsWithPosition(0).size(), 1u);
+        list()->removeItem(list()->getCreditsWithPosition(0).front().get());
+    }
+    addPictures(2);
+    const double free = list()->getCreditsFreeLength();
+    ASSERT_GT(free, 2);
+    testsupport::ModalAnswers answers;
+    projecttest::DriveWhenModal<halv::CCreditsWizard> drive(
+        [](halv::CCreditsWizard* wizard) { finishCredits(wizard, {.fading = false, .duration = "250"}); });
+    EXPECT_TRUE(m_frame->addCredits());
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].caption, "Credits duration changed");
+    EXPECT_NE(answers.shown()[0].message.Find(wxString::Format("%g", std::trunc(free))), wxNOT_FOUND)
+        << answers.shown()[0].message;
+    halv::CCreditsWizardResult* begin = creditsAt(m_frame, 0);
+    ASSERT_NE(begin, nullptr);
+    EXPECT_TRUE(begin->isTransparent());
+    EXPECT_DOUBLE_EQ(begin->getDuration(), std::trunc(free));
+}
+
+TEST_F(FrameItemCommands, CreditsBeyondTheEntryLimitAreCutTo300Seconds)
+{
+    addPictures(1);
+    testsupport::ModalAnswers answers;
+    projecttest::DriveWhenModal<halv::CCreditsWizard> drive([](halv::CCreditsWizard* wizard) {
+        finishCredits(wizard,
+                      {.end = true, .background = "UseColorBackgroundRadioButton", .duration = "400"});
+    });
+    ASSERT_TRUE(m_frame->addCredits());
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].caption, "Credits duration changed");
+    EXPECT_NE(answers.shown()[0].message.Find("300"), wxNOT_FOUND);
+    const auto entries = list()->getCreditsWithPosition(1);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_DOUBLE_EQ(creditsAt(m_frame, 1)->getDuration(), 300);
+    auto* entry = orvo::dynamicCast<halv::CTrackListBoxCreditsItem>(entries.front().get());
+    EXPECT_NEAR(entry->getEnd() - entry->getStart(), 300, 1e-6);
+}
+
+TEST_F(FrameItemCommands, EditingACreditsEntryReplacesItOnOk)
 {
     addPictures(2);
-    const double length = list()->getTotalLength();
-    EXPECT_FALSE(m_frame->FindWindow("CreditsButton")->IsShown());
-    EXPECT_FALSE(m_frame->addCredits());
-    button("CreditsButton");
-    EXPECT_DOUBLE_EQ(list()->getTotalLength(), length);
-    EXPECT_FALSE(m_frame->isModified());
+    {
+        projecttest::DriveWhenModal<halv::CCreditsWizard> drive([](halv::CCreditsWizard* wizard) {
+            finishCredits(wizard, {.end = true, .background = "UseColorBackgroundRadioButton"});
+        });
+        ASSERT_TRUE(m_frame->addCredits());
+    }
+    const auto entries = list()->getCreditsWithPosition(1);
+    ASSERT_EQ(entries.size(), 1u);
+    list()->setSelection({entries.front()});
+    {
+        projecttest::DriveWhenModal<halv::CCreditsWizard> cancel([](halv::CCreditsWizard* wizard) {
+            EXPECT_EQ(wizard->GetCurrentPage(), wizard->getFadingPage());
+            wizard->getFadingPage()->addNewPage();
+        });
+        m_frame->editSelectedItem();
+    }
+    EXPECT_EQ(creditsAt(m_frame, 1)->getDocumentCount(), 1) << "Cancel keeps the entry";
+    list()->setSelection({list()->getCreditsWithPosition(1).front()});
+    {
+        projecttest::DriveWhenModal<halv::CCreditsWizard> drive([](halv::CCreditsWizard* wizard) {
+            EXPECT_FALSE(wizard->getBackButton()->IsShown());
+            EXPECT_EQ(wizard->getNextButton()->GetLabel(), "Ok");
+            wizard->getFadingPage()->addNewPage();
+            projecttest::click(wizard, wxID_FORWARD);
+        });
+        m_frame->editSelectedItem();
+    }
+    EXPECT_EQ(list()->getCreditsWithPosition(1).size(), 1u);
+    EXPECT_EQ(creditsAt(m_frame, 1)->getDocumentCount(), 2);
 }
 
 // Every command that changes the show marks the project: the title gets its

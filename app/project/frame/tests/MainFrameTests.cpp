@@ -92,14 +92,14 @@ TEST_F(MainFrameTest, IsBuiltFromTheResourcesWithItsWindowTree)
     for (const char* name :
          {"MainSplitter", "EditorButtonPanel", "TracklistPanel", "VideoPanel", "PreviewPanel", "ThemePanel",
           "TopAreaPanel", "BottomAreaPanel", "MovieAddButton", "MovieDeleteButton", "EditMovieButton",
-          "MovieMusicButton", "ChangePictureDurationButton", "PropertiesButton",
+          "MovieMusicButton", "ChangePictureDurationButton", "PropertiesButton", "CreditsButton",
           "HalvernFooterPanel_EncodeButton", "HalvernFooterPanel_HelpButton"}) {
         wxWindow* window = frame->FindWindow(name);
         ASSERT_NE(window, nullptr) << name;
         EXPECT_TRUE(window->IsShown()) << name;
     }
-    for (const char* name : {"CreditsButton", "SplitvideoButton", "CutAreasButton",
-                             "HalvernLibFooterPanel_OkButton", "HalvernLibFooterPanel_CancelButton"}) {
+    for (const char* name : {"SplitvideoButton", "CutAreasButton", "HalvernLibFooterPanel_OkButton",
+                             "HalvernLibFooterPanel_CancelButton"}) {
         ASSERT_NE(frame->FindWindow(name), nullptr) << name;
         EXPECT_FALSE(frame->FindWindow(name)->IsShown()) << name;
     }

@@ -40,6 +40,8 @@ public:
     bool editTitle() override;
     wxString getNewProjectQuestion() const override;
     bool addCredits() override;
+    bool editCredits(CDynamicRowListBoxRowItem* entry) override;
+    std::unique_ptr<wxBitmap> renderCreditsPreview(double time) override;
     void addFiles(double time) override;
     bool addFile(const wxFileName& file, const wxArrayString& pictureExtensions,
                  const wxArrayString& videoExtensions, double pictureDuration, double start,

@@ -13,6 +13,7 @@
 // (new, load, save, close, title, lengths, command states) in
 // SlideshowHalvernFrameProject.cpp. GUI thread only.
 
+#include "halv/CreditsWizardImagePreviewListener.h"
 #include "halv/DynamicRowListBoxListeners.h"
 #include "halv/DynamicRowListBoxRowItem.h"
 #include "halv/EditingToolIds.h"
@@ -71,6 +72,7 @@ namespace halv {
 
 class CBitrateCalculatorResult;
 class CCreditsWizard;
+class CCreditsWizardResult;
 class CFileCollector;
 class CEncodeWizard;
 class CHalvernApp;
@@ -96,7 +98,8 @@ class CSlideshowHalvernFrame : public graphics::components::CModalFrame,
                                public ITracklistBoxMenuListener,
                                public IDynamicRowItemChangeListener,
                                public IDynamicRowListBoxResizeListener,
-                               public ITrackListBoxEmptyClickListener {
+                               public ITrackListBoxEmptyClickListener,
+                               public ICreditsWizardImagePreviewListener {
 public:
     // Command and timer ids the frame and its children share.
     static constexpr int kPreviewStatusTimerId = 6200;
@@ -180,7 +183,24 @@ public:
     // True when the footer's OK may end editing.
     virtual bool editTitle() = 0;
     virtual wxString getNewProjectQuestion() const = 0;
+    // Runs the credits wizard and inserts its credits; false when cancelled
+    // or refused.
     virtual bool addCredits();
+    // Edits the credits of the entry in the wizard's edit mode; true when
+    // the entry was replaced.
+    virtual bool editCredits(CDynamicRowListBoxRowItem* entry);
+    // The wizard's preview listener: the track list's total length and the
+    // show's picture at a time (renderCreditsPreview).
+    double getShowLength() override;
+    std::unique_ptr<wxBitmap> renderPreviewImage(double time) override;
+    virtual std::unique_ptr<wxBitmap> renderCreditsPreview(double time);
+    // The track list's first credits entry of the position; null for none.
+    CDynamicRowListBoxRowItem* firstCreditsEntry(std::int32_t position) const;
+    // Runs a new wizard while the frame hands it its events first.
+    bool runCreditsWizard(CCreditsWizardResult* begin, CCreditsWizardResult* end,
+                          CCreditsWizardResult* result, bool editMode);
+    // More than 300 s becomes 300 s, with the message of a shortened entry.
+    void limitCreditsDuration(CCreditsWizardResult& result);
     // Adds files at the time; -1 at the end.
     virtual void addFiles(double time);
     // One file from the file-add worker; true when it was taken.
@@ -539,7 +559,8 @@ protected:
     orvo::P<CMusicManager> m_musicManager;
     orvo::P<CHalvernApp> m_app;
     orvo::P<CSlideDuration> m_slideDuration;
-    // The credits wizard while it runs; never in this program.
+    // The credits wizard while it runs: menu, update-UI and key events go
+    // to it first.
     CCreditsWizard* m_creditsWizard = nullptr;
     std::unique_ptr<wxTimer> m_autosaveTimer;
     std::unique_ptr<wxTimer> m_previewStatusTimer;

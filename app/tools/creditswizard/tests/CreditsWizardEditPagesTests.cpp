@@ -1,0 +1,227 @@
+// The credits wizard's page editors on a plain wizard: what they load and
+// store, templates, backgrounds and the scrolling page's layout.
+
+#include "graphics/GraphicContainer.h"
+#include "graphics/GraphicImage.h"
+#include "graphics/GraphicText.h"
+#include "graphics/components/Editor.h"
+#include "halv/CreditsWizardEditModulesList.h"
+#include "halv/CreditsWizardEditPages.h"
+#include "halv/CreditsWizardResult.h"
+#include "testsupport/WxTesting.h"
+
+#include <gtest/gtest.h>
+#include <wx/imaglist.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using halv::CCreditsWizardResult;
+using namespace halv::creditswizard;
+
+struct Wizard {
+    Wizard()
+    {
+        wizard = new common::dialog::wx::CWizard;
+        wizard->Create(nullptr, 6241, "credits", wxNullBitmap, wxDefaultPosition, wxDEFAULT_DIALOG_STYLE);
+    }
+    ~Wizard() { wizard->Destroy(); }
+    common::dialog::wx::CWizard* wizard;
+};
+
+class Preview : public halv::ICreditsWizardImagePreviewListener {
+public:
+    double length = 20;
+    double getShowLength() override { return length; }
+    std::unique_ptr<wxBitmap> renderPreviewImage(double time) override
+    {
+        times.push_back(time);
+        return std::make_unique<wxBitmap>(64, 36, 24);
+    }
+    std::vector<double> times;
+};
+
+orvo::P<CCreditsWizardResult> credits(std::int32_t type, int pages)
+{
+    orvo::P<CCreditsWizardResult> result = CCreditsWizardResult::create();
+    result->setType(type);
+    result->setDuration(8);
+    for (int i = 0; i < pages; ++i)
+        result->addDocument(graphics::CGraphicDocument::create());
+    return result;
+}
+
+void activate(wxListView* list, long row)
+{
+    list->Select(row);
+    wxListEvent event(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
+    event.SetEventObject(list);
+    event.m_itemIndex = row;
+    list->GetParent()->GetEventHandler()->ProcessEvent(event);
+}
+
+int backgroundLayers(graphics::components::CEditor* editor, const orvo::IBase* container)
+{
+    int count = 0;
+    for (std::int32_t i = 0; i < editor->getLayerCount(); ++i)
+        count += editor->getLayer(i).object.get() == container ? 1 : 0;
+    return count;
+}
+
+TEST(CreditsWizardEditPages, FadingLoadsPagesAndStoresTheSameDocuments)
+{
+    Wizard w;
+    Preview preview;
+    auto* page = new CEditFadingPage(w.wizard, &preview);
+    page->loadFromResult(credits(1, 0).get());
+    ASSERT_EQ(page->getPagesList()->getPageCount(), 1) << "one empty page";
+    EXPECT_EQ(page->getCurrentPage(), page->getPagesList()->getPage(0).get());
+    EXPECT_EQ(dynamic_cast<wxTextCtrl*>(page->FindWindow("DurationTextField"))->GetValue(), "8");
+
+    const orvo::P<CCreditsWizardResult> three = credits(1, 3);
+    page->loadFromResult(three.get());
+    ASSERT_EQ(page->getPagesList()->getPageCount(), 3);
+    page->loadFromResult(credits(0, 1).get());
+    EXPECT_EQ(page->getPagesList()->getPageCount(), 3) << "scrolling credits leave the list";
+
+    const orvo::P<CCreditsWizardResult> stored = credits(1, 0);
+    page->storeToResult(stored.get());
+    ASSERT_EQ(stored->getDocumentCount(), 3);
+    EXPECT_EQ(stored->getDocument(2).get(), three->getDocument(2).get());
+    EXPECT_TRUE(stored->getDocument(0)->hasContentBox());
+    const orvo::P<CCreditsWizardResult> scrolling = credits(0, 1);
+    page->storeToResult(scrolling.get());
+    EXPECT_EQ(scrolling->getDocumentCount(), 1);
+}
+
+TEST(CreditsWizardEditPages, TemplatesAskOnlyAfterAnEdit)
+{
+    Wizard w;
+    auto* page = new CEditFadingPage(w.wizard, nullptr);
+    page->loadFromResult(credits(1, 0).get());
+    halv::CCreditsWizardEditModulesList* modules = page->getModulesList();
+    ASSERT_GE(modules->getModuleCount(), 2);
+    testsupport::ModalAnswers answers(wxID_NO);
+    activate(modules, 0);
+    EXPECT_TRUE(answers.shown().empty());
+    const int first = page->getCurrentPage()->getElementCount();
+    EXPECT_EQ(first, modules->getModuleDocument(0)->getElementCount());
+    EXPECT_NE(page->getCurrentPage()->getElement(0).get(), modules->getModuleDocument(0)->getElement(0).get())
+        << "a copy";
+
+    page->getEditor()->fireModifiedHub();
+    EXPECT_TRUE(page->getPagesList()->isPageModified(0));
+    activate(modules, 1);
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].caption, "Overwrite elements");
+    EXPECT_EQ(page->getCurrentPage()->getElementCount(), first) << "No keeps the page";
+    answers.answer(wxID_YES);
+    activate(modules, 1);
+    EXPECT_EQ(page->getCurrentPage()->getElementCount(), modules->getModuleDocument(1)->getElementCount());
+    EXPECT_FALSE(page->getPagesList()->isPageModified(0));
+
+    // The thumbnail follows an edit at the next tick, once.
+    wxImageList* images = page->getPagesList()->GetImageList(wxIMAGE_LIST_NORMAL);
+    const wxImage before = images->GetBitmap(0).ConvertToImage();
+    const orvo::P<graphics::CGraphicElement> dark = graphics::CGraphicImage::create();
+    orvo::checkedCast<graphics::CGraphicImage>(dark.get())->setBitmap(wxBitmap(wxImage(100, 100)));
+    dark->setSize(graphics::CDoubleSize(100, 50));
+    dark->setTopLeft(graphics::CDoublePoint(0, 0));
+    page->getCurrentPage()->addElement(dark);
+    page->getEditor()->fireModifiedHub();
+    page->refreshStaleThumbnail();
+    const wxImage after = images->GetBitmap(0).ConvertToImage();
+    EXPECT_NE(0, std::memcmp(before.GetData(), after.GetData(),
+                             std::size_t(before.GetWidth()) * before.GetHeight() * 3))
+        << "the edited page's thumbnail";
+}
+
+TEST(CreditsWizardEditPages, TransparentBackgroundsAreTheShowAtThePagesTimes)
+{
+    Wizard w;
+    Preview preview;
+    auto* page = new CEditFadingPage(w.wizard, &preview);
+    orvo::P<CCreditsWizardResult> end = credits(1, 2);
+    end->setPosition(CCreditsWizardResult::kEnd);
+    end->setDuration(8);
+    page->loadFromResult(end.get());
+    preview.times.clear();
+    struct Case {
+        double duration;
+        long selected;
+        double time;
+    } const cases[] = {{8, 1, 16}, {8, 0, 12}, {30, 0, 0}, {30, 1, 5}};
+    for (const Case& c : cases) {
+        dynamic_cast<wxTextCtrl*>(page->FindWindow("DurationTextField"))
+            ->ChangeValue(wxString::Format("%d", int(c.duration)));
+        page->getPagesList()->Select(1 - c.selected, false);
+        page->getPagesList()->Select(c.selected);
+        page->showPage(page->getPagesList()->getPage(std::int32_t(c.selected)).get());
+        ASSERT_FALSE(preview.times.empty());
+        EXPECT_DOUBLE_EQ(preview.times.back(), c.time) << c.duration << " " << c.selected;
+        EXPECT_EQ(backgroundLayers(page->getEditor(), page->getBackgroundContainer()), 1);
+    }
+    EXPECT_EQ(page->getBackgroundContainer()->getElementCount(), 1);
+}
+
+TEST(CreditsWizardEditPages, ScrollingLayoutKeepsTheSpacerAroundTheCredits)
+{
+    Wizard w;
+    auto* page = new CEditScrollingPage(w.wizard, nullptr);
+    graphics::CGraphicElement* spacer = page->getSpacer();
+    page->relayout(false, false);
+    EXPECT_DOUBLE_EQ(page->contentBottom(), 0);
+    const double u = -spacer->getTopLeft().y;
+    EXPECT_GT(u, 0);
+    EXPECT_NEAR(spacer->getSize().height, 2 * u, 1e-9);
+
+    // Type 1 is neither loaded nor stored; type 0 without pages keeps the document.
+    const orvo::P<graphics::CGraphicDocument> shown = page->getEditor()->getDocument();
+    page->loadFromResult(credits(1, 2).get());
+    page->loadFromResult(credits(0, 0).get());
+    EXPECT_EQ(page->getEditor()->getDocument().get(), shown.get());
+    const orvo::P<CCreditsWizardResult> fading = credits(1, 2);
+    page->storeToResult(fading.get());
+    EXPECT_EQ(fading->getDocumentCount(), 2);
+
+    // A template at the bottom, then one on top: the credits start at 0.
+    halv::CCreditsWizardEditModulesList* modules = page->getModulesList();
+    ASSERT_GE(modules->getModuleCount(), 2);
+    page->insertTemplate(0, false);
+    const double firstBottom = page->contentBottom();
+    EXPECT_GT(firstBottom, 0);
+    const orvo::P<graphics::CGraphicContainer> top = modules->getModuleDocument(1)->clone();
+    const double h = top->hasContentBox() ? top->getContentBox().height : top->getBoundingBox().height;
+    double templateTop = 1e9;
+    for (std::int32_t i = 0; i < top->getElementCount(); ++i)
+        templateTop = std::min(templateTop, top->getElement(i)->getTopLeft().y);
+    page->insertTemplate(1, true);
+    // The template lands at -(h + 5) plus its own top; then all move to 0.
+    EXPECT_NEAR(page->contentBottom(), firstBottom + h + 5 - templateTop, 1e-6);
+    EXPECT_NEAR(-spacer->getTopLeft().y, u, 1e-6);
+
+    const orvo::P<CCreditsWizardResult> stored = credits(0, 0);
+    page->storeToResult(stored.get());
+    ASSERT_EQ(stored->getDocumentCount(), 1);
+    EXPECT_EQ(stored->getDocument(0)->getElementCount(),
+              page->getEditor()->getDocument()->getElementCount() - 1)
+        << "without the spacer";
+    EXPECT_GE(page->getEditor()->getDocument()->indexOf(spacer), 0) << "the spacer is back";
+    EXPECT_DOUBLE_EQ(stored->getDuration(), 8) << "the field as the last type-0 load set it";
+}
+
+TEST(CreditsWizardEditPages, TemplateMenusNeverShareIds)
+{
+    Wizard w;
+    auto* page = new CEditScrollingPage(w.wizard, nullptr);
+    EXPECT_EQ(page->getMenuBase(true), 6496);
+    EXPECT_EQ(page->getMenuBase(false), 6597) << "the original ranges up to 101 modules";
+    EXPECT_GE(page->getMenuBase(false) - page->getMenuBase(true), page->getModulesList()->getModuleCount());
+}
+
+} // namespace
