@@ -613,7 +613,8 @@ bool CCoreWindow::onMouseMove(winapi::LRESULT*, winapi::WPARAM, std::int32_t x, 
         const bool pending = m_dragPending;
         m_dragLast = {x, y};
         notifyDragListeners(pending ? 0 : 1, {x, y}, false);
-        if (m_window) {
+        // Taken on the first move; a loss ends the drag (onCaptureChanged).
+        if (pending && m_window) {
             winapi::SetCapture(m_window);
         }
         m_dragPending = false;

@@ -148,10 +148,9 @@ bool CTwain_MSW::callSourceManager(TW_IDENTITY* destination, TW_UINT32 dg, TW_UI
         return true;
     }
     if (loaded()) {
-        const TW_UINT16 code = m_returnCode;
+        // Straight through the entry: the call's own return code stays.
         m_status = TW_STATUS{};
         m_entry(&m_appIdentity, destination, DG_CONTROL, DAT_STATUS, MSG_GET, &m_status);
-        m_returnCode = code;
     }
     return false;
 }
