@@ -1,4 +1,5 @@
 #include "CTestWindow.h"
+#include "orvo/Exceptions.h"
 #include "orvo/gui/win32/CWindowSystem.h"
 #include "winapi/test/Harness.h"
 
@@ -379,12 +380,18 @@ TEST_F(Input, DroppedFilesReachTheListenersAsURIs)
     wa::test::pump();
     EXPECT_EQ(drops->drops, (std::vector<std::string>{"-1,-1 file:///tmp/c.png"}));
 
+    // A listener that throws: the drop is finished all the same.
+    top->removeFileDropListener(drops.get());
+    drops->onDrop = [] { throw CError("listener failed"); };
+    ASSERT_TRUE(wa::test::dropFiles(child->handle(), {3, 4}, {u"/tmp/d.png"}));
+    wa::test::pump();
+    EXPECT_EQ(drops->drops.size(), 2u);
+
     std::vector<wa::HGLOBAL> blocks = dropsOf(spy);
-    ASSERT_EQ(blocks.size(), 2u);
+    ASSERT_EQ(blocks.size(), 3u);
     for (wa::HGLOBAL block : blocks) {
         EXPECT_FALSE(isLiveBlock(block));
     }
-    top->removeFileDropListener(drops.get());
     child->removeFileDropListener(drops.get());
 }
 
