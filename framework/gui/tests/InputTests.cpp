@@ -1,10 +1,12 @@
 #include "CTestWindow.h"
+#include "orvo/Exceptions.h"
 #include "orvo/gui/win32/CWindowSystem.h"
 #include "winapi/test/Harness.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,50 @@ public:
     std::vector<double> deltas;
     std::vector<std::pair<std::int32_t, std::int32_t>> keys;
 };
+
+// Records each file drop as the point and the URIs, and runs `onDrop`.
+class Drops : public CObject, public virtual gui::IFileDropListener {
+public:
+    explicit Drops(std::vector<std::string>* log = nullptr, std::string name = "") : log(log), name(name) {}
+    void filesDropped(gui::IFileDropEvent* event) override
+    {
+        std::string line = at(event->getPosition()).substr(1);
+        P<IArray> files = event->getFiles();
+        for (std::int32_t i = 0; i < files->getCount(); ++i) {
+            String uri = dynamicCast<IURI>(files->get(i))->toString().toUTF8();
+            line += std::string(" ") + static_cast<const char*>(uri->getData());
+        }
+        drops.push_back(line);
+        source = event->getSource().get();
+        if (log) {
+            log->push_back(name);
+        }
+        if (onDrop) {
+            onDrop();
+        }
+    }
+    std::vector<std::string>* log;
+    std::string name;
+    std::vector<std::string> drops;
+    IBase* source = nullptr;
+    std::function<void()> onDrop;
+};
+
+// The HDROP blocks of the WM_DROPFILES that a window got.
+std::vector<wa::HGLOBAL> dropsOf(const wa::test::MessageSpy& spy)
+{
+    std::vector<wa::HGLOBAL> blocks;
+    for (const wa::test::SpyRecord& record : spy.recordsOf(wa::WM_DROPFILES)) {
+        blocks.push_back(reinterpret_cast<wa::HGLOBAL>(record.wParam));
+    }
+    return blocks;
+}
+
+bool isLiveBlock(wa::HGLOBAL block)
+{
+    wa::SetLastError(0);
+    return wa::GlobalSize(block) != 0 || wa::GetLastError() != wa::ERROR_INVALID_HANDLE;
+}
 
 class Input : public ::testing::Test {
 protected:
@@ -301,6 +347,78 @@ TEST_F(Input, EnterAndLeaveComeOnceEach)
     wa::test::moveTo(wa::test::clientPoint(top->handle(), 300, 250));
     wa::test::pump();
     EXPECT_EQ(events->lines, (std::vector<std::string>{"entered", "moved", "moved", "left"}));
+}
+
+TEST_F(Input, DroppedFilesReachTheListenersAsURIs)
+{
+    P<Drops> drops = createObject<Drops>();
+    child->addFileDropListener(drops.get());
+    wa::test::MessageSpy spy(child->handle());
+
+    // A window that stops accepting files before the drop arrives only
+    // finishes it.
+    child->setAcceptFiles(true);
+    ASSERT_TRUE(wa::test::dropFiles(child->handle(), {10, 12}, {u"/tmp/a.png"}));
+    child->setAcceptFiles(false);
+    wa::test::pump();
+    EXPECT_TRUE(drops->drops.empty());
+    EXPECT_FALSE(wa::test::dropFiles(child->handle(), {10, 12}, {u"/tmp/a.png"}));
+
+    child->setAcceptFiles(true);
+    ASSERT_TRUE(wa::test::dropFiles(child->handle(), {10, 12},
+                                    {u"/home/me/Mes vid\u00e9os/\u00e9t\u00e9 #1.png", u"/tmp/b.ogg"}));
+    wa::test::pump();
+    EXPECT_EQ(drops->drops, (std::vector<std::string>{"10,12 file:///home/me/Mes%20vid\u00e9os/"
+                                                      "\u00e9t\u00e9%20%231.png file:///tmp/b.ogg"}));
+    EXPECT_EQ(drops->source, static_cast<IBase*>(static_cast<gui::IWindow*>(child.get())));
+
+    // Dropped on the frame: no point.
+    top->addFileDropListener(drops.get());
+    top->setAcceptFiles(true);
+    drops->drops.clear();
+    ASSERT_TRUE(wa::test::dropFiles(top->handle(), {-2, -2}, {u"/tmp/c.png"}));
+    wa::test::pump();
+    EXPECT_EQ(drops->drops, (std::vector<std::string>{"-1,-1 file:///tmp/c.png"}));
+
+    // A listener that throws: the drop is finished all the same.
+    top->removeFileDropListener(drops.get());
+    drops->onDrop = [] { throw CError("listener failed"); };
+    ASSERT_TRUE(wa::test::dropFiles(child->handle(), {3, 4}, {u"/tmp/d.png"}));
+    wa::test::pump();
+    EXPECT_EQ(drops->drops.size(), 2u);
+
+    std::vector<wa::HGLOBAL> blocks = dropsOf(spy);
+    ASSERT_EQ(blocks.size(), 3u);
+    for (wa::HGLOBAL block : blocks) {
+        EXPECT_FALSE(isLiveBlock(block));
+    }
+    child->removeFileDropListener(drops.get());
+}
+
+TEST_F(Input, FileDropListenersLastAddedFirstAndRemovedDuringTheWalk)
+{
+    std::vector<std::string> calls;
+    P<Drops> first = createObject<Drops>(&calls, "first");
+    P<Drops> last = createObject<Drops>(&calls, "last");
+    child->addFileDropListener(first.get());
+    // Held by the window alone: freed once it is removed.
+    P<Drops> owned = createObject<Drops>(&calls, "owned");
+    Drops* ownedEntry = owned.get();
+    child->addOwnedFileDropListener(owned.get());
+    owned = nullptr;
+    child->addFileDropListener(last.get());
+    child->setAcceptFiles(true);
+    ASSERT_TRUE(wa::test::dropFiles(child->handle(), {1, 1}, {u"/tmp/a.png"}));
+    wa::test::pump();
+    EXPECT_EQ(calls, (std::vector<std::string>{"last", "owned", "first"}));
+
+    calls.clear();
+    last->onDrop = [&] { EXPECT_TRUE(child->removeFileDropListener(ownedEntry)); };
+    ASSERT_TRUE(wa::test::dropFiles(child->handle(), {1, 1}, {u"/tmp/a.png"}));
+    wa::test::pump();
+    EXPECT_EQ(calls, (std::vector<std::string>{"last", "first"}));
+    child->removeFileDropListener(first.get());
+    child->removeFileDropListener(last.get());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "orvo/Exceptions.h"
 #include "orvo/KeyboardManager.h"
 #include "orvo/NumberConversion.h"
+#include "orvo/Pathes.h"
 #include "orvo/gui/Menu.h"
 #include "orvo/gui/NotifySnapshot.h"
 #include "orvo/gui/win32/CFont.h"
@@ -310,6 +311,8 @@ bool CCoreWindow::handleMessage(winapi::LRESULT* result, winapi::UINT message, w
         return onExitSizeMove(result);
     case WM_MOUSELEAVE:
         return onMouseLeave(result);
+    case WM_DROPFILES:
+        return onDropFiles(result, reinterpret_cast<HDROP>(wParam));
     case winapi::WM_THEMECHANGED:
         return onThemeChanged(result);
     case WM_CORE_APPLY_PLACEMENT:
@@ -1374,7 +1377,44 @@ bool CCoreWindow::setAcceptFiles(bool accept)
 {
     // WM_DROPFILES reaches the file-drop listeners only while this is set.
     m_acceptsFiles = accept;
+    winapi::DragAcceptFiles(m_window, accept ? winapi::TRUE : winapi::FALSE);
     return accept;
+}
+
+bool CCoreWindow::onDropFiles(winapi::LRESULT* result, winapi::HDROP drop)
+{
+    // The drop is the receiver's to free, also when a listener throws.
+    struct Finish {
+        winapi::HDROP drop;
+        ~Finish() { winapi::DragFinish(drop); }
+    } finish{drop};
+    *result = 0;
+    if (!m_acceptsFiles) {
+        return true;
+    }
+    winapi::POINT point{};
+    if (!winapi::DragQueryPoint(drop, &point)) {
+        point = {-1, -1};
+    }
+    P<CFileDropEvent> event = createObject<CFileDropEvent>(eventSource(), CPoint{point.x, point.y});
+    const winapi::UINT count = winapi::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (winapi::UINT i = 0; i < count; ++i) {
+        const winapi::UINT length = winapi::DragQueryFileW(drop, i, nullptr, 0);
+        std::vector<char16_t> path(static_cast<std::size_t>(length) + 1);
+        const winapi::UINT copied = winapi::DragQueryFileW(drop, i, path.data(), length + 1);
+        try {
+            P<IURI> uri = pathToURI(String::fromUTF16(path.data(), static_cast<int>(copied)));
+            event->addFile(uri.get());
+        } catch (const CException& error) {
+            // One name that is no path costs only that file.
+            String line = String("orvo: a dropped file was left out: ") + error.getText() + "\n";
+            String utf8 = line.toUTF8();
+            winapi::OutputDebugStringA(static_cast<const char*>(utf8->getData()));
+        }
+    }
+    notifySnapshot(m_fileDropListeners,
+                   [&](IFileDropListener* listener) { listener->filesDropped(event.get()); });
+    return true;
 }
 
 void CCoreWindow::setToolTip(const String& text)

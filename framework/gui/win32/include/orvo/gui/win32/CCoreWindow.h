@@ -15,6 +15,7 @@
 #include "orvo/gui/win32/IWin32CoreWindow.h"
 #include "orvo/gui/win32/IWin32WindowSystem.h"
 #include "winapi/comctl32.h"
+#include "winapi/shell32.h"
 
 #include <cstdint>
 
@@ -255,6 +256,9 @@ protected:
     virtual bool onCaptureChanged(winapi::LRESULT* result, winapi::HWND gaining);
     virtual bool onKey(winapi::LRESULT* result, winapi::WPARAM virtualKey, bool down, std::int32_t repeat);
     virtual bool onMouseLeave(winapi::LRESULT* result);
+    // WM_DROPFILES: the files as URIs to the file-drop listeners while the
+    // window accepts files; the drop is finished in every case.
+    virtual bool onDropFiles(winapi::LRESULT* result, winapi::HDROP drop);
     virtual bool onNotify(winapi::LRESULT* result, winapi::WPARAM wParam, winapi::NMHDR* header);
     virtual bool handleNotify(winapi::LRESULT*, winapi::WPARAM, winapi::NMHDR*) { return false; }
     virtual bool onSetFocus(winapi::LRESULT* result);
