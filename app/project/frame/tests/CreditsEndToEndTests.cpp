@@ -25,13 +25,12 @@
 #include "halv/TrackListBoxVideoItemResolver.h"
 #include "halv/XmlWriter.h"
 
+#include "testsupport/ColourAnswer.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
-#include <gtk/gtk.h>
 #include <wx/checkbox.h>
-#include <wx/colordlg.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
 #include <wx/richtext/richtextbuffer.h>
@@ -48,47 +47,20 @@
 
 namespace {
 
+using testsupport::ColourAnswer;
+
 using halv::CBrindeckFrame;
 using halv::CCreditsWizard;
 using halv::CCreditsWizardResult;
 
 constexpr double kFrameRate = 25;
+using rendertest::imageOf;
 const wxColour kBlue(20, 40, 160);
 
 wxString wx(const std::string& text)
 {
     return wxString::FromUTF8(text);
 }
-
-// Answers colour dialogs with the colour; the GTK dialog reads its answer
-// from the chooser widget after the hook.
-class ColourAnswer : public wxModalDialogHook {
-public:
-    explicit ColourAnswer(const wxColour& colour) : m_colour(colour) { Register(); }
-    ~ColourAnswer() override { Unregister(); }
-    int asked = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        auto* colours = dynamic_cast<wxColourDialog*>(dialog);
-        if (!colours) {
-            return wxID_NONE;
-        }
-        ++asked;
-        const GdkRGBA rgba{m_colour.Red() / 255.0, m_colour.Green() / 255.0, m_colour.Blue() / 255.0, 1.0};
-        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-        GtkWidget* chooser =
-            gtk_color_selection_dialog_get_color_selection(GTK_COLOR_SELECTION_DIALOG(colours->GetHandle()));
-        gtk_color_selection_set_current_rgba(GTK_COLOR_SELECTION(chooser), &rgba);
-        G_GNUC_END_IGNORE_DEPRECATIONS
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    wxColour m_colour;
-};
 
 // Answers the open and the save dialogs with one path.
 class FileAnswer : public projecttest::OneFileAnswer {
@@ -177,18 +149,6 @@ double smallDifference(const wxImage& a, const wxImage& b)
         sum += std::abs(int(x.GetData()[i]) - int(y.GetData()[i]));
     }
     return sum / (160 * 90 * 3);
-}
-
-wxImage imageOf(const std::vector<std::uint8_t>& bgra, int width, int height)
-{
-    wxImage image(width, height);
-    unsigned char* rgb = image.GetData();
-    for (std::size_t i = 0; i < std::size_t(width) * height; ++i) {
-        rgb[i * 3] = bgra[i * 4 + 2];
-        rgb[i * 3 + 1] = bgra[i * 4 + 1];
-        rgb[i * 3 + 2] = bgra[i * 4];
-    }
-    return image;
 }
 
 // The shares of pixels near the colour and of near-white ones.
