@@ -258,6 +258,7 @@ protected:
             }
             EXPECT_EQ(wizard->getBackgroundPage()->getColour(), kBlue);
             find<wxCheckBox>(background, "FadeCreditsInOutCheckBox")->SetValue(false);
+            testsupport::letToolkitWork(3);
             testsupport::saveWindowGrab(wizard, "credits_wizard_background.png");
             pressButton(wizard, wxID_FORWARD);
 
