@@ -8,18 +8,19 @@
 #include "halv/CreditsWizardResult.h"
 #include "halv/HalvernApp.h"
 #include "testsupport/AppEnvironment.h"
+#include "testsupport/ColourAnswer.h"
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
-#include <gtk/gtk.h>
 #include <wx/checkbox.h>
-#include <wx/colordlg.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
 #include <memory>
 
 namespace {
+
+using testsupport::ColourAnswer;
 
 [[maybe_unused]] testsupport::AppEnvironment* const environment =
     testsupport::addAppEnvironment({.start = true, .skin = true});
@@ -42,37 +43,6 @@ struct Wizard {
     }
     ~Wizard() { wizard->Destroy(); }
     common::dialog::wx::CWizard* wizard;
-};
-
-// Answers colour dialogs with a colour (OK) or cancels. The GTK dialog
-// reads its answer from the chooser widget after the hook.
-class ColourAnswer : public wxModalDialogHook {
-public:
-    explicit ColourAnswer(const wxColour& colour) : m_colour(colour) { Register(); }
-    ~ColourAnswer() override { Unregister(); }
-    int asked = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        auto* colours = dynamic_cast<wxColourDialog*>(dialog);
-        if (!colours)
-            return wxID_NONE;
-        ++asked;
-        if (!m_colour.IsOk())
-            return wxID_CANCEL;
-        const GdkRGBA rgba{m_colour.Red() / 255.0, m_colour.Green() / 255.0, m_colour.Blue() / 255.0, 1.0};
-        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-        GtkWidget* chooser =
-            gtk_color_selection_dialog_get_color_selection(GTK_COLOR_SELECTION_DIALOG(colours->GetHandle()));
-        gtk_color_selection_set_current_rgba(GTK_COLOR_SELECTION(chooser), &rgba);
-        G_GNUC_END_IGNORE_DEPRECATIONS
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    wxColour m_colour;
 };
 
 std::string writePicture(const testsupport::TempDir& dir, const char* name, const wxColour& colour)

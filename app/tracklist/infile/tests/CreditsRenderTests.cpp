@@ -30,20 +30,9 @@ namespace {
 
 constexpr double kFrameRate = 25;
 
+using rendertest::imageOf;
 using testsupport::barsPage;
 using testsupport::rowBrightness;
-
-wxImage imageOf(const std::vector<std::uint8_t>& bgra, int width, int height)
-{
-    wxImage image(width, height);
-    unsigned char* rgb = image.GetData();
-    for (std::size_t i = 0; i < std::size_t(width) * height; ++i) {
-        rgb[i * 3] = bgra[i * 4 + 2];
-        rgb[i * 3 + 1] = bgra[i * 4 + 1];
-        rgb[i * 3 + 2] = bgra[i * 4];
-    }
-    return image;
-}
 
 // Mean absolute difference per channel value at 160 x 90.
 double smallDifference(const wxImage& a, const wxImage& b)

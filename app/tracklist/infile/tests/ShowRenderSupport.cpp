@@ -96,4 +96,16 @@ wxFileName writePicture(const std::filesystem::path& folder, const char* name, u
     return wxFileName(path);
 }
 
+wxImage imageOf(const std::vector<std::uint8_t>& bgra, int width, int height)
+{
+    wxImage image(width, height);
+    unsigned char* rgb = image.GetData();
+    for (std::size_t i = 0; i < std::size_t(width) * height; ++i) {
+        rgb[i * 3] = bgra[i * 4 + 2];
+        rgb[i * 3 + 1] = bgra[i * 4 + 1];
+        rgb[i * 3 + 2] = bgra[i * 4];
+    }
+    return image;
+}
+
 } // namespace rendertest

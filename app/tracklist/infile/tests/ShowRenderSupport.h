@@ -5,6 +5,7 @@
 // result decoded into frames, and test pictures.
 
 #include <wx/filename.h>
+#include <wx/image.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -29,6 +30,8 @@ Frames decode(const std::string& path, int width = kWidth, int height = kHeight,
 // The picture text encoded at 25 frames per second and the size into the
 // target file.
 bool encode(const std::string& infile, const std::string& target, int width = kWidth, int height = kHeight);
+// A decoded BGRA picture as an image.
+wxImage imageOf(const std::vector<std::uint8_t>& bgra, int width, int height);
 // A 640 x 360 PNG of the colour, darker to the left.
 wxFileName writePicture(const std::filesystem::path& folder, const char* name, unsigned char r,
                         unsigned char g, unsigned char b);
