@@ -93,8 +93,8 @@ private:
         m_condition = TWCC_SUCCESS;
         return TWRC_SUCCESS;
     }
-    // Lists the devices and numbers them (Id = position + 1).
-    void refreshDevices();
+    // Lists the devices and numbers them (Id = position + 1); the list read.
+    std::vector<twainsane::Device> refreshDevices();
     bool fillIdentity(const std::string& name, TW_IDENTITY* identity);
     TW_UINT16 getDefault(TW_IDENTITY* identity);
     TW_UINT16 userSelect(TW_IDENTITY* identity);
@@ -134,9 +134,10 @@ private:
     bool m_haveImage = false;
 };
 
-void Manager::refreshDevices()
+std::vector<twainsane::Device> Manager::refreshDevices()
 {
-    for (const twainsane::Device& device : twainsane::listDevices()) {
+    std::vector<twainsane::Device> devices = twainsane::listDevices();
+    for (const twainsane::Device& device : devices) {
         bool known = false;
         for (const auto& [id, name] : m_names) {
             known = known || name == device.name;
@@ -145,6 +146,7 @@ void Manager::refreshDevices()
             m_names[m_nextId++] = device.name;
         }
     }
+    return devices;
 }
 
 bool Manager::fillIdentity(const std::string& name, TW_IDENTITY* identity)
@@ -168,8 +170,7 @@ bool Manager::fillIdentity(const std::string& name, TW_IDENTITY* identity)
 
 TW_UINT16 Manager::getDefault(TW_IDENTITY* identity)
 {
-    refreshDevices();
-    const std::vector<twainsane::Device> devices = twainsane::listDevices();
+    const std::vector<twainsane::Device> devices = refreshDevices();
     if (devices.empty()) {
         return fail(TWCC_NODS);
     }
@@ -185,8 +186,7 @@ TW_UINT16 Manager::getDefault(TW_IDENTITY* identity)
 
 TW_UINT16 Manager::userSelect(TW_IDENTITY* identity)
 {
-    refreshDevices();
-    const std::vector<twainsane::Device> devices = twainsane::listDevices();
+    const std::vector<twainsane::Device> devices = refreshDevices();
     if (devices.empty()) {
         return fail(TWCC_NODS);
     }
