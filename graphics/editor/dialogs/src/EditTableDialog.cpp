@@ -377,9 +377,24 @@ std::vector<orvo::P<graphics::CGraphicTable::CCell>> CEditTableDialog::getSelect
 
 bool CEditTableDialog::getSelectionTextAttr(wxRichTextAttr& attributes) const
 {
-    for (const auto& cell : getSelectedCells()) {
-        if (wxRichTextBuffer* buffer = cell->getRichTextBuffer()) {
-            return buffer->GetStyle(0, attributes);
+    // Runs for every format control on each idle: stop at the first selected cell with text.
+    bool anySelected = false;
+    for (std::int32_t row = 0; row < m_tableCtrl->getRowCount(); ++row) {
+        for (std::int32_t column = 0; column < m_tableCtrl->getColumnCount(); ++column) {
+            if (!m_tableCtrl->isCellSelected(column, row)) {
+                continue;
+            }
+            anySelected = true;
+            if (wxRichTextBuffer* buffer = m_tableCtrl->getCell(column, row)->getRichTextBuffer()) {
+                return buffer->GetStyle(0, attributes);
+            }
+        }
+    }
+    if (!anySelected && m_tableCtrl->getRowCount() > 0) {
+        if (orvo::P<graphics::CGraphicTable::CCell> current = m_tableCtrl->getCurrentCellObject()) {
+            if (wxRichTextBuffer* buffer = current->getRichTextBuffer()) {
+                return buffer->GetStyle(0, attributes);
+            }
         }
     }
     return false;

@@ -266,7 +266,6 @@ bool CTableCtrl::runOperation(COperation* operation)
     if (done) {
         m_table->setLayoutDirty(true);
         Refresh(false);
-        Refresh(false);
     }
     return done;
 }
