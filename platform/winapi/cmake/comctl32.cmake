@@ -1,7 +1,7 @@
 # COMCTL32: image lists, the list view with its header, the progress bar,
 # trackbar, date-time picker with its month calendar, tab control and tool
 # tip classes, property-sheet pages. The classes reach the window manager
-# through a registrar compiled into every target that links the area.
+# through a registrar that every target linking the area keeps.
 add_library(velmora_winapi_comctl32 STATIC
   src/comctl32/Common.cpp
   src/comctl32/DateTimePicker.cpp
@@ -16,11 +16,12 @@ add_library(velmora_winapi_comctl32 STATIC
   src/comctl32/TabControl.cpp
   src/comctl32/ToolTips.cpp
   src/comctl32/Trackbar.cpp
+  src/comctl32/Registrar.cpp
 )
 target_include_directories(velmora_winapi_comctl32 PUBLIC include PRIVATE src)
 target_link_libraries(velmora_winapi_comctl32 PUBLIC velmora_winapi_user32 velmora_winapi_gdi32)
 
-target_sources(velmora_winapi_comctl32 INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/src/comctl32/Registrar.cpp)
+target_link_options(velmora_winapi_comctl32 INTERFACE "LINKER:--undefined=velmora_winapi_comctl32_registrar")
 list(APPEND WINAPI_LIBS velmora_winapi_comctl32)
 
 # The common controls driven headless through the harness.

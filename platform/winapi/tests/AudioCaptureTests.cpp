@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -114,9 +115,21 @@ TESTSUPPORT_CHILD_ROLE(capture_player)
     waveOutPrepareHeader(device, &header, sizeof header);
     waveOutWrite(device, &header, sizeof header);
     std::this_thread::sleep_for(std::chrono::milliseconds(kPlayBeforePauseMs));
+    // The pause as it really was: a loaded machine oversleeps. The parent
+    // gets the shortest and the longest it can have been.
+    const auto beforePause = std::chrono::steady_clock::now();
     waveOutPause(device);
+    const auto paused = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
+    const auto beforeRestart = std::chrono::steady_clock::now();
     waveOutRestart(device);
+    const auto restarted = std::chrono::steady_clock::now();
+    const auto msBetween = [](auto from, auto to) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+    };
+    std::printf("%lld %lld\n", static_cast<long long>(msBetween(paused, beforeRestart)),
+                static_cast<long long>(msBetween(beforePause, restarted)));
+    std::fflush(stdout);
     const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     // The device's thread sets the flag (atomically): read the same way.
     while (!(std::atomic_ref<DWORD>(header.dwFlags).load() & WHDR_DONE) &&
@@ -132,7 +145,13 @@ TEST(AudioCaptureTest, WritesWhatPlaysAfterTheVolumeWithPausesAsSilence)
     const std::string path = dir.file("capture.wav");
     testsupport::ChildOptions options;
     options.environment = {"VELMORA_AUDIO_DEVICE=null", "VELMORA_AUDIO_CAPTURE=" + path};
-    ASSERT_EQ(testsupport::ChildProcess::role("capture_player", {}, options).wait(), 0);
+    options.pipeOutput = true;
+    testsupport::ChildProcess child = testsupport::ChildProcess::role("capture_player", {}, options);
+    long long shortestPause = 0;
+    long long longestPause = 0;
+    const std::string pause = child.readLine();
+    ASSERT_EQ(std::sscanf(pause.c_str(), "%lld %lld", &shortestPause, &longestPause), 2) << pause;
+    ASSERT_EQ(child.wait(), 0);
 
     const Wav wav = readWav(path);
     EXPECT_EQ(wav.rate, kRate);
@@ -142,7 +161,9 @@ TEST(AudioCaptureTest, WritesWhatPlaysAfterTheVolumeWithPausesAsSilence)
     ASSERT_EQ(runs.size(), 2u) << "the tone, the pause, the rest of the tone";
     const std::size_t played = (runs[0].last - runs[0].first) + (runs[1].last - runs[1].first);
     EXPECT_NEAR(ms(played), kToneSeconds * 1000, 10) << "every frame once";
-    EXPECT_NEAR(ms(runs[1].first - runs[0].last), kPauseMs, 60) << "the pause as long as it took";
+    const double silence = ms(runs[1].first - runs[0].last);
+    EXPECT_GE(silence, double(shortestPause) - 60) << "the pause as long as it took";
+    EXPECT_LE(silence, double(longestPause) + 60) << "the pause as long as it took";
     for (const LoudRun& run : runs)
         EXPECT_NEAR(run.peak, kAmplitude / 2, kAmplitude / 50) << "after the volume";
 }

@@ -1,7 +1,6 @@
 // Hands the common-control classes to the window manager, which registers
-// them with its own classes on first use. Compiled into every target that
-// links the area, so no archive member selection drops it; it includes
-// nothing, as those targets do not see the area's private headers.
+// them with its own classes on first use. Every target that links the area
+// asks the linker for the anchor below, which keeps this member in.
 
 namespace winapi::detail {
 
@@ -14,3 +13,5 @@ namespace {
 
 } // namespace
 } // namespace winapi::detail
+
+extern "C" void velmora_winapi_comctl32_registrar() {}

@@ -1,5 +1,5 @@
-// Adds the "uxtheme.dll" built-in module. Compiled into every target that
-// links the area, so no archive member selection drops it.
+// Adds the "uxtheme.dll" built-in module. Every target that links the area
+// asks the linker for the anchor below, which keeps this member in.
 
 namespace winapi::detail {
 
@@ -11,3 +11,5 @@ namespace {
 
 } // namespace
 } // namespace winapi::detail
+
+extern "C" void velmora_winapi_uxtheme_registrar() {}
