@@ -42,6 +42,13 @@ endif()
 # precompiled header fits them all (below).
 set(VELMORA_TEST_FLAGS -pthread ${VELMORA_TEST_WARNINGS})
 
+# A suite's time limit; sanitized builds run several times slower.
+if(VELMORA_SANITIZE)
+  set(VELMORA_TEST_TIMEOUT 1800)
+else()
+  set(VELMORA_TEST_TIMEOUT 600)
+endif()
+
 # velmora_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [OWN_MAIN]
 #                  [THREADS] [SHARDS <n>])
 #
@@ -89,7 +96,7 @@ function(velmora_add_test name)
     if(ARG_THREADS)
       set_property(TEST ${test} APPEND PROPERTY LABELS threads)
     endif()
-    set_tests_properties(${test} PROPERTIES TIMEOUT 600)
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${VELMORA_TEST_TIMEOUT})
   endforeach()
 endfunction()
 

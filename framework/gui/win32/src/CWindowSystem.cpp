@@ -69,12 +69,13 @@ CWindowSystem::CWindowSystem()
 
 CWindowSystem::~CWindowSystem()
 {
+    // Outside our lock: adding a worker takes the system's lock and then ours.
+    getSystem()->removeWorker(static_cast<IWindowSystem*>(this));
     {
         CMutexLock lock(getLock());
         for (std::int32_t i = 0; i < m_brushes.getCount(); ++i) {
             m_brushes.at(i)->m_windowSystem = nullptr;
         }
-        getSystem()->removeWorker(static_cast<IWindowSystem*>(this));
     }
     m_workTimer->removeListener(this);
     m_messageWindow.removeMessageListener(this);
