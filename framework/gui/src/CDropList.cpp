@@ -12,7 +12,8 @@ void CDropListItem::setText(const String& text)
     }
 }
 
-CDropList::CDropList(const IValueList* properties, IWindowSystem* windowSystem) : CWindow(properties, windowSystem)
+CDropList::CDropList(const IValueList* properties, IWindowSystem* windowSystem)
+    : CWindow(properties, windowSystem)
 {
 }
 
@@ -44,8 +45,9 @@ std::int32_t CDropList::indexOfItem(IDropListItem* item)
 void CDropList::selectionChanged(std::int32_t index)
 {
     m_selected = index;
-    notifySnapshot(m_listeners,
-                   [this, index](IDropListSelectionListener* listener) { listener->selectionChanged(this, index); });
+    notifySnapshot(m_listeners, [this, index](IDropListSelectionListener* listener) {
+        listener->selectionChanged(this, index);
+    });
 }
 
 ICoreDropList* CDropList::coreList()

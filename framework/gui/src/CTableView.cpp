@@ -28,7 +28,8 @@ CWidthLimits::CWidthLimits(std::int32_t minimum, std::int32_t maximum)
     }
 }
 
-CTableViewColumn::CTableViewColumn(const String& title, std::int32_t subItem) : m_title(title), m_subItem(subItem)
+CTableViewColumn::CTableViewColumn(const String& title, std::int32_t subItem)
+    : m_title(title), m_subItem(subItem)
 {
 }
 

@@ -44,8 +44,9 @@ void CCoreCheckTableView::setCheckIcons(IIcon* unchecked, IIcon* checked)
     // Both casts before anything changes.
     wa::HICON uncheckedHandle = checkedCast<IWin32Icon>(unchecked)->getHandle();
     wa::HICON checkedHandle = checkedCast<IWin32Icon>(checked)->getHandle();
-    wa::HIMAGELIST list = wa::ImageList_Create(wa::GetSystemMetrics(wa::SM_CXSMICON),
-                                               wa::GetSystemMetrics(wa::SM_CYSMICON), wa::ILC_COLOR16 | wa::ILC_MASK, 0, 16);
+    wa::HIMAGELIST list =
+        wa::ImageList_Create(wa::GetSystemMetrics(wa::SM_CXSMICON), wa::GetSystemMetrics(wa::SM_CYSMICON),
+                             wa::ILC_COLOR16 | wa::ILC_MASK, 0, 16);
     wa::ImageList_ReplaceIcon(list, -1, uncheckedHandle);
     wa::ImageList_ReplaceIcon(list, -1, checkedHandle);
     wa::SendMessageW(getHandle(), wa::LVM_SETIMAGELIST, wa::LVSIL_STATE, reinterpret_cast<wa::LPARAM>(list));
@@ -58,7 +59,8 @@ void CCoreCheckTableView::setCheckIcons(IIcon* unchecked, IIcon* checked)
 wa::UINT CCoreCheckTableView::checkStateOf(std::int32_t index)
 {
     P<ITableViewRow> row = rowAt(index);
-    return row && row->getState(rowstate::kChecked) != 0 ? wa::INDEXTOSTATEIMAGEMASK(2) : wa::INDEXTOSTATEIMAGEMASK(1);
+    return row && row->getState(rowstate::kChecked) != 0 ? wa::INDEXTOSTATEIMAGEMASK(2)
+                                                         : wa::INDEXTOSTATEIMAGEMASK(1);
 }
 
 bool CCoreCheckTableView::onGetDispInfoWide(wa::LRESULT* result, wa::NMLVDISPINFOW* info)
@@ -87,8 +89,8 @@ std::int32_t CCoreCheckTableView::hitItem(std::int32_t x, std::int32_t y)
     return hit.iItem;
 }
 
-bool CCoreCheckTableView::onMouseButton(wa::LRESULT* result, wa::UINT message, wa::WPARAM wParam, std::int32_t x,
-                                        std::int32_t y)
+bool CCoreCheckTableView::onMouseButton(wa::LRESULT* result, wa::UINT message, wa::WPARAM wParam,
+                                        std::int32_t x, std::int32_t y)
 {
     // One toggle per click: press and release on the same row. The second
     // press of a double click starts none.
@@ -106,7 +108,8 @@ bool CCoreCheckTableView::onMouseButton(wa::LRESULT* result, wa::UINT message, w
         if (item >= 0 && item == pressed) {
             if (P<ITableViewRow> row = rowAt(item)) {
                 // Only the checked bit: the selection stays as it is.
-                row->setState(row->getState(rowstate::kChecked) != 0 ? 0 : rowstate::kChecked, rowstate::kChecked);
+                row->setState(row->getState(rowstate::kChecked) != 0 ? 0 : rowstate::kChecked,
+                              rowstate::kChecked);
                 wa::SendMessageW(getHandle(), wa::LVM_UPDATE, static_cast<wa::WPARAM>(item), 0);
             }
         }
@@ -118,8 +121,8 @@ bool CCoreCheckTableView::onMouseButton(wa::LRESULT* result, wa::UINT message, w
     return CCoreTableView::onMouseButton(result, message, wParam, x, y);
 }
 
-void CCoreCheckTableView::convertNativeState(std::uint32_t* state, std::uint32_t* mask, std::uint32_t nativeState,
-                                             std::uint32_t nativeMask)
+void CCoreCheckTableView::convertNativeState(std::uint32_t* state, std::uint32_t* mask,
+                                             std::uint32_t nativeState, std::uint32_t nativeMask)
 {
     CCoreTableView::convertNativeState(state, mask, nativeState, nativeMask);
     if ((nativeState & wa::LVIS_STATEIMAGEMASK) == wa::INDEXTOSTATEIMAGEMASK(2)) {

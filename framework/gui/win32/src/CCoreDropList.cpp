@@ -39,8 +39,9 @@ P<CCoreDropList> CCoreDropList::create(IWindow* window, IWin32WindowSystem* wind
         style |= wa::WS_VISIBLE;
     }
     const auto id = static_cast<wa::INT_PTR>(parentCore->allocateChildId());
-    wa::HWND handle = wa::CreateWindowExW(0, u"COMBOBOX", u"", style, 0, 0, 0, 0, parentCore->getHandle(),
-                                          reinterpret_cast<wa::HMENU>(id), wa::GetModuleHandleW(nullptr), nullptr);
+    wa::HWND handle =
+        wa::CreateWindowExW(0, u"COMBOBOX", u"", style, 0, 0, 0, 0, parentCore->getHandle(),
+                            reinterpret_cast<wa::HMENU>(id), wa::GetModuleHandleW(nullptr), nullptr);
     if (!handle) {
         throw CError(localizeText("orvo.gui.win32.CreateWindowError", "Error creating window."));
     }

@@ -15,8 +15,9 @@ namespace wa = winapi;
 
 namespace {
 
-constexpr wa::DWORD kListViewStyle = wa::WS_CHILD | wa::WS_CLIPSIBLINGS | wa::LVS_REPORT | wa::LVS_SHOWSELALWAYS |
-                                     wa::LVS_SHAREIMAGELISTS | wa::LVS_OWNERDATA | wa::LVS_NOSORTHEADER;
+constexpr wa::DWORD kListViewStyle = wa::WS_CHILD | wa::WS_CLIPSIBLINGS | wa::LVS_REPORT |
+                                     wa::LVS_SHOWSELALWAYS | wa::LVS_SHAREIMAGELISTS | wa::LVS_OWNERDATA |
+                                     wa::LVS_NOSORTHEADER;
 
 // Zero-terminated Latin-1 bytes of a text; characters above U+00FF are '?'.
 std::string narrowText(const String& text)
@@ -61,8 +62,9 @@ wa::HWND CCoreTableView::createListView(IWindow* window, wa::DWORD extendedStyle
         style |= wa::WS_VISIBLE;
     }
     const auto id = static_cast<wa::INT_PTR>(parentCore->allocateChildId());
-    wa::HWND handle = wa::CreateWindowExW(0, wa::WC_LISTVIEWW, u"", style, 0, 0, 0, 0, parentCore->getHandle(),
-                                          reinterpret_cast<wa::HMENU>(id), wa::GetModuleHandleW(nullptr), nullptr);
+    wa::HWND handle =
+        wa::CreateWindowExW(0, wa::WC_LISTVIEWW, u"", style, 0, 0, 0, 0, parentCore->getHandle(),
+                            reinterpret_cast<wa::HMENU>(id), wa::GetModuleHandleW(nullptr), nullptr);
     if (!handle) {
         throw CError(localizeText("orvo.gui.win32.CreateWindowError", "Error creating window."));
     }
@@ -81,7 +83,8 @@ CCoreTableView::CCoreTableView(ITableView* table, IWin32WindowSystem* windowSyst
     : CCoreWindow(table, windowSystem, window, true), m_table(table)
 {
     m_defaultBackground = static_cast<wa::COLORREF>(wa::SendMessageW(window, wa::LVM_GETBKCOLOR, 0, 0));
-    m_defaultTextBackground = static_cast<wa::COLORREF>(wa::SendMessageW(window, wa::LVM_GETTEXTBKCOLOR, 0, 0));
+    m_defaultTextBackground =
+        static_cast<wa::COLORREF>(wa::SendMessageW(window, wa::LVM_GETTEXTBKCOLOR, 0, 0));
     m_rowBeingDeleted = -1;
 
     wa::PROPSHEETPAGEW page{};
@@ -93,8 +96,9 @@ CCoreTableView::CCoreTableView(ITableView* table, IWin32WindowSystem* windowSyst
         m_useNarrowMessages = true;
     }
 
-    m_smallImages = wa::ImageList_Create(wa::GetSystemMetrics(wa::SM_CXSMICON), wa::GetSystemMetrics(wa::SM_CYSMICON),
-                                         wa::ILC_COLOR16 | wa::ILC_MASK, 0, 16);
+    m_smallImages =
+        wa::ImageList_Create(wa::GetSystemMetrics(wa::SM_CXSMICON), wa::GetSystemMetrics(wa::SM_CYSMICON),
+                             wa::ILC_COLOR16 | wa::ILC_MASK, 0, 16);
     for (std::int32_t i = 0; i < m_table->getColumnCount(); ++i) {
         P<ITableViewColumn> column = m_table->getColumn(i);
         columnInserted(i, column.get());
@@ -164,8 +168,8 @@ void CCoreTableView::columnInserted(std::int32_t index, ITableViewColumn* column
         return;
     }
     String textHolder;
-    m_fits.insert(m_fits.begin() + std::clamp<std::int32_t>(index, 0, static_cast<std::int32_t>(m_fits.size())),
-                  Fit{});
+    m_fits.insert(
+        m_fits.begin() + std::clamp<std::int32_t>(index, 0, static_cast<std::int32_t>(m_fits.size())), Fit{});
     if (m_useNarrowMessages) {
         wa::LVCOLUMNA description{};
         fillColumnNarrow(&description, column, &textHolder);
@@ -178,6 +182,8 @@ void CCoreTableView::columnInserted(std::int32_t index, ITableViewColumn* column
                          reinterpret_cast<wa::LPARAM>(&description));
     }
     ++m_columnCount;
+    // Shown at once rather than at the next layout.
+    setColumnWidth(index, measureColumnWidth(index));
 }
 
 void CCoreTableView::columnRemoved(ITableViewColumn*, std::int32_t index)
@@ -358,10 +364,12 @@ void CCoreTableView::resetBackgroundColour()
 {
     CCoreWindow::resetBackgroundColour();
     wa::SendMessageW(getHandle(), wa::LVM_SETBKCOLOR, 0, static_cast<wa::LPARAM>(m_defaultBackground));
-    wa::SendMessageW(getHandle(), wa::LVM_SETTEXTBKCOLOR, 0, static_cast<wa::LPARAM>(m_defaultTextBackground));
+    wa::SendMessageW(getHandle(), wa::LVM_SETTEXTBKCOLOR, 0,
+                     static_cast<wa::LPARAM>(m_defaultTextBackground));
 }
 
-void CCoreTableView::fillColumnNarrow(wa::LVCOLUMNA* description, ITableViewColumn* column, String* textHolder)
+void CCoreTableView::fillColumnNarrow(wa::LVCOLUMNA* description, ITableViewColumn* column,
+                                      String* textHolder)
 {
     String title = column->getTitle();
     *textHolder = title->isNull() ? String("") : String(title.toCodePage())->toZeroTerminated();
@@ -604,7 +612,8 @@ void CCoreTableView::showRowState(std::int32_t index, ITableViewRow* row)
 {
     const std::uint32_t s = row->getState(rowstate::kAll);
     wa::LVITEMW item{};
-    item.state = ((s & rowstate::kSelected) ? wa::LVIS_SELECTED : 0) | ((s & rowstate::kFocused) ? wa::LVIS_FOCUSED : 0);
+    item.state = ((s & rowstate::kSelected) ? wa::LVIS_SELECTED : 0) |
+                 ((s & rowstate::kFocused) ? wa::LVIS_FOCUSED : 0);
     item.stateMask = wa::LVIS_SELECTED | wa::LVIS_FOCUSED;
     m_updatingState = true;
     wa::SendMessageW(getHandle(), wa::LVM_SETITEMSTATE, static_cast<wa::WPARAM>(index),
@@ -680,7 +689,8 @@ std::int32_t CCoreTableView::measureColumnWidth(std::int32_t index)
 
 void CCoreTableView::fitRow(ITableViewRow* row, bool changed)
 {
-    for (std::int32_t i = 0; i < m_table->getColumnCount() && static_cast<std::size_t>(i) < m_fits.size(); ++i) {
+    for (std::int32_t i = 0; i < m_table->getColumnCount() && static_cast<std::size_t>(i) < m_fits.size();
+         ++i) {
         Fit& fit = m_fits[static_cast<std::size_t>(i)];
         if (!fit.valid) {
             continue;
@@ -727,12 +737,12 @@ std::int32_t CCoreTableView::measureCellWidth(const String& text, bool withIcon)
     std::int32_t width = 0;
     if (m_useNarrowMessages) {
         const std::string bytes = narrowText(text);
-        width = static_cast<std::int32_t>(
-            wa::SendMessageW(getHandle(), wa::LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<wa::LPARAM>(bytes.c_str())));
+        width = static_cast<std::int32_t>(wa::SendMessageW(getHandle(), wa::LVM_GETSTRINGWIDTHA, 0,
+                                                           reinterpret_cast<wa::LPARAM>(bytes.c_str())));
     } else {
         const std::u16string units = wideText(text);
         width = static_cast<std::int32_t>(wa::SendMessageW(getHandle(), wa::LVM_GETSTRINGWIDTHW, 0,
-                                                            reinterpret_cast<wa::LPARAM>(units.c_str()))) +
+                                                           reinterpret_cast<wa::LPARAM>(units.c_str()))) +
                 16;
     }
     if (withIcon) {

@@ -111,7 +111,8 @@ protected:
     LayoutHints getDefaultLayoutHintsImpl(std::int32_t kind) override;
     CSize contentToWindowSizeImpl(CSize size) override;
 
-    virtual void fillColumnNarrow(winapi::LVCOLUMNA* description, ITableViewColumn* column, String* textHolder);
+    virtual void fillColumnNarrow(winapi::LVCOLUMNA* description, ITableViewColumn* column,
+                                  String* textHolder);
     virtual void fillColumnWide(winapi::LVCOLUMNW* description, ITableViewColumn* column, String* textHolder);
     virtual void fillItemNarrow(winapi::LVITEMA* item, std::int32_t index, ITableViewRow* row);
     virtual void fillItemWide(winapi::LVITEMW* item, std::int32_t index, ITableViewRow* row);
