@@ -38,6 +38,13 @@ protected:
     bool handleCommand(winapi::LRESULT* result, std::int32_t code, std::int32_t id) override;
     LayoutHints getDefaultLayoutHintsImpl(std::int32_t kind) override;
     CSize contentToWindowSizeImpl(CSize size) override;
+    // The combo box takes its dropped height from the message: it always
+    // goes on to the control, after the core window's placement.
+    bool onWindowPosChanging(winapi::LRESULT* result, winapi::WINDOWPOS* position) override
+    {
+        CCoreWindow::onWindowPosChanging(result, position);
+        return false;
+    }
 
 private:
     // The index CB_GETCURSEL gives, -1 for none.
