@@ -16,6 +16,9 @@ CCoreCheckTableView::CCoreCheckTableView(ICheckTableView* table, IWin32WindowSys
                                          wa::HWND window)
     : CCoreTableView(table, windowSystem, window)
 {
+    // The widths fitted while the table-view part was made lack the room
+    // for the check images.
+    refitAllColumns();
     P<IIcon> unchecked = table->getUncheckedIcon();
     P<IIcon> checked = table->getCheckedIcon();
     if (unchecked && checked) {

@@ -348,6 +348,11 @@ std::int32_t CCoreTableView::columnWidthChanged(ITableViewColumn* column)
 void CCoreTableView::setBoundsIfChanged(CPoint position)
 {
     CCoreWindow::setBoundsIfChanged(position);
+    refitAllColumns();
+}
+
+void CCoreTableView::refitAllColumns()
+{
     for (std::int32_t i = 0; i < m_table->getColumnCount(); ++i) {
         setColumnWidth(i, measureColumnWidth(i));
     }

@@ -140,15 +140,30 @@ TEST_F(CheckTableView, APortableCheckRedrawsTheRow)
 
 TEST_F(CheckTableView, TheFirstColumnIsWiderByTheSmallCaption)
 {
-    P<CTableView> plain = add(createObject<CTableView>(), {320, 10, 300, 300});
-    for (CTableView* view : {static_cast<CTableView*>(plain.get()), static_cast<CTableView*>(table.get())}) {
-        P<CTableViewColumn> column = createObject<CTableViewColumn>(u"Fitted");
-        column->setWidthMode(1);
-        view->insertColumn(0, column.get());
-        view->insertRow(-1, textRow({u"a cell of some width"}).get());
+    // Columns and rows added to linked views, and views linked with them.
+    for (bool linkedFirst : {true, false}) {
+        SCOPED_TRACE(linkedFirst ? "added to linked views" : "linked with them");
+        P<CTableView> plain = createObject<CTableView>();
+        P<CCheckTableView> checks = createObject<CCheckTableView>();
+        auto fill = [](CTableView* view) {
+            P<CTableViewColumn> column = createObject<CTableViewColumn>(u"Fitted");
+            column->setWidthMode(1);
+            view->insertColumn(0, column.get());
+            view->insertRow(-1, textRow({u"a cell of some width"}).get());
+        };
+        if (!linkedFirst) {
+            fill(plain.get());
+            fill(checks.get());
+        }
+        add(plain, {320, 10, 300, 200});
+        add(checks, {320, 220, 300, 200});
+        if (linkedFirst) {
+            fill(plain.get());
+            fill(checks.get());
+        }
+        EXPECT_EQ(columnWidth(handleOf(checks.get()), 0),
+                  columnWidth(handleOf(plain.get()), 0) + wa::GetSystemMetrics(wa::SM_CYSMCAPTION));
     }
-    EXPECT_EQ(columnWidth(list, 0),
-              columnWidth(handleOf(plain.get()), 0) + wa::GetSystemMetrics(wa::SM_CYSMCAPTION));
 }
 
 TEST_F(CheckTableView, CheckIconsReplaceTheListAndAWrongKindChangesNothing)

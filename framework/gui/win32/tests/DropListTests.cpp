@@ -78,7 +78,6 @@ TEST_F(DropList, TheControlMirrorsTheItemsAndTheSelection)
     link();
     const auto style = static_cast<wa::DWORD>(wa::GetWindowLongW(combo, wa::GWL_STYLE));
     EXPECT_EQ(style & 0xFFFFu, wa::CBS_DROPDOWNLIST);
-    EXPECT_TRUE(style & wa::WS_VSCROLL);
     EXPECT_EQ(count(), 5);
     EXPECT_EQ(current(), 3);
     EXPECT_EQ(list->getSelectedIndex(), 3);

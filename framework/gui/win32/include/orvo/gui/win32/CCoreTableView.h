@@ -130,6 +130,8 @@ protected:
                                     std::uint32_t nativeMask);
     virtual winapi::LRESULT insertNativeItem(std::int32_t index, ITableViewRow* row);
 
+    // Every column to its measured width.
+    void refitAllColumns();
     ITableView* table() const { return m_table; }
     // The portable row at an index, null outside the rows.
     P<ITableViewRow> rowAt(std::int32_t index);
