@@ -448,6 +448,12 @@ void CCoreTableView::updateColumn(std::int32_t index)
 
 void CCoreTableView::setColumnWidth(std::int32_t index, std::int32_t width)
 {
+    // An unchanged width is not sent again: loading rows would relayout the
+    // header for every one.
+    if (wa::SendMessageW(getHandle(), wa::LVM_GETCOLUMNWIDTH, static_cast<wa::WPARAM>(index), 0) ==
+        (width & 0xFFFF)) {
+        return;
+    }
     wa::SendMessageW(getHandle(), wa::LVM_SETCOLUMNWIDTH, static_cast<wa::WPARAM>(index),
                      static_cast<wa::LPARAM>(width & 0xFFFF));
 }
