@@ -383,6 +383,25 @@ TEST_F(TableView, LoadingRowsMeasuresEachNewCellOnce)
     EXPECT_LT(columnWidth(list, 1), before);
 }
 
+// Answers its queries with the argument it is given.
+class CEchoingTable : public CTableView {
+public:
+    P<IBase> queryTable(std::int32_t what, IBase* argument) override
+    {
+        lastQuery = what;
+        return argument;
+    }
+    std::int32_t lastQuery = 0;
+};
+
+TEST_F(TableView, TheForwardedQueryReachesThePortableView)
+{
+    P<CEchoingTable> table = makeTable<CEchoingTable>();
+    P<gui::CTableViewRow> row = textRow({u"x"});
+    EXPECT_EQ(table->coreTable()->forwardedTableQuery(7, row.get()).get(), static_cast<IBase*>(row.get()));
+    EXPECT_EQ(table->lastQuery, 7);
+}
+
 TEST_F(TableView, CreateRefusesAFailedWindow)
 {
     P<CTableView> table = makeTable();
