@@ -1,5 +1,7 @@
 #include "orvo/gui/win32/CCoreDropList.h"
 
+#include "ControlWindow.h"
+
 #include "orvo/Exceptions.h"
 #include "orvo/Localize.h"
 #include "orvo/win32/WideText.h"
@@ -27,24 +29,7 @@ wa::LRESULT insertText(wa::HWND window, std::int32_t index, IDropListItem* item)
 P<CCoreDropList> CCoreDropList::create(IWindow* window, IWin32WindowSystem* windowSystem)
 {
     auto* list = checkedCast<IDropList>(window);
-    P<IWindow> parent = window->getParentWindow();
-    P<ICoreWindow> parentNative = parent ? parent->getNativeWindow() : nullptr;
-    auto* parentCore = dynamicCast<IWin32CoreWindow>(parentNative.get());
-    if (!parentCore) {
-        throw CCastError(parentNative ? static_cast<IBase*>(parentNative.get()) : static_cast<IBase*>(window),
-                         typeid(IWin32CoreWindow));
-    }
-    wa::DWORD style = wa::WS_CHILD | wa::WS_CLIPSIBLINGS | wa::WS_VSCROLL | wa::CBS_DROPDOWNLIST;
-    if (window->isVisible()) {
-        style |= wa::WS_VISIBLE;
-    }
-    const auto id = static_cast<wa::INT_PTR>(parentCore->allocateChildId());
-    wa::HWND handle =
-        wa::CreateWindowExW(0, u"COMBOBOX", u"", style, 0, 0, 0, 0, parentCore->getHandle(),
-                            reinterpret_cast<wa::HMENU>(id), wa::GetModuleHandleW(nullptr), nullptr);
-    if (!handle) {
-        throw CError(localizeText("orvo.gui.win32.CreateWindowError", "Error creating window."));
-    }
+    wa::HWND handle = createControlWindow(window, u"COMBOBOX", wa::WS_VSCROLL | wa::CBS_DROPDOWNLIST);
     return createObject<CCoreDropList>(list, windowSystem, handle);
 }
 

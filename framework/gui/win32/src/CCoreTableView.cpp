@@ -1,5 +1,7 @@
 #include "orvo/gui/win32/CCoreTableView.h"
 
+#include "ControlWindow.h"
+
 #include "orvo/Exceptions.h"
 #include "orvo/Localize.h"
 #include "orvo/gui/NotifySnapshot.h"
@@ -15,9 +17,8 @@ namespace wa = winapi;
 
 namespace {
 
-constexpr wa::DWORD kListViewStyle = wa::WS_CHILD | wa::WS_CLIPSIBLINGS | wa::LVS_REPORT |
-                                     wa::LVS_SHOWSELALWAYS | wa::LVS_SHAREIMAGELISTS | wa::LVS_OWNERDATA |
-                                     wa::LVS_NOSORTHEADER;
+constexpr wa::DWORD kListViewStyle = wa::LVS_REPORT | wa::LVS_SHOWSELALWAYS | wa::LVS_SHAREIMAGELISTS |
+                                     wa::LVS_OWNERDATA | wa::LVS_NOSORTHEADER;
 
 // Zero-terminated Latin-1 bytes of a text; characters above U+00FF are '?'.
 std::string narrowText(const String& text)
@@ -50,24 +51,7 @@ std::int32_t limitPixels(IWidthLimit* limit, IWindow* window, std::int32_t none)
 
 wa::HWND CCoreTableView::createListView(IWindow* window, wa::DWORD extendedStyle)
 {
-    P<IWindow> parent = window->getParentWindow();
-    P<ICoreWindow> parentNative = parent ? parent->getNativeWindow() : nullptr;
-    auto* parentCore = dynamicCast<IWin32CoreWindow>(parentNative.get());
-    if (!parentCore) {
-        throw CCastError(parentNative ? static_cast<IBase*>(parentNative.get()) : static_cast<IBase*>(window),
-                         typeid(IWin32CoreWindow));
-    }
-    wa::DWORD style = kListViewStyle;
-    if (window->isVisible()) {
-        style |= wa::WS_VISIBLE;
-    }
-    const auto id = static_cast<wa::INT_PTR>(parentCore->allocateChildId());
-    wa::HWND handle =
-        wa::CreateWindowExW(0, wa::WC_LISTVIEWW, u"", style, 0, 0, 0, 0, parentCore->getHandle(),
-                            reinterpret_cast<wa::HMENU>(id), wa::GetModuleHandleW(nullptr), nullptr);
-    if (!handle) {
-        throw CError(localizeText("orvo.gui.win32.CreateWindowError", "Error creating window."));
-    }
+    wa::HWND handle = createControlWindow(window, wa::WC_LISTVIEWW, kListViewStyle);
     wa::SendMessageW(handle, wa::LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<wa::LPARAM>(extendedStyle));
     return handle;
 }

@@ -14,14 +14,11 @@ using gui::CTableViewColumn;
 namespace wa = winapi;
 namespace rowstate = gui::rowstate;
 
-class CheckTableView : public ::testing::Test {
+class CheckTableView : public TopWindowTest {
 protected:
     void SetUp() override
     {
-        system = createObject<gui::win32::CWindowSystem>();
-        system->registerFactories();
-        top = CTestWindow::createTopLevel(system.get(), {0, 0, 640, 480});
-        top->link();
+        TopWindowTest::SetUp();
         table = add(createObject<CCheckTableView>(), {10, 10, 300, 300});
         table->insertColumn(-1, createObject<CTableViewColumn>(u"Name").get());
         for (int i = 0; i < 4; ++i) {
@@ -30,27 +27,6 @@ protected:
         }
         list = handleOf(table.get());
         wa::test::pump();
-    }
-    void TearDown() override
-    {
-        for (auto& window : windows) {
-            top->removeChild(window.get());
-        }
-        windows.clear();
-        table = nullptr;
-        top = nullptr;
-        wa::test::pump();
-    }
-    template <class T> P<T> add(P<T> window, CRect bounds)
-    {
-        window->setBounds(bounds);
-        top->addChild(window.get(), nullptr);
-        windows.push_back(P<gui::IWindow>(window.get()));
-        return window;
-    }
-    static wa::HWND handleOf(CTableView* view)
-    {
-        return dynamicCast<gui::win32::IWin32CoreWindow>(view->coreTable())->getHandle();
     }
     wa::UINT stateImage(int item)
     {
@@ -65,10 +41,6 @@ protected:
     }
     bool checked(int row) { return rows[static_cast<std::size_t>(row)]->getState(rowstate::kChecked) != 0; }
 
-    wa::test::Harness harness;
-    P<gui::win32::CWindowSystem> system;
-    P<CTestWindow> top;
-    std::vector<P<gui::IWindow>> windows;
     P<CCheckTableView> table;
     std::vector<P<gui::CTableViewRow>> rows;
     wa::HWND list = nullptr;

@@ -11,6 +11,8 @@
 #include "winapi/gdi32.h"
 #include "winapi/test/Harness.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -73,6 +75,46 @@ public:
 private:
     std::vector<std::string>* m_log;
     std::string m_name;
+};
+
+// A linked top-level test window of a window system with the factories;
+// the windows placed in it are taken out again at the end.
+class TopWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        system = createObject<gui::win32::CWindowSystem>();
+        system->registerFactories();
+        top = CTestWindow::createTopLevel(system.get(), topBounds);
+        top->link();
+    }
+    void TearDown() override
+    {
+        for (auto& window : windows) {
+            top->removeChild(window.get());
+        }
+        windows.clear();
+        top = nullptr;
+        winapi::test::pump();
+    }
+    template <class T> P<T> add(P<T> window, CRect bounds)
+    {
+        window->setBounds(bounds);
+        top->addChild(window.get(), nullptr);
+        windows.push_back(P<gui::IWindow>(window.get()));
+        return window;
+    }
+    static winapi::HWND handleOf(gui::IWindow* window)
+    {
+        P<gui::ICoreWindow> core = window->getNativeWindow();
+        return dynamicCast<gui::win32::IWin32CoreWindow>(core.get())->getHandle();
+    }
+
+    winapi::test::Harness harness;
+    CRect topBounds{0, 0, 640, 480};
+    P<gui::win32::CWindowSystem> system;
+    P<CTestWindow> top;
+    std::vector<P<gui::IWindow>> windows;
 };
 
 inline P<gui::CTableViewRow> textRow(std::vector<String> texts, gui::IIcon* icon = nullptr)

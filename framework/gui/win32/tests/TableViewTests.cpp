@@ -17,36 +17,11 @@ using gui::win32::CCoreTableView;
 namespace wa = winapi;
 namespace rowstate = gui::rowstate;
 
-class TableView : public ::testing::Test {
+class TableView : public TopWindowTest {
 protected:
-    void SetUp() override
-    {
-        system = createObject<gui::win32::CWindowSystem>();
-        system->registerFactories();
-        top = CTestWindow::createTopLevel(system.get(), {0, 0, 640, 480});
-        top->link();
-    }
-    void TearDown() override
-    {
-        for (auto& window : tables) {
-            top->removeChild(window.get());
-        }
-        tables.clear();
-        top = nullptr;
-        wa::test::pump();
-    }
-
     template <class T = CTableView> P<T> makeTable(CRect bounds = {10, 10, 400, 300})
     {
-        P<T> table = createObject<T>();
-        table->setBounds(bounds);
-        top->addChild(table.get(), nullptr);
-        tables.push_back(P<gui::IWindow>(table.get()));
-        return table;
-    }
-    static wa::HWND handleOf(CTableView* table)
-    {
-        return dynamicCast<gui::win32::IWin32CoreWindow>(table->coreTable())->getHandle();
+        return add(createObject<T>(), bounds);
     }
     static CCoreTableView* coreOf(CTableView* table)
     {
@@ -82,11 +57,6 @@ protected:
         EXPECT_EQ(text[static_cast<std::size_t>(buffer)], u'#') << "written beyond the buffer";
         return text.data();
     }
-
-    wa::test::Harness harness;
-    P<gui::win32::CWindowSystem> system;
-    P<CTestWindow> top;
-    std::vector<P<gui::IWindow>> tables;
 };
 
 TEST_F(TableView, ANativeOwnerDataListInReportView)

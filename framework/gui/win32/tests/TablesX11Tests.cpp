@@ -19,7 +19,7 @@ using gui::CTableViewColumn;
 namespace wa = winapi;
 namespace rowstate = gui::rowstate;
 
-class TablesX11 : public ::testing::Test {
+class TablesX11 : public TopWindowTest {
 protected:
     void SetUp() override
     {
@@ -27,11 +27,9 @@ protected:
         ASSERT_TRUE(testsupport::xtestAvailable());
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
-        system = createObject<gui::win32::CWindowSystem>();
-        system->registerFactories();
-        top = CTestWindow::createTopLevel(system.get(), {120, 90, 720, 400});
+        topBounds = {120, 90, 720, 400};
+        TopWindowTest::SetUp();
         top->setBackgroundColour(0xF0F0F0);
-        top->link();
 
         icons = {makeColourIcon(0x2050D0), makeColourIcon(0x20A040), makeColourIcon(0xD06020)};
         table = createObject<gui::CTableView>();
@@ -77,31 +75,13 @@ protected:
     }
     void TearDown() override
     {
-        for (auto& window : windows) {
-            top->removeChild(window.get());
-        }
-        windows.clear();
-        table = nullptr;
-        checks = nullptr;
-        drop = nullptr;
-        top = nullptr;
-        wa::test::pump();
+        TopWindowTest::TearDown();
         if (display) {
             XCloseDisplay(display);
         }
         wa::x11::uninstall();
     }
-    void place(gui::CWindow* window, CRect bounds)
-    {
-        window->setBounds(bounds);
-        top->addChild(window, nullptr);
-        windows.push_back(P<gui::IWindow>(window));
-    }
-    static wa::HWND handleOf(gui::IWindow* window)
-    {
-        P<gui::ICoreWindow> core = window->getNativeWindow();
-        return dynamicCast<gui::win32::IWin32CoreWindow>(core.get())->getHandle();
-    }
+    void place(gui::CWindow* window, CRect bounds) { add(P<gui::CWindow>(window), bounds); }
     bool waitFor(const std::function<bool()>& done) { return runUntil(system.get(), done); }
     // Lets the windows paint and the display show them.
     void settle()
@@ -111,11 +91,7 @@ protected:
         waitFor([&] { return ++rounds > 5; });
     }
 
-    wa::test::Harness harness;
     Display* display = nullptr;
-    P<gui::win32::CWindowSystem> system;
-    P<CTestWindow> top;
-    std::vector<P<gui::IWindow>> windows;
     std::vector<P<gui::win32::CIcon>> icons;
     P<gui::CTableView> table;
     std::vector<P<gui::CTableViewRow>> rows;
