@@ -690,15 +690,13 @@ void CCoreTableView::fitRow(ITableViewRow* row, bool changed)
         if (!fit.valid) {
             continue;
         }
-        if (changed && fit.holder == static_cast<IBase*>(row)) {
+        P<ITableViewColumn> column = m_table->getColumn(i);
+        if (!column || column->getWidthMode() != 1 || (changed && fit.holder == static_cast<IBase*>(row))) {
+            // Measured afresh when next fitted.
             fit.valid = false;
             continue;
         }
         if (fit.capped) {
-            continue;
-        }
-        P<ITableViewColumn> column = m_table->getColumn(i);
-        if (!column || column->getWidthMode() != 1) {
             continue;
         }
         String text = row->getCellText(fit.subItem);

@@ -152,6 +152,21 @@ TEST_F(TableView, AColumnIsFittedToTheTextsOfItsSubItem)
     EXPECT_EQ(wideCell(table.get(), 1, 2), u"the longest sub-item two");
 }
 
+TEST_F(TableView, AColumnFittedAgainSeesTheRowsAddedMeanwhile)
+{
+    P<CTableView> table = makeTable();
+    P<CTableViewColumn> column = fitted(u"");
+    table->insertColumn(-1, column.get());
+    table->insertRow(-1, textRow({u"short"}).get());
+    column->setWidthMode(0);
+    table->insertRow(-1, textRow({u"a much longer text than before"}).get());
+    column->setWidthMode(1);
+    wa::HWND list = handleOf(table.get());
+    EXPECT_EQ(columnWidth(list, 0), stringWidth(list, u"a much longer text than before") + 16);
+    table->rowAt(1)->setCellText(0, u"tiny");
+    EXPECT_EQ(columnWidth(list, 0), stringWidth(list, u"short") + 16);
+}
+
 TEST_F(TableView, DisplayInfoFitsTheBufferAndUnknownRowsAreEmpty)
 {
     P<gui::win32::CIcon> icon = makeColourIcon(0x0000FF);

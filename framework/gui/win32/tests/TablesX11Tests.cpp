@@ -137,7 +137,7 @@ TEST_F(TablesX11, ADropListOpenedAndChosenFrom)
     std::filesystem::create_directories(VELMORA_SCREENSHOTS);
     EXPECT_FALSE(testsupport::grabXWindow(DefaultRootWindow(display), "drop_list_open.png").empty());
 
-    wa::HWND popup = wa::test::findWindow({u"ComboLBox"});
+    wa::HWND popup = wa::test::findWindow({u"ComboLBox", std::nullopt, std::nullopt, 0});
     ASSERT_NE(popup, nullptr);
     const auto itemHeight = static_cast<int>(wa::SendMessageW(combo, wa::CB_GETITEMHEIGHT, 0, 0));
     wa::POINT third = wa::test::clientPoint(popup, 20, 2 * itemHeight + itemHeight / 2);
