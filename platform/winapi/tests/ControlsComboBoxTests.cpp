@@ -53,6 +53,10 @@ TEST_F(ComboBox, TheGivenHeightIsTheDroppedHeight)
     const int item = itemHeight(box);
     EXPECT_GT(item, 10);
     EXPECT_EQ(windowRect(box).bottom - windowRect(box).top, item + 6);
+    // WS_VSCROLL is the list's: the closed field has no scroll bar.
+    RECT client{};
+    GetClientRect(box, &client);
+    EXPECT_EQ(client.right, windowRect(box).right - windowRect(box).left);
     SetWindowPos(box, nullptr, 0, 0, 200, 200, SWP_NOMOVE | SWP_NOZORDER);
     EXPECT_EQ(windowRect(box).bottom - windowRect(box).top, item + 6);
     RECT dropped{};

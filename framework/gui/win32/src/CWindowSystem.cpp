@@ -4,6 +4,8 @@
 #include "orvo/FrameworkClock.h"
 #include "orvo/ISystem.h"
 #include "orvo/MutexLock.h"
+#include "orvo/gui/win32/CCoreCheckTableView.h"
+#include "orvo/gui/win32/CCoreDropList.h"
 #include "orvo/gui/win32/CDIBDraw.h"
 #include "orvo/gui/win32/CFont.h"
 #include "orvo/gui/win32/CMouseCursor.h"
@@ -83,7 +85,9 @@ CWindowSystem::~CWindowSystem()
 
 void CWindowSystem::registerFactories()
 {
-    // No core-window factory exists yet; each registers here under its name.
+    registerFactory(factory::kCoreTableView, createObject<CCoreTableViewFactory>(this).get());
+    registerFactory(factory::kCoreCheckTableView, createObject<CCoreCheckTableViewFactory>(this).get());
+    registerFactory(factory::kCoreDropList, createObject<CCoreDropListFactory>(this).get());
 }
 
 std::int32_t CWindowSystem::timerIntervalFor(std::int32_t managerInterval)

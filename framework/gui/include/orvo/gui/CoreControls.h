@@ -25,12 +25,9 @@ class ICoreSelectField : public virtual ICoreTextDisplay {};
 
 class ICoreCanvasWindow : public virtual ICoreWindow {};
 class ICoreImageDisplay : public virtual ICoreWindow {};
-class ICoreTableView : public virtual ICoreWindow {};
-class ICoreCheckTableView : public virtual ICoreTableView {};
 class ICoreScrollPanel : public virtual ICoreWindow {};
 class ICoreScrollContentPanel : public virtual ICoreWindow {};
 class ICoreScrollTopPanel : public virtual ICoreWindow {};
-class ICoreDropList : public virtual ICoreWindow {};
 class ICoreProgressBar : public virtual ICoreWindow {};
 class ICoreSliderBar : public virtual ICoreWindow {};
 class ICoreDateTimePicker : public virtual ICoreWindow {};
@@ -50,3 +47,7 @@ class IFolderDialog : public virtual IBase {};
 class IMessageBox : public virtual IBase {};
 
 } // namespace orvo::gui
+
+// Table views and drop lists, whose interfaces come with their portable sides.
+#include "orvo/gui/DropList.h"
+#include "orvo/gui/TableView.h"

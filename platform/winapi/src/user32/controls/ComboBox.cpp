@@ -729,6 +729,10 @@ LRESULT comboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 {
     if (message == WM_NCCREATE) {
         setControlState(window, std::make_shared<ComboState>());
+        // Scroll bars belong to the drop list, which scrolls on its own.
+        const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+        if (style & (WS_VSCROLL | WS_HSCROLL))
+            SetWindowLongPtrW(window, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_VSCROLL | WS_HSCROLL));
         return DefWindowProcW(window, message, wParam, lParam);
     }
     auto state = stateOf<ComboState>(window);
