@@ -96,25 +96,9 @@ public:
             const orvo::P<orvo::IMemoryBlock> block = orvo::createMemoryBlock();
             const orvo::P<orvo::CMemoryIOStream> output =
                 orvo::createObject<orvo::CMemoryIOStream>(block.get());
-            std::vector<std::uint8_t> buffer(CAcquireImageDialog::kCopyBlockSize);
-            std::int64_t total = 0;
-            while (!m_cancelled.load() && !input->isAtEnd()) {
-                const std::int32_t n = input->read(buffer.data(), CAcquireImageDialog::kCopyBlockSize);
-                m_size.store(input->getSize());
-                if (n <= 0) {
-                    break;
-                }
-                total += n;
-                if (total > CAcquireImageDialog::kMaxDownloadBytes ||
-                    m_size.load() > CAcquireImageDialog::kMaxDownloadBytes) {
-                    m_tooLarge = true;
-                    break;
-                }
-                output->write(buffer.data(), n);
-                m_received.store(total);
-            }
+            const bool complete = CAcquireImageDialog::copyStream(input.get(), output.get(), m_progress);
             input->close();
-            if (!m_tooLarge && !m_cancelled.load()) {
+            if (complete) {
                 m_block = block;
             }
         } catch (const std::exception&) {
@@ -123,23 +107,20 @@ public:
         m_done->set();
     }
 
-    void cancel() { m_cancelled.store(true); }
+    void cancel() { m_progress.cancelled.store(true); }
     bool isDone() { return m_done->isSet(); }
-    std::int64_t received() const { return m_received.load(); }
-    std::int64_t size() const { return m_size.load(); }
+    std::int64_t received() const { return m_progress.received.load(); }
+    std::int64_t size() const { return m_progress.size.load(); }
     // Once done: the bytes, null when the exchange failed or went past the cap.
     const orvo::P<orvo::IMemoryBlock>& block() const { return m_block; }
-    bool failed() const { return m_failed || m_tooLarge; }
+    bool failed() const { return m_failed || m_progress.tooLarge; }
 
 private:
     orvo::P<orvo::IURI> m_uri;
     orvo::P<orvo::ISignal> m_done;
-    std::atomic<bool> m_cancelled{false};
-    std::atomic<std::int64_t> m_received{0};
-    std::atomic<std::int64_t> m_size{-1};
+    CAcquireImageDialog::SCopyProgress m_progress;
     orvo::P<orvo::IMemoryBlock> m_block;
     bool m_failed = false;
-    bool m_tooLarge = false;
 };
 
 bool startsWith(const std::uint8_t* data, std::size_t size, const char* signature, std::size_t length)
@@ -148,6 +129,31 @@ bool startsWith(const std::uint8_t* data, std::size_t size, const char* signatur
 }
 
 } // namespace
+
+bool CAcquireImageDialog::copyStream(orvo::IInStream* input, orvo::IOutStream* output,
+                                     SCopyProgress& progress)
+{
+    std::vector<std::uint8_t> buffer(kCopyBlockSize);
+    std::int64_t total = 0;
+    while (!input->isAtEnd()) {
+        if (progress.cancelled.load()) {
+            return false;
+        }
+        const std::int32_t n = input->read(buffer.data(), kCopyBlockSize);
+        progress.size.store(input->getSize());
+        if (n <= 0) {
+            break;
+        }
+        total += n;
+        if (total > kMaxDownloadBytes || progress.size.load() > kMaxDownloadBytes) {
+            progress.tooLarge = true;
+            return false;
+        }
+        output->write(buffer.data(), n);
+        progress.received.store(total);
+    }
+    return !progress.cancelled.load();
+}
 
 // --- The layout
 
@@ -470,7 +476,14 @@ void CAcquireImageDialog::acquireFromAddress(const wxString& address)
     if (wxTheApp) {
         wxTheApp->ProcessPendingEvents();
     }
-    const orvo::P<orvo::CURI> uri = orvo::createObject<orvo::CURI>(wxutil::fromWxString(address));
+    orvo::P<orvo::CURI> uri;
+    try {
+        uri = orvo::createObject<orvo::CURI>(wxutil::fromWxString(address));
+    } catch (const std::exception&) {
+        status->Hide();
+        showError();
+        return;
+    }
     const orvo::P<orvo::IMemoryBlock> block = loadImageFromAddress(uri.get(), status);
     status->Hide();
     if (block && block->getSize() > 0) {

@@ -543,17 +543,18 @@ TEST_F(Download, ErrorsOversizeNonPicturesAndOtherSchemes)
     EXPECT_EQ(fetch(text.url("/page.html")), wxSize());
     EXPECT_TRUE(runner.messages.empty());
 
-    for (const char* address : {"ftp://127.0.0.1/photo.png", "javascript:alert(1)", "photo.png"}) {
+    for (const char* address :
+         {"ftp://127.0.0.1/photo.png", "javascript:alert(1)", "photo.png", "http://[::1"}) {
         EXPECT_EQ(fetch(address), wxSize()) << address;
     }
-    EXPECT_EQ(texts(), std::vector<wxString>(3, kRefused));
+    EXPECT_EQ(texts(), std::vector<wxString>(4, kRefused));
 
     // A file address goes through the stream manager.
     testsupport::TempDir folder;
     const std::string path = folder.file("local.png");
     ASSERT_TRUE(photo(16, 12).SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
     EXPECT_EQ(fetch("file://" + path), wxSize(16, 12));
-    EXPECT_EQ(runner.messages.size(), 3u);
+    EXPECT_EQ(runner.messages.size(), 4u);
 }
 
 TEST_F(Download, AbortDuringASlowBodyAcquiresNothing)

@@ -17,6 +17,7 @@
 #include <wx/bitmap.h>
 #include <wx/dialog.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -109,6 +110,18 @@ public:
     // "http" and "https": the HTTP stream; "file": the stream manager's;
     // any other address throws CURITypeNotSupportedError.
     static orvo::P<orvo::IInStream> openHttpStream(const orvo::IURI* uri);
+    // What a copy reports while it runs and what stops it: the worker that
+    // copies writes, the thread that watches reads and cancels.
+    struct SCopyProgress {
+        std::atomic<bool> cancelled{false};
+        std::atomic<std::int64_t> received{0};
+        // The input's length once known; -1 without one.
+        std::atomic<std::int64_t> size{-1};
+        bool tooLarge = false;
+    };
+    // Copies the input to its end in kCopyBlockSize reads; false when
+    // cancelled or past kMaxDownloadBytes (the output then holds a part).
+    static bool copyStream(orvo::IInStream* input, orvo::IOutStream* output, SCopyProgress& progress);
     // A picture from a file, a clipboard or a download: decoded only when
     // its signature is PNG, JPEG, GIF, BMP or TIFF.
     static wxImage decodePicture(const void* data, std::size_t size);
