@@ -1,5 +1,7 @@
 #include "graphics/components/AcquireImageDialog.h"
 
+#include "LoopTurns.h"
+
 #include "common/dialog/wx/StatusDialog.h"
 #include "graphics/Clipboard.h"
 #include "graphics/EffectDC.h"
@@ -30,7 +32,6 @@
 #include <wx/button.h>
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
-#include <wx/evtloop.h>
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
@@ -47,7 +48,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 namespace graphics::components {
@@ -523,27 +523,13 @@ CAcquireImageDialog::loadImageFromAddress(const orvo::IURI* uri,
         statusFrame->setRangeAndShow(0);
     }
     // One turn of the toolkit's loop at a time until the worker is done.
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    std::unique_ptr<wxGUIEventLoop> ownLoop;
-    std::optional<wxEventLoopActivator> activate;
-    if (!loop) {
-        ownLoop = std::make_unique<wxGUIEventLoop>();
-        activate.emplace(ownLoop.get());
-        loop = ownLoop.get();
-    }
+    CLoopTurns loop;
     wxStopWatch sinceUpdate;
     std::int64_t shownRange = 0;
     while (!download->isDone()) {
-        if ((abort && abort->isSet()) || m_closing) {
+        if ((abort && abort->isSet()) || m_closing || !loop.turn(100)) {
             download->cancel();
             return nullptr;
-        }
-        if (loop->DispatchTimeout(100) == 0 && !ownLoop) {
-            download->cancel();
-            return nullptr; // the running loop was asked to end
-        }
-        if (wxTheApp) {
-            wxTheApp->ProcessPendingEvents();
         }
         if (statusFrame && sinceUpdate.Time() >= 100 && !download->isDone()) {
             sinceUpdate.Start();
