@@ -805,8 +805,9 @@ CEnterURLDialog::CEnterURLDialog(IHelpHandler* helpHandler, wxWindow* parent)
 {
     SetTitle(translated("Enter the internet address"));
     SetSize(368, 138);
-    m_hintLabel->SetLabel(localized("graphics.components.CEnterURLDialog.Hint",
-                                    "For example: http://www.example.com/pictures/photo.jpg"));
+    m_hintLabel->SetLabel(
+        localized("graphics.components.CEnterURLDialog.Hint",
+                  "For example: http://www.example.com/pictures/photo.jpg (a JPEG picture)"));
     m_helpButton->SetLabel(translated("Help"));
     m_okButton->SetLabel(translated("&Ok"));
     m_cancelButton->SetLabel(translated("&Cancel"));
