@@ -3,14 +3,25 @@
 //   does it           vs a wxImage from the same bytes by plain row copies (aim <= 2.0)
 //   adding a 3000 x 2000 picture to the recent images (copy and framed
 //   thumbnail)        vs a plain wxImage::Scale to the thumbnail's size  (aim <= 1.3)
+//   a 20 MiB download from a server thread on 127.0.0.1 through the HTTP
+//   stream and the dialog's copy into memory
+//                     vs a plain socket read of the same response        (aim <= 1.5)
 //
 //   acquire_bench      (needs a display)
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "BenchToolkit.h"
 #include "BestOfFive.h"
+#include "graphics/components/AcquireImageDialog.h"
 #include "graphics/components/RecentImagesManager.h"
 #include "graphics/components/Twain_MSW.h"
+#include "orvo/MemoryStreams.h"
+#include "orvo/URI.h"
 #include "twain/Twain.h"
+
+#include <nettest/HttpTestServer.h>
 
 #include <wx/bitmap.h>
 #include <wx/image.h>
@@ -21,6 +32,7 @@
 namespace {
 
 constexpr int kWidth = 3000, kHeight = 2000;
+constexpr std::size_t kDownloadBytes = 20u << 20;
 
 std::vector<unsigned char> makeDib()
 {
@@ -37,6 +49,34 @@ std::vector<unsigned char> makeDib()
         dib[i] = static_cast<unsigned char>(i * 7);
     }
     return dib;
+}
+
+void serveDownload(nettest::ServerConnection& connection)
+{
+    connection.readRequest();
+    connection.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kDownloadBytes) + "\r\n\r\n");
+    const std::string block(1 << 20, 'd');
+    for (std::size_t sent = 0; sent < kDownloadBytes && connection.send(block); sent += block.size()) {
+    }
+}
+
+// The response's bytes read with recv to the close, kept as the copy keeps
+// them.
+std::size_t plainDownload(int port)
+{
+    const int fd = nettest::connectLoopback(port);
+    const std::string request =
+        "GET /photo HTTP/1.1\r\nConnection: close\r\nHost: 127.0.0.1:" + std::to_string(port) +
+        "\r\nContent-Length: 0\r\n\r\n";
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::vector<char> kept;
+    std::vector<char> buffer(16384);
+    ssize_t got;
+    while ((got = ::recv(fd, buffer.data(), buffer.size(), 0)) > 0) {
+        kept.insert(kept.end(), buffer.data(), buffer.data() + got);
+    }
+    ::close(fd);
+    return kept.size();
 }
 
 } // namespace
@@ -89,6 +129,28 @@ int main(int, char** argv)
             }
         });
         bench::report("addImage 3000 x 2000 vs wxImage::Scale", ours, peer, 1.3);
+    }
+    {
+        using graphics::components::CAcquireImageDialog;
+        nettest::HttpTestServer server(&serveDownload);
+        const std::string url = server.url("/photo");
+        const orvo::P<orvo::IURI> uri =
+            orvo::createObject<orvo::CURI>(orvo::String::fromLatin1Text(url.c_str()));
+        const double ours = bench::bestSeconds([&] {
+            const orvo::P<orvo::IInStream> input = CAcquireImageDialog::openHttpStream(uri.get());
+            const orvo::P<orvo::CMemoryIOStream> output = orvo::createObject<orvo::CMemoryIOStream>();
+            CAcquireImageDialog::SCopyProgress progress;
+            if (!CAcquireImageDialog::copyStream(input.get(), output.get(), progress) ||
+                std::size_t(progress.received.load()) != kDownloadBytes) {
+                std::abort();
+            }
+        });
+        const double peer = bench::bestSeconds([&] {
+            if (plainDownload(server.port()) < kDownloadBytes) {
+                std::abort();
+            }
+        });
+        bench::report("20 MiB download through the copy vs a plain socket read", ours, peer, 1.5);
     }
     wxEntryCleanup();
     return 0;

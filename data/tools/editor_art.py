@@ -4,8 +4,9 @@
     editor_art.py draw <data folder>
         (re)draws the 16 x 16 icons of the editor's Edit and Element menus,
         its tool bar and its context menu into skins/graphics/ (clipboard,
-        background, quarter turns, flips, play and stop, acquire) and the
-        recent pictures' 128 x 96 thumbnail frame; the results are committed.
+        background, quarter turns, flips, play and stop, acquire), the
+        download's 24 x 24 folder and the recent pictures' 128 x 96
+        thumbnail frame; the results are committed.
 
 One style with the tool bar icons of skins.py: flat, light, with alpha.
 Standard library only.
@@ -152,6 +153,17 @@ def acquire():
     return c
 
 
+def open_folder():
+    """The download's status picture: an open folder with an arrow into it."""
+    c = Canvas(24, 24)
+    c.rect(1, 6, 10, 9, scaled(YELLOW, 0.8))
+    c.rect(1, 8, 21, 22, scaled(YELLOW, 0.85))
+    c.polygon([(4, 12), (23, 12), (20, 22), (1, 22)], YELLOW)
+    c.line(18, 1, 13, 6, 2.0, BLUE_DARK)
+    c.polygon([(10.5, 9), (11, 3.5), (16, 8)], BLUE_DARK)
+    return c
+
+
 def template_background():
     """The recent pictures' thumbnail frame: a light card with a soft
     shadow, transparent around it."""
@@ -178,6 +190,7 @@ ART = {
     "16x16_play_normal.png": play,
     "16x16_stop_normal.png": stop,
     "16x16_acquire.png": acquire,
+    "24x24_Open.png": open_folder,
     "template_background.png": template_background,
 }
 

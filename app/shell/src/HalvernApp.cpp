@@ -6,6 +6,7 @@
 #include "common/dialog/wx/SkinManager.h"
 #include "graphics/SkinManager.h"
 #include "graphics/animation/AnimationElement.h"
+#include "graphics/components/AcquireImageDialog.h"
 #include "graphics/components/View.h"
 #include "halv/AppHelpers.h"
 #include "halv/Error.h"
@@ -308,6 +309,7 @@ bool CHalvernApp::onInit()
     loadCatalogues();
     previewSkinManager()->setOverrideFolder(m_skinFolder);
     registerElementFactories();
+    graphics::components::installAcquireImageDialog();
     // The packages' documents may hold elements of the factories above.
     m_themeManager->setLogManager(m_logManager.get());
     m_themeManager->loadThemes();

@@ -1,16 +1,14 @@
 #include "graphics/components/Twain_MSW.h"
 
+#include "LoopTurns.h"
+
 #include "graphics/components/DialogRunner.h"
 #include "orvo/Signal.h"
 #include "wxutil/StringLocalizer.h"
 
 #include "winapi/kernel32.h"
 
-#include <wx/app.h>
-#include <wx/evtloop.h>
-
 #include <cstring>
-#include <optional>
 
 namespace graphics::components {
 
@@ -330,13 +328,10 @@ bool CTwain_MSW::acquire(orvo::ISignal* abortSignal)
     if (!loaded()) {
         return false;
     }
-    if (!m_sourceKnown) {
-        m_sourceKnown =
-            callSourceManager(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &m_sourceIdentity);
-    }
-    disableSource();
+    // A fresh session of the source: closing disables it, opening asks for
+    // the default source while none is known.
     closeSource();
-    if (!sourceReady() && !openSource(nullptr)) {
+    if (!openSource(nullptr)) {
         return false;
     }
     if (!setTransferCount(1) || !enableSource(true)) {
@@ -344,23 +339,13 @@ bool CTwain_MSW::acquire(orvo::ISignal* abortSignal)
     }
     // No blocking wait for a thread message: one turn of the toolkit's loop
     // at a time, so timers, windows and a quit request go on.
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    std::unique_ptr<wxGUIEventLoop> ownLoop;
-    std::optional<wxEventLoopActivator> activate;
-    if (!loop) {
-        ownLoop = std::make_unique<wxGUIEventLoop>();
-        activate.emplace(ownLoop.get());
-        loop = ownLoop.get();
-    }
+    CLoopTurns loop;
     while (!m_done) {
         if (abortSignal && abortSignal->isSet()) {
             break;
         }
-        if (loop->DispatchTimeout(50) == 0 && !ownLoop) {
+        if (!loop.turn(50)) {
             break; // the running loop was asked to end
-        }
-        if (wxTheApp) {
-            wxTheApp->ProcessPendingEvents();
         }
         if (m_done || (abortSignal && abortSignal->isSet())) {
             break;

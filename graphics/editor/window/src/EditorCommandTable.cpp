@@ -6,7 +6,7 @@
 #include "graphics/GraphicElement.h"
 #include "graphics/GraphicImage.h"
 #include "graphics/GraphicTable.h"
-#include "graphics/components/AcquireImageDialog.h"
+#include "graphics/components/AcquireImageDialogFactory.h"
 #include "graphics/components/DialogRunner.h"
 #include "graphics/components/Editor.h"
 #include "graphics/components/GraphicControl.h"
@@ -14,6 +14,7 @@
 #include <wx/menu.h>
 
 #include <cmath>
+#include <utility>
 
 namespace graphics::components {
 
@@ -340,10 +341,28 @@ bool CEditor::rotateBy90(bool left)
     return rotate(r > 0 ? std::trunc(r / 90) * 90 - r + d : d);
 }
 
+namespace {
+
+AcquireImageDialogFactory& acquireImageDialogFactory()
+{
+    static AcquireImageDialogFactory factory;
+    return factory;
+}
+
+} // namespace
+
+AcquireImageDialogFactory setAcquireImageDialogFactory(AcquireImageDialogFactory factory)
+{
+    return std::exchange(acquireImageDialogFactory(), std::move(factory));
+}
+
 orvo::P<graphics::CGraphicElement> CEditor::acquireImage(bool asNewElement)
 {
-    auto* dialog = new CAcquireImageDialog(nullptr, this, this);
-    const CDestroyOnExit end(dialog);
+    IAcquireImageDialog* dialog = acquireImageDialogFactory() ? acquireImageDialogFactory()(this) : nullptr;
+    if (!dialog) {
+        return nullptr;
+    }
+    const CDestroyOnExit end(dialog->getWindow());
     const wxBitmap* picture = dialog->getResultBitmap();
     if (!picture || !picture->IsOk()) {
         return nullptr;

@@ -11,7 +11,7 @@
 #include "graphics/GraphicText.h"
 #include "graphics/GraphicsFunctions.h"
 #include "graphics/SkinManager.h"
-#include "graphics/components/AcquireImageDialog.h"
+#include "graphics/components/AcquireImageDialogFactory.h"
 #include "graphics/components/DialogRunner.h"
 #include "graphics/components/Editor.h"
 #include "graphics/components/GraphicControl.h"
@@ -757,20 +757,32 @@ TEST(EditorCommandTable, EveryIdReachesItsHandler)
               101u);
 }
 
+// A dialog that hands over the clipboard's picture, as the real one's
+// clipboard source and Ready would.
+class ClipboardAcquirer : public wxDialog, public IAcquireImageDialog {
+public:
+    explicit ClipboardAcquirer(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Acquire Image") {}
+    const wxBitmap* getResultBitmap() override
+    {
+        m_result = graphics::CClipboard::getInstance()->getBitmap();
+        return m_result.IsOk() ? &m_result : nullptr;
+    }
+    wxWindow* getWindow() override { return this; }
+
+private:
+    wxBitmap m_result;
+};
+
 TEST(EditorCommandTable, AcquiredPictures)
 {
     MenusWindow w;
-    struct Acquiring : FileRunner {
-        int runModal(wxTopLevelWindow* window) override
-        {
-            auto* dialog = dynamic_cast<CAcquireImageDialog*>(window);
-            if (!dialog) {
-                return wxID_CANCEL;
-            }
-            dialog->acquireFromClipboard();
-            return wxID_OK;
-        }
-    } runner;
+    const AcquireImageDialogFactory previous = setAcquireImageDialogFactory(nullptr);
+    EXPECT_FALSE(w.editor->acquireImage(true)) << "no dialog installed";
+    int made = 0;
+    setAcquireImageDialogFactory([&made](CEditor* editor) -> IAcquireImageDialog* {
+        ++made;
+        return new ClipboardAcquirer(editor);
+    });
     clearClipboard();
     EXPECT_FALSE(w.editor->acquireImage(true)) << "nothing on the clipboard";
     putOnClipboard(new wxBitmapDataObject(wxBitmap(wxImage(40, 20))));
@@ -788,5 +800,7 @@ TEST(EditorCommandTable, AcquiredPictures)
     EXPECT_FALSE(w.editor->acquireImage(false));
     w.editor->setEditorListener(nullptr);
     EXPECT_EQ(w.document->getElementCount(), 2);
+    EXPECT_EQ(made, 5);
     clearClipboard();
+    setAcquireImageDialogFactory(previous);
 }

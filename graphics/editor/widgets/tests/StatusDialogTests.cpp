@@ -33,7 +33,7 @@ TEST(StatusDialog, DisablesTheOtherWindowsOnceWhileShown)
     EXPECT_FALSE(other->IsEnabled());
     dialog->Show();
     EXPECT_FALSE(other->IsEnabled());
-    testsupport::saveScreenshot(dialog, SHELL_DIALOGS_SCREENSHOTS, "status_dialog.png");
+    testsupport::saveScreenshot(dialog, EDITOR_SCREENSHOTS, "status_dialog.png");
     // One disabler: one hide makes the others usable again.
     dialog->Hide();
     EXPECT_TRUE(other->IsEnabled());
@@ -95,7 +95,7 @@ TEST(StatusFrame, ProgressBitmapAndAbort)
     frame->Show();
     EXPECT_TRUE(frame->getControls().statusBitmap->IsShown());
     EXPECT_EQ(frame->getControls().gauge->GetValue(), 40);
-    testsupport::saveScreenshot(frame, SHELL_DIALOGS_SCREENSHOTS, "status_frame.png");
+    testsupport::saveScreenshot(frame, EDITOR_SCREENSHOTS, "status_frame.png");
     click(frame->getControls().abortButton);
     EXPECT_TRUE(frame->getAbortSignal()->isSet());
     frame->Destroy();
