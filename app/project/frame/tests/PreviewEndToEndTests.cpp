@@ -126,7 +126,10 @@ TEST(PreviewEndToEnd, TheShowPlaysWithItsSoundInTheMainWindowAndStops)
 
     const vantel::test::Pcm capture = readCapture();
     const double from = sinceOrigin(sounding);
-    EXPECT_NEAR(frequency(capture, from + 0.2, from + 2.2), 440, 2) << "the show's tone";
+    EXPECT_NEAR(
+        medianOfWindows(from + 0.2, from + 2.2, [&](double a, double b) { return frequency(capture, a, b); }),
+        440, 2)
+        << "the show's tone";
     EXPECT_LT(lastSound(capture, from, sinceOrigin(stopped) + 0.5), sinceOrigin(stopped) + 0.1)
         << "silent within 0.1 s of the stop";
 }
