@@ -7,6 +7,7 @@
 #include "orvo/gui/win32/CDIBDraw.h"
 #include "orvo/gui/win32/CFont.h"
 #include "orvo/gui/win32/CMouseCursor.h"
+#include "orvo/gui/win32/ValueControlFactories.h"
 #include "orvo/win32/CSystem.h"
 #include "winapi/kernel32.h"
 
@@ -82,7 +83,10 @@ CWindowSystem::~CWindowSystem()
 
 void CWindowSystem::registerFactories()
 {
-    // No core-window factory exists yet; each registers here under its name.
+    registerFactory(factory::kCoreProgressBar, createObject<CCoreProgressBarFactory>(this).get());
+    registerFactory(factory::kCoreSliderBar, createObject<CCoreSliderBarFactory>(this).get());
+    registerFactory(factory::kCoreDateTimePicker, createObject<CCoreDateTimePickerFactory>(this).get());
+    registerFactory(factory::kCoreTabView, createObject<CCoreTabViewFactory>(this).get());
 }
 
 std::int32_t CWindowSystem::timerIntervalFor(std::int32_t managerInterval)

@@ -3,6 +3,7 @@
 // The native halves of the toolkit's frames, controls, menus and dialogs as
 // portable code holds them. Each kind's operations come with its class.
 
+#include "orvo/gui/CoreValueControls.h"
 #include "orvo/gui/CoreWindow.h"
 
 namespace orvo::gui {
@@ -31,10 +32,6 @@ class ICoreScrollPanel : public virtual ICoreWindow {};
 class ICoreScrollContentPanel : public virtual ICoreWindow {};
 class ICoreScrollTopPanel : public virtual ICoreWindow {};
 class ICoreDropList : public virtual ICoreWindow {};
-class ICoreProgressBar : public virtual ICoreWindow {};
-class ICoreSliderBar : public virtual ICoreWindow {};
-class ICoreDateTimePicker : public virtual ICoreWindow {};
-class ICoreTabView : public virtual ICoreWindow {};
 
 // Native menu elements.
 class ICoreMenuElement : public virtual IBase {};
