@@ -7,6 +7,7 @@
 #include "orvo/gui/win32/CDIBDraw.h"
 #include "orvo/gui/win32/CFont.h"
 #include "orvo/gui/win32/CMouseCursor.h"
+#include "orvo/gui/win32/ScrollPanelFactories.h"
 #include "orvo/gui/win32/ValueControlFactories.h"
 #include "orvo/win32/CSystem.h"
 #include "winapi/kernel32.h"
@@ -83,6 +84,10 @@ CWindowSystem::~CWindowSystem()
 
 void CWindowSystem::registerFactories()
 {
+    registerFactory(factory::kCoreScrollPanel, createObject<CCoreScrollPanelFactory>(this).get());
+    registerFactory(factory::kCoreScrollContentPanel,
+                    createObject<CCoreScrollContentPanelFactory>(this).get());
+    registerFactory(factory::kCoreScrollTopPanel, createObject<CCoreScrollTopPanelFactory>(this).get());
     registerFactory(factory::kCoreProgressBar, createObject<CCoreProgressBarFactory>(this).get());
     registerFactory(factory::kCoreSliderBar, createObject<CCoreSliderBarFactory>(this).get());
     registerFactory(factory::kCoreDateTimePicker, createObject<CCoreDateTimePickerFactory>(this).get());

@@ -3,6 +3,7 @@
 // The native halves of the toolkit's frames, controls, menus and dialogs as
 // portable code holds them. Each kind's operations come with its class.
 
+#include "orvo/gui/CoreScrollPanel.h"
 #include "orvo/gui/CoreValueControls.h"
 #include "orvo/gui/CoreWindow.h"
 
@@ -28,9 +29,6 @@ class ICoreCanvasWindow : public virtual ICoreWindow {};
 class ICoreImageDisplay : public virtual ICoreWindow {};
 class ICoreTableView : public virtual ICoreWindow {};
 class ICoreCheckTableView : public virtual ICoreTableView {};
-class ICoreScrollPanel : public virtual ICoreWindow {};
-class ICoreScrollContentPanel : public virtual ICoreWindow {};
-class ICoreScrollTopPanel : public virtual ICoreWindow {};
 class ICoreDropList : public virtual ICoreWindow {};
 
 // Native menu elements.
