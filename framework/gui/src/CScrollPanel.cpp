@@ -30,16 +30,17 @@ void CScrollPanel::setScrollPosition(CPoint position)
     }
 }
 
-void CScrollPanel::setContentWindow(IWindow* content)
+void CScrollPanel::replaceChild(P<IWindow>* slot, IWindow* window)
 {
-    P<IWindow> keep(content);
-    if (m_content) {
-        removeChild(m_content.get());
+    P<IWindow> keep(window);
+    if (*slot) {
+        removeChild(slot->get());
     }
-    m_content = content;
-    if (content) {
-        addChild(content, nullptr);
+    *slot = window;
+    if (window) {
+        addChild(window, nullptr);
     }
+    // The header lies over the content.
     if (m_top) {
         m_top->bringToFront();
     }
@@ -47,19 +48,14 @@ void CScrollPanel::setContentWindow(IWindow* content)
     placeWindows();
 }
 
+void CScrollPanel::setContentWindow(IWindow* content)
+{
+    replaceChild(&m_content, content);
+}
+
 void CScrollPanel::setTopWindow(IWindow* top)
 {
-    P<IWindow> keep(top);
-    if (m_top) {
-        removeChild(m_top.get());
-    }
-    m_top = top;
-    if (top) {
-        addChild(top, nullptr);
-        top->bringToFront();
-    }
-    updateScrollBars();
-    placeWindows();
+    replaceChild(&m_top, top);
 }
 
 void CScrollPanel::setScrollBarMode(std::int32_t mode)

@@ -112,6 +112,16 @@ TEST_F(TabView, RemovingAndRenamingFollowThePortableList)
     view->setTabText(1, String(u"Drei"));
     EXPECT_EQ(itemText(handle, 1), u"Drei");
     EXPECT_FALSE(view->removeTabAt(5));
+
+    // A tab the view does not know goes out at -1, which the control refuses.
+    P<gui::CTab> stranger = createObject<gui::CTab>(String(u"Stranger"), nullptr);
+    auto spy = wa::test::MessageSpy(handle);
+    coreOf<gw::CCoreTabView>(view.get())->onTabChanged(stranger.get());
+    auto sets = spy.recordsOf(wa::TCM_SETITEMW);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(static_cast<wa::INT_PTR>(sets[0].wParam), -1);
+    EXPECT_EQ(itemText(handle, 0), u"Two");
+    EXPECT_EQ(itemText(handle, 1), u"Drei");
 }
 
 TEST_F(TabView, AClickSelectsThroughThePortableView)

@@ -46,6 +46,7 @@ protected:
 private:
     ICoreScrollPanel* core();
     void placeWindows();
+    void replaceChild(P<IWindow>* slot, IWindow* window);
 
     std::int32_t m_mode = 3;
     double m_horizontalLineFraction = 0.1;

@@ -4,8 +4,10 @@
 // 0 x 0, visible when the portable window is, with the parent's next child
 // identifier and the program's module handle.
 
+#include "orvo/ValueList.h"
 #include "orvo/gui/Window.h"
 #include "orvo/gui/win32/IWin32CoreWindow.h"
+#include "orvo/gui/win32/IWin32WindowSystem.h"
 
 namespace orvo::gui::win32 {
 
@@ -20,5 +22,20 @@ winapi::HWND createNativeControl(IWindow* window, winapi::DWORD exStyle, const c
 
 // "Error creating window." as the toolkit raises it.
 [[noreturn]] void throwCreateWindowError();
+
+// A window factory: holds the window system without a reference (the window
+// system holds the factory) and passes it to the class's static create.
+template <class FactoryInterface, class Made, class Core>
+class TCoreWindowFactory : public CObject, public virtual FactoryInterface {
+public:
+    explicit TCoreWindowFactory(IWin32WindowSystem* windowSystem) : m_windowSystem(windowSystem) {}
+    P<Made> create(IWindow* window, IValueList* options, bool skipResources) override
+    {
+        return Core::create(window, m_windowSystem, options, skipResources);
+    }
+
+private:
+    IWin32WindowSystem* m_windowSystem;
+};
 
 } // namespace orvo::gui::win32

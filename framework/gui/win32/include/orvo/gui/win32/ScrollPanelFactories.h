@@ -1,40 +1,30 @@
 #pragma once
 
-// The factories of the scroll panel and its content and top panels. Each holds
-// the window system without a reference and passes it to its class's create.
+// The factories of the scroll panel and its content and top panels.
 
 #include "orvo/gui/CoreWindowFactories.h"
-#include "orvo/gui/win32/IWin32WindowSystem.h"
+#include "orvo/gui/win32/CCoreScrollPanel.h"
+#include "orvo/gui/win32/NativeControl.h"
 
 namespace orvo::gui::win32 {
 
-class CCoreScrollPanelFactory : public CObject, public virtual ICoreScrollPanelFactory {
+class CCoreScrollPanelFactory
+    : public TCoreWindowFactory<ICoreScrollPanelFactory, ICoreScrollPanel, CCoreScrollPanel> {
 public:
-    explicit CCoreScrollPanelFactory(IWin32WindowSystem* windowSystem) : m_windowSystem(windowSystem) {}
-    P<ICoreScrollPanel> create(IWindow* window, IValueList* options, bool skipResources) override;
-
-private:
-    IWin32WindowSystem* m_windowSystem;
+    using TCoreWindowFactory::TCoreWindowFactory;
 };
 
-class CCoreScrollContentPanelFactory : public CObject, public virtual ICoreScrollContentPanelFactory {
+class CCoreScrollContentPanelFactory
+    : public TCoreWindowFactory<ICoreScrollContentPanelFactory, ICoreScrollContentPanel,
+                                CCoreScrollContentPanel> {
 public:
-    explicit CCoreScrollContentPanelFactory(IWin32WindowSystem* windowSystem) : m_windowSystem(windowSystem)
-    {
-    }
-    P<ICoreScrollContentPanel> create(IWindow* window, IValueList* options, bool skipResources) override;
-
-private:
-    IWin32WindowSystem* m_windowSystem;
+    using TCoreWindowFactory::TCoreWindowFactory;
 };
 
-class CCoreScrollTopPanelFactory : public CObject, public virtual ICoreScrollTopPanelFactory {
+class CCoreScrollTopPanelFactory
+    : public TCoreWindowFactory<ICoreScrollTopPanelFactory, ICoreScrollTopPanel, CCoreScrollTopPanel> {
 public:
-    explicit CCoreScrollTopPanelFactory(IWin32WindowSystem* windowSystem) : m_windowSystem(windowSystem) {}
-    P<ICoreScrollTopPanel> create(IWindow* window, IValueList* options, bool skipResources) override;
-
-private:
-    IWin32WindowSystem* m_windowSystem;
+    using TCoreWindowFactory::TCoreWindowFactory;
 };
 
 } // namespace orvo::gui::win32

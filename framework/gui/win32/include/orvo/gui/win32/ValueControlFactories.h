@@ -1,46 +1,43 @@
 #pragma once
 
 // The factories of the progress bar, the slider, the date-time picker and the
-// tab view. Each holds the window system without a reference (the window
-// system holds the factory) and passes it to its class's create.
+// tab view.
 
 #include "orvo/gui/CoreWindowFactories.h"
-#include "orvo/gui/win32/IWin32WindowSystem.h"
+#include "orvo/gui/win32/CCoreDateTimePicker.h"
+#include "orvo/gui/win32/CCoreProgressBar.h"
+#include "orvo/gui/win32/CCoreSliderBar.h"
+#include "orvo/gui/win32/CCoreTabView.h"
+#include "orvo/gui/win32/NativeControl.h"
 
 namespace orvo::gui::win32 {
 
-class CCoreProgressBarFactory : public CObject, public virtual ICoreProgressBarFactory {
+class CCoreProgressBarFactory
+    : public TCoreWindowFactory<ICoreProgressBarFactory, ICoreProgressBar, CCoreProgressBar> {
 public:
-    explicit CCoreProgressBarFactory(IWin32WindowSystem* windowSystem) : m_windowSystem(windowSystem) {}
-    P<ICoreProgressBar> create(IWindow* window, IValueList* options, bool skipResources) override;
-
-private:
-    IWin32WindowSystem* m_windowSystem;
+    using TCoreWindowFactory::TCoreWindowFactory;
 };
 
-class CCoreSliderBarFactory : public CObject, public virtual ICoreSliderBarFactory {
+class CCoreSliderBarFactory
+    : public TCoreWindowFactory<ICoreSliderBarFactory, ICoreSliderBar, CCoreSliderBar> {
 public:
-    explicit CCoreSliderBarFactory(IWin32WindowSystem* windowSystem) : m_windowSystem(windowSystem) {}
-    P<ICoreSliderBar> create(IWindow* window, IValueList* options, bool skipResources) override;
-
-private:
-    IWin32WindowSystem* m_windowSystem;
+    using TCoreWindowFactory::TCoreWindowFactory;
 };
 
+class CCoreTabViewFactory : public TCoreWindowFactory<ICoreTabViewFactory, ICoreTabView, CCoreTabView> {
+public:
+    using TCoreWindowFactory::TCoreWindowFactory;
+};
+
+// Its create has a fourth argument: a date picker (true) or a time picker.
 class CCoreDateTimePickerFactory : public CObject, public virtual ICoreDateTimePickerFactory {
 public:
     explicit CCoreDateTimePickerFactory(IWin32WindowSystem* windowSystem) : m_windowSystem(windowSystem) {}
     P<ICoreDateTimePicker> create(IWindow* window, IValueList* options, bool skipResources,
-                                  bool isDate) override;
-
-private:
-    IWin32WindowSystem* m_windowSystem;
-};
-
-class CCoreTabViewFactory : public CObject, public virtual ICoreTabViewFactory {
-public:
-    explicit CCoreTabViewFactory(IWin32WindowSystem* windowSystem) : m_windowSystem(windowSystem) {}
-    P<ICoreTabView> create(IWindow* window, IValueList* options, bool skipResources) override;
+                                  bool isDate) override
+    {
+        return CCoreDateTimePicker::create(window, m_windowSystem, options, skipResources, isDate);
+    }
 
 private:
     IWin32WindowSystem* m_windowSystem;
