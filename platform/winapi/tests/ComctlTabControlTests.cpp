@@ -76,6 +76,9 @@ TEST_F(TabControl, MessagesSendNothing)
     EXPECT_EQ(SendMessageW(tabs, TCM_SETCURSEL, 1, 0), 2);
     EXPECT_EQ(SendMessageW(tabs, TCM_SETCURSEL, 9, 0), -1);
     EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(-1), 0), 1);
+    EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), -1);
+    EXPECT_EQ(SendMessageW(tabs, TCM_SETCURSEL, 1, 0), -1);
     EXPECT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 3);
     EXPECT_TRUE(notes.empty());
 

@@ -123,6 +123,25 @@ TEST_F(ScrollBars, ShowScrollBarSetsTheStylesAndShrinksTheClient)
     EXPECT_FALSE(ShowScrollBar(window, 7, TRUE));
 }
 
+TEST_F(ScrollBars, TheCallLogSeesTheProgramsBarCallsOnly)
+{
+    HWND window = scrolled(WS_HSCROLL);
+    test::CallLog log({"ShowScrollBar", "SetScrollInfo"});
+    ShowScrollBar(window, SB_BOTH, FALSE);
+    ShowScrollBar(window, SB_VERT, TRUE);
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE, 0, 500, 100, 0, 0};
+    SetScrollInfo(window, SB_HORZ, &info, TRUE);
+    SetScrollPos(window, SB_HORZ, 20, TRUE);
+    SetScrollRange(window, SB_VERT, 0, 50, TRUE);
+    const auto calls = log.take();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].function, "ShowScrollBar");
+    EXPECT_EQ(calls[0].argument, SB_BOTH * 2);
+    EXPECT_EQ(calls[1].argument, SB_VERT * 2 + 1);
+    EXPECT_EQ(calls[2].function, "SetScrollInfo");
+    EXPECT_EQ(calls[2].argument, SB_HORZ);
+}
+
 TEST_F(ScrollBars, TrackPressesPageAndArrowsStep)
 {
     HWND window = scrolled(WS_VSCROLL);

@@ -197,6 +197,26 @@ TEST_F(Paint, ClipChildrenAndBlitsReadWhatIsThere)
     EXPECT_EQ(pixelAt(parent, 30, 30), RGB(255, 0, 0)) << "the uncovered area repaints";
 }
 
+TEST_F(Paint, AChildLargerThanTheClientLeavesTheFrameDrawable)
+{
+    PaintLog parentLog;
+    PaintLog childLog;
+    HWND parent = make(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_HSCROLL, RECT{0, 0, 200, 100}, nullptr, 0,
+                       kFrameClass, painter(parentLog, RGB(255, 0, 0)));
+    child(parent, RECT{-50, 0, 400, 300}, WS_CHILD | WS_VISIBLE, 1, kFrameClass,
+          painter(childLog, RGB(0, 255, 0)));
+    test::pump();
+    // The bar lies below the client, where the child does not show.
+    HDC dc = GetWindowDC(parent);
+    RECT bar{0, 83, 200, 100};
+    HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(dc, &bar, brush);
+    DeleteObject(brush);
+    EXPECT_EQ(GetPixel(dc, 100, 90), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 100, 40), CLR_INVALID);
+    ReleaseDC(parent, dc);
+}
+
 TEST_F(Paint, WindowRegionsKeepTheCornersUnpainted)
 {
     PaintLog log;

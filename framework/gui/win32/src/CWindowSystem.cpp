@@ -9,6 +9,8 @@
 #include "orvo/gui/win32/CDIBDraw.h"
 #include "orvo/gui/win32/CFont.h"
 #include "orvo/gui/win32/CMouseCursor.h"
+#include "orvo/gui/win32/ScrollPanelFactories.h"
+#include "orvo/gui/win32/ValueControlFactories.h"
 #include "orvo/win32/CSystem.h"
 #include "winapi/kernel32.h"
 
@@ -88,6 +90,14 @@ void CWindowSystem::registerFactories()
     registerFactory(factory::kCoreTableView, createObject<CCoreTableViewFactory>(this).get());
     registerFactory(factory::kCoreCheckTableView, createObject<CCoreCheckTableViewFactory>(this).get());
     registerFactory(factory::kCoreDropList, createObject<CCoreDropListFactory>(this).get());
+    registerFactory(factory::kCoreScrollPanel, createObject<CCoreScrollPanelFactory>(this).get());
+    registerFactory(factory::kCoreScrollContentPanel,
+                    createObject<CCoreScrollContentPanelFactory>(this).get());
+    registerFactory(factory::kCoreScrollTopPanel, createObject<CCoreScrollTopPanelFactory>(this).get());
+    registerFactory(factory::kCoreProgressBar, createObject<CCoreProgressBarFactory>(this).get());
+    registerFactory(factory::kCoreSliderBar, createObject<CCoreSliderBarFactory>(this).get());
+    registerFactory(factory::kCoreDateTimePicker, createObject<CCoreDateTimePickerFactory>(this).get());
+    registerFactory(factory::kCoreTabView, createObject<CCoreTabViewFactory>(this).get());
 }
 
 std::int32_t CWindowSystem::timerIntervalFor(std::int32_t managerInterval)

@@ -412,9 +412,15 @@ LRESULT tabControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case TCM_GETCURSEL:
         return s.selected;
     case TCM_SETCURSEL: {
+        const int previous = s.selected;
+        // -1 takes the selection away.
+        if (static_cast<INT_PTR>(wParam) == -1) {
+            s.selected = -1;
+            InvalidateRect(window, nullptr, TRUE);
+            return previous;
+        }
         if (wParam >= s.tabs.size())
             return -1;
-        const int previous = s.selected;
         s.selected = static_cast<int>(wParam);
         ensureVisible(window, s, s.selected);
         InvalidateRect(window, nullptr, TRUE);

@@ -98,12 +98,18 @@ Rgn visibleRegionLocked(const Window& w, bool whole, bool clipChildren, bool cli
             visible.intersect(shapeIn(*parent, origin));
         current = parent;
     }
-    if ((w.style & WS_CLIPCHILDREN) || clipChildren)
+    if ((w.style & WS_CLIPCHILDREN) || clipChildren) {
+        // Children show only within the client area: the frame stays drawable.
+        const RECT client = rectOffset(screenClientRectLocked(w), -origin.x, -origin.y);
         for (HWND child : w.children) {
             const Window* c = findWindowLocked(child);
-            if (c && (c->style & WS_VISIBLE))
-                visible.subtract(shapeIn(*c, origin));
+            if (c && (c->style & WS_VISIBLE)) {
+                Rgn shown = shapeIn(*c, origin);
+                shown.intersect(client);
+                visible.subtract(shown);
+            }
         }
+    }
     return visible;
 }
 

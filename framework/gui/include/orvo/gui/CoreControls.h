@@ -3,6 +3,8 @@
 // The native halves of the toolkit's frames, controls, menus and dialogs as
 // portable code holds them. Each kind's operations come with its class.
 
+#include "orvo/gui/CoreScrollPanel.h"
+#include "orvo/gui/CoreValueControls.h"
 #include "orvo/gui/CoreWindow.h"
 
 namespace orvo::gui {
@@ -25,13 +27,6 @@ class ICoreSelectField : public virtual ICoreTextDisplay {};
 
 class ICoreCanvasWindow : public virtual ICoreWindow {};
 class ICoreImageDisplay : public virtual ICoreWindow {};
-class ICoreScrollPanel : public virtual ICoreWindow {};
-class ICoreScrollContentPanel : public virtual ICoreWindow {};
-class ICoreScrollTopPanel : public virtual ICoreWindow {};
-class ICoreProgressBar : public virtual ICoreWindow {};
-class ICoreSliderBar : public virtual ICoreWindow {};
-class ICoreDateTimePicker : public virtual ICoreWindow {};
-class ICoreTabView : public virtual ICoreWindow {};
 
 // Native menu elements.
 class ICoreMenuElement : public virtual IBase {};

@@ -1,6 +1,7 @@
 // The window scroll bars: their state, the non-client painter and the
 // tracking of a press.
 
+#include "base/FailureSwitches.h"
 #include "user32/Draw.h"
 #include "user32/WindowManager.h"
 #include "user32/controls/Control.h"
@@ -373,9 +374,7 @@ bool validBar(int bar)
     return bar == SB_HORZ || bar == SB_VERT;
 }
 
-} // namespace
-
-int SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw)
+int applyScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw)
 {
     if (!info || !validBar(bar) || info->cbSize != sizeof(SCROLLINFO) || !IsWindow(window)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -411,6 +410,15 @@ int SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw)
     return outcome.position;
 }
 
+} // namespace
+
+// Logged for the harness; the stand-in's own calls are not.
+int SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw)
+{
+    detail::noteCall("SetScrollInfo", bar);
+    return applyScrollInfo(window, bar, info, redraw);
+}
+
 BOOL GetScrollInfo(HWND window, int bar, LPSCROLLINFO info)
 {
     if (!info || !validBar(bar) || info->cbSize != sizeof(SCROLLINFO) || !IsWindow(window)) {
@@ -437,7 +445,7 @@ int SetScrollPos(HWND window, int bar, int position, BOOL redraw)
         return 0;
     const int previous = barCopy(window, bar).position;
     SCROLLINFO info{sizeof info, SIF_POS, 0, 0, 0, position, 0};
-    SetScrollInfo(window, bar, &info, redraw);
+    applyScrollInfo(window, bar, &info, redraw);
     return previous;
 }
 
@@ -453,7 +461,7 @@ BOOL SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL redraw)
     if (!validBar(bar) || !IsWindow(window))
         return FALSE;
     SCROLLINFO info{sizeof info, SIF_RANGE, minimum, maximum, 0, 0, 0};
-    SetScrollInfo(window, bar, &info, redraw);
+    applyScrollInfo(window, bar, &info, redraw);
     return TRUE;
 }
 
@@ -469,6 +477,7 @@ BOOL GetScrollRange(HWND window, int bar, LPINT minimum, LPINT maximum)
 
 BOOL ShowScrollBar(HWND window, int bar, BOOL show)
 {
+    detail::noteCall("ShowScrollBar", bar * 2 + (show ? 1 : 0));
     if (!IsWindow(window))
         return FALSE;
     DWORD bits = 0;

@@ -1,0 +1,41 @@
+#pragma once
+
+// Creation of the native controls: a child of the parent's core window, size
+// 0 x 0, visible when the portable window is, with the parent's next child
+// identifier and the program's module handle.
+
+#include "orvo/ValueList.h"
+#include "orvo/gui/Window.h"
+#include "orvo/gui/win32/IWin32CoreWindow.h"
+#include "orvo/gui/win32/IWin32WindowSystem.h"
+
+namespace orvo::gui::win32 {
+
+// The parent's core window; CCastError when the window has no parent or the
+// parent's core window is not a Win32 one.
+P<IWin32CoreWindow> parentCoreWindow(IWindow* window);
+
+// The new control under the parent's core window; WS_VISIBLE is added for a
+// visible window. A refused creation raises "Error creating window.".
+winapi::HWND createNativeControl(IWindow* window, winapi::DWORD exStyle, const char16_t* className,
+                                 const char16_t* windowName, winapi::DWORD style);
+
+// "Error creating window." as the toolkit raises it.
+[[noreturn]] void throwCreateWindowError();
+
+// A window factory: holds the window system without a reference (the window
+// system holds the factory) and passes it to the class's static create.
+template <class FactoryInterface, class Made, class Core>
+class TCoreWindowFactory : public CObject, public virtual FactoryInterface {
+public:
+    explicit TCoreWindowFactory(IWin32WindowSystem* windowSystem) : m_windowSystem(windowSystem) {}
+    P<Made> create(IWindow* window, IValueList* options, bool skipResources) override
+    {
+        return Core::create(window, m_windowSystem, options, skipResources);
+    }
+
+private:
+    IWin32WindowSystem* m_windowSystem;
+};
+
+} // namespace orvo::gui::win32
