@@ -4,6 +4,7 @@
 #include "orvo/FrameworkClock.h"
 #include "orvo/ISystem.h"
 #include "orvo/MutexLock.h"
+#include "orvo/gui/win32/CCoreModalFrameWindow.h"
 #include "orvo/gui/win32/CDIBDraw.h"
 #include "orvo/gui/win32/CFont.h"
 #include "orvo/gui/win32/CMouseCursor.h"
@@ -82,7 +83,8 @@ CWindowSystem::~CWindowSystem()
 
 void CWindowSystem::registerFactories()
 {
-    // No core-window factory exists yet; each registers here under its name.
+    registerFactory(factory::kCoreFrameWindow, createObject<CCoreFrameWindowFactory>(this).get());
+    registerFactory(factory::kCoreModalFrameWindow, createObject<CCoreModalFrameWindowFactory>(this).get());
 }
 
 std::int32_t CWindowSystem::timerIntervalFor(std::int32_t managerInterval)

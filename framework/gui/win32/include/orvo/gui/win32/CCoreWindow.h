@@ -313,6 +313,8 @@ protected:
     void pointFromMessage(winapi::LPARAM lParam, std::int32_t* x, std::int32_t* y);
     void notifyWindowRectListeners();
     void notifyFocusListeners();
+    // While set, the window's own moves and sizes notify nobody.
+    void setMovingByProgram(bool moving) { m_movingByProgram = moving; }
     // The background brush: the window system's shared one, or one of the
     // window's own without a window system.
     winapi::HBRUSH ensureBackgroundBrush();
