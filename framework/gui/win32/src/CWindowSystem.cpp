@@ -4,6 +4,7 @@
 #include "orvo/FrameworkClock.h"
 #include "orvo/ISystem.h"
 #include "orvo/MutexLock.h"
+#include "orvo/gui/win32/CCoreImageDisplay.h"
 #include "orvo/gui/win32/CCoreModalFrameWindow.h"
 #include "orvo/gui/win32/CDIBDraw.h"
 #include "orvo/gui/win32/CFont.h"
@@ -85,6 +86,7 @@ void CWindowSystem::registerFactories()
 {
     registerFactory(factory::kCoreFrameWindow, createObject<CCoreFrameWindowFactory>(this).get());
     registerFactory(factory::kCoreModalFrameWindow, createObject<CCoreModalFrameWindowFactory>(this).get());
+    registerFactory(factory::kCoreImageDisplay, createObject<CCoreImageDisplayFactory>(this).get());
 }
 
 std::int32_t CWindowSystem::timerIntervalFor(std::int32_t managerInterval)
