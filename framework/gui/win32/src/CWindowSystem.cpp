@@ -4,6 +4,7 @@
 #include "orvo/FrameworkClock.h"
 #include "orvo/ISystem.h"
 #include "orvo/MutexLock.h"
+#include "orvo/gui/win32/CCoreCanvasWindow.h"
 #include "orvo/gui/win32/CCoreImageDisplay.h"
 #include "orvo/gui/win32/CCoreModalFrameWindow.h"
 #include "orvo/gui/win32/CDIBDraw.h"
@@ -86,6 +87,7 @@ void CWindowSystem::registerFactories()
 {
     registerFactory(factory::kCoreFrameWindow, createObject<CCoreFrameWindowFactory>(this).get());
     registerFactory(factory::kCoreModalFrameWindow, createObject<CCoreModalFrameWindowFactory>(this).get());
+    registerFactory(factory::kCoreCanvasWindow, createObject<CCoreCanvasWindowFactory>(this).get());
     registerFactory(factory::kCoreImageDisplay, createObject<CCoreImageDisplayFactory>(this).get());
 }
 
