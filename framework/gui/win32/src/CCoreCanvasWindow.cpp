@@ -1,13 +1,10 @@
 #include "orvo/gui/win32/CCoreCanvasWindow.h"
 
-#include "orvo/Exceptions.h"
 #include "orvo/KeyboardManager.h"
-#include "orvo/Localize.h"
-#include "orvo/gui/CWindowSystemRegistry.h"
 #include "orvo/gui/win32/CDCDraw.h"
+#include "orvo/gui/win32/ToolkitWindows.h"
 #include "orvo/win32/CKeyboardManager.h"
 #include "winapi/gdi32.h"
-#include "winapi/kernel32.h"
 
 namespace orvo::gui::win32 {
 
@@ -15,31 +12,10 @@ const char16_t* const CCoreCanvasWindow::kClassName = u"orvo.gui.win32.CCoreCanv
 
 P<CCoreCanvasWindow> CCoreCanvasWindow::create(ICanvasWindow* canvas, IWin32WindowSystem* windowSystem)
 {
-    P<IWindow> parent = canvas->getParentWindow();
-    P<ICoreWindow> parentNative = parent ? parent->getNativeWindow() : nullptr;
-    auto* parentCore = checkedCast<IWin32CoreWindow>(parentNative.get());
-
-    winapi::WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = winapi::CS_VREDRAW | winapi::CS_HREDRAW | winapi::CS_DBLCLKS;
-    windowClass.lpfnWndProc = &winapi::DefWindowProcW;
-    windowClass.hInstance = winapi::GetModuleHandleW(nullptr);
-    windowClass.hCursor = winapi::LoadCursorW(nullptr, winapi::IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<winapi::HBRUSH>(std::uintptr_t{winapi::COLOR_BTNFACE + 1});
-    windowClass.lpszClassName = kClassName;
-    winapi::RegisterClassExW(&windowClass);
-
-    winapi::DWORD style = winapi::WS_CHILD | winapi::WS_CLIPSIBLINGS | winapi::WS_CLIPCHILDREN;
-    if (canvas->isVisible()) {
-        style |= winapi::WS_VISIBLE;
-    }
-    auto id = static_cast<winapi::INT_PTR>(parentCore->allocateChildId());
-    winapi::HWND window = winapi::CreateWindowExW(
-        0, kClassName, u"", style, 0, 0, 0, 0, parentCore->getHandle(), reinterpret_cast<winapi::HMENU>(id),
-        winapi::GetModuleHandleW(nullptr), nullptr);
-    if (!window) {
-        throw CError(localizeText("orvo.gui.win32.CreateWindowError", "Error creating window."));
-    }
+    registerToolkitClass(kClassName, winapi::CS_VREDRAW | winapi::CS_HREDRAW | winapi::CS_DBLCLKS,
+                         reinterpret_cast<winapi::HBRUSH>(std::uintptr_t{winapi::COLOR_BTNFACE + 1}));
+    winapi::HWND window = createToolkitChild(
+        canvas, kClassName, winapi::WS_CHILD | winapi::WS_CLIPSIBLINGS | winapi::WS_CLIPCHILDREN);
     return createObject<CCoreCanvasWindow>(canvas, windowSystem, window);
 }
 
@@ -168,12 +144,8 @@ void CCoreCanvasWindow::paint()
         if (defaultBackground) {
             background = winapi::GetSysColor(winapi::COLOR_BTNFACE) & 0x00FFFFFF;
         }
-        IWin32WindowSystem* system = m_windowSystem;
         P<IWindowSystem> processWide;
-        if (!system) {
-            processWide = orvo::gui::getWindowSystem();
-            system = dynamicCast<IWin32WindowSystem>(processWide.get());
-        }
+        IWin32WindowSystem* system = paintWindowSystem(m_windowSystem, processWide);
         if (m_doubleBuffered && system) {
             P<CDoubleBuffer> buffer = system->acquireDoubleBuffer(window, draw.get());
             paintContent(buffer.get(), background);

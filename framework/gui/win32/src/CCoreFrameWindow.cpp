@@ -1,11 +1,11 @@
 #include "orvo/gui/win32/CCoreFrameWindow.h"
 
-#include "orvo/Exceptions.h"
-#include "orvo/Localize.h"
 #include "orvo/gui/NotifySnapshot.h"
 #include "orvo/gui/win32/CRegionCreator.h"
 #include "orvo/gui/win32/ResourceLoaders.h"
+#include "orvo/gui/win32/ToolkitWindows.h"
 #include "orvo/win32/CSystem.h"
+#include "winapi/kernel32.h"
 
 #include <vector>
 
@@ -31,16 +31,8 @@ winapi::HWND CCoreFrameWindow::createFrameHandle(IFrameWindow* frame, const char
                                                  winapi::HMENU* menu)
 {
     *menu = nullptr;
-    winapi::WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = winapi::CS_DBLCLKS;
-    windowClass.lpfnWndProc = &winapi::DefWindowProcW;
-    windowClass.hInstance = winapi::GetModuleHandleW(nullptr);
-    windowClass.hCursor = winapi::LoadCursorW(nullptr, winapi::IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<winapi::HBRUSH>(std::uintptr_t{winapi::COLOR_BTNFACE + 1});
-    windowClass.lpszClassName = className;
-    // Registered again on every creation; the failure for an existing class is ignored.
-    winapi::RegisterClassExW(&windowClass);
+    registerToolkitClass(className, winapi::CS_DBLCLKS,
+                         reinterpret_cast<winapi::HBRUSH>(std::uintptr_t{winapi::COLOR_BTNFACE + 1}));
 
     style |= winapi::WS_CLIPCHILDREN;
     if (frame->isVisible()) {
@@ -56,7 +48,7 @@ winapi::HWND CCoreFrameWindow::createFrameHandle(IFrameWindow* frame, const char
     winapi::HWND window = winapi::CreateWindowExW(0, className, u"", style, 0, 0, 0, 0, owner, nullptr,
                                                   winapi::GetModuleHandleW(nullptr), nullptr);
     if (!window) {
-        throw CError(localizeText("orvo.gui.win32.CreateWindowError", "Error creating window."));
+        throwCreateWindowError();
     }
     if (skipResources || !options) {
         return window;

@@ -1,10 +1,7 @@
 #include "orvo/gui/win32/CCoreImageDisplay.h"
 
-#include "orvo/Exceptions.h"
-#include "orvo/Localize.h"
-#include "orvo/gui/CWindowSystemRegistry.h"
 #include "orvo/gui/win32/CDCDraw.h"
-#include "winapi/kernel32.h"
+#include "orvo/gui/win32/ToolkitWindows.h"
 
 namespace orvo::gui::win32 {
 
@@ -12,30 +9,8 @@ const char16_t* const CCoreImageDisplay::kClassName = u"orvo.gui.win32.CCoreImag
 
 P<CCoreImageDisplay> CCoreImageDisplay::create(IImageDisplay* display, IWin32WindowSystem* windowSystem)
 {
-    P<IWindow> parent = display->getParentWindow();
-    P<ICoreWindow> parentNative = parent ? parent->getNativeWindow() : nullptr;
-    auto* parentCore = checkedCast<IWin32CoreWindow>(parentNative.get());
-
-    winapi::WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = winapi::CS_DBLCLKS;
-    windowClass.lpfnWndProc = &winapi::DefWindowProcW;
-    windowClass.hInstance = winapi::GetModuleHandleW(nullptr);
-    windowClass.hCursor = winapi::LoadCursorW(nullptr, winapi::IDC_ARROW);
-    windowClass.lpszClassName = kClassName;
-    winapi::RegisterClassExW(&windowClass);
-
-    winapi::DWORD style = winapi::WS_CHILD | winapi::WS_CLIPSIBLINGS;
-    if (display->isVisible()) {
-        style |= winapi::WS_VISIBLE;
-    }
-    auto id = static_cast<winapi::INT_PTR>(parentCore->allocateChildId());
-    winapi::HWND window = winapi::CreateWindowExW(
-        0, kClassName, u"", style, 0, 0, 0, 0, parentCore->getHandle(), reinterpret_cast<winapi::HMENU>(id),
-        winapi::GetModuleHandleW(nullptr), nullptr);
-    if (!window) {
-        throw CError(localizeText("orvo.gui.win32.CreateWindowError", "Error creating window."));
-    }
+    registerToolkitClass(kClassName, winapi::CS_DBLCLKS, nullptr);
+    winapi::HWND window = createToolkitChild(display, kClassName, winapi::WS_CHILD | winapi::WS_CLIPSIBLINGS);
     return createObject<CCoreImageDisplay>(display, windowSystem, window);
 }
 
@@ -135,12 +110,8 @@ void CCoreImageDisplay::paint()
             draw->setColour(background);
             draw->fillRectangle({0, 0, size.width, size.height});
         } else {
-            IWin32WindowSystem* system = m_windowSystem;
             P<IWindowSystem> processWide;
-            if (!system) {
-                processWide = orvo::gui::getWindowSystem();
-                system = dynamicCast<IWin32WindowSystem>(processWide.get());
-            }
+            IWin32WindowSystem* system = paintWindowSystem(m_windowSystem, processWide);
             P<CDoubleBuffer> buffer;
             if (!m_image->isOpaque() && system) {
                 buffer = system->acquireDoubleBuffer(window, draw.get());

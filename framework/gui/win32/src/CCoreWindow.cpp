@@ -77,15 +77,7 @@ CCoreWindow::CCoreWindow(IWindow* portableWindow, IWin32WindowSystem* windowSyst
       m_windowSystem(windowSystem)
 {
     winapi::GetWindowRect(window, &m_restoredRect);
-    std::uint32_t colour = 0;
-    if (portableWindow && portableWindow->getTextColour(&colour)) {
-        m_textColour = colour;
-        m_noTextColour = false;
-    }
-    if (portableWindow && portableWindow->getBackgroundColour(&colour)) {
-        m_backgroundColour = colour;
-        m_noBackgroundColour = false;
-    }
+    copyColours();
     winapi::SetPropW(window, kThisProperty, static_cast<winapi::HANDLE>(this));
     m_previousProc = reinterpret_cast<winapi::WNDPROC>(winapi::SetWindowLongPtrW(
         window, winapi::GWLP_WNDPROC, reinterpret_cast<winapi::LONG_PTR>(&windowProc)));
@@ -137,12 +129,17 @@ CCoreWindow::CCoreWindow(Light, IWindow* portableWindow, winapi::HWND window)
     : m_window(window), m_ownsNativeWindow(false), m_portableWindow(portableWindow), m_subclassed(false)
 {
     winapi::GetWindowRect(window, &m_restoredRect);
+    copyColours();
+}
+
+void CCoreWindow::copyColours()
+{
     std::uint32_t colour = 0;
-    if (portableWindow && portableWindow->getTextColour(&colour)) {
+    if (m_portableWindow && m_portableWindow->getTextColour(&colour)) {
         m_textColour = colour;
         m_noTextColour = false;
     }
-    if (portableWindow && portableWindow->getBackgroundColour(&colour)) {
+    if (m_portableWindow && m_portableWindow->getBackgroundColour(&colour)) {
         m_backgroundColour = colour;
         m_noBackgroundColour = false;
     }

@@ -330,6 +330,8 @@ protected:
     winapi::HBRUSH ensureBackgroundBrush();
 
 private:
+    // The portable window's text and background colours, when it has them.
+    void copyColours();
     bool isTopLevel();
     bool isMinimised();
     void dropBackgroundBrush();
