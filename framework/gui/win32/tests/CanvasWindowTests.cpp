@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,12 @@ TEST_F(Canvas, SubscriptionsFollowTheCounts)
 
     parent()->setVirtualChildFlags(handlers[0].get(), IVirtualWindowParent::kFileDrop);
     EXPECT_TRUE(canvas->getAcceptFiles());
+    // Files dropped on the child reach it; beside it, nobody.
+    ASSERT_TRUE(wa::test::dropFiles(handle(), {5, 5}, {u"/tmp/dropped.txt"}));
+    ASSERT_TRUE(wa::test::dropFiles(handle(), {15, 5}, {u"/tmp/dropped.txt"}));
+    wa::test::pump();
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "A drop"), 1);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "B drop"), 0);
     parent()->removeVirtualChild(handlers[0].get());
     EXPECT_FALSE(canvas->getAcceptFiles());
     EXPECT_EQ(canvas->enumFileDropListeners()->getCount(), 0);
