@@ -1,6 +1,7 @@
 #include "orvo/gui/CWindow.h"
 
 #include "orvo/KeyTriggerManager.h"
+#include "orvo/gui/FrameWindow.h"
 #include "orvo/gui/Menu.h"
 #include "orvo/gui/NotifySnapshot.h"
 

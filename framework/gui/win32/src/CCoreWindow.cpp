@@ -77,15 +77,7 @@ CCoreWindow::CCoreWindow(IWindow* portableWindow, IWin32WindowSystem* windowSyst
       m_windowSystem(windowSystem)
 {
     winapi::GetWindowRect(window, &m_restoredRect);
-    std::uint32_t colour = 0;
-    if (portableWindow && portableWindow->getTextColour(&colour)) {
-        m_textColour = colour;
-        m_noTextColour = false;
-    }
-    if (portableWindow && portableWindow->getBackgroundColour(&colour)) {
-        m_backgroundColour = colour;
-        m_noBackgroundColour = false;
-    }
+    copyColours();
     winapi::SetPropW(window, kThisProperty, static_cast<winapi::HANDLE>(this));
     m_previousProc = reinterpret_cast<winapi::WNDPROC>(winapi::SetWindowLongPtrW(
         window, winapi::GWLP_WNDPROC, reinterpret_cast<winapi::LONG_PTR>(&windowProc)));
@@ -133,10 +125,58 @@ CCoreWindow::CCoreWindow(IWindow* portableWindow, IWin32WindowSystem* windowSyst
     }
 }
 
+CCoreWindow::CCoreWindow(Light, IWindow* portableWindow, winapi::HWND window)
+    : m_window(window), m_ownsNativeWindow(false), m_portableWindow(portableWindow), m_subclassed(false)
+{
+    winapi::GetWindowRect(window, &m_restoredRect);
+    copyColours();
+}
+
+void CCoreWindow::copyColours()
+{
+    std::uint32_t colour = 0;
+    if (m_portableWindow && m_portableWindow->getTextColour(&colour)) {
+        m_textColour = colour;
+        m_noTextColour = false;
+    }
+    if (m_portableWindow && m_portableWindow->getBackgroundColour(&colour)) {
+        m_backgroundColour = colour;
+        m_noBackgroundColour = false;
+    }
+}
+
+void CCoreWindow::installProcedure()
+{
+    if (m_subclassed || !m_window) {
+        return;
+    }
+    winapi::SetPropW(m_window, kThisProperty, static_cast<winapi::HANDLE>(this));
+    m_previousProc = reinterpret_cast<winapi::WNDPROC>(winapi::SetWindowLongPtrW(
+        m_window, winapi::GWLP_WNDPROC, reinterpret_cast<winapi::LONG_PTR>(&windowProc)));
+    m_subclassed = true;
+}
+
+void CCoreWindow::removeProcedure()
+{
+    if (!m_subclassed || !m_window ||
+        reinterpret_cast<winapi::WNDPROC>(winapi::GetWindowLongPtrW(m_window, winapi::GWLP_WNDPROC)) !=
+            &windowProc) {
+        return;
+    }
+    winapi::SetWindowLongPtrW(m_window, winapi::GWLP_WNDPROC,
+                              reinterpret_cast<winapi::LONG_PTR>(m_previousProc));
+    winapi::RemovePropW(m_window, kThisProperty);
+    m_previousProc = nullptr;
+    m_subclassed = false;
+}
+
 CCoreWindow::~CCoreWindow()
 {
     m_destroying = true;
     stopMouseTracking();
+    if (m_window && !m_subclassed) {
+        m_window = nullptr;
+    }
     if (m_window) {
         if (m_ownsNativeWindow) {
             winapi::RemovePropW(m_window, kThisProperty);

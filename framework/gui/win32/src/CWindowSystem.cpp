@@ -4,8 +4,11 @@
 #include "orvo/FrameworkClock.h"
 #include "orvo/ISystem.h"
 #include "orvo/MutexLock.h"
+#include "orvo/gui/win32/CCoreCanvasWindow.h"
 #include "orvo/gui/win32/CCoreCheckTableView.h"
 #include "orvo/gui/win32/CCoreDropList.h"
+#include "orvo/gui/win32/CCoreImageDisplay.h"
+#include "orvo/gui/win32/CCoreModalFrameWindow.h"
 #include "orvo/gui/win32/CDIBDraw.h"
 #include "orvo/gui/win32/CFont.h"
 #include "orvo/gui/win32/CMouseCursor.h"
@@ -98,6 +101,10 @@ void CWindowSystem::registerFactories()
     registerFactory(factory::kCoreSliderBar, createObject<CCoreSliderBarFactory>(this).get());
     registerFactory(factory::kCoreDateTimePicker, createObject<CCoreDateTimePickerFactory>(this).get());
     registerFactory(factory::kCoreTabView, createObject<CCoreTabViewFactory>(this).get());
+    registerFactory(factory::kCoreFrameWindow, createObject<CCoreFrameWindowFactory>(this).get());
+    registerFactory(factory::kCoreModalFrameWindow, createObject<CCoreModalFrameWindowFactory>(this).get());
+    registerFactory(factory::kCoreCanvasWindow, createObject<CCoreCanvasWindowFactory>(this).get());
+    registerFactory(factory::kCoreImageDisplay, createObject<CCoreImageDisplayFactory>(this).get());
 }
 
 std::int32_t CWindowSystem::timerIntervalFor(std::int32_t managerInterval)

@@ -3,15 +3,17 @@
 // The native halves of the toolkit's frames, controls, menus and dialogs as
 // portable code holds them. Each kind's operations come with its class.
 
+#include "orvo/gui/CanvasWindow.h"
 #include "orvo/gui/CoreScrollPanel.h"
 #include "orvo/gui/CoreValueControls.h"
 #include "orvo/gui/CoreWindow.h"
+#include "orvo/gui/FrameWindow.h"
+#include "orvo/gui/ImageDisplay.h"
 
 namespace orvo::gui {
 
-// Frames and modal frames.
-class ICoreFrameWindow : public virtual ICoreWindow {};
-class ICoreModalFrameWindow : public virtual ICoreFrameWindow {};
+// Frames and modal frames (FrameWindow.h), canvas (CanvasWindow.h) and
+// image display (ImageDisplay.h) come with their portable sides.
 
 // The controls that show a text of their own.
 class ICoreTextDisplay : public virtual ICoreWindow {};
@@ -24,9 +26,6 @@ class ICoreEditField : public virtual ICoreTextDisplay {};
 class ICoreEditArea : public virtual ICoreTextDisplay {};
 class ICoreCheckBox : public virtual ICoreTextDisplay {};
 class ICoreSelectField : public virtual ICoreTextDisplay {};
-
-class ICoreCanvasWindow : public virtual ICoreWindow {};
-class ICoreImageDisplay : public virtual ICoreWindow {};
 
 // Native menu elements.
 class ICoreMenuElement : public virtual IBase {};

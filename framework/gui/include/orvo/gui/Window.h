@@ -218,8 +218,7 @@ public:
     virtual void releaseAllKeys(std::int32_t argument) = 0;
 };
 
-// A window that frames its children on the screen; its operations come with
-// the frame window.
-class IFrameWindow : public virtual IWindow {};
+// A window that frames its children on the screen (FrameWindow.h).
+class IFrameWindow;
 
 } // namespace orvo::gui

@@ -37,6 +37,11 @@ public:
     // does not own it gives the window back its previous procedure.
     CCoreWindow(IWindow* portableWindow, IWin32WindowSystem* windowSystem, winapi::HWND window,
                 bool ownsNativeWindow);
+    // The light form, over a window the toolkit did not make: no window
+    // property, no subclassing, no window system; only the colours come from
+    // the portable window. installProcedure subclasses it when needed.
+    struct Light {};
+    CCoreWindow(Light, IWindow* portableWindow, winapi::HWND window);
     ~CCoreWindow() override;
 
     // The core window of a handle, or null.
@@ -313,11 +318,20 @@ protected:
     void pointFromMessage(winapi::LPARAM lParam, std::int32_t* x, std::int32_t* y);
     void notifyWindowRectListeners();
     void notifyFocusListeners();
+    // While set, the window's own moves and sizes notify nobody.
+    void setMovingByProgram(bool moving) { m_movingByProgram = moving; }
+    // A light core window's subclass: installed once; removed only while it
+    // is still the installed procedure.
+    void installProcedure();
+    void removeProcedure();
+    bool isProcedureInstalled() const { return m_subclassed; }
     // The background brush: the window system's shared one, or one of the
     // window's own without a window system.
     winapi::HBRUSH ensureBackgroundBrush();
 
 private:
+    // The portable window's text and background colours, when it has them.
+    void copyColours();
     bool isTopLevel();
     bool isMinimised();
     void dropBackgroundBrush();
@@ -387,6 +401,7 @@ private:
     winapi::RECT m_restoredRect{};
     bool m_placementPending = false;
     P<CKeyTriggerManager> m_keyTriggers;
+    bool m_subclassed = true;
 };
 
 } // namespace orvo::gui::win32
