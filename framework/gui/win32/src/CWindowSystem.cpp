@@ -1,4 +1,5 @@
 #include "orvo/gui/win32/CWindowSystem.h"
+#include "orvo/gui/win32/ControlFactories.h"
 
 #include "orvo/Exceptions.h"
 #include "orvo/FrameworkClock.h"
@@ -82,7 +83,7 @@ CWindowSystem::~CWindowSystem()
 
 void CWindowSystem::registerFactories()
 {
-    // No core-window factory exists yet; each registers here under its name.
+    registerControlFactories(this);
 }
 
 std::int32_t CWindowSystem::timerIntervalFor(std::int32_t managerInterval)

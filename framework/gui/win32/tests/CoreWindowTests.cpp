@@ -316,6 +316,16 @@ TEST_F(CoreWindow, MenuCommandsGoToTheOpenMenu)
     };
     struct Menu : CObject, virtual gui::IMenu {
         P<IBase> getCoreElement() override { return core; }
+        void setEnabled(bool) override {}
+        bool isEnabled() override { return true; }
+        P<gui::IMenu> getParent() override { return nullptr; }
+        void setText(const String&) override {}
+        String getText() override { return ""; }
+        std::int32_t indexOf(gui::IMenuElement*) override { return -1; }
+        std::int32_t getCount() override { return 0; }
+        void insertElement(std::int32_t, gui::IMenuElement*) override {}
+        void addElement(gui::IMenuElement*) override {}
+        bool removeElement(gui::IMenuElement*) override { return false; }
         P<CoreMenu> core = createObject<CoreMenu>();
     };
     P<RecordingCore> parent = attach(top);

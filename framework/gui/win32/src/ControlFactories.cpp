@@ -1,0 +1,57 @@
+#include "orvo/gui/win32/ControlFactories.h"
+
+#include "orvo/gui/CoreWindowFactories.h"
+#include "orvo/gui/win32/CCoreButton.h"
+#include "orvo/gui/win32/CCoreCheckBox.h"
+#include "orvo/gui/win32/CCoreEditField.h"
+#include "orvo/gui/win32/CCoreTextField.h"
+
+namespace orvo::gui::win32 {
+
+namespace {
+
+// A window factory: casts the portable window to the kind's and forwards to
+// the class's static create with the window system.
+template <class Interface, class Made, class Class, class Portable>
+class CWindowFactory : public CObject, public virtual Interface {
+public:
+    explicit CWindowFactory(IWin32WindowSystem* system) : m_system(system) {}
+    P<Made> create(IWindow* window, IValueList* options, bool skipResources) override
+    {
+        return P<Made>(Class::create(checkedCast<Portable>(window), m_system, options, skipResources).get());
+    }
+
+private:
+    IWin32WindowSystem* m_system;
+};
+
+template <class Interface, class Made, class Class, class Portable>
+void registerWindowFactory(IWin32WindowSystem* system, const char16_t* name)
+{
+    system->registerFactory(name,
+                            createObject<CWindowFactory<Interface, Made, Class, Portable>>(system).get());
+}
+
+} // namespace
+
+void registerControlFactories(IWin32WindowSystem* system)
+{
+    registerWindowFactory<ICoreButtonFactory, ICoreButton, CCoreButton, IButton>(system,
+                                                                                 factory::kCoreButton);
+    registerWindowFactory<ICoreImageButtonFactory, ICoreImageButton, CCoreImageButton, IImageButton>(
+        system, factory::kCoreImageButton);
+    registerWindowFactory<ICoreTextFieldFactory, ICoreTextField, CCoreTextField, ITextField>(
+        system, factory::kCoreTextField);
+    registerWindowFactory<ICoreTextAreaFactory, ICoreTextArea, CCoreTextArea, ITextArea>(
+        system, factory::kCoreTextArea);
+    registerWindowFactory<ICoreEditFieldFactory, ICoreEditField, CCoreEditField, IEditField>(
+        system, factory::kCoreEditField);
+    registerWindowFactory<ICoreEditAreaFactory, ICoreEditArea, CCoreEditArea, IEditArea>(
+        system, factory::kCoreEditArea);
+    registerWindowFactory<ICoreCheckBoxFactory, ICoreCheckBox, CCoreCheckBox, ICheckBox>(
+        system, factory::kCoreCheckBox);
+    registerWindowFactory<ICoreSelectFieldFactory, ICoreSelectField, CCoreSelectField, ISelectField>(
+        system, factory::kCoreSelectField);
+}
+
+} // namespace orvo::gui::win32
