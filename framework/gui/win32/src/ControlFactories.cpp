@@ -4,6 +4,7 @@
 #include "orvo/gui/win32/CCoreButton.h"
 #include "orvo/gui/win32/CCoreCheckBox.h"
 #include "orvo/gui/win32/CCoreEditField.h"
+#include "orvo/gui/win32/CCoreMenu.h"
 #include "orvo/gui/win32/CCoreTextField.h"
 
 namespace orvo::gui::win32 {
@@ -32,6 +33,18 @@ void registerWindowFactory(IWin32WindowSystem* system, const char16_t* name)
                             createObject<CWindowFactory<Interface, Made, Class, Portable>>(system).get());
 }
 
+template <class Interface, class Made, class Class>
+class CMenuFactory : public CObject, public virtual Interface {
+public:
+    P<Made> create(IMenuElement* element) override { return P<Made>(Class::create(element).get()); }
+};
+
+template <class Interface, class Made, class Class>
+void registerMenuFactory(IWin32WindowSystem* system, const char16_t* name)
+{
+    system->registerFactory(name, createObject<CMenuFactory<Interface, Made, Class>>().get());
+}
+
 } // namespace
 
 void registerControlFactories(IWin32WindowSystem* system)
@@ -52,6 +65,14 @@ void registerControlFactories(IWin32WindowSystem* system)
         system, factory::kCoreCheckBox);
     registerWindowFactory<ICoreSelectFieldFactory, ICoreSelectField, CCoreSelectField, ISelectField>(
         system, factory::kCoreSelectField);
+    registerMenuFactory<ICoreMenuItemFactory, ICoreMenuItem, CCoreMenuItem>(system, factory::kCoreMenuItem);
+    registerMenuFactory<ICoreMenuSeparatorFactory, ICoreMenuSeparator, CCoreMenuSeparator>(
+        system, factory::kCoreMenuSeparator);
+    registerMenuFactory<ICoreSubMenuFactory, ICoreSubMenu, CCoreSubMenu>(system, factory::kCoreSubMenu);
+    registerMenuFactory<ICorePopupMenuFactory, ICorePopupMenu, CCorePopupMenu>(system,
+                                                                               factory::kCorePopupMenu);
+    registerMenuFactory<ICoreWindowMenuFactory, ICoreWindowMenu, CCoreWindowMenu>(system,
+                                                                                  factory::kCoreWindowMenu);
 }
 
 } // namespace orvo::gui::win32

@@ -8,12 +8,12 @@
 #include "orvo/SmartPointers.h"
 #include "orvo/String.h"
 #include "orvo/gui/Geometry.h"
+#include "orvo/gui/Image.h"
 
 #include <cstdint>
 
 namespace orvo::gui {
 
-class IImage;
 class IMenu;
 class IMenuItem;
 class IWindow;

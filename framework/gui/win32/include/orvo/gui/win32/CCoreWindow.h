@@ -24,6 +24,9 @@ namespace orvo::gui::win32 {
 // Posted by a top-level core window to itself: apply the placement asked for
 // while it was minimised.
 constexpr winapi::UINT WM_CORE_APPLY_PLACEMENT = 4444;
+// Posted to itself when a menu loop ends: the open menu is forgotten unless a
+// chosen command waits in the queue.
+constexpr winapi::UINT WM_CORE_MENU_LOOP_ENDED = 4446;
 
 class CCoreWindow : public CObject, public virtual IWin32CoreWindow {
 public:
@@ -264,6 +267,7 @@ protected:
     virtual bool onSetFocus(winapi::LRESULT* result);
     virtual bool onKillFocus(winapi::LRESULT* result);
     virtual bool onInitMenu(winapi::LRESULT* result, winapi::HMENU menu);
+    void forgetOpenMenuWithoutChoice();
     virtual bool onMove(winapi::LRESULT* result);
     virtual bool onSize(winapi::LRESULT* result, winapi::WPARAM type);
     virtual bool onSizing(winapi::LRESULT*, winapi::WPARAM, winapi::LPARAM) { return false; }
