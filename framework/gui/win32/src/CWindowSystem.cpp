@@ -84,6 +84,7 @@ CWindowSystem::~CWindowSystem()
 void CWindowSystem::registerFactories()
 {
     registerControlFactories(this);
+    registerDialogFactories(this);
 }
 
 std::int32_t CWindowSystem::timerIntervalFor(std::int32_t managerInterval)

@@ -6,6 +6,7 @@
 #include "orvo/gui/win32/CCoreEditField.h"
 #include "orvo/gui/win32/CCoreMenu.h"
 #include "orvo/gui/win32/CCoreTextField.h"
+#include "orvo/gui/win32/CommonDialogs.h"
 
 namespace orvo::gui::win32 {
 
@@ -45,7 +46,46 @@ void registerMenuFactory(IWin32WindowSystem* system, const char16_t* name)
     system->registerFactory(name, createObject<CMenuFactory<Interface, Made, Class>>().get());
 }
 
+class CFileDialogFactory : public CObject, public virtual IFileDialogFactory {
+public:
+    P<IFileDialog> create(std::int32_t mode, std::int32_t options, IURI* file, const String& defaultExtension,
+                          IURI* folder) override
+    {
+        return createObject<CFileDialog>(mode, options, file, defaultExtension, folder);
+    }
+};
+
+class CFolderDialogFactory : public CObject, public virtual IFolderDialogFactory {
+public:
+    P<IFolderDialog> create(const String& title) override { return createObject<CFolderDialog>(title); }
+};
+
+class CMessageBoxFactory : public CObject, public virtual IMessageBoxFactory {
+public:
+    P<IMessageBox> create(const String& title, const String& text, std::int32_t icon,
+                          std::int32_t buttons) override
+    {
+        return createObject<CMessageBox>(title, text, icon, buttons);
+    }
+    std::int32_t show(IBase*, IWindow* owner, const String& title, const String& text, std::int32_t icon,
+                      std::int32_t buttons) override
+    {
+        P<IMessageBox> box = create(title, text, icon, buttons);
+        if (owner) {
+            box->setParentWindow(owner);
+        }
+        return box->run();
+    }
+};
+
 } // namespace
+
+void registerDialogFactories(IWin32WindowSystem* system)
+{
+    system->registerFactory(factory::kFileDialog, createObject<CFileDialogFactory>().get());
+    system->registerFactory(factory::kFolderDialog, createObject<CFolderDialogFactory>().get());
+    system->registerFactory(factory::kMessageBox, createObject<CMessageBoxFactory>().get());
+}
 
 void registerControlFactories(IWin32WindowSystem* system)
 {

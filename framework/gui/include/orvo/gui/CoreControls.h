@@ -4,6 +4,9 @@
 // portable code holds them. Each kind's operations come with its class.
 
 #include "orvo/gui/CoreWindow.h"
+// The common dialogs, no core windows.
+#include "orvo/gui/Dialogs.h"
+#include "orvo/gui/MessageBox.h"
 
 #include <cstdint>
 
@@ -100,10 +103,5 @@ public:
     // coordinates.
     virtual void show(IWindow* window, CPoint point) = 0;
 };
-
-// Common dialogs; they are no core windows.
-class IFileDialog : public virtual IBase {};
-class IFolderDialog : public virtual IBase {};
-class IMessageBox : public virtual IBase {};
 
 } // namespace orvo::gui

@@ -9,5 +9,6 @@ namespace orvo::gui::win32 {
 
 // Window factories get the Win32 window system (not counted).
 void registerControlFactories(IWin32WindowSystem* system);
+void registerDialogFactories(IWin32WindowSystem* system);
 
 } // namespace orvo::gui::win32
