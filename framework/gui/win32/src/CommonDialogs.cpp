@@ -143,6 +143,8 @@ std::u16string CFileDialog::buildFilterList()
 
 bool CFileDialog::run()
 {
+    // The paths service installs the URI and path conversions.
+    getPathes();
     winapi::OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);
     ofn.hwndOwner = m_parent.ownerHandle();
@@ -232,6 +234,7 @@ int CFolderDialog::browseCallback(winapi::HWND window, winapi::UINT message, win
 
 bool CFolderDialog::run()
 {
+    getPathes();
     P<ISystem> keep = getSystem();
     auto* system = checkedCast<orvo::win32::IWin32System>(keep.get());
     std::vector<char16_t> displayName(261, u'\0');

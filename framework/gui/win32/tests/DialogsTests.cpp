@@ -106,7 +106,6 @@ protected:
         for (const char* name : {"b.txt", "c.txt", "d.png"}) {
             std::ofstream(folder + "/" + name) << "data";
         }
-        getPathes();
         system = gui::getWindowSystem();
         owner = CTestWindow::createTopLevel(system.get(), {100, 100, 400, 300});
         owner->link();
