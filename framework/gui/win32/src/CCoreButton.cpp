@@ -29,18 +29,7 @@ CCoreButton::CCoreButton(IButton* button, IWin32WindowSystem* system, winapi::HW
 {
     // Again, now that the ampersands are doubled.
     setText(button->getText());
-    if (P<IFrailEnum> entries = button->enumButtonListeners()) {
-        while (entries->hasNext()) {
-            FrailEntry entry = entries->next();
-            if (auto* listener = dynamicCast<IButtonListener>(entry.get())) {
-                if (entry.isStrong()) {
-                    m_listeners.addStrong(listener);
-                } else {
-                    m_listeners.addWeak(listener);
-                }
-            }
-        }
-    }
+    copyListeners(m_listeners, button->enumButtonListeners());
 }
 
 bool CCoreButton::handleCommand(winapi::LRESULT*, std::int32_t code, std::int32_t)

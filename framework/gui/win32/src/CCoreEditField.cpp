@@ -46,18 +46,7 @@ CCoreEditField::CCoreEditField(IEditField* field, IWin32WindowSystem* system, wi
 {
     setReadOnly(field->isReadOnly());
     setPasswordChar(field->getPasswordChar());
-    if (P<IFrailEnum> entries = field->enumTextChangeListeners()) {
-        while (entries->hasNext()) {
-            FrailEntry entry = entries->next();
-            if (auto* listener = dynamicCast<IEditFieldTextChangeListener>(entry.get())) {
-                if (entry.isStrong()) {
-                    m_listeners.addStrong(listener);
-                } else {
-                    m_listeners.addWeak(listener);
-                }
-            }
-        }
-    }
+    copyListeners(m_listeners, field->enumTextChangeListeners());
 }
 
 void CCoreEditField::setReadOnly(bool readOnly)

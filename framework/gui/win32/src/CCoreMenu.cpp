@@ -29,6 +29,27 @@ winapi::MENUITEMINFOW itemInfo(winapi::UINT mask, winapi::UINT size = sizeof(win
     return info;
 }
 
+// Deletes the element's native item in its parent by position (a sub menu's
+// native menu goes with it) and takes it off the parent's records; the
+// parent's core menu, null when there is none.
+P<IWin32CoreMenu> deleteNativeItem(IMenuElement* element, bool* deleted = nullptr)
+{
+    P<IMenu> parentMenu = element->getParent();
+    P<IBase> parentCore = parentMenu ? parentMenu->getCoreElement() : nullptr;
+    P<IWin32CoreMenu> parent(dynamicCast<IWin32CoreMenu>(parentCore.get()));
+    if (!parent) {
+        return nullptr;
+    }
+    const std::int32_t index = parentMenu->indexOf(element);
+    if (index >= 0 &&
+        winapi::DeleteMenu(parent->getHandle(), static_cast<winapi::UINT>(index), winapi::MF_BYPOSITION) &&
+        deleted) {
+        *deleted = true;
+    }
+    parent->removeChild(element);
+    return parent;
+}
+
 } // namespace
 
 CCoreMenu::CCoreMenu(IMenu* menu, winapi::HMENU handle) : m_menu(menu), m_handle(handle) {}
@@ -150,16 +171,10 @@ P<CCoreSubMenu> CCoreSubMenu::create(IMenuElement* element)
 
 CCoreSubMenu::~CCoreSubMenu()
 {
-    IMenu* menu = portableMenu();
-    P<IMenu> parentMenu = menu->getParent();
-    P<IBase> parentCore = parentMenu ? parentMenu->getCoreElement() : nullptr;
-    if (auto* parent = dynamicCast<IWin32CoreMenu>(parentCore.get())) {
-        const std::int32_t index = parentMenu->indexOf(menu);
-        if (index >= 0 && winapi::DeleteMenu(parent->getHandle(), static_cast<winapi::UINT>(index),
-                                             winapi::MF_BYPOSITION)) {
-            handleDestroyed();
-        }
-        parent->removeChild(menu);
+    bool deleted = false;
+    deleteNativeItem(portableMenu(), &deleted);
+    if (deleted) {
+        handleDestroyed();
     }
 }
 
@@ -317,14 +332,7 @@ void CCoreMenuItem::attach()
 
 CCoreMenuItem::~CCoreMenuItem()
 {
-    P<IMenu> parentMenu = m_item->getParent();
-    P<IBase> parentCore = parentMenu ? parentMenu->getCoreElement() : nullptr;
-    if (auto* parent = dynamicCast<IWin32CoreMenu>(parentCore.get())) {
-        const std::int32_t index = parentMenu->indexOf(m_item);
-        if (index >= 0) {
-            winapi::DeleteMenu(parent->getHandle(), static_cast<winapi::UINT>(index), winapi::MF_BYPOSITION);
-        }
-        parent->removeChild(m_item);
+    if (P<IWin32CoreMenu> parent = deleteNativeItem(m_item)) {
         parent->releaseItemId(m_item);
     }
 }
@@ -371,15 +379,7 @@ P<CCoreMenuSeparator> CCoreMenuSeparator::create(IMenuElement* element)
 
 CCoreMenuSeparator::~CCoreMenuSeparator()
 {
-    P<IMenu> parentMenu = m_separator->getParent();
-    P<IBase> parentCore = parentMenu ? parentMenu->getCoreElement() : nullptr;
-    if (auto* parent = dynamicCast<IWin32CoreMenu>(parentCore.get())) {
-        const std::int32_t index = parentMenu->indexOf(m_separator);
-        if (index >= 0) {
-            winapi::DeleteMenu(parent->getHandle(), static_cast<winapi::UINT>(index), winapi::MF_BYPOSITION);
-        }
-        parent->removeChild(m_separator);
-    }
+    deleteNativeItem(m_separator);
 }
 
 } // namespace orvo::gui::win32

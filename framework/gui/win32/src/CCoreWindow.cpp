@@ -54,23 +54,6 @@ void logEscapedException(winapi::HWND window, winapi::UINT message, const char* 
 
 } // namespace
 
-template <class I> void CCoreWindow::copyListeners(TFrailArray<I>& list, P<IFrailEnum> entries)
-{
-    if (!entries) {
-        return;
-    }
-    while (entries->hasNext()) {
-        FrailEntry entry = entries->next();
-        if (I* listener = dynamicCast<I>(entry.get())) {
-            if (entry.isStrong()) {
-                list.addStrong(listener);
-            } else {
-                list.addWeak(listener);
-            }
-        }
-    }
-}
-
 CCoreWindow::CCoreWindow(IWindow* portableWindow, IWin32WindowSystem* windowSystem, winapi::HWND window,
                          bool ownsNativeWindow)
     : m_window(window), m_ownsNativeWindow(ownsNativeWindow), m_portableWindow(portableWindow),

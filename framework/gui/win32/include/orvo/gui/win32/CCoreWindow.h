@@ -320,6 +320,23 @@ protected:
     // The background brush: the window system's shared one, or one of the
     // window's own without a window system.
     winapi::HBRUSH ensureBackgroundBrush();
+    // Appends the entries that are I, each held as the portable window holds it.
+    template <class I> static void copyListeners(TFrailArray<I>& list, P<IFrailEnum> entries)
+    {
+        if (!entries) {
+            return;
+        }
+        while (entries->hasNext()) {
+            FrailEntry entry = entries->next();
+            if (I* listener = dynamicCast<I>(entry.get())) {
+                if (entry.isStrong()) {
+                    list.addStrong(listener);
+                } else {
+                    list.addWeak(listener);
+                }
+            }
+        }
+    }
 
 private:
     bool isTopLevel();
@@ -330,7 +347,6 @@ private:
     // Gives the native window its previous procedure back, or, when another
     // subclass sits on top, only makes this procedure forward.
     void unsubclass();
-    template <class I> void copyListeners(TFrailArray<I>& list, P<IFrailEnum> entries);
     IBase* eventSource() const;
     // The caption height of "window-caption", 0 without (or with a bad) value.
     std::int32_t captionHeight();
