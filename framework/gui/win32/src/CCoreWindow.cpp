@@ -54,23 +54,6 @@ void logEscapedException(winapi::HWND window, winapi::UINT message, const char* 
 
 } // namespace
 
-template <class I> void CCoreWindow::copyListeners(TFrailArray<I>& list, P<IFrailEnum> entries)
-{
-    if (!entries) {
-        return;
-    }
-    while (entries->hasNext()) {
-        FrailEntry entry = entries->next();
-        if (I* listener = dynamicCast<I>(entry.get())) {
-            if (entry.isStrong()) {
-                list.addStrong(listener);
-            } else {
-                list.addWeak(listener);
-            }
-        }
-    }
-}
-
 CCoreWindow::CCoreWindow(IWindow* portableWindow, IWin32WindowSystem* windowSystem, winapi::HWND window,
                          bool ownsNativeWindow)
     : m_window(window), m_ownsNativeWindow(ownsNativeWindow), m_portableWindow(portableWindow),
@@ -310,6 +293,16 @@ bool CCoreWindow::handleMessage(winapi::LRESULT* result, winapi::UINT message, w
         return reflectScroll(result, message, LOWORD(wParam), reinterpret_cast<HWND>(lParam));
     case WM_INITMENU:
         return onInitMenu(result, reinterpret_cast<HMENU>(wParam));
+    case winapi::WM_EXITMENULOOP:
+        // A choice is posted after the loop: look once it is in the queue.
+        if (m_openMenu) {
+            winapi::PostMessageW(m_window, WM_CORE_MENU_LOOP_ENDED, 0, 0);
+        }
+        return false;
+    case WM_CORE_MENU_LOOP_ENDED:
+        forgetOpenMenuWithoutChoice();
+        *result = 0;
+        return true;
     case WM_MOUSEMOVE: {
         std::int32_t x = 0;
         std::int32_t y = 0;
@@ -850,6 +843,16 @@ bool CCoreWindow::onInitMenu(winapi::LRESULT*, winapi::HMENU menu)
 {
     m_openMenu = menu;
     return false;
+}
+
+void CCoreWindow::forgetOpenMenuWithoutChoice()
+{
+    winapi::MSG queued{};
+    if (!winapi::PeekMessageW(&queued, m_window, winapi::WM_COMMAND, winapi::WM_COMMAND,
+                              winapi::PM_NOREMOVE) ||
+        winapi::HIWORD(queued.wParam) != 0 || queued.lParam != 0) {
+        m_openMenu = nullptr;
+    }
 }
 
 bool CCoreWindow::onMove(winapi::LRESULT*)

@@ -1,4 +1,5 @@
 #include "orvo/gui/win32/CWindowSystem.h"
+#include "orvo/gui/win32/ControlFactories.h"
 
 #include "orvo/Exceptions.h"
 #include "orvo/FrameworkClock.h"
@@ -105,6 +106,8 @@ void CWindowSystem::registerFactories()
     registerFactory(factory::kCoreModalFrameWindow, createObject<CCoreModalFrameWindowFactory>(this).get());
     registerFactory(factory::kCoreCanvasWindow, createObject<CCoreCanvasWindowFactory>(this).get());
     registerFactory(factory::kCoreImageDisplay, createObject<CCoreImageDisplayFactory>(this).get());
+    registerControlFactories(this);
+    registerDialogFactories(this);
 }
 
 std::int32_t CWindowSystem::timerIntervalFor(std::int32_t managerInterval)

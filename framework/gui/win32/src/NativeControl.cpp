@@ -40,4 +40,11 @@ winapi::HWND createNativeControl(IWindow* window, winapi::DWORD exStyle, const c
     return handle;
 }
 
+winapi::HWND createNativeControl(IWindow* window, const char16_t* className, winapi::DWORD style,
+                                 winapi::DWORD exStyle)
+{
+    return createNativeControl(window, exStyle, className, u"",
+                               style | winapi::WS_CHILD | winapi::WS_CLIPSIBLINGS);
+}
+
 } // namespace orvo::gui::win32

@@ -312,10 +312,31 @@ TEST_F(CoreWindow, MenuCommandsGoToTheOpenMenu)
     struct CoreMenu : CObject, virtual gui::win32::IWin32CoreMenu {
         wa::HMENU getHandle() override { return nullptr; }
         void dispatchCommand(std::int32_t id) override { ids.push_back(id); }
+        void setEnabled(bool) override {}
+        void setText(const String&) override {}
+        std::int32_t allocateItemId(gui::IMenuItem*) override { return 0; }
+        bool releaseItemId(gui::IMenuItem*) override { return false; }
+        void addChild(IBase*) override {}
+        void removeChild(IBase*) override {}
+        void setItemEnabled(gui::IMenuElement*, bool) override {}
+        void setItemText(gui::IMenuElement*, const String&) override {}
+        void setItemBitmap(gui::IMenuElement*, gui::win32::IWin32Bitmap*) override {}
+        void setItemId(gui::IMenuElement*, std::int32_t) override {}
+        void menuChanged() override {}
         std::vector<std::int32_t> ids;
     };
     struct Menu : CObject, virtual gui::IMenu {
         P<IBase> getCoreElement() override { return core; }
+        void setEnabled(bool) override {}
+        bool isEnabled() override { return true; }
+        P<gui::IMenu> getParent() override { return nullptr; }
+        void setText(const String&) override {}
+        String getText() override { return ""; }
+        std::int32_t indexOf(gui::IMenuElement*) override { return -1; }
+        std::int32_t getCount() override { return 0; }
+        void insertElement(std::int32_t, gui::IMenuElement*) override {}
+        void addElement(gui::IMenuElement*) override {}
+        bool removeElement(gui::IMenuElement*) override { return false; }
         P<CoreMenu> core = createObject<CoreMenu>();
     };
     P<RecordingCore> parent = attach(top);

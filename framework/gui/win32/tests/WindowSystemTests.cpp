@@ -1,4 +1,5 @@
 #include "orvo/Exceptions.h"
+#include "orvo/gui/CMenus.h"
 #include "orvo/gui/CWindowSystemRegistry.h"
 #include "orvo/gui/MessageBox.h"
 #include "orvo/gui/win32/CCoreWindow.h"
@@ -271,12 +272,8 @@ TEST_F(WindowSystem, ScreenAndWorkArea)
 
 TEST_F(WindowSystem, MenuRecordsMapHandlesToMenus)
 {
-    class Menu : public CObject, public virtual gui::IMenu {
-    public:
-        P<IBase> getCoreElement() override { return nullptr; }
-    };
     P<CWindowSystem> system = createObject<CWindowSystem>();
-    P<Menu> menu = createObject<Menu>();
+    P<gui::CPopupMenu> menu = createObject<gui::CPopupMenu>();
     auto handle = reinterpret_cast<wa::HMENU>(std::uintptr_t{0x1234});
     EXPECT_EQ(system->findMenuRecord(handle), nullptr);
     system->addMenuRecord(menu.get(), handle);
@@ -328,8 +325,7 @@ TEST_F(WindowSystem, OneWindowSystemIsMadeAndRegisteredAsDefault)
     EXPECT_EQ(seen[0], seen[1]);
     EXPECT_EQ(gui::getWindowSystemRegistry()->findWindowSystem("default").get(), seen[0]);
     EXPECT_NE(dynamicCast<gui::win32::IWin32WindowSystem>(seen[0]), nullptr);
-    // No message-box factory is registered yet.
-    EXPECT_THROW(gui::getMessageBoxFactory(), CNoSuchObjectError);
+    EXPECT_NE(gui::getMessageBoxFactory(), nullptr);
 }
 
 TEST(WindowSystemRegistry, ASecondEntryUnderANameReplacesTheFirst)

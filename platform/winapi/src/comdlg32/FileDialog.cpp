@@ -3,6 +3,7 @@
 
 #include "winapi/comdlg32.h"
 
+#include "base/FailureSwitches.h"
 #include "base/Text.h"
 #include "comdlg32/FileList.h"
 #include "files/FileSystem.h"
@@ -441,6 +442,8 @@ BOOL runFileDialog(LPOPENFILENAMEW ofn, bool save)
 {
     if (!ofn)
         return failDialog(CDERR_INITIALIZATION);
+    if (const DWORD code = requestedFailure(save ? "GetSaveFileNameW" : "GetOpenFileNameW"))
+        return failDialog(code);
     if (ofn->lStructSize != sizeof(OPENFILENAMEW) && ofn->lStructSize != OPENFILENAME_SIZE_VERSION_400W)
         return failDialog(CDERR_STRUCTSIZE);
     if (ofn->Flags & OFN_ENABLEHOOK)

@@ -7,38 +7,93 @@
 #include "orvo/gui/CoreScrollPanel.h"
 #include "orvo/gui/CoreValueControls.h"
 #include "orvo/gui/CoreWindow.h"
+#include "orvo/gui/Dialogs.h"
 #include "orvo/gui/FrameWindow.h"
 #include "orvo/gui/ImageDisplay.h"
+#include "orvo/gui/MessageBox.h"
+
+#include <cstdint>
 
 namespace orvo::gui {
 
-// Frames and modal frames (FrameWindow.h), canvas (CanvasWindow.h) and
-// image display (ImageDisplay.h) come with their portable sides.
+class IWindow;
+
+// Frames and modal frames (FrameWindow.h), canvas (CanvasWindow.h), image
+// display (ImageDisplay.h), table views and drop lists (below) come with
+// their portable sides; so do the common dialogs, which are no core windows.
 
 // The controls that show a text of their own.
 class ICoreTextDisplay : public virtual ICoreWindow {};
 
-class ICoreButton : public virtual ICoreTextDisplay {};
-class ICoreImageButton : public virtual ICoreTextDisplay {};
-class ICoreTextField : public virtual ICoreTextDisplay {};
-class ICoreTextArea : public virtual ICoreTextDisplay {};
-class ICoreEditField : public virtual ICoreTextDisplay {};
-class ICoreEditArea : public virtual ICoreTextDisplay {};
-class ICoreCheckBox : public virtual ICoreTextDisplay {};
-class ICoreSelectField : public virtual ICoreTextDisplay {};
+class IButtonListener;
+class IEditFieldTextChangeListener;
+class IImage;
+
+// Listener lists of the controls: the button's starts with the owned add.
+class ICoreButton : public virtual ICoreTextDisplay {
+public:
+    virtual void addOwnedButtonListener(IButtonListener* listener) = 0;
+    virtual void addButtonListener(IButtonListener* listener) = 0;
+    virtual bool removeButtonListener(IButtonListener* listener) = 0;
+};
+class ICoreImageButton : public virtual ICoreButton {
+public:
+    // Null: none; nothing is redrawn.
+    virtual void setImage(IImage* image) = 0;
+};
+// Alignments: 0 left, 1 centred, 2 right.
+class ICoreTextField : public virtual ICoreTextDisplay {
+public:
+    virtual void setAlignment(std::int32_t alignment) = 0;
+    virtual std::int32_t getAlignment() = 0;
+};
+class ICoreTextArea : public virtual ICoreTextField {};
+class ICoreEditField : public virtual ICoreTextDisplay {
+public:
+    virtual void setReadOnly(bool readOnly) = 0;
+    virtual void addTextChangeListener(IEditFieldTextChangeListener* listener) = 0;
+    virtual void addOwnedTextChangeListener(IEditFieldTextChangeListener* listener) = 0;
+    virtual bool removeTextChangeListener(IEditFieldTextChangeListener* listener) = 0;
+    virtual void paste() = 0;
+    // Only a field made with the "password" option masks; 0 changes nothing.
+    virtual void setPasswordChar(char16_t character) = 0;
+};
+class ICoreEditArea : public virtual ICoreEditField {};
+class ICoreCheckBox : public virtual ICoreTextDisplay {
+public:
+    virtual void setChecked(bool checked) = 0;
+    virtual bool isChecked() = 0;
+};
+class ICoreSelectField : public virtual ICoreTextDisplay {
+public:
+    virtual void setChecked(bool checked) = 0;
+    virtual bool isChecked() = 0;
+};
 
 // Native menu elements.
-class ICoreMenuElement : public virtual IBase {};
-class ICoreMenuItem : public virtual ICoreMenuElement {};
+class ICoreMenuElement : public virtual IBase {
+public:
+    virtual void setEnabled(bool enabled) = 0;
+};
+class ICoreMenu : public virtual ICoreMenuElement {
+public:
+    virtual void setText(const String& text) = 0;
+};
+class ICoreMenuItem : public virtual ICoreMenuElement {
+public:
+    virtual void setText(const String& text) = 0;
+    // Null keeps the bitmap the item shows.
+    virtual void setImage(IImage* image) = 0;
+};
 class ICoreMenuSeparator : public virtual ICoreMenuElement {};
-class ICoreSubMenu : public virtual ICoreMenuElement {};
-class ICoreWindowMenu : public virtual ICoreMenuElement {};
-class ICorePopupMenu : public virtual ICoreMenuElement {};
-
-// Common dialogs; they are no core windows.
-class IFileDialog : public virtual IBase {};
-class IFolderDialog : public virtual IBase {};
-class IMessageBox : public virtual IBase {};
+class ICoreSubMenu : public virtual ICoreMenu {};
+class ICoreWindowMenu : public virtual ICoreMenu {};
+class ICorePopupMenu : public virtual ICoreMenu {
+public:
+    // Modal until chosen or dismissed; the point in the window's client
+    // coordinates.
+    virtual void show(IWindow* window, CPoint point) = 0;
+};
 
 } // namespace orvo::gui
 

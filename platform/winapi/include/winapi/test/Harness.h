@@ -167,6 +167,8 @@ void setExportAvailable(const char* module, const char* name, bool available);
 // serves many, a detail: the window class for CreateWindowExW,
 // "SPI_GETWORKAREA" for SystemParametersInfoW; the control stand-ins name a
 // control message by class and message ("COMBOBOX/CB_INSERTSTRING").
+// GetOpenFileNameW and GetSaveFileNameW fail with `error` as their
+// CommDlgExtendedError, MessageBoxW with it as its last error.
 void failCall(const char* function, DWORD error);
 void failCall(const char* function, std::u16string_view detail, DWORD error);
 

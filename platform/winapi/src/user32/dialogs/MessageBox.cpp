@@ -3,6 +3,7 @@
 
 #include "winapi/user32/messagebox.h"
 
+#include "base/FailureSwitches.h"
 #include "user32/Icons.h"
 #include "user32/dialogs/DialogWindow.h"
 
@@ -82,6 +83,10 @@ SIZE measureText(const std::u16string& text, LONG width)
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
+    if (const DWORD code = requestedFailure("MessageBoxW")) {
+        SetLastError(code);
+        return 0;
+    }
     if (owner && !IsWindow(owner)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;

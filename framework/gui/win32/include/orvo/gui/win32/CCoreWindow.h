@@ -24,6 +24,9 @@ namespace orvo::gui::win32 {
 // Posted by a top-level core window to itself: apply the placement asked for
 // while it was minimised.
 constexpr winapi::UINT WM_CORE_APPLY_PLACEMENT = 4444;
+// Posted to itself when a menu loop ends: the open menu is forgotten unless a
+// chosen command waits in the queue.
+constexpr winapi::UINT WM_CORE_MENU_LOOP_ENDED = 4446;
 
 class CCoreWindow : public CObject, public virtual IWin32CoreWindow {
 public:
@@ -269,6 +272,7 @@ protected:
     virtual bool onSetFocus(winapi::LRESULT* result);
     virtual bool onKillFocus(winapi::LRESULT* result);
     virtual bool onInitMenu(winapi::LRESULT* result, winapi::HMENU menu);
+    void forgetOpenMenuWithoutChoice();
     virtual bool onMove(winapi::LRESULT* result);
     virtual bool onSize(winapi::LRESULT* result, winapi::WPARAM type);
     virtual bool onSizing(winapi::LRESULT*, winapi::WPARAM, winapi::LPARAM) { return false; }
@@ -328,6 +332,23 @@ protected:
     // The background brush: the window system's shared one, or one of the
     // window's own without a window system.
     winapi::HBRUSH ensureBackgroundBrush();
+    // Appends the entries that are I, each held as the portable window holds it.
+    template <class I> static void copyListeners(TFrailArray<I>& list, P<IFrailEnum> entries)
+    {
+        if (!entries) {
+            return;
+        }
+        while (entries->hasNext()) {
+            FrailEntry entry = entries->next();
+            if (I* listener = dynamicCast<I>(entry.get())) {
+                if (entry.isStrong()) {
+                    list.addStrong(listener);
+                } else {
+                    list.addWeak(listener);
+                }
+            }
+        }
+    }
 
 private:
     // The portable window's text and background colours, when it has them.
@@ -340,7 +361,6 @@ private:
     // Gives the native window its previous procedure back, or, when another
     // subclass sits on top, only makes this procedure forward.
     void unsubclass();
-    template <class I> void copyListeners(TFrailArray<I>& list, P<IFrailEnum> entries);
     IBase* eventSource() const;
     // The caption height of "window-caption", 0 without (or with a bad) value.
     std::int32_t captionHeight();

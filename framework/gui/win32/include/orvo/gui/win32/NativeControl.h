@@ -20,6 +20,10 @@ P<IWin32CoreWindow> parentCoreWindow(IWindow* window);
 winapi::HWND createNativeControl(IWindow* window, winapi::DWORD exStyle, const char16_t* className,
                                  const char16_t* windowName, winapi::DWORD style);
 
+// The standard controls' form: WS_CHILD | WS_CLIPSIBLINGS added, no title.
+winapi::HWND createNativeControl(IWindow* window, const char16_t* className, winapi::DWORD style,
+                                 winapi::DWORD exStyle);
+
 // "Error creating window." as the toolkit raises it.
 [[noreturn]] void throwCreateWindowError();
 

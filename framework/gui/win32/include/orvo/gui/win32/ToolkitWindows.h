@@ -6,6 +6,7 @@
 
 #include "orvo/gui/Window.h"
 #include "orvo/gui/win32/IWin32WindowSystem.h"
+#include "orvo/gui/win32/NativeControl.h"
 #include "winapi/user32.h"
 
 namespace orvo::gui::win32 {
@@ -14,9 +15,6 @@ namespace orvo::gui::win32 {
 // cursor; registered again on every creation, the failure for an existing
 // class ignored.
 void registerToolkitClass(const char16_t* className, winapi::UINT classStyle, winapi::HBRUSH background);
-
-// CError "Error creating window." (key "orvo.gui.win32.CreateWindowError").
-[[noreturn]] void throwCreateWindowError();
 
 // A 0 x 0 child of the portable window's parent's native window (a
 // IWin32CoreWindow, else CCastError) with the parent's next child id, the
