@@ -154,12 +154,19 @@ public:
         std::uint32_t primings = 0;
         // The "presentationtime" of the last "skiptotime"; -1 before any.
         double lastSkipTime = -1.0;
+        // Ranges that went on from where the previous one ended, without a seek.
+        std::uint32_t resumes = 0;
     };
     Statistics getStatistics() const;
 
     // At most this many graph steps in a frame request, and in a range
     // request without a new picture.
     static constexpr int kStepLimit = 10001;
+    // A range that starts at most this far past the last picture taken from
+    // the graph (and not before the previous range's last one) goes on
+    // decoding where that range stopped instead of seeking: reading on gives
+    // the pictures of reading from the start, as an exact seek does.
+    static constexpr double kResumeSeconds = 1.0;
 
 private:
     friend struct JUXVideoSink;
@@ -176,6 +183,9 @@ private:
     wxImage convertPicture(const unsigned char* data, std::size_t size, std::int64_t width,
                            std::int64_t height, std::int64_t lineDelta, double pixelAspect) const;
     void setCurrentFrame(const wxImage& image);
+    // One picture of the range request: kept, or the one past its end that stops it.
+    void takeRangePicture(double time, wxImage image);
+    bool canResumeAt(double from) const;
     // Works the graph to the picture at the time, left in m_currentImage.
     void frameAtLocked(double time);
 
@@ -210,6 +220,18 @@ private:
     // The picture of the request being worked on.
     wxImage m_currentImage;
     IBitmapRangeListener* m_rangeListener = nullptr;
+    // What a range that goes on needs of the previous one: its last picture
+    // and the one past its end, both taken from the graph already.
+    struct HeldPicture {
+        double time = -1.0;
+        wxImage image;
+    };
+    HeldPicture m_lastInRange;
+    HeldPicture m_pastEnd;
+    bool m_stoppedByEnd = false;
+    // False once a picture was taken from the graph and not held after the stop.
+    bool m_heldComplete = true;
+    bool m_resumable = false;
     std::unique_ptr<RangeResult> m_rangeResult;
     Statistics m_statistics;
     mutable wxCriticalSection m_lock;
