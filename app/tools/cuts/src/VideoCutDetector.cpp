@@ -92,8 +92,13 @@ double CVideoCutDetector::run(const wxFileName& file, const CutList& cuts, doubl
 
 bool CVideoCutDetector::decodeWindow(const wxFileName& file, CutImages& images, double t1, double t2)
 {
-    if (!m_reader)
-        m_reader = orvo::createObject<CJUXVideo>(file, kReaderSizeKind);
+    if (!m_reader) {
+        wxFileName absolute(file);
+        absolute.MakeAbsolute();
+        const bool shared = m_sharedReader && m_sharedReader->getSizeKind() == kReaderSizeKind &&
+                            m_sharedReader->getFileName().GetFullPath() == absolute.GetFullPath();
+        m_reader = shared ? m_sharedReader : orvo::createObject<CJUXVideo>(file, kReaderSizeKind);
+    }
     struct LookaheadScope {
         Lookahead& lookahead;
         ~LookaheadScope() { lookahead = {}; }

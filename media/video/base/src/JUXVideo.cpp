@@ -509,10 +509,8 @@ void CJUXVideo::takeRangePicture(double time, wxImage image)
     if (m_rangeStop)
         m_heldComplete = false;
     if (time > m_rangeEnd + kTimeTolerance) {
-        if (!m_rangeStop) {
+        if (!m_rangeStop)
             m_pastEnd = {time, std::move(image)};
-            m_stoppedByEnd = true;
-        }
         m_rangeStop = true;
         return;
     }
@@ -643,7 +641,6 @@ const CJUXVideo::RangeResult& CJUXVideo::getBitmapRange(double from, double to,
     HeldPicture held[2] = {std::move(m_lastInRange), std::move(m_pastEnd)};
     m_lastInRange = {};
     m_pastEnd = {};
-    m_stoppedByEnd = false;
     m_heldComplete = true;
     m_resumable = false;
     if (resume) {
@@ -683,7 +680,7 @@ const CJUXVideo::RangeResult& CJUXVideo::getBitmapRange(double from, double to,
     }
     if (m_rangeStop && !jux_graphGetFinishedForNow(m_graph))
         setAllFinished(1);
-    m_resumable = m_open && m_stoppedByEnd && m_heldComplete && !m_endOfStream;
+    m_resumable = m_open && m_rangeStop && m_heldComplete && !m_endOfStream;
     // The last picture is shared with the result: the held one is a copy of its own.
     m_lastInRange.image = m_resumable && m_lastInRange.image.IsOk() ? m_lastInRange.image.Copy() : wxImage();
     if (!m_resumable)

@@ -87,6 +87,11 @@ public:
     void setAbortSignal(orvo::ISignal* signal) { m_abortSignal = signal; }
     // Not owned; must outlive the search.
     void setProgressListener(IVideoCutDetectorProgressListener* listener) { m_progressListener = listener; }
+    // A reader of the small kind that the caller keeps for the searches of
+    // one file (a reference is kept): a search over that file decodes through
+    // it, so a search that starts where the last one stopped goes on decoding
+    // there. Null, or another file: a reader of its own for each search.
+    void setReader(CJUXVideo* reader) { m_sharedReader = reader; }
 
     // The time of the first picture after the next cut, or of the last one
     // before the previous cut, in seconds of the file. Without a cut: `to`
@@ -143,6 +148,7 @@ private:
     };
 
     int m_direction = 1;
+    orvo::P<CJUXVideo> m_sharedReader;
     orvo::P<CJUXVideo> m_reader;
     Lookahead m_lookahead;
     std::int32_t m_frameCounter = 0;

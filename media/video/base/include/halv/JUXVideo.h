@@ -141,6 +141,9 @@ public:
     double getFrameRate() const { return 25.0; }
     // The size the sink asks for.
     wxSize getFrameSize() const;
+    // The file as an absolute path, and the size kind.
+    const wxFileName& getFileName() const { return m_file; }
+    std::int32_t getSizeKind() const { return m_sizeKind; }
     // The picture size of a kind for a display (the table of size kinds).
     static wxSize frameSizeForKind(std::int32_t sizeKind, std::int32_t displayWidth, double aspect);
 
@@ -164,8 +167,9 @@ public:
     static constexpr int kStepLimit = 10001;
     // A range that starts at most this far past the last picture taken from
     // the graph (and not before the previous range's last one) goes on
-    // decoding where that range stopped instead of seeking: reading on gives
-    // the pictures of reading from the start, as an exact seek does.
+    // decoding where that range stopped (at its end or the listener's stop)
+    // instead of seeking: reading on gives the pictures of reading from the
+    // start, as an exact seek does.
     static constexpr double kResumeSeconds = 1.0;
 
 private:
@@ -228,7 +232,6 @@ private:
     };
     HeldPicture m_lastInRange;
     HeldPicture m_pastEnd;
-    bool m_stoppedByEnd = false;
     // False once a picture was taken from the graph and not held after the stop.
     bool m_heldComplete = true;
     bool m_resumable = false;
