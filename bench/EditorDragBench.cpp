@@ -6,7 +6,8 @@
 // runs its steps through the real path: the handle's or element's
 // controller, beginDrag, pointer positions from the replaceable source,
 // feedDrag, the step ending when Update() has painted. The peer is the same
-// document repainted whole (Refresh(); Update();) as often. Then the
+// document repainted whole (Refresh(); Update();) as often, also with the
+// rulers painted afresh each time instead of kept. Then the
 // context menu built for the same selection with 20 screen controls and
 // Shift held (the Arrange submenu included), against one plain repaint.
 // Needs a display.
@@ -190,6 +191,17 @@ int main(int argc, char** argv)
         editor->Update();
     }
     const double redraw = std::chrono::duration<double, std::milli>(Clock::now() - peerBegin).count() / steps;
+    // The same repaint with the rulers painted afresh each time.
+    editor->setRulerCacheEnabled(false);
+    const auto freshBegin = Clock::now();
+    for (int i = 0; i < steps; ++i) {
+        editor->Refresh();
+        editor->Update();
+    }
+    const double fresh = std::chrono::duration<double, std::milli>(Clock::now() - freshBegin).count() / steps;
+    editor->setRulerCacheEnabled(true);
+    std::printf("repaint rulers_kept_ms %.3f rulers_fresh_ms %.3f ratio %.3f\n", redraw, fresh,
+                redraw / fresh);
 
     auto screenOf = [editor](const CDoublePoint& p) {
         const CDoublePoint s = editor->documentToScreen(p);
