@@ -185,20 +185,18 @@ int main(int argc, char** argv)
     editor->Refresh();
     editor->Update();
 
-    const auto peerBegin = Clock::now();
-    for (int i = 0; i < steps; ++i) {
-        editor->Refresh();
-        editor->Update();
-    }
-    const double redraw = std::chrono::duration<double, std::milli>(Clock::now() - peerBegin).count() / steps;
+    const auto repaints = [&] {
+        const auto begin = Clock::now();
+        for (int i = 0; i < steps; ++i) {
+            editor->Refresh();
+            editor->Update();
+        }
+        return std::chrono::duration<double, std::milli>(Clock::now() - begin).count() / steps;
+    };
+    const double redraw = repaints();
     // The same repaint with the rulers painted afresh each time.
     editor->setRulerCacheEnabled(false);
-    const auto freshBegin = Clock::now();
-    for (int i = 0; i < steps; ++i) {
-        editor->Refresh();
-        editor->Update();
-    }
-    const double fresh = std::chrono::duration<double, std::milli>(Clock::now() - freshBegin).count() / steps;
+    const double fresh = repaints();
     editor->setRulerCacheEnabled(true);
     std::printf("repaint rulers_kept_ms %.3f rulers_fresh_ms %.3f ratio %.3f\n", redraw, fresh,
                 redraw / fresh);
