@@ -5,8 +5,9 @@
 //
 //   cut_detect_bench [--keep DIR]   (the clip is kept in DIR and used again)
 //
-// Ours: repeated forward searches (a new detector each, as the clip editor
-// panel makes them) from 0 to the end through the real reader. Theirs:
+// Ours: repeated forward searches (a new detector each over the reader kept
+// between searches, as the clip editor panel makes them) from 0 to the end
+// through the real reader. Theirs:
 // "scdet=threshold=10" and "select='gt(scene,0.3)',showinfo", timed in the
 // same run. Prints
 //   cuts <our ms> <scdet ms> <ratio>
@@ -106,8 +107,10 @@ int main(int argc, char** argv)
     const double end = 120.0;
     std::vector<double> ours;
     const Clock::time_point start = Clock::now();
+    const auto reader = orvo::createObject<halv::CJUXVideo>(file, halv::CVideoCutDetector::kReaderSizeKind);
     for (double position = 0;;) {
         auto detector = orvo::createObject<halv::CVideoCutDetector>();
+        detector->setReader(reader.get());
         const double cut = detector->run(file, {}, position, 0, end, 1);
         if (cut >= end - 1e-6 || cut <= position)
             break;

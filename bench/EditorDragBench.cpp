@@ -6,7 +6,8 @@
 // runs its steps through the real path: the handle's or element's
 // controller, beginDrag, pointer positions from the replaceable source,
 // feedDrag, the step ending when Update() has painted. The peer is the same
-// document repainted whole (Refresh(); Update();) as often. Then the
+// document repainted whole (Refresh(); Update();) as often, also with the
+// rulers painted afresh each time instead of kept. Then the
 // context menu built for the same selection with 20 screen controls and
 // Shift held (the Arrange submenu included), against one plain repaint.
 // Needs a display.
@@ -184,12 +185,21 @@ int main(int argc, char** argv)
     editor->Refresh();
     editor->Update();
 
-    const auto peerBegin = Clock::now();
-    for (int i = 0; i < steps; ++i) {
-        editor->Refresh();
-        editor->Update();
-    }
-    const double redraw = std::chrono::duration<double, std::milli>(Clock::now() - peerBegin).count() / steps;
+    const auto repaints = [&] {
+        const auto begin = Clock::now();
+        for (int i = 0; i < steps; ++i) {
+            editor->Refresh();
+            editor->Update();
+        }
+        return std::chrono::duration<double, std::milli>(Clock::now() - begin).count() / steps;
+    };
+    const double redraw = repaints();
+    // The same repaint with the rulers painted afresh each time.
+    editor->setRulerCacheEnabled(false);
+    const double fresh = repaints();
+    editor->setRulerCacheEnabled(true);
+    std::printf("repaint rulers_kept_ms %.3f rulers_fresh_ms %.3f ratio %.3f\n", redraw, fresh,
+                redraw / fresh);
 
     auto screenOf = [editor](const CDoublePoint& p) {
         const CDoublePoint s = editor->documentToScreen(p);

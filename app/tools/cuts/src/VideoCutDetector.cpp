@@ -29,6 +29,12 @@ double CVideoCutDetector::run(const wxFileName& file, const CutList& cuts, doubl
                               double to, int direction)
 {
     const double d = direction > 0 ? 1.0 : -1.0;
+    m_direction = direction > 0 ? 1 : -1;
+    // The reader lives for this search only.
+    struct ReaderScope {
+        orvo::P<CJUXVideo>& reader;
+        ~ReaderScope() { reader = nullptr; }
+    } readerScope{m_reader};
     double a = position + kStartStep * d;
     if (a > to)
         a = to;
@@ -86,8 +92,19 @@ double CVideoCutDetector::run(const wxFileName& file, const CutList& cuts, doubl
 
 bool CVideoCutDetector::decodeWindow(const wxFileName& file, CutImages& images, double t1, double t2)
 {
-    const orvo::P<CJUXVideo> reader = orvo::createObject<CJUXVideo>(file, kReaderSizeKind);
-    return findCuts(*reader, images, t1, t2);
+    if (!m_reader) {
+        wxFileName absolute(file);
+        absolute.MakeAbsolute();
+        const bool shared = m_sharedReader && m_sharedReader->getSizeKind() == kReaderSizeKind &&
+                            m_sharedReader->getFileName().GetFullPath() == absolute.GetFullPath();
+        m_reader = shared ? m_sharedReader : orvo::createObject<CJUXVideo>(file, kReaderSizeKind);
+    }
+    struct LookaheadScope {
+        Lookahead& lookahead;
+        ~LookaheadScope() { lookahead = {}; }
+    } scope{m_lookahead};
+    m_lookahead = {m_direction > 0, m_history, wxImage()};
+    return findCuts(*m_reader, images, t1, t2);
 }
 
 bool CVideoCutDetector::findCuts(CJUXVideo& reader, CutImages& images, double t1, double t2)
@@ -108,10 +125,21 @@ bool CVideoCutDetector::onBitmap(CJUXVideo::CRangeFrame& frame, bool& stop)
     if (m_progressListener && m_frameCounter % kProgressInterval == 0)
         m_progressListener->onCutDetectionProgress(this, frame.getTime(), frame.getImage());
     ++m_frameCounter;
+    if (m_lookahead.active) {
+        if (m_lookahead.previous.IsOk() &&
+            addAndTest(m_lookahead.history, difference(m_lookahead.previous, frame.getImage())))
+            stop = true;
+        m_lookahead.previous = frame.getImage();
+    }
     return true;
 }
 
 bool CVideoCutDetector::compareFrames(const wxImage& first, const wxImage& second)
+{
+    return addAndTest(m_history, difference(first, second));
+}
+
+CVideoCutDetector::Difference CVideoCutDetector::difference(const wxImage& first, const wxImage& second)
 {
     // Over the part both pictures have: a size change mid-stream must not
     // read past the smaller one.
@@ -139,16 +167,21 @@ bool CVideoCutDetector::compareFrames(const wxImage& first, const wxImage& secon
         const double n = double(width) * double(height) * 255.0;
         current = {sums[0] / n, sums[1] / n, sums[2] / n};
     }
-    m_history.push_back(current);
-    if (m_history.size() > kHistoryLength)
-        m_history.pop_front();
+    return current;
+}
+
+bool CVideoCutDetector::addAndTest(std::deque<Difference>& history, const Difference& current)
+{
+    history.push_back(current);
+    if (history.size() > kHistoryLength)
+        history.pop_front();
     Difference average;
-    for (const Difference& entry : m_history) {
+    for (const Difference& entry : history) {
         average.red += entry.red;
         average.green += entry.green;
         average.blue += entry.blue;
     }
-    const double count = double(m_history.size());
+    const double count = double(history.size());
     average = {average.red / count, average.green / count, average.blue / count};
     return current.red > kCutFactor * average.red || current.green > kCutFactor * average.green ||
            current.blue > kCutFactor * average.blue;

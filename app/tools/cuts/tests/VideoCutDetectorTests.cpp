@@ -336,6 +336,49 @@ TEST_F(CutDetectorClips, FindsTheHardCutsOfARealClipBothWays)
     }
 }
 
+TEST_F(CutDetectorClips, SearchesOverAKeptReaderFindTheSameCutsAndGoOnDecoding)
+{
+    const wxFileName file(scenes());
+    auto reader = orvo::createObject<CJUXVideo>(file, CVideoCutDetector::kReaderSizeKind);
+    struct Case {
+        double position;
+        int direction;
+    } const cases[] = {{0.5, 1}, {3.0, 1}, {6.0, 1}, {9.0, 1}, {8.5, -1}, {4.0, -1}, {1.0, 1}};
+    for (const Case& c : cases) {
+        auto own = orvo::createObject<CVideoCutDetector>();
+        RecordingProgress ownProgress;
+        own->setProgressListener(&ownProgress);
+        auto kept = orvo::createObject<CVideoCutDetector>();
+        RecordingProgress keptProgress;
+        kept->setProgressListener(&keptProgress);
+        kept->setReader(reader.get());
+        EXPECT_EQ(kept->run(file, {}, c.position, 0, 12, c.direction),
+                  own->run(file, {}, c.position, 0, 12, c.direction))
+            << c.position << " " << c.direction;
+        EXPECT_EQ(keptProgress.times, ownProgress.times) << c.position << " " << c.direction;
+    }
+    // Each forward search after a cut goes on from the picture it stopped at.
+    EXPECT_GE(reader->getStatistics().resumes, 3u);
+
+    // A forward window decodes up to its cut only: [0.6, 2.6] whole, then
+    // [2.6, 4.6] up to the picture at 3.0; the progress up to there stays.
+    auto detector = orvo::createObject<CVideoCutDetector>();
+    RecordingProgress progress;
+    detector->setProgressListener(&progress);
+    EXPECT_NEAR(detector->run(file, {}, 0.5, 0, 12, 1), 3.0, 0.5 * kFrame);
+    EXPECT_EQ(detector->getFrameCounter(), 51 + 11);
+    ASSERT_EQ(progress.times.size(), 13u);
+    EXPECT_NEAR(progress.times.back(), 2.96, 1e-6);
+    EXPECT_EQ(reader->getStatistics().primings, 1u);
+
+    // A reader of another file is not used.
+    auto other = orvo::createObject<CJUXVideo>(wxFileName(folder().file("other.mp4")), 3);
+    auto elsewhere = orvo::createObject<CVideoCutDetector>();
+    elsewhere->setReader(other.get());
+    EXPECT_NEAR(elsewhere->run(file, {}, 0.5, 0, 12, 1), 3.0, 0.5 * kFrame);
+    EXPECT_FALSE(other->isOpen());
+}
+
 TEST_F(CutDetectorClips, ACutAreaOfARealClipIsSkipped)
 {
     const wxFileName file(scenes());

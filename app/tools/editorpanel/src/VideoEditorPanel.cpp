@@ -112,6 +112,7 @@ private:
         detector->setAbortSignal(m_abort.get());
         detector->setProgressListener(m_panel);
         const Search& s = m_search;
+        detector->setReader(reader(s.file).get());
         const double p = sourceTimeAfterCuts(s.position - s.itemStart, s.startOffset, s.cuts);
         double to = s.startOffset + (s.itemEnd - s.itemStart);
         for (const auto& [begin, end] : s.cuts)
@@ -121,6 +122,23 @@ private:
             const double t = sourceTimeBeforeCuts(r, s.startOffset, s.cuts) + s.itemStart;
             wxQueueEvent(m_panel, new CFoundCutEvent(t));
         }
+    }
+
+    // The panel's kept reader when it reads the file, else a new one kept.
+    orvo::P<CJUXVideo> reader(const wxFileName& file)
+    {
+        wxFileName absolute(file);
+        absolute.MakeAbsolute();
+        {
+            wxCriticalSectionLocker lock(m_panel->m_cutReaderLock);
+            const orvo::P<CJUXVideo>& kept = m_panel->m_cutReader;
+            if (kept && kept->getFileName().GetFullPath() == absolute.GetFullPath())
+                return kept;
+        }
+        orvo::P<CJUXVideo> made = orvo::createObject<CJUXVideo>(file, CVideoCutDetector::kReaderSizeKind);
+        wxCriticalSectionLocker lock(m_panel->m_cutReaderLock);
+        m_panel->m_cutReader = made;
+        return made;
     }
 
     Search m_search;

@@ -13,6 +13,7 @@
 #include <wx/scrolbar.h>
 #include <wx/settings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -220,11 +221,97 @@ wxString CView::rulerLabel(double position) const
     return graphics::formatLength(position, false, 1, 0);
 }
 
+void CView::setRulerCacheEnabled(bool enabled)
+{
+    m_rulerCacheEnabled = enabled;
+    m_rulerTop = wxNullBitmap;
+    m_rulerLeft = wxNullBitmap;
+}
+
+bool CView::RulerKey::operator==(const RulerKey& o) const
+{
+    const auto same = [](const graphics::CDoubleRect& a, const graphics::CDoubleRect& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    };
+    return inner == o.inner && size == o.size && fill == o.fill && text == o.text && band == o.band &&
+           labels == o.labels && document == o.document && unit == o.unit && font == o.font &&
+           numbers == o.numbers && std::equal(matrix, matrix + 16, o.matrix) && same(range, o.range) &&
+           same(area, o.area) && same(box, o.box);
+}
+
 void CView::paintRulers(graphics::CPaintContext& context)
+{
+    const wxRect r = getInnerRect();
+    const int s = getRulerSize();
+    if (!m_rulerCacheEnabled || r.width <= s + 1 || r.height <= s + 1) {
+        drawRulers(context);
+        return;
+    }
+    RulerKey key;
+    key.inner = r;
+    key.size = s;
+    key.fill = (m_rulerParam ? m_rulerParam->getFillColour() : *wxWHITE).GetRGBA();
+    key.text = (m_rulerParam ? m_rulerParam->getTextColour() : *wxBLACK).GetRGBA();
+    key.band = wxSystemSettings::GetColour(wxSYS_COLOUR_INACTIVECAPTION).GetRGBA();
+    key.labels = m_rulerParam ? m_rulerParam->getShowLabels() : true;
+    key.document = m_document != nullptr;
+    key.unit = m_rulerParam ? m_rulerParam->getUnitText() : graphics::getUnitName(true);
+    key.font = GetFont().GetNativeFontInfoDesc();
+    key.numbers = rulerLabel(50) + "|" + rulerLabel(1.5);
+    for (int i = 0; i < 16; ++i) {
+        key.matrix[i] = context.matrix.at(i / 4, i % 4);
+    }
+    key.range = m_rulerRange;
+    if (m_document) {
+        key.area = getViewArea(true);
+        key.box = m_document->getContentBox();
+    }
+    // The target under any effect DC: the strips are copied pixel for pixel.
+    wxDC& target = graphics::CEffectDC::unwrap(*context.dc);
+    const int below = r.height - (s + 1);
+    if (m_rulerTop.IsOk() && m_rulerLeft.IsOk() && key == m_rulerKey) {
+        wxMemoryDC top(m_rulerTop);
+        target.Blit(r.x, r.y, r.width, s + 1, &top, 0, 0);
+        wxMemoryDC left(m_rulerLeft);
+        target.Blit(r.x, r.y + s + 1, s + 1, below, &left, 0, 0);
+        return;
+    }
+    m_rulerTop = wxNullBitmap;
+    m_rulerLeft = wxNullBitmap;
+    // Only opaque strips are the same over any content.
+    const bool opaque = (key.fill >> 24) == 0xff && (key.text >> 24) == 0xff && (key.band >> 24) == 0xff;
+    if (!drawRulers(context) || !opaque) {
+        return;
+    }
+    wxBitmap top(r.width, s + 1);
+    wxBitmap left(s + 1, below);
+    {
+        wxMemoryDC copy(top);
+        copy.Blit(0, 0, r.width, s + 1, &target, r.x, r.y);
+        copy.SelectObject(left);
+        copy.Blit(0, 0, s + 1, below, &target, r.x, r.y + s + 1);
+    }
+    m_rulerTop = top;
+    m_rulerLeft = left;
+    m_rulerKey = key;
+}
+
+bool CView::drawRulers(graphics::CPaintContext& context)
 {
     wxDC& dc = *context.dc;
     const wxRect r = getInnerRect();
     const int s = getRulerSize();
+    // Whether every mark and label lies inside the two strips and their
+    // edge lines: only then are the strips the whole of the rulers.
+    bool confined = true;
+    const wxRect topStrip(r.x, r.y, r.width, s + 1);
+    const wxRect leftStrip(r.x, r.y, s + 1, r.height);
+    const auto keep = [&](int x, int y, int w, int h) {
+        const wxRect box(x, y, std::max(w, 1), std::max(h, 1));
+        if (!topStrip.Contains(box) && !leftStrip.Contains(box)) {
+            confined = false;
+        }
+    };
     const wxColour fill = m_rulerParam ? m_rulerParam->getFillColour() : *wxWHITE;
     const wxColour text = m_rulerParam ? m_rulerParam->getTextColour() : *wxBLACK;
     const bool labels = m_rulerParam ? m_rulerParam->getShowLabels() : true;
@@ -243,25 +330,30 @@ void CView::paintRulers(graphics::CPaintContext& context)
         dc.SetBrush(wxBrush(colour));
         dc.DrawRectangle(x, y, w, h);
     };
+    const int lineHeight = labels ? dc.GetCharHeight() : 0;
     fillRect(fill, vertical.x, vertical.y, vertical.width, vertical.height);
     if (m_rulerRange.height > 0) {
         fillRect(band, vertical.x, int(range.y), s, int(range.height));
+        keep(vertical.x, int(range.y), s, int(range.height));
     }
     if (labels) {
         dc.DrawRotatedText(unit, vertical.x, vertical.GetBottom() + 1 - 4, 90);
+        keep(vertical.x, vertical.GetBottom() + 1 - 4 - unitWidth, lineHeight, unitWidth);
     }
     fillRect(fill, horizontal.x, horizontal.y, horizontal.width, horizontal.height);
     if (m_rulerRange.width > 0) {
         fillRect(band, int(range.x), horizontal.y, int(range.width), s);
+        keep(int(range.x), horizontal.y, int(range.width), s);
     }
     if (labels) {
         dc.DrawText(unit, horizontal.GetRight() + 1 - unitWidth - 4, horizontal.y);
+        keep(horizontal.GetRight() + 1 - unitWidth - 4, horizontal.y, unitWidth, lineHeight);
     }
     dc.SetPen(wxPen(text, 1, wxPENSTYLE_SOLID));
     dc.DrawLine(r.x + s, r.y + s, r.x + r.width, r.y + s);
     dc.DrawLine(r.x + s, r.y + s, r.x + s, r.y + r.height);
     if (!m_document) {
-        return;
+        return confined;
     }
     const graphics::CDoubleRect area = getViewArea(true);
     const graphics::CDoubleRect doc = m_document->getContentBox();
@@ -275,6 +367,7 @@ void CView::paintRulers(graphics::CPaintContext& context)
     for (const double edge : {doc.x, doc.x + doc.width}) {
         const int x = int(toWindow(edge, 0).x);
         dc.DrawLine(x, bottom, x, bottom - 6);
+        keep(x, bottom - 6, 1, 7);
     }
     const int labelLimit = horizontal.GetRight() + 1 - unitWidth - 8;
     for (double p = std::floor(doc.x / 10) * 10; p < doc.x + doc.width; p = std::floor(p) + 5) {
@@ -284,11 +377,14 @@ void CView::paintRulers(graphics::CPaintContext& context)
         }
         const bool whole = std::fmod(p, 10) == 0;
         dc.DrawLine(int(x), bottom, int(x), bottom - (whole ? 6 : 3));
+        keep(int(x), bottom - 6, 1, 7);
         if (labels && std::int64_t(p) % 50 == 0) {
             const wxString label = rulerLabel(p);
-            const int w = dc.GetTextExtent(label).GetWidth();
+            const wxSize extent = dc.GetTextExtent(label);
+            const int w = extent.GetWidth();
             if (int(x) + w / 2 <= labelLimit) {
                 dc.DrawText(label, int(x) - w / 2, horizontal.y);
+                keep(int(x) - w / 2, horizontal.y, w, extent.GetHeight());
             }
         }
     }
@@ -298,6 +394,7 @@ void CView::paintRulers(graphics::CPaintContext& context)
         const int y = int(toWindow(0, edge).y);
         if (y > r.y + s) {
             dc.DrawLine(right, y, right - 6, y);
+            keep(right - 6, y, 7, 1);
         }
     }
     const int verticalLimit = vertical.GetBottom() + 1 - unitWidth - 8;
@@ -308,14 +405,18 @@ void CView::paintRulers(graphics::CPaintContext& context)
         }
         const bool whole = std::fmod(p, 10) == 0;
         dc.DrawLine(right, int(y), right - (whole ? 6 : 3), int(y));
+        keep(right - 6, int(y), 7, 1);
         if (labels && std::int64_t(p) % 50 == 0) {
             const wxString label = rulerLabel(p);
             const wxSize extent = dc.GetTextExtent(label);
             if (int(y) + extent.GetHeight() / 2 <= verticalLimit) {
-                dc.DrawRotatedText(label, vertical.x, int(y + extent.GetWidth() * 0.5), 90);
+                const int baseY = int(y + extent.GetWidth() * 0.5);
+                dc.DrawRotatedText(label, vertical.x, baseY, 90);
+                keep(vertical.x, baseY - extent.GetWidth(), extent.GetHeight(), extent.GetWidth());
             }
         }
     }
+    return confined;
 }
 
 // ---- title and status line ----

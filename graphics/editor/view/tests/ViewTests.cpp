@@ -5,6 +5,7 @@
 
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicFigures.h"
+#include "graphics/GraphicsFunctions.h"
 #include "graphics/SkinManager.h"
 #include "graphics/components/FadeTransitionController.h"
 #include "graphics/components/GraphicControl.h"
@@ -25,6 +26,8 @@
 #include <wx/xrc/xmlres.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 using namespace graphics;
 using namespace graphics::components;
@@ -702,6 +705,71 @@ TEST(ViewRulers, ALabelThatWouldReachTheUnitTextIsLeftOut)
     EXPECT_EQ(inked(hundred - 12, kWidth - unitWidth - 4), 0) << "no label 100";
     EXPECT_GT(inked(kWidth - unitWidth - 4, kWidth), 5) << "the unit text";
     EXPECT_GE(tickLength(shot, hundred), 5) << "the tick is drawn";
+}
+
+TEST(ViewRulers, KeptRulersPaintWhatAFreshPaintDoes)
+{
+    // Two views alike but for the kept rulers: after each change (also of
+    // what the rulers do not show) both paint the same pixels.
+    ViewWindow kept;
+    ViewWindow fresh;
+    fresh.view->setRulerCacheEnabled(false);
+    orvo::P<CGraphicDocument> document = page(CDoubleRect(0, 0, 400, 300), *wxBLUE);
+    orvo::P<CGraphicElement> under = box(CDoubleRect(-20, -20, 120, 60), *wxRED);
+    document->addElement(under);
+    auto parameters = CRulerParam::create();
+    parameters->setUnitText("px");
+    for (ViewWindow* w : {&kept, &fresh}) {
+        w->view->setRulerParam(parameters.get());
+        w->view->setShowRulers(true);
+        w->view->setDocument(document.get());
+    }
+    const auto both = [&](const std::function<void(TestView&)>& change) {
+        change(*kept.view);
+        change(*fresh.view);
+    };
+    const struct {
+        const char* name;
+        std::function<void(TestView&)> change;
+    } steps[] = {
+        {"first paint", [](TestView&) {}},
+        {"again", [](TestView&) {}},
+        {"content under the rulers", [&](TestView&) { under->setCenter(30, 10); }},
+        {"zoom in", [](TestView& v) { v.zoomIn(); }},
+        {"scroll", [](TestView& v) { v.scrollIntoView(CDoubleRect(350, 250, 20, 20)); }},
+        {"zoom out", [](TestView& v) { v.zoomOut(); }},
+        {"size", [](TestView& v) { v.SetSize(wxSize(260, 180)); }},
+        {"unit text", [&](TestView&) { parameters->setUnitText("mm"); }},
+        {"label factor", [&](TestView&) { parameters->setLabelFactor(0.5); }},
+        {"colours", [&](TestView&) { parameters->setFillColour(wxColour(250, 240, 200)); }},
+        {"band", [](TestView& v) { v.setRulerRange(CDoubleRect(40, 30, 60, 50)); }},
+        {"no labels", [&](TestView&) { parameters->setShowLabels(false); }},
+        {"ruler size", [&](TestView&) { parameters->setSize(14); }},
+        {"font", [](TestView& v) { v.SetFont(v.GetFont().Bold()); }},
+        {"no document", [](TestView& v) { v.setDocument(nullptr); }},
+        {"document again", [&](TestView& v) { v.setDocument(document.get()); }},
+        {"no parameters: the locale's unit", [](TestView& v) { v.setRulerParam(nullptr); }},
+    };
+    for (const auto& step : steps) {
+        both(step.change);
+        testsupport::letToolkitWork(2);
+        const wxImage a = kept.painted();
+        const wxImage b = fresh.painted();
+        ASSERT_EQ(a.GetSize(), b.GetSize()) << step.name;
+        EXPECT_EQ(0, std::memcmp(a.GetData(), b.GetData(), std::size_t(a.GetWidth()) * a.GetHeight() * 3))
+            << step.name;
+    }
+    // The measurement system changes the labels without the parameters.
+    graphics::detail::overrideMeasurementSystem(1);
+    const wxImage metric = kept.painted();
+    graphics::detail::overrideMeasurementSystem(2);
+    const wxImage us = kept.painted();
+    const wxImage usFresh = fresh.painted();
+    graphics::detail::overrideMeasurementSystem(-1);
+    EXPECT_EQ(0,
+              std::memcmp(us.GetData(), usFresh.GetData(), std::size_t(us.GetWidth()) * us.GetHeight() * 3));
+    EXPECT_NE(0,
+              std::memcmp(us.GetData(), metric.GetData(), std::size_t(us.GetWidth()) * us.GetHeight() * 3));
 }
 
 TEST(ViewStatusLine, MovesToTheTopWhileThePointerIsNearItsTopEdge)

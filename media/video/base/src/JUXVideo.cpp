@@ -357,6 +357,9 @@ void CJUXVideo::closeLocked(bool keepFrame)
     m_context = nullptr;
     m_decoderNode = 0;
     m_frameRateNode = 0;
+    m_resumable = false;
+    m_lastInRange = {};
+    m_pastEnd = {};
     if (!keepFrame) {
         m_currentFrame.reset();
         m_currentImage = wxImage();
@@ -427,6 +430,7 @@ void CJUXVideo::workUntilFinished()
 void CJUXVideo::seek(double time)
 {
     m_endOfStream = false;
+    m_resumable = false;
     // No touch here: the reader's lock is held, so the manager's lock must
     // not be taken.
     if (m_ffmpeg || (m_lastTime > 0 && time - 1.0 < m_lastTime)) {
@@ -476,31 +480,57 @@ void CJUXVideo::deliverFrames(JUXList* queue)
         m_lastTime = relative;
         if (m_priming || (m_targetTime >= 0 && relative < m_targetTime - kTimeTolerance))
             continue;
-        if (m_range && relative > m_rangeEnd + kTimeTolerance) {
-            m_rangeStop = true;
+        const bool pastEnd = m_range && relative > m_rangeEnd + kTimeTolerance;
+        if (pastEnd && m_rangeStop) {
+            m_heldComplete = false;
             continue;
         }
         wxImage image = convertPicture(
             static_cast<const unsigned char*>(data), size, jux_tableGetInt(table.get(), "width", 0),
             jux_tableGetInt(table.get(), "height", 0), jux_tableGetInt(table.get(), "linedelta", 0),
             jux_tableGetDouble(table.get(), "pixelaspectratio", 1.0));
-        if (!image.IsOk())
+        if (!image.IsOk()) {
+            if (pastEnd) {
+                m_rangeStop = true;
+                m_heldComplete = false;
+            }
             continue;
+        }
         if (!m_range) {
             setCurrentFrame(image);
             continue;
         }
-        auto record = std::make_unique<CRangeFrame>(relative, image);
-        bool keep = true;
-        if (m_rangeListener) {
-            bool stop = false;
-            keep = m_rangeListener->onBitmap(*record, stop);
-            if (stop)
-                m_rangeStop = true;
-        }
-        if (keep)
-            m_rangeResult->push_back(std::move(record));
+        takeRangePicture(relative, std::move(image));
     }
+}
+
+void CJUXVideo::takeRangePicture(double time, wxImage image)
+{
+    if (m_rangeStop)
+        m_heldComplete = false;
+    if (time > m_rangeEnd + kTimeTolerance) {
+        if (!m_rangeStop)
+            m_pastEnd = {time, std::move(image)};
+        m_rangeStop = true;
+        return;
+    }
+    m_lastInRange = {time, image};
+    auto record = std::make_unique<CRangeFrame>(time, image);
+    bool keep = true;
+    if (m_rangeListener) {
+        bool stop = false;
+        keep = m_rangeListener->onBitmap(*record, stop);
+        if (stop)
+            m_rangeStop = true;
+    }
+    if (keep)
+        m_rangeResult->push_back(std::move(record));
+}
+
+bool CJUXVideo::canResumeAt(double from) const
+{
+    const double heldFrom = m_lastInRange.image.IsOk() ? m_lastInRange.time : m_targetTime;
+    return m_open && m_resumable && from >= heldFrom - kTimeTolerance && from <= m_lastTime + kResumeSeconds;
 }
 
 wxImage CJUXVideo::convertPicture(const unsigned char* data, std::size_t size, std::int64_t width,
@@ -607,10 +637,26 @@ const CJUXVideo::RangeResult& CJUXVideo::getBitmapRange(double from, double to,
         ListenerScope(IBitmapRangeListener*& s, IBitmapRangeListener* l) : slot(s) { slot = l; }
         ~ListenerScope() { slot = nullptr; }
     } scope(m_rangeListener, listener);
-    seek(from);
+    const bool resume = canResumeAt(from);
+    HeldPicture held[2] = {std::move(m_lastInRange), std::move(m_pastEnd)};
+    m_lastInRange = {};
+    m_pastEnd = {};
+    m_heldComplete = true;
+    m_resumable = false;
+    if (resume) {
+        // The held pictures first, then the graph goes on where it stopped.
+        m_targetTime = from;
+        ++m_statistics.resumes;
+        for (HeldPicture& picture : held) {
+            if (picture.image.IsOk() && picture.time >= from - kTimeTolerance && !m_rangeStop)
+                takeRangePicture(picture.time, std::move(picture.image));
+        }
+    } else {
+        seek(from);
+    }
     std::uint64_t seen = m_pictures;
     int idleSteps = 0;
-    while (!jux_graphGetFinishedForNow(m_graph)) {
+    while (!m_rangeStop && !jux_graphGetFinishedForNow(m_graph)) {
         if (m_endOfStream) {
             setAllFinished(1);
             break;
@@ -632,6 +678,13 @@ const CJUXVideo::RangeResult& CJUXVideo::getBitmapRange(double from, double to,
             break;
         }
     }
+    if (m_rangeStop && !jux_graphGetFinishedForNow(m_graph))
+        setAllFinished(1);
+    m_resumable = m_open && m_rangeStop && m_heldComplete && !m_endOfStream;
+    // The last picture is shared with the result: the held one is a copy of its own.
+    m_lastInRange.image = m_resumable && m_lastInRange.image.IsOk() ? m_lastInRange.image.Copy() : wxImage();
+    if (!m_resumable)
+        m_pastEnd = {};
     return *m_rangeResult;
 }
 

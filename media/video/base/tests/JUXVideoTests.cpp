@@ -260,6 +260,54 @@ TEST_F(VideoTest, RangeIncludesItsEndAndTheNextFrameEndsIt)
     EXPECT_EQ(frameNumber(*frame), 75);
 }
 
+TEST_F(VideoTest, ARangeFromWhereTheLastEndedGoesOnWithoutASeek)
+{
+    auto times = [](const CJUXVideo::RangeResult& range) {
+        std::vector<std::pair<double, int>> out;
+        for (const auto& record : range)
+            out.emplace_back(record->getTime(), frameNumber(*record->getBitmap()));
+        return out;
+    };
+    const std::string path = clip(plainClip());
+    struct Case {
+        double from;
+        double to;
+        bool resumes;
+    } const cases[] = {
+        {1.0, 2.0, false},   // the first range seeks
+        {2.0, 3.0, true},    // shares its first picture with the last range's end
+        {3.5, 3.7, true},    // ahead by less than a second
+        {3.7, 3.7, true},    // the held picture only
+        {3.74, 3.9, true},   // the one past the last end first
+        {6.0, 6.5, false},   // more than a second ahead
+        {6.52, 6.52, true},  // the picture held past the last end alone
+        {2.0, 2.4, false},   // backward
+        {9.9, 12.0, false},  // runs into the end of the stream
+        {10.0, 10.5, false}, // nothing to go on from after the end
+    };
+    auto video = orvo::createObject<CJUXVideo>(wxFileName(path), 3);
+    std::uint32_t resumes = 0;
+    for (const Case& c : cases) {
+        const auto got = times(video->getBitmapRange(c.from, c.to, nullptr));
+        auto fresh = orvo::createObject<CJUXVideo>(wxFileName(path), 3);
+        EXPECT_EQ(got, times(fresh->getBitmapRange(c.from, c.to, nullptr))) << c.from << " " << c.to;
+        resumes += c.resumes;
+        EXPECT_EQ(video->getStatistics().resumes, resumes) << c.from << " " << c.to;
+    }
+    EXPECT_EQ(video->getStatistics().primings, 1u);
+
+    // A frame request or a close in between: the next range seeks.
+    ASSERT_NE(video->getFrameAt(4.0), nullptr);
+    video->getBitmapRange(4.0, 4.2, nullptr);
+    EXPECT_EQ(video->getStatistics().resumes, resumes);
+    video->getBitmapRange(4.2, 4.4, nullptr);
+    EXPECT_EQ(video->getStatistics().resumes, ++resumes);
+    video->close();
+    EXPECT_EQ(times(video->getBitmapRange(4.4, 4.6, nullptr)),
+              times(orvo::createObject<CJUXVideo>(wxFileName(path), 3)->getBitmapRange(4.4, 4.6, nullptr)));
+    EXPECT_EQ(video->getStatistics().resumes, resumes);
+}
+
 TEST_F(VideoTest, RangeListenerRejectsStopsAndKeepsBitmaps)
 {
     auto video = orvo::createObject<CJUXVideo>(wxFileName(clip(plainClip())), 3);

@@ -6,8 +6,9 @@
 // compares each picture with its neighbour by the per-channel mean absolute
 // difference and calls a pair a cut when one channel's difference is above
 // five times its recent average (the last 20 comparisons, the current one
-// included). One detector serves one search on one thread; only the abort
-// signal is touched by another thread. No wx window or bitmap is made: the
+// included). One reader serves all windows of a search: the next window
+// goes on decoding where the last one ended. One detector serves one search
+// on one thread; only the abort signal is touched by another thread. No wx window or bitmap is made: the
 // pictures are RGB images.
 
 #include "halv/JUXVideo.h"
@@ -86,6 +87,11 @@ public:
     void setAbortSignal(orvo::ISignal* signal) { m_abortSignal = signal; }
     // Not owned; must outlive the search.
     void setProgressListener(IVideoCutDetectorProgressListener* listener) { m_progressListener = listener; }
+    // A reader of the small kind that the caller keeps for the searches of
+    // one file (a reference is kept): a search over that file decodes through
+    // it, so a search that starts where the last one stopped goes on decoding
+    // there. Null, or another file: a reader of its own for each search.
+    void setReader(CJUXVideo* reader) { m_sharedReader = reader; }
 
     // The time of the first picture after the next cut, or of the last one
     // before the previous cut, in seconds of the file. Without a cut: `to`
@@ -118,12 +124,33 @@ public:
     const std::deque<Difference>& getHistory() const { return m_history; }
 
 protected:
-    // Decodes one window of the file into images through a new reader of the
-    // small kind, released afterwards; true when the window gave no picture.
+    // Decodes one window of the file into images through the search's reader
+    // of the small kind (made at the first window, released when the search
+    // ends); true when the window gave no picture. Forward, decoding stops at
+    // the first picture that the walk will find a cut at: the walk then finds
+    // that cut with the same history, so nothing after it is decoded.
     virtual bool decodeWindow(const wxFileName& file, CutImages& images, double t1, double t2);
     bool isAborted() const;
 
 private:
+    // The per-channel mean absolute difference over the common part; zero
+    // when either picture is empty.
+    static Difference difference(const wxImage& first, const wxImage& second);
+    // Adds the difference to the history and tells whether it is a cut.
+    static bool addAndTest(std::deque<Difference>& history, const Difference& current);
+
+    // The walk done ahead while a forward window is decoded, on a copy of
+    // the history: the range stops at the picture the walk will stop at.
+    struct Lookahead {
+        bool active = false;
+        std::deque<Difference> history;
+        wxImage previous;
+    };
+
+    int m_direction = 1;
+    orvo::P<CJUXVideo> m_sharedReader;
+    orvo::P<CJUXVideo> m_reader;
+    Lookahead m_lookahead;
     std::int32_t m_frameCounter = 0;
     std::deque<Difference> m_history;
     orvo::P<orvo::ISignal> m_abortSignal;

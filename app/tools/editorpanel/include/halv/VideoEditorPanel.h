@@ -193,6 +193,11 @@ private:
     IVideoCutDetectorFinishListener* m_finishListener = nullptr;
     orvo::P<orvo::ISignal> m_running;
     orvo::P<orvo::ISignal> m_abort;
+    // The searches' reader of the last clip file, kept between searches so
+    // that the next one goes on decoding where the last stopped; made and
+    // set on the search thread, under the lock.
+    wxCriticalSection m_cutReaderLock;
+    orvo::P<CJUXVideo> m_cutReader;
     // Recursive: the timer holds it while pending events run, and those may
     // call setPosition.
     mutable wxCriticalSection m_pictureLock;

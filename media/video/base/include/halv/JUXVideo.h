@@ -141,6 +141,9 @@ public:
     double getFrameRate() const { return 25.0; }
     // The size the sink asks for.
     wxSize getFrameSize() const;
+    // The file as an absolute path, and the size kind.
+    const wxFileName& getFileName() const { return m_file; }
+    std::int32_t getSizeKind() const { return m_sizeKind; }
     // The picture size of a kind for a display (the table of size kinds).
     static wxSize frameSizeForKind(std::int32_t sizeKind, std::int32_t displayWidth, double aspect);
 
@@ -154,12 +157,20 @@ public:
         std::uint32_t primings = 0;
         // The "presentationtime" of the last "skiptotime"; -1 before any.
         double lastSkipTime = -1.0;
+        // Ranges that went on from where the previous one ended, without a seek.
+        std::uint32_t resumes = 0;
     };
     Statistics getStatistics() const;
 
     // At most this many graph steps in a frame request, and in a range
     // request without a new picture.
     static constexpr int kStepLimit = 10001;
+    // A range that starts at most this far past the last picture taken from
+    // the graph (and not before the previous range's last one) goes on
+    // decoding where that range stopped (at its end or the listener's stop)
+    // instead of seeking: reading on gives the pictures of reading from the
+    // start, as an exact seek does.
+    static constexpr double kResumeSeconds = 1.0;
 
 private:
     friend struct JUXVideoSink;
@@ -176,6 +187,9 @@ private:
     wxImage convertPicture(const unsigned char* data, std::size_t size, std::int64_t width,
                            std::int64_t height, std::int64_t lineDelta, double pixelAspect) const;
     void setCurrentFrame(const wxImage& image);
+    // One picture of the range request: kept, or the one past its end that stops it.
+    void takeRangePicture(double time, wxImage image);
+    bool canResumeAt(double from) const;
     // Works the graph to the picture at the time, left in m_currentImage.
     void frameAtLocked(double time);
 
@@ -210,6 +224,17 @@ private:
     // The picture of the request being worked on.
     wxImage m_currentImage;
     IBitmapRangeListener* m_rangeListener = nullptr;
+    // What a range that goes on needs of the previous one: its last picture
+    // and the one past its end, both taken from the graph already.
+    struct HeldPicture {
+        double time = -1.0;
+        wxImage image;
+    };
+    HeldPicture m_lastInRange;
+    HeldPicture m_pastEnd;
+    // False once a picture was taken from the graph and not held after the stop.
+    bool m_heldComplete = true;
+    bool m_resumable = false;
     std::unique_ptr<RangeResult> m_rangeResult;
     Statistics m_statistics;
     mutable wxCriticalSection m_lock;

@@ -23,6 +23,7 @@
 #include "orvo/SmartPointers.h"
 
 #include <wx/accel.h>
+#include <wx/bitmap.h>
 #include <wx/thread.h>
 #include <wx/timer.h>
 #include <wx/window.h>
@@ -228,6 +229,10 @@ public:
     std::int32_t getRulerSize() const;
     // Document rectangle marked as a band on the rulers (derived classes).
     void setRulerRange(const graphics::CDoubleRect& range) { m_rulerRange = range; }
+    // The rulers are kept as painted while nothing they show changes (size,
+    // zoom, scroll, document box, unit, number format, look); off paints
+    // them afresh each time.
+    void setRulerCacheEnabled(bool enabled);
     // The cached translucent status strip; null until painted.
     const wxBitmap* getStatusLineBitmap() const { return m_statusLineBitmap.get(); }
     // Text with the picture markup "img[" name "]" (the skin manager's art
@@ -402,6 +407,8 @@ private:
     void paintRulerLabel(wxDC& dc, double position, const wxString& unitText, int x, int y, bool vertical,
                          int limit);
     wxString rulerLabel(double position) const;
+    // Paints the rulers; false when a mark or label reached beyond them.
+    bool drawRulers(graphics::CPaintContext& context);
 
     graphics::CGradient m_background;
     orvo::P<graphics::CGraphicDocument> m_document;
@@ -435,6 +442,30 @@ private:
     graphics::CDoublePoint m_scrollOrigin;
     graphics::CDoubleRect m_fixedViewArea;
     graphics::CDoubleRect m_rulerRange;
+    // What the cached rulers were painted from.
+    struct RulerKey {
+        wxRect inner;
+        std::int32_t size = 0;
+        wxUint32 fill = 0;
+        wxUint32 text = 0;
+        wxUint32 band = 0;
+        bool labels = false;
+        bool document = false;
+        wxString unit;
+        wxString font;
+        wxString numbers; // two sample labels: the unit and the number format
+        double matrix[16] = {};
+        graphics::CDoubleRect range;
+        graphics::CDoubleRect area;
+        graphics::CDoubleRect box;
+        bool operator==(const RulerKey& other) const;
+    };
+    bool m_rulerCacheEnabled = true;
+    RulerKey m_rulerKey;
+    // The top strip with the corner and the left strip below it, each with
+    // its edge line.
+    wxBitmap m_rulerTop;
+    wxBitmap m_rulerLeft;
     std::unique_ptr<CTimer> m_transitionTimer;
     orvo::P<graphics::CGraphicDocument> m_nextDocument;
     // Guards the transition controller; re-entrant (wx 3.2's default kind on
