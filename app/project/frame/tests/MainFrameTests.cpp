@@ -12,6 +12,7 @@
 #include "graphics/components/Editor.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
+#include "testsupport/XTestInput.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
@@ -24,6 +25,7 @@
 #include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
 
+#include <X11/keysym.h>
 #include <gtk/gtk.h>
 
 #include <cmath>
@@ -216,6 +218,32 @@ TEST_F(MainFrameTest, ToolsThatDoNotFitStayReachableAt600Pixels)
             hidden.push_back(item);
     }
     ASSERT_FALSE(hidden.empty()) << "all tools fit into " << tools->GetSize().x << " pixels";
+
+    // The bar's arrow button, clicked with the pointer, opens the menu of
+    // the hidden tools.
+    GtkWidget* arrow = nullptr;
+    gtk_container_forall(
+        GTK_CONTAINER(bar),
+        [](GtkWidget* child, gpointer found) {
+            if (GTK_IS_TOGGLE_BUTTON(child))
+                *static_cast<GtkWidget**>(found) = child;
+        },
+        &arrow);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_TRUE(gtk_widget_get_mapped(arrow));
+    GtkAllocation box;
+    gtk_widget_get_allocation(arrow, &box);
+    int originX = 0, originY = 0;
+    gdk_window_get_origin(gtk_widget_get_window(arrow), &originX, &originY);
+    frame->Raise();
+    testsupport::letToolkitWork(5);
+    testsupport::clickAt(originX + box.x + box.width / 2, originY + box.y + box.height / 2);
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return bool(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(arrow))); }, 10000));
+    testsupport::letToolkitWork(5);
+    EXPECT_FALSE(testsupport::grabScreen("main_frame_toolbar_overflow.png").empty());
+    testsupport::pressKeysym(XK_Escape);
+    testsupport::letToolkitWork(5);
 
     frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     testsupport::letToolkitWork(3);
