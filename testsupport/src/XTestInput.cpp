@@ -206,4 +206,10 @@ std::string grabXWindow(unsigned long window, const std::string& name)
     return path;
 }
 
+std::string grabScreen(const std::string& name)
+{
+    Display* d = connection();
+    return d ? grabXWindow(DefaultRootWindow(d), name) : std::string();
+}
+
 } // namespace testsupport

@@ -38,5 +38,7 @@ void typeAscii(std::string_view text);
 // The pixels of an X window (XGetImage) as <the build's screenshots
 // folder>/<name>; the path, or empty when it cannot be grabbed or written.
 std::string grabXWindow(unsigned long window, const std::string& name);
+// The whole screen (the root window), popups and menus included.
+std::string grabScreen(const std::string& name);
 
 } // namespace testsupport

@@ -225,6 +225,18 @@ void CSlideshowHalvernFrame::onSelectTime(CDynamicRowListBox* box, double time, 
     if ((box && box->isInDoubleClick()) || (m_trackList && m_trackList->isMouseOverItemRow())) {
         showTime(time, true);
     }
+    // A double click on a transition item chooses its transition, once the
+    // click is over.
+    if (box && box == m_trackList && box->isInDoubleClick()) {
+        const wxPoint point = box->ScreenToClient(wxGetMousePosition());
+        int dx = 0, dy = 0, index = 0;
+        const orvo::P<CDynamicRowListBoxRowItem> hit = box->itemAtPoint(point.x, point.y, dx, dy, index);
+        if (auto* transition = orvo::dynamicCast<CTrackListBoxVideoTransitionItem>(hit.get())) {
+            CallAfter([this, item = orvo::P<CTrackListBoxVideoTransitionItem>(transition)] {
+                chooseTransitionForItem(item.get());
+            });
+        }
+    }
 }
 
 void CSlideshowHalvernFrame::onSelectionChanged(CDynamicRowListBox*, CDynamicRowListBoxRowItem* item)

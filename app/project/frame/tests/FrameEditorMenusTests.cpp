@@ -1,7 +1,7 @@
 // The editor's menus in the real main window: the menu bar's Edit, Insert,
 // Element and View menus filled by the editor, the Undo label, and the
 // clipboard keys typed into the focused editor through XTest, a background
-// loaded and undone.
+// loaded and undone; the context menu opened by a right click.
 
 #include "DialogTestEnvironment.h"
 #include "OnePictureFrame.h"
@@ -11,15 +11,19 @@
 
 #include "graphics/Clipboard.h"
 #include "graphics/GraphicContainer.h"
+#include "graphics/TransformMatrix.h"
 #include "graphics/components/DialogRunner.h"
 #include "graphics/components/Editor.h"
 #include "graphics/components/Operation.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
+#include "testsupport/XTestInput.h"
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
+
+#include <X11/keysym.h>
 
 using graphics::components::CEditor;
 
@@ -118,4 +122,71 @@ TEST(MainFrameEditorMenus, MenusLabelsAndClipboardKeys)
     type('z', wxMOD_CONTROL);
     EXPECT_EQ(document->getElementCount(), before);
     EXPECT_FALSE(document->hasElementWithTag("background"));
+}
+
+// A right click on the top title opens the context menu; "&Send to back"
+// chosen with the keyboard puts its subtitle row behind the other.
+TEST(MainFrameEditorMenus, ContextMenuByRightClickSendsTheTitleToBack)
+{
+    ASSERT_TRUE(testsupport::xtestAvailable());
+    testsupport::TempDir pictures;
+    halv::CBrindeckFrame* frame = projecttest::showFrameWithOnePicture(pictures);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    CEditor* editor = frame->getEditorPanel()->getEditor();
+    const orvo::P<halv::CTrackListBoxSubtitleItem> below = projecttest::addTitle(frame, "Below");
+    ASSERT_TRUE(below);
+    editorpaneltest::clickScreenButton(frame->getEditorPanel(),
+                                       halv::CSlideshowVideoEditorPanelEditor::kIdNewText);
+    halv::CTrackListBoxSubtitleRow* row = frame->getTrackList()->getSubtitleRow();
+    ASSERT_EQ(row->getItemCount(), 2);
+    const orvo::P<halv::CTrackListBoxSubtitleItem> top =
+        row->getSubtitleAt(0).get() == below.get() ? row->getSubtitleAt(1) : row->getSubtitleAt(0);
+    graphics::CGraphicElement* element = top->peekDocument()->getElement(0).get();
+    editor->clearSelection(true);
+    frame->Raise();
+    testsupport::letToolkitWork(6);
+
+    const orvo::P<halv::CTrackListBoxSubtitleItem> first = row->getSubtitleAt(0);
+    int downs = 0;
+    bool opened = false, enabled = false;
+    wxString screenshot;
+    editor->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        event.Skip();
+        wxMenu* menu = event.GetMenu();
+        if (opened || !menu || !menu->FindItem(CEditor::kIdToBack))
+            return;
+        opened = true;
+        // GTK's Down key walks the enabled entries, separators skipped.
+        for (wxMenuItem* item : menu->GetMenuItems()) {
+            if (item->IsSeparator() || !item->IsEnabled())
+                continue;
+            ++downs;
+            if (item->GetId() == CEditor::kIdToBack) {
+                enabled = true;
+                break;
+            }
+        }
+        editor->CallAfter([&] {
+            testsupport::letToolkitWork(8);
+            screenshot = wxString::FromUTF8(testsupport::grabScreen("mainframe_context_menu.png"));
+            for (int i = 0; i < downs; ++i)
+                testsupport::pressKeysym(XK_Down);
+            testsupport::pressKeysym(XK_Return);
+        });
+    });
+    const graphics::CDoubleRect box = element->getBoundingRect();
+    const graphics::CDoublePoint centre = graphics::CTransformMatrix::transformPoint(
+        editor->getTransform(), graphics::CDoublePoint(box.x + box.width / 2, box.y + box.height / 2));
+    const wxPoint at = editor->ClientToScreen(wxPoint(int(centre.x), int(centre.y)));
+    testsupport::clickAt(at.x, at.y, 3);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return row->getSubtitleAt(0).get() != first.get(); }));
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(enabled);
+    EXPECT_GT(downs, 1);
+    EXPECT_FALSE(screenshot.empty());
+    ASSERT_EQ(row->getItemCount(), 2);
+    EXPECT_EQ(editor->getSelectionCount(), 1);
+    EXPECT_TRUE(editor->isSelected(element));
+    frame->Destroy();
+    testsupport::letToolkitWork(5);
 }

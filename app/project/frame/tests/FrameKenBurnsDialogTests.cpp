@@ -1,10 +1,12 @@
 // The Ken Burns command through the real main window under Xvfb: a 16:9 show
 // with a 4:3 picture and a panorama; the dialog's document, the End
-// rectangle resized, Swap, a template of the user's own, and OK
+// rectangle resized by a pointer drag, Swap, a template of the user's own, and OK
 // into the picture and the saved project.
 
 #include "DialogTestEnvironment.h"
 #include "PictureFixtures.h"
+#include "graphics/TransformMatrix.h"
+#include "graphics/components/GraphicHandles.h"
 #include "halv/BrindeckFrame.h"
 #include "halv/HalvernApp.h"
 #include "halv/KenBurnsDialog.h"
@@ -15,6 +17,7 @@
 #include "halv/TrackListBoxVideoItemResolver.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
+#include "testsupport/XTestInput.h"
 
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
@@ -94,6 +97,7 @@ TEST_F(FrameKenBurnsDialog, TheCommandEditsTheMotionOfThePicture)
 
     wxSize document;
     graphics::CDoubleRect startBefore, endBefore, endDragged, startSwapped, endSwapped;
+    bool onHandle = false;
     orvo::P<halv::CKenBurnsParams> expected = halv::CKenBurnsParams::create(halv::kKenBurnsCustom);
     long templates = 0;
     wxString added;
@@ -110,10 +114,44 @@ TEST_F(FrameKenBurnsDialog, TheCommandEditsTheMotionOfThePicture)
                 testsupport::letToolkitWork(3);
                 testsupport::saveScreenshot(dialog, testsupport::testOutputFolder(), "kenburns_dialog.png");
 
-                // The End rectangle resized as its handle does it: the
-                // height follows the width.
-                endBefore = bounds(dialog->getEndResult());
-                dialog->getEndResult()->getElement()->setSize(endBefore.width - 80, endBefore.height);
+                // The End rectangle's bottom-left handle dragged inwards
+                // with the pointer: the height follows the width.
+                CKenBurnsDialog::CKenBurnsEditor* editor = dialog->getEditor();
+                editor->clearSelection(false);
+                editor->select(dialog->getEndResult()->getElement().get());
+                editor->Refresh();
+                testsupport::letToolkitWork(3);
+                // Once the layout has settled the handle is under the corner.
+                wxPoint from;
+                graphics::CPaintContext context(nullptr, nullptr);
+                onHandle = testsupport::waitUntil(
+                    [&] {
+                        endBefore = bounds(dialog->getEndResult());
+                        context.matrix = editor->getTransform();
+                        const graphics::CDoublePoint corner = graphics::CTransformMatrix::transformPoint(
+                            context.matrix,
+                            graphics::CDoublePoint(endBefore.x, endBefore.y + endBefore.height));
+                        from = editor->ClientToScreen(wxPoint(int(corner.x) + 1, int(corner.y) - 1));
+                        const orvo::P<graphics::CGraphicElement> hit = editor->hitTest(
+                            corner.x + 1, corner.y - 1, context, CKenBurnsDialog::CKenBurnsEditor::kHitMask);
+                        return dynamic_cast<graphics::components::CGraphicHandleMoveResize*>(hit.get()) !=
+                               nullptr;
+                    },
+                    10000);
+                // Step by step, the toolkit working between the steps as
+                // for a hand on the mouse.
+                testsupport::pointerTo(from.x, from.y);
+                testsupport::letToolkitWork(2);
+                testsupport::buttonDown(1);
+                testsupport::letToolkitWork(2);
+                for (int step = 1; step <= 8; ++step) {
+                    testsupport::pointerTo(from.x + 10 * step, from.y - 4 * step);
+                    testsupport::letToolkitWork(2);
+                }
+                testsupport::buttonUp(1);
+                testsupport::waitUntil([&] { return bounds(dialog->getEndResult()).width < endBefore.width; },
+                                       10000);
+                testsupport::letToolkitWork(3);
                 endDragged = bounds(dialog->getEndResult());
 
                 startBefore = bounds(dialog->getStartResult());
@@ -137,7 +175,10 @@ TEST_F(FrameKenBurnsDialog, TheCommandEditsTheMotionOfThePicture)
         m_frame->ProcessWindowEvent(command);
     }
     EXPECT_EQ(document, wxSize(600, 338));
-    EXPECT_NEAR(endDragged.width, endBefore.width - 80, 1e-6);
+    EXPECT_TRUE(onHandle) << "the corner handle under the pointer";
+    EXPECT_LT(endDragged.width, endBefore.width - 20);
+    EXPECT_NEAR(endDragged.x + endDragged.width, endBefore.x + endBefore.width, 1.0)
+        << "the right edge stays";
     EXPECT_NEAR(endDragged.width / endDragged.height, 16.0 / 9.0, 1e-6);
     EXPECT_NEAR(startSwapped.x, endDragged.x, 1e-6);
     EXPECT_NEAR(startSwapped.width, endDragged.width, 1e-6);

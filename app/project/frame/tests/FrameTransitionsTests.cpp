@@ -1,6 +1,7 @@
 // The transition dialogs opened from the real main frame under Xvfb: the
-// single dialog for a transition item and the random dialog through the
-// slide duration dialog, with their previews playing.
+// single dialog for a transition item (a double click on it) and the random
+// dialog through the slide duration dialog, with their previews playing;
+// the slide duration dialog's music question, colour chooser and preview.
 
 #include "DialogTestEnvironment.h"
 #include "PictureFixtures.h"
@@ -9,22 +10,29 @@
 #include "halv/BrindeckFrame.h"
 #include "halv/DynamicRowListBoxRow.h"
 #include "halv/HalvernApp.h"
+#include "halv/MusicManager.h"
 #include "halv/PluginItem.h"
 #include "halv/PluginManager.h"
+#include "halv/SelectMusicDialog.h"
 #include "halv/SelectTransitionsDialog.h"
 #include "halv/SlideDuration.h"
 #include "halv/SlideshowTrackListBox.h"
 #include "halv/TrackListBoxPictureItem.h"
 #include "halv/TrackListBoxVideoTransitionItem.h"
 #include "orvo/wxglue/GuiThreadGlue.h"
+#include "testsupport/ColourAnswer.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
+#include "testsupport/XTestInput.h"
 #include "vantel/wx/preview/OverlayPreviewPanel.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/listbox.h>
+#include <wx/radiobut.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
 #include <functional>
@@ -88,6 +96,19 @@ protected:
         m_frame->ProcessWindowEvent(event);
     }
 
+    // A point of the list's window on the item, wxDefaultPosition when none.
+    wxPoint pointOn(const halv::CDynamicRowListBoxRowItem* item) const
+    {
+        const wxSize size = list()->GetClientSize();
+        for (int y = 0; y < size.y; y += 2)
+            for (int x = 0; x < size.x; x += 2) {
+                int dx = 0, dy = 0, index = 0;
+                if (list()->itemAtPoint(x, y, dx, dy, index).get() == item)
+                    return wxPoint(x, y);
+            }
+        return wxDefaultPosition;
+    }
+
     testsupport::TempDir m_dir;
     CBrindeckFrame* m_frame = nullptr;
 };
@@ -127,7 +148,16 @@ TEST_F(FrameTransitions, TheSingleDialogStoresTheRowWipeOnlyOnOk)
                                             "transition_single_dialog.png");
                 testsupport::clickNamed(dialog, "OkButton");
             });
-        chooseTransition(item);
+        // A double click on the item, as the user gives it.
+        ASSERT_TRUE(testsupport::xtestAvailable());
+        const wxPoint at = pointOn(item.get());
+        ASSERT_NE(at, wxDefaultPosition);
+        m_frame->Raise();
+        testsupport::letToolkitWork(3);
+        const wxPoint screen = list()->ClientToScreen(at);
+        testsupport::doubleClickAt(screen.x, screen.y);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return parent != nullptr; }, 20000));
+        testsupport::letToolkitWork(3);
     }
     EXPECT_EQ(parent, m_frame);
     EXPECT_GE(expectedRow, 0);
@@ -232,6 +262,95 @@ TEST_F(FrameTransitions, TheRandomDialogSetsTheShowsRandomTransitions)
     const wxArrayString names = halv::getApp()->getLastRandomPlugins();
     EXPECT_EQ(std::vector<wxString>(names.begin(), names.end()),
               (std::vector<wxString>{picked[0]->getName(), picked[1]->getName()}));
+}
+
+// Automatic lengths without music: "Yes" opens the music dialog, a title
+// added there switches them on; the chosen colour fills the swatch and the
+// background; a transition row plays in the preview.
+TEST_F(FrameTransitions, SlideDurationDialogAsksForMusicTakesAColourAndPreviews)
+{
+    halv::CSlideDuration* settings = m_frame->getSlideDuration();
+    settings->setAutoLengthEnabled(false);
+    settings->setBackgroundEnabled(true);
+    settings->setBackgroundAutomaticColor(true);
+    ASSERT_DOUBLE_EQ(m_frame->getMusicManager()->getTotalDuration(), 0);
+    const wxColour chosen(200, 30, 40);
+    bool automatic = false, played = false;
+    int asked = 0;
+    std::vector<testsupport::ShownMessage> shown;
+    wxString pictureLabel;
+    wxColour swatch;
+    {
+        projecttest::DriveWhenModal<halv::CAdjustSlideDurationDialog> drive(
+            [&](halv::CAdjustSlideDurationDialog* dialog) {
+                {
+                    testsupport::ModalAnswers answers;
+                    answers.answer(wxID_YES);
+                    projecttest::DriveWhenModal<halv::CSlideshowSelectMusicDialog> music(
+                        [](halv::CSlideshowSelectMusicDialog* dialog) {
+                            dialog->insertRow(
+                                0, orvo::createObject<halv::CMusicItem>("Song", "/music/song.mp3", 60.0));
+                            dialog->EndModal(wxID_OK);
+                        });
+                    auto* box = dynamic_cast<wxCheckBox*>(dialog->FindWindow("CheckBoxAutoLength"));
+                    box->SetValue(true);
+                    wxCommandEvent toggled(wxEVT_CHECKBOX, box->GetId());
+                    toggled.SetEventObject(box);
+                    toggled.SetInt(1);
+                    box->GetEventHandler()->ProcessEvent(toggled);
+                    automatic = box->GetValue();
+                    shown = answers.shown();
+                }
+                pictureLabel =
+                    dynamic_cast<wxStaticText*>(dialog->FindWindow("PictureLengthValueLabel"))->GetLabel();
+
+                dynamic_cast<wxRadioButton*>(dialog->FindWindow("SelectColorRadioButton"))->SetValue(true);
+                {
+                    testsupport::ColourAnswer answer(chosen);
+                    testsupport::clickNamed(dialog, "SelectColorButton");
+                    asked = answer.asked;
+                }
+                const wxBitmap bitmap =
+                    dynamic_cast<wxStaticBitmap*>(dialog->FindWindow("SelectedColorImage"))->GetBitmap();
+                const wxImage image = bitmap.ConvertToImage();
+                if (image.IsOk())
+                    swatch = wxColour(image.GetRed(image.GetWidth() / 2, image.GetHeight() / 2),
+                                      image.GetGreen(image.GetWidth() / 2, image.GetHeight() / 2),
+                                      image.GetBlue(image.GetWidth() / 2, image.GetHeight() / 2));
+
+                dynamic_cast<wxCheckBox*>(dialog->FindWindow("RandomTransitionCheckbox"))->SetValue(false);
+                auto* rows = dynamic_cast<wxListBox*>(dialog->FindWindow("TransitionListbox"));
+                const int rowWipe = rows->FindString("Row wipe");
+                ASSERT_NE(rowWipe, wxNOT_FOUND);
+                rows->SetSelection(rowWipe);
+                wxCommandEvent selected(wxEVT_LISTBOX, rows->GetId());
+                selected.SetEventObject(rows);
+                selected.SetInt(rowWipe);
+                rows->GetEventHandler()->ProcessEvent(selected);
+                played = playsTheTransition(dialog->getPreview());
+                testsupport::saveScreenshot(dialog, testsupport::testOutputFolder(),
+                                            "slide_duration_music_preview.png");
+                testsupport::clickNamed(dialog, "OKButton");
+            },
+            wxID_ABORT);
+        wxCommandEvent event(wxEVT_BUTTON, m_frame->FindWindow("PropertiesButton")->GetId());
+        event.SetEventObject(m_frame);
+        m_frame->ProcessWindowEvent(event);
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].style & wxYES_NO);
+    EXPECT_TRUE(automatic);
+    EXPECT_NE(pictureLabel, "0.0");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(swatch, chosen);
+    EXPECT_TRUE(played);
+    EXPECT_DOUBLE_EQ(m_frame->getMusicManager()->getTotalDuration(), 60.0);
+    EXPECT_TRUE(settings->isAutoLengthEnabled());
+    EXPECT_FALSE(settings->isBackgroundAutomaticColor());
+    EXPECT_EQ(settings->getBackgroundColor(), chosen);
+    EXPECT_NEAR(list()->getTotalLength(), 60.0, 1.0);
+    ASSERT_TRUE(settings->getTransition());
+    EXPECT_EQ(settings->getTransition()->getName(), "Row wipe");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "graphics/components/Editor.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
+#include "testsupport/XTestInput.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
@@ -24,10 +25,15 @@
 #include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
 
+#include <X11/keysym.h>
+#include <gtk/gtk.h>
+
 #include <cmath>
+#include <vector>
 
 namespace {
 
+using graphics::components::CEditor;
 using halv::CBrindeckFrame;
 
 class MainFrameTest : public ::testing::Test {
@@ -169,6 +175,98 @@ TEST_F(MainFrameTest, EveryToolOfTheToolBarHasItsIcon)
     // back.
     EXPECT_GE(buttons, 8);
     EXPECT_FALSE(testsupport::saveWindowGrab(tools, "main_frame_toolbar.png").empty());
+}
+
+// The GTK tool bar at or below the widget.
+GtkToolbar* gtkToolbarIn(GtkWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    if (GTK_IS_TOOLBAR(widget))
+        return GTK_TOOLBAR(widget);
+    GtkToolbar* found = nullptr;
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = children; child && !found; child = child->next)
+            found = gtkToolbarIn(GTK_WIDGET(child->data));
+        g_list_free(children);
+    }
+    return found;
+}
+
+// At 600 pixels the tools that do not fit go to the tool bar's overflow
+// menu, each with its label and enabled state, and still run from there.
+TEST_F(MainFrameTest, ToolsThatDoNotFitStayReachableAt600Pixels)
+{
+    // A selected text, so that its element tools are enabled.
+    addPictures(1);
+    CEditor* editor = frame->getEditorPanel()->getEditor();
+    ASSERT_TRUE(editor->addText(-1, -1, true, "tools"));
+    frame->SetMinSize(wxSize(600, 500));
+    frame->SetSize(600, 720);
+    testsupport::letToolkitWork();
+    wxToolBar* tools = frame->getToolBar();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_LE(tools->GetSize().x, 600);
+    GtkToolbar* bar = gtkToolbarIn(tools->GetHandle());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(gtk_toolbar_get_show_arrow(bar));
+    std::vector<GtkToolItem*> hidden;
+    for (int i = 0; i < gtk_toolbar_get_n_items(bar); ++i) {
+        GtkToolItem* item = gtk_toolbar_get_nth_item(bar, i);
+        if (!GTK_IS_SEPARATOR_TOOL_ITEM(item) && !gtk_widget_get_child_visible(GTK_WIDGET(item)))
+            hidden.push_back(item);
+    }
+    ASSERT_FALSE(hidden.empty()) << "all tools fit into " << tools->GetSize().x << " pixels";
+
+    // The bar's arrow button, clicked with the pointer, opens the menu of
+    // the hidden tools.
+    GtkWidget* arrow = nullptr;
+    gtk_container_forall(
+        GTK_CONTAINER(bar),
+        [](GtkWidget* child, gpointer found) {
+            if (GTK_IS_TOGGLE_BUTTON(child))
+                *static_cast<GtkWidget**>(found) = child;
+        },
+        &arrow);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_TRUE(gtk_widget_get_mapped(arrow));
+    GtkAllocation box;
+    gtk_widget_get_allocation(arrow, &box);
+    int originX = 0, originY = 0;
+    gdk_window_get_origin(gtk_widget_get_window(arrow), &originX, &originY);
+    frame->Raise();
+    testsupport::letToolkitWork(5);
+    testsupport::clickAt(originX + box.x + box.width / 2, originY + box.y + box.height / 2);
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return bool(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(arrow))); }, 10000));
+    testsupport::letToolkitWork(5);
+    EXPECT_FALSE(testsupport::grabScreen("main_frame_toolbar_overflow.png").empty());
+    testsupport::pressKeysym(XK_Escape);
+    testsupport::letToolkitWork(5);
+
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    testsupport::letToolkitWork(3);
+    int expected = -1;
+    const std::int32_t steps = editor->getHistory()->getIndex();
+    for (GtkToolItem* item : hidden) {
+        GtkWidget* proxy = gtk_tool_item_retrieve_proxy_menu_item(item);
+        ASSERT_TRUE(proxy && GTK_IS_MENU_ITEM(proxy));
+        const gchar* label = gtk_menu_item_get_label(GTK_MENU_ITEM(proxy));
+        EXPECT_TRUE(label && *label);
+        const wxToolBarToolBase* tool = tools->GetToolByPos(gtk_toolbar_get_item_index(bar, item));
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(bool(gtk_widget_get_sensitive(proxy)), tool->IsEnabled()) << label;
+        // The first enabled one (not Acquire, which opens a dialog) is chosen.
+        if (expected < 0 && tool->IsEnabled() && tool->GetId() != CEditor::kIdAcquireImage) {
+            expected = tool->GetId();
+            gtk_menu_item_activate(GTK_MENU_ITEM(proxy));
+        }
+    }
+    testsupport::letToolkitWork(3);
+    ASSERT_GE(expected, 0) << "no hidden tool is enabled";
+    EXPECT_EQ(editor->getHistory()->getIndex(), steps + 1) << "tool " << expected << " ran from the menu";
+    testsupport::saveScreenshot(frame, testsupport::testOutputFolder(), "main_frame_600_pixels.png");
 }
 
 TEST_F(MainFrameTest, ZoomStepsStopAtBothEnds)

@@ -1,5 +1,6 @@
 // The credits wizard's page editors on a plain wizard: what they load and
-// store, templates, backgrounds and the scrolling page's layout.
+// store, templates, backgrounds and the scrolling page's layout; the
+// command ids of their event tables.
 
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicImage.h"
@@ -14,6 +15,7 @@
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
+#include <wx/xrc/xmlres.h>
 
 #include <algorithm>
 #include <cmath>
@@ -222,6 +224,60 @@ TEST(CreditsWizardEditPages, TemplateMenusNeverShareIds)
     EXPECT_EQ(page->getMenuBase(true), 6496);
     EXPECT_EQ(page->getMenuBase(false), 6597) << "the original ranges up to 101 modules";
     EXPECT_GE(page->getMenuBase(false) - page->getMenuBase(true), page->getModulesList()->getModuleCount());
+}
+
+// Each command id of the two editing pages' tables reaches its handler: new
+// text and new shape, the template menus' two ranges and the fading page's
+// page buttons (new image opens the picture chooser first).
+TEST(CreditsWizardEditPages, CommandIdsReachTheirHandlers)
+{
+    Wizard w;
+    auto* fading = new CEditFadingPage(w.wizard, nullptr);
+    fading->loadFromResult(credits(1, 1).get());
+    auto* scrolling = new CEditScrollingPage(w.wizard, nullptr);
+    scrolling->loadFromResult(credits(0, 1).get());
+    ASSERT_GT(scrolling->getModulesList()->getModuleCount(), 0);
+    auto send = [](wxWindow* page, wxEventType type, int id) {
+        wxCommandEvent event(type, id);
+        event.SetEventObject(page);
+        page->GetEventHandler()->ProcessEvent(event);
+    };
+    const struct {
+        const char* name;
+        wxWindow* page;
+        graphics::components::CEditor* editor;
+        wxEventType type;
+        int id;
+        bool adds;
+    } cases[] = {
+        {"fading: new text", fading, fading->getEditor(), wxEVT_BUTTON, 6203, true},
+        {"fading: new shape", fading, fading->getEditor(), wxEVT_BUTTON, 6205, true},
+        {"scrolling: new text", scrolling, scrolling->getEditor(), wxEVT_BUTTON, 6203, true},
+        {"scrolling: new shape", scrolling, scrolling->getEditor(), wxEVT_BUTTON, 6205, true},
+        {"scrolling: module above", scrolling, scrolling->getEditor(), wxEVT_MENU,
+         scrolling->getMenuBase(true), true},
+        {"scrolling: module below", scrolling, scrolling->getEditor(), wxEVT_MENU,
+         scrolling->getMenuBase(false), true},
+        {"scrolling: no such module", scrolling, scrolling->getEditor(), wxEVT_MENU,
+         scrolling->getMenuBase(false) + 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t before = c.editor->getDocument()->getElementCount();
+        send(c.page, c.type, c.id);
+        const std::int32_t after = c.editor->getDocument()->getElementCount();
+        if (c.adds) {
+            EXPECT_GT(after, before);
+        } else {
+            EXPECT_EQ(after, before);
+        }
+    }
+    const int pages = fading->getPagesList()->getPageCount();
+    send(fading, wxEVT_BUTTON, XRCID("AddNewPageButton"));
+    EXPECT_EQ(fading->getPagesList()->getPageCount(), pages + 1);
+    EXPECT_EQ(fading->getCurrentPage(), fading->getPagesList()->getPage(pages).get());
+    send(fading, wxEVT_BUTTON, XRCID("DeletePageButton"));
+    EXPECT_EQ(fading->getPagesList()->getPageCount(), pages);
 }
 
 } // namespace

@@ -12,8 +12,6 @@
 #include "halv/SelectTransitionsDialog.h"
 #include "halv/SkinManager.h"
 #include "halv/SlideDuration.h"
-#include "halv/TracklistSlideshowXmlWriter.h"
-#include "orvo/Exceptions.h"
 #include "vantel/wx/preview/OverlayPreviewPanel.h"
 #include "wxutil/WxUtil.h"
 
@@ -61,11 +59,6 @@ wxString oneDecimal(double value)
 template <class T> T* find(const wxWindow* dialog, const char* name)
 {
     return control<T>(dialog, name);
-}
-
-bool offered(const CPluginItem& item)
-{
-    return dynamic_cast<const CAnimationItem*>(&item) && (item.getUseOnly() == 0 || item.getUseOnly() == 2);
 }
 
 } // namespace
@@ -181,7 +174,7 @@ void CAdjustSlideDurationDialog::fillTransitionList()
         return;
     for (int i = 0; i < catalogue->getAnimationCount(); ++i) {
         const orvo::P<CPluginItem> item = catalogue->getAnimation(i);
-        if (item && offered(*item)) {
+        if (item && CSelectTransitionsDialogBase::isOffered(*item)) {
             list->Append(item->getName());
             m_rows.push_back(item);
         }
@@ -451,40 +444,15 @@ void CAdjustSlideDurationDialog::selectTransition(const orvo::P<CPluginItem>& tr
 
 void CAdjustSlideDurationDialog::showPreview(const orvo::P<CPluginItem>& transition)
 {
-    if (!transition) {
+    if (transition)
+        CSelectTransitionsDialogBase::loadPreview(m_preview, transition);
+    else
         m_preview->stop();
-        return;
-    }
-    const wxFileName first(getApp()->getSkinFolder().GetPath(), "preview_transition_first_image.jpg");
-    const wxFileName second(getApp()->getSkinFolder().GetPath(), "preview_transition_second_image.jpg");
-    auto text = [&](bool video) {
-        CTracklistSlideshowXmlWriter writer(true, *wxBLACK, false);
-        writer.addPicture(first, 4, 0, 4, 0, *wxBLACK, false, false, false, nullptr);
-        writer.addPicture(second, 4, 1, 4, 0, *wxBLACK, false, false, false, nullptr);
-        writer.addTransition(transition.get(), 1, 3, false, false, 0);
-        if (video)
-            writer.resetAudioTracklist(true);
-        else
-            writer.resetVideoTracklist(true);
-        return writer.getInfileText();
-    };
-    const orvo::P<CHalvernApp>& app = getApp();
-    try {
-        m_preview->loadMovie(text(true), text(false), wxSize(400, 225),
-                             filePathToStoredText(app->getFilterFolder().GetFullPath()),
-                             filePathToStoredText(app->getAnimationsFolder().GetFullPath()),
-                             filePathToStoredText(app->getThemesFolder().GetFullPath()));
-    } catch (const orvo::CError&) {
-        app->logError("CAdjustSlideDurationDialog: the preview did not load");
-    }
 }
 
 void CAdjustSlideDurationDialog::paint(wxDC& dc, const wxRect& rect, bool)
 {
-    if (!m_overlayIcon || !m_overlayIcon->IsOk())
-        return;
-    dc.DrawBitmap(*m_overlayIcon, rect.GetRight() - 10 - m_overlayIcon->GetWidth(),
-                  rect.GetBottom() - 10 - m_overlayIcon->GetHeight(), true);
+    CSelectTransitionsDialogBase::paintOverlayIcon(dc, rect, m_overlayIcon);
 }
 
 void CAdjustSlideDurationDialog::updateColorImage()

@@ -50,7 +50,7 @@ void bindScrolling(wxSlider* slider, void (CEditGraphicElementDialog::*handler)(
                              wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED})
         slider->Bind(type, handler, dialog);
     // The toolkit does not send every scroll type reliably; the slider's own
-    // change event runs the same handler.
+    // change event runs the same handler (which acts once per value).
     slider->Bind(wxEVT_SLIDER, [slider, handler, dialog](wxCommandEvent& event) {
         wxScrollEvent scroll(wxEVT_SCROLL_CHANGED, slider->GetId(), event.GetInt(), wxHORIZONTAL);
         scroll.SetEventObject(slider);
@@ -114,19 +114,23 @@ void CEditGraphicElementDialog::setMaxDuration(double seconds)
 
 void CEditGraphicElementDialog::onDurationScroll(wxScrollEvent& event)
 {
-    updateDurationLabel();
+    if (m_duration->GetValue() != m_shownDuration || m_duration->GetMax() != m_shownDurationMax)
+        updateDurationLabel();
     event.Skip();
 }
 
 void CEditGraphicElementDialog::onFadeScroll(wxScrollEvent& event)
 {
-    updateFadeLabel();
+    if (m_fade->GetValue() != m_shownFade)
+        updateFadeLabel();
     event.Skip();
 }
 
 void CEditGraphicElementDialog::updateDurationLabel()
 {
     const int value = m_duration->GetValue();
+    m_shownDuration = value;
+    m_shownDurationMax = m_duration->GetMax();
     setLabel(this, "CurDurationLabel",
              value == m_duration->GetMax()
                  ? localized("halv.CEditGraphicElementDialog.untilendofvideo", "Until end of video")
@@ -137,6 +141,7 @@ void CEditGraphicElementDialog::updateDurationLabel()
 void CEditGraphicElementDialog::updateFadeLabel()
 {
     const int value = m_fade->GetValue();
+    m_shownFade = value;
     setLabel(this, "CurFadeInOutLabel",
              value == m_fade->GetMin() ? localized("halv.CEditGraphicElementDialog.nofade", "no fading")
                                        : formatTime(value));

@@ -101,11 +101,9 @@ void CSelectTransitionsDialogBase::fillTransitionList()
         return;
     for (int i = 0; i < catalogue->getAnimationCount(); ++i) {
         const orvo::P<CPluginItem> item = catalogue->getAnimation(i);
-        // The catalogue's list holds the filters after the animations.
-        auto* animation = dynamic_cast<CAnimationItem*>(item.get());
-        if (!animation || (item->getUseOnly() != 0 && item->getUseOnly() != 2))
+        if (!item || !isOffered(*item))
             continue;
-        m_items.emplace_back(animation);
+        m_items.emplace_back(static_cast<CAnimationItem*>(item.get()));
         m_list->Append(catalogue->getAnimationName(i));
     }
 }
@@ -148,18 +146,30 @@ void CSelectTransitionsDialogBase::buildPreviewDocuments(const orvo::P<CPluginIt
     audioText = text(false);
 }
 
+bool CSelectTransitionsDialogBase::isOffered(const CPluginItem& item)
+{
+    // The catalogue's list holds the filters after the animations.
+    return dynamic_cast<const CAnimationItem*>(&item) && (item.getUseOnly() == 0 || item.getUseOnly() == 2);
+}
+
 void CSelectTransitionsDialogBase::showPreview(const orvo::P<CPluginItem>& item)
+{
+    loadPreview(m_preview, item);
+}
+
+void CSelectTransitionsDialogBase::loadPreview(vantel::wx::preview::CwxOverlayPreviewPanel* preview,
+                                               const orvo::P<CPluginItem>& item)
 {
     wxString videoText, audioText;
     buildPreviewDocuments(item, videoText, audioText);
     const orvo::P<CHalvernApp>& app = getApp();
     try {
-        m_preview->loadMovie(videoText, audioText, wxSize(400, 225),
-                             filePathToStoredText(app->getFilterFolder().GetFullPath()),
-                             filePathToStoredText(app->getAnimationsFolder().GetFullPath()),
-                             filePathToStoredText(app->getThemesFolder().GetFullPath()));
+        preview->loadMovie(videoText, audioText, wxSize(400, 225),
+                           filePathToStoredText(app->getFilterFolder().GetFullPath()),
+                           filePathToStoredText(app->getAnimationsFolder().GetFullPath()),
+                           filePathToStoredText(app->getThemesFolder().GetFullPath()));
     } catch (const orvo::CError&) {
-        app->logError("CSelectTransitionsDialogBase: the preview did not load");
+        app->logError("transition preview: the movie did not load");
     }
 }
 
@@ -191,10 +201,15 @@ void CSelectTransitionsDialogBase::onTransitionSelected(wxCommandEvent&)
 
 void CSelectTransitionsDialogBase::paintOverlay(wxDC& dc, const wxRect& rect)
 {
-    if (!m_overlayIcon || !m_overlayIcon->IsOk())
+    paintOverlayIcon(dc, rect, m_overlayIcon);
+}
+
+void CSelectTransitionsDialogBase::paintOverlayIcon(wxDC& dc, const wxRect& rect, const wxBitmap* icon)
+{
+    if (!icon || !icon->IsOk())
         return;
-    dc.DrawBitmap(*m_overlayIcon, rect.x + rect.width - m_overlayIcon->GetWidth() - kOverlayInset,
-                  rect.y + rect.height - m_overlayIcon->GetHeight() - kOverlayInset, true);
+    dc.DrawBitmap(*icon, rect.x + rect.width - icon->GetWidth() - kOverlayInset,
+                  rect.y + rect.height - icon->GetHeight() - kOverlayInset, true);
 }
 
 void CSelectTransitionsDialogBase::paint(wxDC& dc, const wxRect& rect, bool)
@@ -257,14 +272,18 @@ CSelectRandomTransitionsDialog::CSelectRandomTransitionsDialog(wxWindow* parent)
 
 wxListBox* CSelectRandomTransitionsDialog::createTransitionList(wxWindow* parent, wxWindowID id)
 {
-    m_checkList = new wxCheckListBox(parent, id, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0);
-    return m_checkList;
+    return new wxCheckListBox(parent, id, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0);
+}
+
+wxCheckListBox* CSelectRandomTransitionsDialog::getCheckList() const
+{
+    return static_cast<wxCheckListBox*>(m_list);
 }
 
 bool CSelectRandomTransitionsDialog::validateSelection()
 {
-    for (unsigned row = 0; row < m_checkList->GetCount(); ++row)
-        if (m_checkList->IsChecked(row))
+    for (unsigned row = 0; row < getCheckList()->GetCount(); ++row)
+        if (getCheckList()->IsChecked(row))
             return true;
     wxMessageBox(localized("halv.CSelectRandomTransitions.notransitionselected",
                            "Please select at least one transition."),
@@ -275,19 +294,19 @@ bool CSelectRandomTransitionsDialog::validateSelection()
 bool CSelectRandomTransitionsDialog::selectTransitions(std::vector<orvo::P<CAnimationItem>>& transitions)
 {
     const bool all = transitions.empty();
-    for (unsigned row = 0; row < m_checkList->GetCount(); ++row)
-        m_checkList->Check(row, all);
+    for (unsigned row = 0; row < getCheckList()->GetCount(); ++row)
+        getCheckList()->Check(row, all);
     for (const orvo::P<CAnimationItem>& item : transitions) {
         const int row = findRow(item.get());
         if (row >= 0)
-            m_checkList->Check(unsigned(row), true);
+            getCheckList()->Check(unsigned(row), true);
     }
     relayout();
     if (ShowModal() != wxID_OK)
         return false;
     transitions.clear();
-    for (unsigned row = 0; row < m_checkList->GetCount(); ++row)
-        if (m_checkList->IsChecked(row))
+    for (unsigned row = 0; row < getCheckList()->GetCount(); ++row)
+        if (getCheckList()->IsChecked(row))
             transitions.push_back(m_items[row]);
     return true;
 }

@@ -105,6 +105,30 @@ TEST(EditGraphicElementDialog, LabelsFollowTheSlidersAndTheMaximum)
     dialog->Destroy();
 }
 
+// One move arrives as a scroll event and the slider's own event: the labels
+// are worked out once per value.
+TEST(EditGraphicElementDialog, OneMoveUpdatesTheLabelOnce)
+{
+    auto* dialog = new halv::CEditGraphicElementDialog(nullptr);
+    wxSlider* duration = dialog->getDurationSlider();
+    auto* current = dynamic_cast<wxStaticText*>(dialog->FindWindow("CurDurationLabel"));
+    ASSERT_NE(current, nullptr);
+    scroll(duration, 75, wxEVT_SCROLL_THUMBTRACK);
+    EXPECT_EQ(current->GetLabel(), "1:15");
+    current->SetLabel("marker");
+    scroll(duration, 75, wxEVT_SCROLL_CHANGED);
+    wxCommandEvent moved(wxEVT_SLIDER, duration->GetId());
+    moved.SetInt(75);
+    moved.SetEventObject(duration);
+    duration->GetEventHandler()->ProcessEvent(moved);
+    EXPECT_EQ(current->GetLabel(), "marker") << "the same value is not handled again";
+    scroll(duration, 76, wxEVT_SCROLL_CHANGED);
+    EXPECT_EQ(current->GetLabel(), "1:16");
+    dialog->setMaxDuration(76);
+    EXPECT_EQ(current->GetLabel(), "Until end of video");
+    dialog->Destroy();
+}
+
 TEST(EditGraphicElementDialog, OkGivesTheSlidersEverythingElseMinusOne)
 {
     const struct {

@@ -115,10 +115,10 @@ public:
     static constexpr int kStepForwardFastId = 6209;
     static constexpr int kPreviousCutId = 6210;
     static constexpr int kNextCutId = 6211;
-    static constexpr int kRotateLeftId = 6212;
-    static constexpr int kRotateRightId = 6213;
+    static constexpr int kRotateLeftId = toolids::kRotateLeft;
+    static constexpr int kRotateRightId = toolids::kRotateRight;
     static constexpr int kThemeListId = 6214;
-    static constexpr int kTransitionId = 6215;
+    static constexpr int kTransitionId = toolids::kChangeTransition;
     static constexpr int kKenBurnsId = 6216;
     static constexpr int kGraphicsAdapterFailedId = 6217;
     static constexpr int kHelpContentsId = 6218;

@@ -38,6 +38,11 @@ private:
 
     wxSlider* m_duration = nullptr;
     wxSlider* m_fade = nullptr;
+    // What the labels show, so one move that arrives as several events
+    // updates them once.
+    int m_shownDuration = -1;
+    int m_shownDurationMax = -1;
+    int m_shownFade = -1;
 };
 
 class CEditTitleDialog : public wxDialog {

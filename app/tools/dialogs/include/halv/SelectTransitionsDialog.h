@@ -55,6 +55,14 @@ public:
     // the audio one.
     static void buildPreviewDocuments(const orvo::P<CPluginItem>& item, wxString& videoText,
                                       wxString& audioText);
+    // What the slide duration dialog shares: the catalogue entries offered
+    // (transitions with "useonly" 0 or 2), the preview of `item` loaded
+    // into a panel (a movie the renderer refuses is logged, the panel stays
+    // empty) and the overlay icon's place.
+    static bool isOffered(const CPluginItem& item);
+    static void loadPreview(vantel::wx::preview::CwxOverlayPreviewPanel* preview,
+                            const orvo::P<CPluginItem>& item);
+    static void paintOverlayIcon(wxDC& dc, const wxRect& rect, const wxBitmap* icon);
 
     wxListBox* getTransitionList() const { return m_list; }
     // Entry i belongs to row i.
@@ -64,7 +72,6 @@ public:
 
 protected:
     void fillTransitionList();
-    // A movie the renderer refuses is logged; the panel then stays empty.
     void showPreview(const orvo::P<CPluginItem>& item);
     // The row of the same pointer, -1 when it is not listed.
     int findRow(const CPluginItem* item) const;
@@ -104,10 +111,8 @@ public:
     // result is true, otherwise the set stays as it was.
     bool selectTransitions(std::vector<orvo::P<CAnimationItem>>& transitions);
 
-    wxCheckListBox* getCheckList() const { return m_checkList; }
-
-private:
-    wxCheckListBox* m_checkList = nullptr;
+    // The base's list, made by createTransitionList as a check list.
+    wxCheckListBox* getCheckList() const;
 };
 
 } // namespace halv

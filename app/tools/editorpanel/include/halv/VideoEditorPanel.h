@@ -296,9 +296,9 @@ public:
         kIdNewText = toolids::kNewText,
         kIdNewImage = toolids::kNewImage,
         kIdNewShape = toolids::kNewShape,
-        kIdRotateLeft = 6212,
-        kIdRotateRight = 6213,
-        kIdChangeTransition = 6215,
+        kIdRotateLeft = toolids::kRotateLeft,
+        kIdRotateRight = toolids::kRotateRight,
+        kIdChangeTransition = toolids::kChangeTransition,
     };
 
     CSlideshowVideoEditorPanelEditor(wxWindow* parent, IVideoEditorPanelEditorListenerBridge* bridge);

@@ -17,6 +17,11 @@ inline constexpr int kFadingPageTimer = 6493;
 inline constexpr int kNewText = 6203;
 inline constexpr int kNewImage = 6204;
 inline constexpr int kNewShape = 6205;
+// The slideshow editor panel's rotate and change-transition buttons, which
+// the main frame handles.
+inline constexpr int kRotateLeft = 6212;
+inline constexpr int kRotateRight = 6213;
+inline constexpr int kChangeTransition = 6215;
 
 inline constexpr int kCreditsWizard = 6241;
 inline constexpr int kTransitionList = 6474;
