@@ -9,6 +9,7 @@
 #include "halv/AdjustSlideDurationDialog.h"
 #include "halv/BrindeckFrame.h"
 #include "halv/CreditsWizard.h"
+#include "halv/CreditsWizardEditModulesList.h"
 #include "halv/CreditsWizardResult.h"
 #include "halv/DynamicRowListBoxRow.h"
 #include "halv/EditGraphicElementDialog.h"
@@ -660,6 +661,8 @@ struct CreditsChoice {
     bool fading = true;
     const char* background = "TransparentRadioButton";
     const char* duration = "6";
+    // Called on the editor page before the wizard finishes.
+    std::function<void(halv::CCreditsWizard*)> onEditor;
 };
 
 void finishCredits(halv::CCreditsWizard* wizard, const CreditsChoice& choice)
@@ -686,6 +689,9 @@ void finishCredits(halv::CCreditsWizard* wizard, const CreditsChoice& choice)
     auto* duration = dynamic_cast<wxTextCtrl*>(page->FindWindow("DurationTextField"));
     ASSERT_NE(duration, nullptr);
     duration->ChangeValue(choice.duration);
+    if (choice.onEditor) {
+        choice.onEditor(wizard);
+    }
     next();
 }
 
@@ -740,6 +746,92 @@ TEST_F(FrameItemCommands, TheCreditsButtonRunsTheWizardAndInsertsTheCredits)
         EXPECT_FALSE(m_frame->addCredits());
     }
     EXPECT_NEAR(list()->getTotalLength(), length + 4, 1e-6);
+}
+
+TEST_F(FrameItemCommands, TheEntrysEditCommandRunsTheWizardInEditMode)
+{
+    addPictures(2);
+    {
+        projecttest::DriveWhenModal<halv::CCreditsWizard> drive([](halv::CCreditsWizard* wizard) {
+            finishCredits(wizard, {.end = true, .background = "UseColorBackgroundRadioButton"});
+        });
+        ASSERT_TRUE(m_frame->addCredits());
+    }
+    const auto editEntry = [this] {
+        const auto entries = list()->getCreditsWithPosition(halv::CCreditsWizardResult::kEnd);
+        ASSERT_EQ(entries.size(), 1u);
+        list()->selectItem(entries.front().get(), true);
+        wxCommandEvent event(wxEVT_MENU, halv::CSlideshowTrackListBox::kEditSubtitleMenuId);
+        event.SetEventObject(list());
+        list()->ProcessWindowEvent(event);
+    };
+    halv::CCreditsWizardResult* before = creditsAt(m_frame, halv::CCreditsWizardResult::kEnd);
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(before->getDocumentCount(), 1);
+
+    // The context entry (6257) opens the fading page without Back, with
+    // "Ok" and no duration; a page added and Ok replace the entry.
+    bool edited = false;
+    {
+        projecttest::DriveWhenModal<halv::CCreditsWizard> drive([&](halv::CCreditsWizard* wizard) {
+            edited = true;
+            EXPECT_EQ(wizard->GetCurrentPage(), wizard->getFadingPage());
+            EXPECT_FALSE(wizard->getBackButton()->IsShown());
+            EXPECT_EQ(wizard->getNextButton()->GetLabel(), "Ok");
+            EXPECT_FALSE(wizard->getFadingPage()->FindWindow("DurationTextField")->IsShown());
+            testsupport::saveWindowGrab(wizard, "frame_credits_wizard_edit.png");
+            wizard->getFadingPage()->addNewPage();
+            projecttest::click(wizard, wxID_FORWARD);
+        });
+        editEntry();
+    }
+    ASSERT_TRUE(edited);
+    halv::CCreditsWizardResult* after = creditsAt(m_frame, halv::CCreditsWizardResult::kEnd);
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before) << "the entry was replaced";
+    EXPECT_EQ(after->getDocumentCount(), 2);
+    EXPECT_EQ(list()->getCreditsWithPosition(halv::CCreditsWizardResult::kEnd).size(), 1u);
+    EXPECT_DOUBLE_EQ(after->getDuration(), 6);
+
+    // Cancel leaves the entry as it was.
+    {
+        projecttest::DriveWhenModal<halv::CCreditsWizard> drive([](halv::CCreditsWizard* wizard) {
+            wizard->getFadingPage()->addNewPage();
+            projecttest::click(wizard, wxID_CANCEL);
+        });
+        editEntry();
+    }
+    EXPECT_EQ(creditsAt(m_frame, halv::CCreditsWizardResult::kEnd), after);
+    EXPECT_EQ(after->getDocumentCount(), 2);
+}
+
+TEST_F(FrameItemCommands, ScrollingCreditsTakeTemplatesOverTheShowsFrame)
+{
+    addPictures(2);
+    std::int32_t modules = 0;
+    projecttest::DriveWhenModal<halv::CCreditsWizard> drive([&](halv::CCreditsWizard* wizard) {
+        finishCredits(wizard, {.fading = false, .duration = "8", .onEditor = [&](halv::CCreditsWizard* w) {
+                                   halv::creditswizard::CEditScrollingPage* page = w->getScrollingPage();
+                                   ASSERT_EQ(w->GetCurrentPage(), page);
+                                   modules = page->getModulesList()->getModuleCount();
+                                   ASSERT_GE(modules, 2);
+                                   page->insertTemplate(0, true);
+                                   page->insertTemplate(modules - 1, false);
+                                   // The show's frame behind the screen once the scrolling rests.
+                                   wxTimerEvent rested;
+                                   page->onPreviewTimer(rested);
+                                   EXPECT_NE(page->getBackgroundBitmap(), nullptr);
+                                   testsupport::saveWindowGrab(w, "credits_wizard_scrolling.png");
+                               }});
+    });
+    ASSERT_TRUE(m_frame->addCredits());
+    halv::CCreditsWizardResult* begin = creditsAt(m_frame, halv::CCreditsWizardResult::kBegin);
+    ASSERT_NE(begin, nullptr);
+    EXPECT_EQ(begin->getType(), halv::CCreditsWizardResult::kScrolling);
+    EXPECT_TRUE(begin->isTransparent());
+    ASSERT_EQ(begin->getDocumentCount(), 1);
+    EXPECT_GE(begin->getDocument(0)->getElementCount(), 2) << "the two templates";
+    EXPECT_DOUBLE_EQ(begin->getDuration(), 8);
 }
 
 TEST_F(FrameItemCommands, TransparentCreditsFitTheShow)
