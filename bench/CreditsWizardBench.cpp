@@ -79,7 +79,8 @@ void scrollRatio(CShow& show)
             page->insertTemplate(m, false);
     graphics::components::CEditor* editor = page->getEditor();
     editor->SetSize(kEditorSize);
-    wxTimerEvent rested;
+    wxTimer timer;
+    wxTimerEvent rested(timer);
     page->onPreviewTimer(rested);
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "peer");

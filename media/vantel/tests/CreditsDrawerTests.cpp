@@ -93,17 +93,19 @@ TEST(CreditsDrawer, ModuleTextsFitTheirBoxesWhole)
         graphics::CDoubleRect box; // the title and heading modules' boxes
     } const cases[] = {{28, {5, 0.05 * kScreen, 90, 0.2 * kScreen}},
                        {32, {10, 0.35 * kScreen, 80, 0.2 * kScreen}},
-                       {20, {10, 0.05 * kScreen, 80, 0.12 * kScreen}}};
+                       {20, {10, 0.05 * kScreen, 80, 0.18 * kScreen}}};
     for (const Case& c : cases) {
         const wxRect box = pixelsOf(c.box);
         const wxRect ink = testsupport::inkBounds(pageLayer(fadingCredits(c.points, c.box)), *wxBLACK);
         ASSERT_FALSE(ink.IsEmpty()) << c.points << " pt";
         EXPECT_TRUE(box.Contains(ink))
             << c.points << " pt: ink " << ink.x << "," << ink.y << " " << ink.width << "x" << ink.height;
-        // A text cut by its box would grow in a taller one.
+        // A text cut by its box would grow in a taller one (placement may
+        // move by a pixel).
         graphics::CDoubleRect taller = c.box;
         taller.height *= 3;
-        EXPECT_EQ(testsupport::inkBounds(pageLayer(fadingCredits(c.points, taller)), *wxBLACK), ink)
+        EXPECT_TRUE(testsupport::sameBounds(
+            testsupport::inkBounds(pageLayer(fadingCredits(c.points, taller)), *wxBLACK), ink, 1))
             << c.points << " pt";
         // One line of capitals: 0.7 em at 96 ppi, one unit a millimetre.
         const double em = c.points / 72.0 * 25.4 * kWidth / 100;

@@ -29,17 +29,6 @@ inline wxRect inkBounds(const wxImage& image, const std::function<bool(int, int)
     return right < 0 ? wxRect() : wxRect(wxPoint(left, top), wxPoint(right, bottom));
 }
 
-// The pixels of `image` that differ from `blank` (the same picture without
-// the text) by at least `level` in a channel.
-inline wxRect changedBounds(const wxImage& image, const wxImage& blank, int level = 48)
-{
-    return inkBounds(image, [&](int x, int y) {
-        return std::abs(image.GetRed(x, y) - blank.GetRed(x, y)) >= level ||
-               std::abs(image.GetGreen(x, y) - blank.GetGreen(x, y)) >= level ||
-               std::abs(image.GetBlue(x, y) - blank.GetBlue(x, y)) >= level;
-    });
-}
-
 // The pixels that differ from the background colour by at least `level` in
 // a channel; with alpha, only those at least half opaque.
 inline wxRect inkBounds(const wxImage& image, const wxColour& background, int level = 48)
@@ -52,6 +41,13 @@ inline wxRect inkBounds(const wxImage& image, const wxColour& background, int le
                std::abs(image.GetGreen(x, y) - background.Green()) >= level ||
                std::abs(image.GetBlue(x, y) - background.Blue()) >= level;
     });
+}
+
+// Both rectangles' edges within `slack` pixels of each other.
+inline bool sameBounds(const wxRect& a, const wxRect& b, int slack)
+{
+    return std::abs(a.GetLeft() - b.GetLeft()) <= slack && std::abs(a.GetTop() - b.GetTop()) <= slack &&
+           std::abs(a.GetRight() - b.GetRight()) <= slack && std::abs(a.GetBottom() - b.GetBottom()) <= slack;
 }
 
 } // namespace testsupport
