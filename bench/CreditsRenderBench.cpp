@@ -152,7 +152,7 @@ void panelRatio()
             for (int i = 0; i < 10; ++i)
                 graphics::renderToBitmap(width, height, page.get(), nullptr, false,
                                          graphics::CDoublePoint(0, 0),
-                                         graphics::CPaintContext::kUnitModePixels);
+                                         graphics::CPaintContext::kUnitModeCredits);
         });
     };
     const halv::OutputFormat output = halv::queryOutputFormat();

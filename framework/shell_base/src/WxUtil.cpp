@@ -58,6 +58,7 @@ wxString getLocaleDecimalSeparator()
 #include "orvo/Exceptions.h"
 #include "orvo/NumberConversion.h"
 #include "orvo/Pathes.h"
+#include "orvo/URI.h"
 #include "wxutil/WxString.h"
 
 #include <wx/arrstr.h>
@@ -254,6 +255,20 @@ wxString fileUriText(const wxString& path)
 {
     const orvo::P<orvo::IURI> uri = orvo::pathToURI(fromWxString(path));
     return uri ? toWxString(uri->toASCIIString()) : wxString();
+}
+
+wxString localPathOfFileUri(const wxString& text)
+{
+    const orvo::P<orvo::CURI> uri = orvo::createObject<orvo::CURI>(fromWxString(text));
+    if (!uri->hasScheme(orvo::String(u"file")) || !uri->hasPath())
+        return wxString();
+    if (uri->hasHost()) {
+        const wxString host = toWxString(uri->getHost()).Lower();
+        if (!host.empty() && host != "localhost")
+            return wxString();
+    }
+    const wxString path = toWxString(uri->getPath());
+    return path.StartsWith("/") ? path : wxString();
 }
 
 char* encodeBase64(const unsigned char* bytes, std::size_t count)

@@ -16,8 +16,9 @@
 
 CGraphicBitmapTiling::CGraphicBitmapTiling(const orvo::P<graphics::CGraphicContainer>& document,
                                            const wxSize& tilePixelSize, const graphics::CDoubleSize& tileSize,
-                                           std::int32_t cacheLimit)
-    : m_document(document), m_tilePixelSize(tilePixelSize), m_cacheLimit(cacheLimit), m_tileSize(tileSize)
+                                           std::int32_t cacheLimit, std::int32_t unitMode)
+    : m_document(document), m_tilePixelSize(tilePixelSize), m_cacheLimit(cacheLimit), m_tileSize(tileSize),
+      m_unitMode(unitMode)
 {
 }
 
@@ -71,7 +72,7 @@ void CGraphicBitmapTiling::buildTiles(const graphics::CDoubleRect& view)
             auto bitmap = std::make_unique<wxBitmap>(
                 graphics::makeTransparentBitmap(m_tilePixelSize.GetWidth(), m_tilePixelSize.GetHeight()));
             graphics::renderContainerScaled(*bitmap, m_document.get(), m_tilePixelSize.GetWidth(),
-                                            m_tilePixelSize.GetHeight(), cell);
+                                            m_tilePixelSize.GetHeight(), cell, m_unitMode);
             m_tiles.push_back({std::move(bitmap), cell});
         }
     }
@@ -123,7 +124,7 @@ wxBitmap capAlpha(const wxBitmap& bitmap, int cap)
 } // namespace
 
 void renderContainerScaled(wxBitmap& bitmap, CGraphicContainer* container, double width, double height,
-                           const CDoubleRect& viewport)
+                           const CDoubleRect& viewport, std::int32_t unitMode)
 {
     if (!container) {
         return;
@@ -139,10 +140,7 @@ void renderContainerScaled(wxBitmap& bitmap, CGraphicContainer* container, doubl
     context.matrix = stack.getMatrix();
     context.targetRect = CDoubleRect(0, 0, width, height);
     context.visibleRect = CDoubleRect(0, 0, width, height);
-    // As the editor's view paints: in millimetres a text would be laid out
-    // at the memory DC's resolution and come out a few times smaller than
-    // the page it was edited on.
-    context.unitMode = CPaintContext::kUnitModePixels;
+    context.unitMode = unitMode;
     container->paintInRect(context, viewport);
 }
 
@@ -231,7 +229,7 @@ std::unique_ptr<wxBitmap> renderSlideBitmap(SlideBitmapInfo info)
     }
     wxBitmap frame = makeTransparentBitmap(info.frameWidth, info.frameHeight);
     renderContainerScaled(frame, info.pages[std::size_t(page)].get(), info.frameWidth, info.frameHeight,
-                          info.pages.front()->getContentBox());
+                          info.pages.front()->getContentBox(), info.unitMode);
     if (transparent) {
         return std::make_unique<wxBitmap>(capAlpha(frame, alpha));
     }

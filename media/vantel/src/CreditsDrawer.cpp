@@ -6,9 +6,10 @@
 #include "graphics/Base64Resources.h"
 #include "graphics/DocumentFrames.h"
 #include "graphics/GraphicContainer.h"
-#include "orvo/URI.h"
+#include "graphics/ImageTint.h"
 #include "wxutil/GuiThread.h"
 #include "wxutil/WxString.h"
+#include "wxutil/WxUtil.h"
 #include "wxutil/XmlLoader.h"
 
 #include <wx/app.h>
@@ -41,21 +42,6 @@ struct Credits {
     }
 };
 
-// The local path of a "file:" URI without a host (or "localhost").
-wxString localPath(const wxString& text)
-{
-    const orvo::P<orvo::CURI> uri = orvo::createObject<orvo::CURI>(wxutil::fromWxString(text));
-    if (!uri->hasScheme(orvo::String(u"file")) || !uri->hasPath())
-        return wxString();
-    if (uri->hasHost()) {
-        const wxString host = wxutil::toWxString(uri->getHost()).Lower();
-        if (!host.empty() && host != "localhost")
-            return wxString();
-    }
-    const wxString path = wxutil::toWxString(uri->getPath());
-    return path.StartsWith("/") ? path : wxString();
-}
-
 std::unique_ptr<Credits> readCredits(const char* base64, std::size_t length)
 {
     const auto bytes = graphics::base64Decode(wxString::FromUTF8(base64, length));
@@ -75,18 +61,16 @@ std::unique_ptr<Credits> readCredits(const char* base64, std::size_t length)
     if (duration.ToCDouble(&seconds) && std::isfinite(seconds))
         credits->duration = seconds;
     if (credits->background == "bt_image")
-        credits->picture = localPath(root->GetAttribute("imageuri"));
+        credits->picture = wxutil::localPathOfFileUri(root->GetAttribute("imageuri"));
     const wxColour colour(root->GetAttribute("color", "#000000"));
     if (colour.IsOk())
         credits->colour = colour;
-    const wxXmlNode* documents = root->GetChildren();
-    while (documents && documents->GetName() != "documents")
-        documents = documents->GetNext();
+    const wxXmlNode* documents = wxutil::findChild(root, "documents");
     if (!documents)
         return nullptr;
-    for (wxXmlNode* node = documents->GetChildren(); node; node = node->GetNext()) {
-        if (node->GetType() != wxXML_ELEMENT_NODE || node->GetName() != "document")
-            continue;
+    std::vector<wxXmlNode*> nodes;
+    wxutil::findChildren(documents, "document", nodes);
+    for (wxXmlNode* node : nodes) {
         const orvo::P<graphics::CGraphicDocument> page = graphics::CGraphicDocument::create();
         const orvo::P<graphics::CBase64Resources> store = graphics::CBase64Resources::create();
         page->readXml(node, store.get());
@@ -163,16 +147,9 @@ bool drawPicture(const wxString& path, int width, int height, std::uint8_t* pixe
 bool drawGradient(const wxString& path, const wxColour& colour, int width, int height, std::uint8_t* pixels,
                   std::int32_t stride)
 {
-    wxImage image = readImage(path);
+    wxImage image = graphics::tintImage(readImage(path), colour, false);
     if (!image.IsOk())
         return false;
-    unsigned char* rgb = image.GetData();
-    for (std::size_t i = 0, n = std::size_t(image.GetWidth()) * image.GetHeight(); i < n; ++i, rgb += 3) {
-        const unsigned level = rgb[0];
-        rgb[0] = static_cast<unsigned char>((colour.Red() * level) >> 8);
-        rgb[1] = static_cast<unsigned char>((colour.Green() * level) >> 8);
-        rgb[2] = static_cast<unsigned char>((colour.Blue() * level) >> 8);
-    }
     image.Rescale(width, height, wxIMAGE_QUALITY_HIGH);
     copyImage(image, 0, width, height, pixels, stride);
     return true;
@@ -245,11 +222,12 @@ std::int32_t drawCreditsDocument(void* /*user*/, const char* base64, std::size_t
         wxBitmap bitmap = graphics::makeTransparentBitmap(width, height);
         if (credits.fading) {
             graphics::renderContainerScaled(bitmap, credits.pages[std::size_t(layer - 1)].get(), width,
-                                            height, box);
+                                            height, box, graphics::CPaintContext::kUnitModeCredits);
         } else {
             const graphics::CDoubleRect view(box.x, box.y - viewHeight + (layer - 1) * viewHeight, 100,
                                              viewHeight);
-            graphics::renderContainerScaled(bitmap, credits.pages.front().get(), width, height, view);
+            graphics::renderContainerScaled(bitmap, credits.pages.front().get(), width, height, view,
+                                            graphics::CPaintContext::kUnitModeCredits);
         }
         return graphics::copyBitmapToBGRA(bitmap, pixels, width, height, stride) ? 1 : 0;
     } catch (...) {

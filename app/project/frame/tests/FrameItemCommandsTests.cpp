@@ -9,6 +9,7 @@
 #include "halv/AdjustSlideDurationDialog.h"
 #include "halv/BrindeckFrame.h"
 #include "halv/CreditsWizard.h"
+#include "halv/CreditsWizardEditModulesList.h"
 #include "halv/CreditsWizardResult.h"
 #include "halv/DynamicRowListBoxRow.h"
 #include "halv/EditGraphicElementDialog.h"
@@ -660,6 +661,8 @@ struct CreditsChoice {
     bool fading = true;
     const char* background = "TransparentRadioButton";
     const char* duration = "6";
+    // Called on the editor page before the wizard finishes.
+    std::function<void(halv::CCreditsWizard*)> onEditor = nullptr;
 };
 
 void finishCredits(halv::CCreditsWizard* wizard, const CreditsChoice& choice)
@@ -686,6 +689,9 @@ void finishCredits(halv::CCreditsWizard* wizard, const CreditsChoice& choice)
     auto* duration = dynamic_cast<wxTextCtrl*>(page->FindWindow("DurationTextField"));
     ASSERT_NE(duration, nullptr);
     duration->ChangeValue(choice.duration);
+    if (choice.onEditor) {
+        choice.onEditor(wizard);
+    }
     next();
 }
 
@@ -740,6 +746,35 @@ TEST_F(FrameItemCommands, TheCreditsButtonRunsTheWizardAndInsertsTheCredits)
         EXPECT_FALSE(m_frame->addCredits());
     }
     EXPECT_NEAR(list()->getTotalLength(), length + 4, 1e-6);
+}
+
+TEST_F(FrameItemCommands, ScrollingCreditsTakeTemplatesOverTheShowsFrame)
+{
+    addPictures(2);
+    std::int32_t modules = 0;
+    projecttest::DriveWhenModal<halv::CCreditsWizard> drive([&](halv::CCreditsWizard* wizard) {
+        finishCredits(wizard, {.fading = false, .duration = "8", .onEditor = [&](halv::CCreditsWizard* w) {
+                                   halv::creditswizard::CEditScrollingPage* page = w->getScrollingPage();
+                                   ASSERT_EQ(w->GetCurrentPage(), page);
+                                   modules = page->getModulesList()->getModuleCount();
+                                   ASSERT_GE(modules, 2);
+                                   page->insertTemplate(0, true);
+                                   page->insertTemplate(modules - 1, false);
+                                   // The show's frame behind the screen once the scrolling rests.
+                                   wxTimer timer;
+                                   wxTimerEvent rested(timer);
+                                   page->onPreviewTimer(rested);
+                                   testsupport::saveWindowGrab(w, "credits_wizard_scrolling.png");
+                               }});
+    });
+    ASSERT_TRUE(m_frame->addCredits());
+    halv::CCreditsWizardResult* begin = creditsAt(m_frame, halv::CCreditsWizardResult::kBegin);
+    ASSERT_NE(begin, nullptr);
+    EXPECT_EQ(begin->getType(), halv::CCreditsWizardResult::kScrolling);
+    EXPECT_TRUE(begin->isTransparent());
+    ASSERT_EQ(begin->getDocumentCount(), 1);
+    EXPECT_GE(begin->getDocument(0)->getElementCount(), 2) << "the two templates";
+    EXPECT_DOUBLE_EQ(begin->getDuration(), 8);
 }
 
 TEST_F(FrameItemCommands, TransparentCreditsFitTheShow)
@@ -820,12 +855,18 @@ TEST_F(FrameItemCommands, EditingACreditsEntryReplacesItOnOk)
     const auto entries = list()->getCreditsWithPosition(1);
     ASSERT_EQ(entries.size(), 1u);
     list()->setSelection({entries.front()});
+    // The entry's context command "Edit" (6257).
+    const auto editEntry = [this] {
+        wxCommandEvent event(wxEVT_MENU, halv::CSlideshowTrackListBox::kEditSubtitleMenuId);
+        event.SetEventObject(list());
+        list()->ProcessWindowEvent(event);
+    };
     {
         projecttest::DriveWhenModal<halv::CCreditsWizard> cancel([](halv::CCreditsWizard* wizard) {
             EXPECT_EQ(wizard->GetCurrentPage(), wizard->getFadingPage());
             wizard->getFadingPage()->addNewPage();
         });
-        m_frame->editSelectedItem();
+        editEntry();
     }
     EXPECT_EQ(creditsAt(m_frame, 1)->getDocumentCount(), 1) << "Cancel keeps the entry";
     list()->setSelection({list()->getCreditsWithPosition(1).front()});
@@ -836,7 +877,7 @@ TEST_F(FrameItemCommands, EditingACreditsEntryReplacesItOnOk)
             wizard->getFadingPage()->addNewPage();
             projecttest::click(wizard, wxID_FORWARD);
         });
-        m_frame->editSelectedItem();
+        editEntry();
     }
     EXPECT_EQ(list()->getCreditsWithPosition(1).size(), 1u);
     EXPECT_EQ(creditsAt(m_frame, 1)->getDocumentCount(), 2);

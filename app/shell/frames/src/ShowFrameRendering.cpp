@@ -21,6 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <memory>
+#include <vector>
 
 namespace halv {
 
@@ -57,6 +60,73 @@ wxImage opaque(wxImage image)
     return image;
 }
 
+// When a file was last written and its size; zero for none.
+struct FileStamp {
+    std::filesystem::file_time_type written{};
+    std::uintmax_t size = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp fileStamp(const wxString& path)
+{
+    std::error_code error;
+    const std::filesystem::path file(path.utf8_string());
+    FileStamp stamp;
+    if (path.empty() || !std::filesystem::is_regular_file(file, error))
+        return stamp;
+    stamp.written = std::filesystem::last_write_time(file, error);
+    stamp.size = std::filesystem::file_size(file, error);
+    return stamp;
+}
+
+// The opaque background of credits at the output size, made once for each
+// kind, picture (and its file time) or skin, colour, aspect and size: playing the
+// panel asks for the same one frame after frame. Kept as images: no wx
+// bitmap outlives the toolkit.
+const wxImage& creditsBackground(CCreditsWizardResult& credits, const OutputFormat& output, double aspect)
+{
+    struct Entry {
+        int type;
+        wxString path;
+        FileStamp stamp;
+        wxColour colour;
+        double aspect;
+        wxSize size;
+        wxImage image;
+    };
+    // A few credits entries of one show.
+    constexpr std::size_t kKept = 4;
+    static std::vector<Entry> cache;
+    const int type = credits.getBackgroundType();
+    // The picture file, or the skin's gradient picture.
+    const wxString path = type == kBackgroundPicture    ? credits.getBackgroundImage().GetFullPath()
+                          : type == kBackgroundGradient ? getSkinManager()->getSkinFolder().GetFullPath()
+                                                        : wxString();
+    const FileStamp stamp = fileStamp(path);
+    const wxColour colour = credits.getColour();
+    const wxSize size(output.width, output.height);
+    for (const Entry& entry : cache)
+        if (entry.type == type && entry.path == path && entry.stamp == stamp && entry.colour == colour &&
+            entry.aspect == aspect && entry.size == size)
+            return entry.image;
+    wxImage background;
+    if (type == kBackgroundColour) {
+        // A plain colour needs no scaling.
+        background = wxImage(output.width, output.height, false);
+        background.SetRGB(wxRect(background.GetSize()), colour.Red(), colour.Green(), colour.Blue());
+    } else {
+        const std::unique_ptr<wxBitmap> made =
+            createBackgroundBitmap(type, aspect, credits.getBackgroundImage().GetFullPath(), colour);
+        // A picture that is not there leaves the credits on black.
+        const wxImage image = made && made->IsOk() ? made->ConvertToImage() : wxImage(1, 1, true);
+        background = opaque(image.Scale(output.width, output.height, wxIMAGE_QUALITY_HIGH));
+    }
+    if (cache.size() == kKept)
+        cache.erase(cache.begin());
+    cache.push_back({type, path, stamp, colour, aspect, size, std::move(background)});
+    return cache.back().image;
+}
+
 // The frame of the credits at the time since their start, output-sized;
 // `overlay` tells whether it lies over the pictures.
 wxImage renderCreditsFrame(CCreditsWizardResult& credits, double elapsed, bool& overlay)
@@ -66,20 +136,8 @@ wxImage renderCreditsFrame(CCreditsWizardResult& credits, double elapsed, bool& 
     const int type = credits.getBackgroundType();
     overlay = type == kBackgroundTransparent;
     std::unique_ptr<wxBitmap> background;
-    if (type == kBackgroundColour) {
-        // A plain colour needs no scaling.
-        const wxColour colour = credits.getColour();
-        wxImage plain(output.width, output.height, false);
-        plain.SetRGB(wxRect(plain.GetSize()), colour.Red(), colour.Green(), colour.Blue());
-        background = std::make_unique<wxBitmap>(plain, 24);
-    } else if (!overlay) {
-        const std::unique_ptr<wxBitmap> made = createBackgroundBitmap(
-            type, aspect, credits.getBackgroundImage().GetFullPath(), credits.getColour());
-        // A picture that is not there leaves the credits on black.
-        const wxImage image = made && made->IsOk() ? made->ConvertToImage() : wxImage(1, 1, true);
-        background = std::make_unique<wxBitmap>(
-            opaque(image.Scale(output.width, output.height, wxIMAGE_QUALITY_HIGH)), 24);
-    }
+    if (!overlay)
+        background = std::make_unique<wxBitmap>(creditsBackground(credits, output, aspect), 24);
     if (credits.getDocumentCount() == 0)
         return background ? background->ConvertToImage() : wxImage();
     std::unique_ptr<wxBitmap> drawn;

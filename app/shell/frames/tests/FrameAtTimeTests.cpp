@@ -182,6 +182,17 @@ TESTSUPPORT_CHILD_ROLE(creditsFrames)
     } else {
         ADD_FAILURE() << "no frame over a picture";
     }
+    // The background is made once for the picture; a picture written anew
+    // (a size of its own) is read again.
+    wxImage blue(160, 90);
+    blue.SetRGB(wxRect(0, 0, 160, 90), 0, 0, 200);
+    EXPECT_TRUE(blue.SaveFile(halvesPath, wxBITMAP_TYPE_PNG));
+    const std::unique_ptr<wxBitmap> repainted =
+        halv::renderFrameAtTime({creditsItem(onPicture.get(), 0)}, 1.6, nullptr, true, false, true, grey);
+    if (repainted)
+        EXPECT_NEAR(repainted->ConvertToImage().GetBlue(3, H - 4), 200, 8) << "the new picture";
+    else
+        ADD_FAILURE() << "no frame over the new picture";
 
     // Scrolling credits over the pictures: a page one and a half screens
     // high with three bars, 8 s. They lie over the picture, at most 120.

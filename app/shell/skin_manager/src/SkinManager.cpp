@@ -1,5 +1,6 @@
 #include "halv/SkinManager.h"
 
+#include "graphics/ImageTint.h"
 #include "graphics/animation/Animation.h"
 #include "halv/AppHelpers.h"
 #include "halv/Error.h"
@@ -172,30 +173,7 @@ orvo::P<CSkinManagerBitmap> CSkinManager::tinted(const wxString& name, const wxC
 
 wxImage CSkinManager::tintImage(const wxImage& source, const wxColour& colour, bool withAlpha)
 {
-    if (!source.IsOk())
-        return wxImage();
-    const int w = source.GetWidth();
-    const int h = source.GetHeight();
-    wxImage result(w, h, false);
-    const unsigned char* in = source.GetData();
-    unsigned char* out = result.GetData();
-    const unsigned red = colour.Red();
-    const unsigned green = colour.Green();
-    const unsigned blue = colour.Blue();
-    for (std::size_t i = 0, n = std::size_t(w) * std::size_t(h); i < n; ++i) {
-        const unsigned level = in[i * 3];
-        out[i * 3] = static_cast<unsigned char>((red * level) >> 8);
-        out[i * 3 + 1] = static_cast<unsigned char>((green * level) >> 8);
-        out[i * 3 + 2] = static_cast<unsigned char>((blue * level) >> 8);
-    }
-    if (withAlpha) {
-        result.InitAlpha();
-        if (source.HasAlpha()) {
-            std::copy(source.GetAlpha(), source.GetAlpha() + std::size_t(w) * std::size_t(h),
-                      result.GetAlpha());
-        }
-    }
-    return result;
+    return graphics::tintImage(source, colour, withAlpha);
 }
 
 orvo::P<CSkinManagerBitmap> CSkinManager::getTintedBitmap(const wxString& name, const wxColour& colour)

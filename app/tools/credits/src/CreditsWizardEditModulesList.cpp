@@ -37,7 +37,7 @@ wxImage renderPage(graphics::CGraphicContainer* page, int width, int height)
     const double aspect = creditsPageAspect();
     const std::unique_ptr<wxBitmap> drawn = graphics::renderToBitmap(
         kRenderWidth, int(kRenderWidth / aspect), graphics::CDoubleRect(0, 0, 100, 100 / aspect), page,
-        nullptr, true, graphics::CDoublePoint(0, 0), graphics::CPaintContext::kUnitModePixels);
+        nullptr, true, graphics::CDoublePoint(0, 0), graphics::CPaintContext::kUnitModeCredits);
     if (!drawn || !drawn->IsOk()) {
         return wxImage();
     }

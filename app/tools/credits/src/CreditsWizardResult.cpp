@@ -5,7 +5,6 @@
 #include "halv/Error.h"
 #include "orvo/Exceptions.h"
 #include "orvo/NumberConversion.h"
-#include "orvo/URI.h"
 #include "wxutil/WxString.h"
 #include "wxutil/WxUtil.h"
 
@@ -18,24 +17,6 @@ namespace {
 [[noreturn]] void fail(const char* text)
 {
     throw CError(CError::kXMLError, wxString::FromUTF8(text));
-}
-
-// The local path of a file URI ("file:" with no host or "localhost");
-// empty for anything else.
-wxString localPathOfUri(const wxString& text)
-{
-    const orvo::P<orvo::CURI> uri = orvo::createObject<orvo::CURI>(wxutil::fromWxString(text));
-    if (!uri->hasScheme(orvo::String(u"file")) || !uri->hasPath()) {
-        return wxString();
-    }
-    if (uri->hasHost()) {
-        const wxString host = wxutil::toWxString(uri->getHost()).Lower();
-        if (!host.empty() && host != "localhost") {
-            return wxString();
-        }
-    }
-    const wxString path = wxutil::toWxString(uri->getPath());
-    return path.StartsWith("/") ? path : wxString();
 }
 
 double durationFromText(wxString text)
@@ -215,7 +196,7 @@ void CCreditsWizardResult::readXml(wxXmlNode* element)
     }
     m_backgroundType = backgroundTypeFromString(background);
     if (m_backgroundType == kImage) {
-        const wxString path = localPathOfUri(element->GetAttribute("imageuri"));
+        const wxString path = wxutil::localPathOfFileUri(element->GetAttribute("imageuri"));
         if (path.empty()) {
             fail("CCreditsWizardResult: no imageuri was set for imagetype");
         }

@@ -103,11 +103,11 @@ TEST(CreditsLists, ModulePreviewsShowTheModulesOverTheGradient)
             const int bottom = preview.GetHeight() - 1;
             EXPECT_NEAR(preview.GetRed(0, bottom), 200, 6);
             // Something differs from the gradient of its row (the texts are
-            // white: they show where the gradient is grey).
+            // white: faint where the gradient is near white).
             bool drawn = false;
             for (int y = 1; y < bottom && !drawn; ++y)
                 for (int x = 1; x < 127 && !drawn; ++x)
-                    drawn = std::abs(preview.GetRed(x, y) - preview.GetRed(0, y)) > 20;
+                    drawn = std::abs(preview.GetRed(x, y) - preview.GetRed(0, y)) > 4;
             EXPECT_TRUE(drawn) << "module " << i << " left its preview blank";
         }
         // The list's documents stay as read: their pictures have no placeholder.

@@ -72,6 +72,7 @@ graphics::components::CEditor* createPageEditor(wxWindow* panel)
     editor->setBackground(graphics::CGradient(skin->getColour(kSkinEditorGradientFrom),
                                               skin->getColour(kSkinEditorGradientTo), 1));
     editor->setScrollBarMode(2);
+    editor->setUnitMode(graphics::CPaintContext::kUnitModeCredits);
     return editor;
 }
 

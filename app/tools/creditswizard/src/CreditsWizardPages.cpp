@@ -185,6 +185,7 @@ CSelectBackgroundPage::CSelectBackgroundPage(common::dialog::wx::CWizard* wizard
     }
     m_preview = new graphics::components::CView(panel, wxID_ANY);
     m_preview->SetMinSize(wxSize(320, 180));
+    m_preview->setUnitMode(graphics::CPaintContext::kUnitModeCredits);
     const orvo::P<CSkinManager>& skin = getSkinManager();
     m_preview->setBackground(graphics::CGradient(skin->getColour(kSkinEditorGradientFrom),
                                                  skin->getColour(kSkinEditorGradientTo), 1));

@@ -9,6 +9,10 @@
 #include "halv/CreditsWizardEditModulesList.h"
 #include "halv/CreditsWizardEditPages.h"
 #include "halv/CreditsWizardResult.h"
+#include "halv/HalvernApp.h"
+#include "halv/ShowFrameRendering.h"
+#include "halv/TrackListBoxCreditsItem.h"
+#include "testsupport/InkBounds.h"
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +173,75 @@ TEST(CreditsWizardEditPages, TransparentBackgroundsAreTheShowAtThePagesTimes)
         EXPECT_EQ(backgroundLayers(page->getEditor(), page->getBackgroundContainer()), 1);
     }
     EXPECT_EQ(page->getBackgroundContainer()->getElementCount(), 1);
+}
+
+// The element's rectangle in the pixels of a paint through the matrix.
+wxRect pixelBox(const graphics::CTransformMatrix& matrix, const graphics::CGraphicElement& element)
+{
+    const graphics::CDoubleRect box = graphics::CTransformMatrix::transformRect(
+        matrix, graphics::CDoubleRect::fromCenter(element.getCenter(), element.getSize()));
+    return wxRect(int(std::floor(box.x)), int(std::floor(box.y)), int(std::ceil(box.width)),
+                  int(std::ceil(box.height)));
+}
+
+// Every text of the shipped modules, alone on a page, as the editor panel's
+// frame paints it: its ink lies inside its box, and a box three times as
+// high shows the same ink, give or take a pixel of placement (nothing was
+// cut).
+TEST(CreditsWizardEditPages, ModuleTextsFitTheirBoxesInThePanel)
+{
+    Wizard w;
+    auto* page = new CEditFadingPage(w.wizard, nullptr);
+    EXPECT_EQ(page->getEditor()->getUnitMode(), graphics::CPaintContext::kUnitModeCredits)
+        << "the editor paints as the panel does";
+    const double screen = 100 / halv::getApp()->getAspectRatioValue();
+    // The panel's frame of one-page fading credits on black at its middle.
+    auto inPanel = [&](const orvo::P<graphics::CGraphicElement>& text) {
+        const orvo::P<CCreditsWizardResult> result = CCreditsWizardResult::create();
+        result->setType(CCreditsWizardResult::kFading);
+        result->setBackgroundColour(*wxBLACK);
+        result->setDuration(6);
+        const orvo::P<graphics::CGraphicDocument> alone = graphics::CGraphicDocument::create();
+        alone->addElement(text);
+        alone->setContentBox(graphics::CDoubleRect(0, 0, 100, screen));
+        result->addDocument(alone);
+        const orvo::P<halv::CDynamicRowListBoxRowItem> item(
+            orvo::createObject<halv::CTrackListBoxCreditsItem>(nullptr, result.get(), 0, 6));
+        const std::unique_ptr<wxBitmap> frame =
+            halv::renderFrameAtTime({item}, 3, nullptr, false, false, false, *wxBLACK);
+        return frame ? frame->ConvertToImage() : wxImage();
+    };
+
+    auto* scrolling = new halv::CCreditsWizardEditModulesList(w.wizard, 6490, 0);
+    int texts = 0;
+    for (halv::CCreditsWizardEditModulesList* list : {page->getModulesList(), scrolling}) {
+        for (std::int32_t m = 0; m < list->getModuleCount(); ++m) {
+            const orvo::P<graphics::CGraphicDocument> module = list->getModuleDocument(m);
+            for (std::int32_t e = 0; e < module->getElementCount(); ++e) {
+                if (!dynamic_cast<graphics::CGraphicText*>(module->getElement(e).get()))
+                    continue;
+                ++texts;
+                const orvo::P<graphics::CGraphicElement> text = module->getElement(e)->clone();
+                const orvo::P<graphics::CGraphicElement> taller = text->clone();
+                taller->setSize(graphics::CDoubleSize(text->getSize().width, 3 * text->getSize().height));
+                taller->setTopLeft(
+                    graphics::CDoublePoint(text->getBoundingRect().x, text->getBoundingRect().y));
+                const std::string name = std::to_string(list->GetId()) + " module " + std::to_string(m) +
+                                         " text " + std::to_string(e);
+                const wxImage frame = inPanel(text);
+                ASSERT_TRUE(frame.IsOk());
+                const double k = frame.GetWidth() / 100.0;
+                const wxRect ink = testsupport::inkBounds(frame, *wxBLACK);
+                const wxRect box = pixelBox(graphics::CTransformMatrix::scaling(k, k), *text);
+                ASSERT_FALSE(ink.IsEmpty()) << name;
+                EXPECT_TRUE(box.Contains(ink)) << name;
+                EXPECT_TRUE(
+                    testsupport::sameBounds(testsupport::inkBounds(inPanel(taller), *wxBLACK), ink, 1))
+                    << name;
+            }
+        }
+    }
+    EXPECT_GE(texts, 10);
 }
 
 TEST(CreditsWizardEditPages, ScrollingLayoutKeepsTheSpacerAroundTheCredits)

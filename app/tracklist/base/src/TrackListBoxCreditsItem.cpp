@@ -49,7 +49,8 @@ wxBitmap pagePicture(CCreditsWizardResult& credits)
             const orvo::P<graphics::CGraphicDocument> page = credits.getDocument(0);
             const graphics::CDoubleRect area(0, 0, 100, 100 / aspect);
             const std::unique_ptr<wxBitmap> drawn = graphics::renderToBitmap(
-                kPageWidth, height, area, page.get(), nullptr, true, graphics::CDoublePoint(0, 0), 2);
+                kPageWidth, height, area, page.get(), nullptr, true, graphics::CDoublePoint(0, 0),
+                graphics::CPaintContext::kUnitModeCredits);
             if (drawn && drawn->IsOk()) {
                 memory.DrawBitmap(*drawn, 0, 0, true);
             }

@@ -171,25 +171,33 @@ void CVantelWriterBase::addMusic(const wxFileName& file, double duration)
     m_music.push_back({file, duration});
 }
 
+std::int32_t CVantelWriterBase::addDocumentTrack(ix::CSubtitleFilter& title, double start, double duration,
+                                                 double fade)
+{
+    const std::int32_t n = m_overlayTrackIndex;
+    const orvo::P<ix::CTrack> track = newTrack(n, start, duration);
+    title.setSrc(getPluginFileRelative(*getApp()->getPluginManager()->getDocumentFilter()));
+    track->setItem(&title);
+    addVideoTrack(track.get());
+    m_overlayTrackIndex = n + 1;
+    if (fade > 0) {
+        addAlphaFade(true, start, fade);
+        addAlphaFade(false, start + duration - fade, fade);
+    }
+    m_overlayTrackIndex = n + 2;
+    return n;
+}
+
 void CVantelWriterBase::addSubtitle(std::int32_t, graphics::CGraphicDocument& document, double start,
                                     double duration, double fadeDuration)
 {
-    const orvo::P<CPluginManager> plugins = getApp()->getPluginManager();
-    const std::int32_t n = m_overlayTrackIndex;
-    const orvo::P<ix::CTrack> track = newTrack(n, start, duration);
     const orvo::P<ix::CSubtitleFilter> title = ix::newSubtitleFilter(duration);
-    title->setSrc(getPluginFileRelative(*plugins->getDocumentFilter()));
     title->setPluginData(text(documentPluginData(document)));
-    track->setItem(title.get());
-    addVideoTrack(track.get());
-    m_overlayTrackIndex = n + 1;
-    if (fadeDuration > 0) {
-        addAlphaFade(true, start, fadeDuration);
-        addAlphaFade(false, start + duration - fadeDuration, fadeDuration);
-    }
-    m_overlayTrackIndex = n + 2;
+    const std::int32_t n = addDocumentTrack(*title, start, duration, fadeDuration);
     const orvo::P<ix::CTrack> overlay = newTrack(m_overlayTrackIndex, start, duration);
-    overlay->setItem(newFilter(duration, getPluginFileRelative(*plugins->getDocumentOverlayFilter())).get());
+    overlay->setItem(
+        newFilter(duration, getPluginFileRelative(*getApp()->getPluginManager()->getDocumentOverlayFilter()))
+            .get());
     addVideoTrack(overlay.get());
     m_overlayTrackIndex = n + 3;
 }
@@ -203,11 +211,7 @@ void CVantelWriterBase::addCredits(CCreditsWizardResult* credits, double start, 
     extendTotalDuration(start + duration);
     if (!hasVideoTracklist())
         return;
-    const orvo::P<CPluginManager> plugins = getApp()->getPluginManager();
-    const std::int32_t n = m_overlayTrackIndex;
-    const orvo::P<ix::CTrack> track = newTrack(n, start, duration);
     const orvo::P<ix::CSubtitleFilter> title = ix::newSubtitleFilter(duration);
-    title->setSrc(getPluginFileRelative(*plugins->getDocumentFilter()));
     title->setPluginData(text(creditsPluginData(*credits)));
     title->addStringParam("content", "credits");
     // The renderer tints the skin's gradient as the editor does (without
@@ -218,15 +222,7 @@ void CVantelWriterBase::addCredits(CCreditsWizardResult* credits, double start, 
             title->addParam(
                 ix::newUriParam("gradient", text(wxutil::fileUriText(gradient.GetFullPath()))).get());
     }
-    track->setItem(title.get());
-    addVideoTrack(track.get());
-    m_overlayTrackIndex = n + 1;
-    if (credits->isFadeInOut()) {
-        const double fade = std::min(1.0, duration / 10);
-        addAlphaFade(true, start, fade);
-        addAlphaFade(false, start + duration - fade, fade);
-    }
-    m_overlayTrackIndex = n + 2;
+    addDocumentTrack(*title, start, duration, credits->isFadeInOut() ? std::min(1.0, duration / 10) : 0);
 }
 
 void CVantelWriterBase::writeFade(bool fadeIn, bool alpha, double start, double duration)

@@ -90,6 +90,9 @@ void findChildren(const wxXmlNode* node, const wxString& name, std::vector<wxXml
 bool isValidFileName(const wxString& path, wxFileName& cleaned);
 // The text of the path's file URI ("file:///home/u/a%20b.avi").
 wxString fileUriText(const wxString& path);
+// The absolute local path of a file URI ("file:" with no host or
+// "localhost"); empty for any other URI.
+wxString localPathOfFileUri(const wxString& text);
 // Base64 (RFC 4648 alphabet) without padding; a new zero-terminated text to
 // free with delete[], or null when it cannot be allocated.
 char* encodeBase64(const unsigned char* bytes, std::size_t count);

@@ -49,6 +49,11 @@ public:
     // scaled by the matrix, so they keep their size against the page at any
     // output size.
     static constexpr std::int32_t kUnitModePixels = 2;
+    // The unit mode of credits pages, one screen 100 units wide: millimetres
+    // at the 96 ppi of offscreen effect DCs, so a text of 28 pt is about 9.9
+    // units high and fits the box a module made for it. Every painter of a
+    // credits page (editor, previews, show frame, movie) uses it.
+    static constexpr std::int32_t kUnitModeCredits = 0;
     double zoom = 1.0;
     // Milliseconds until a repaint is wanted; 0 never.
     std::int32_t refreshInterval = 0;

@@ -348,11 +348,15 @@ void CView::getViewParams(graphics::CPaintContext& context) const
     context.visibleRect = getViewArea(true);
     context.matrix = m_transform.getMatrix();
     context.zoom = m_zoom;
-    // Texts are laid out at one pixel per document unit and scaled by the
-    // matrix, as in the show's pictures.
-    context.unitMode = graphics::CPaintContext::kUnitModePixels;
+    context.unitMode = m_unitMode;
     context.mode = 1;
     context.quality = true;
+}
+
+void CView::setUnitMode(std::int32_t mode)
+{
+    m_unitMode = mode;
+    Refresh(false);
 }
 
 graphics::CPaintContext CView::makeViewContext()

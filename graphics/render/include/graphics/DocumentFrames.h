@@ -6,6 +6,7 @@
 // fades. GUI thread only (wx bitmaps and DCs).
 
 #include "graphics/Geometry.h"
+#include "graphics/GraphicContainer.h"
 #include "orvo/SmartPointers.h"
 
 #include <wx/gdicmn.h>
@@ -18,18 +19,16 @@
 class wxBitmap;
 class wxDC;
 
-namespace graphics {
-class CGraphicContainer;
-}
-
 // A document region rendered through a cache of equal tiles on a grid
 // anchored at the document origin: tile (c, r) covers (c * tile width,
 // r * tile height, tile width, tile height), c and r from 0.
 class CGraphicBitmapTiling {
 public:
-    // Holds a reference to the document. No tiles yet.
+    // Holds a reference to the document. No tiles yet. Tiles are painted in
+    // the unit mode given (credits pages by default).
     CGraphicBitmapTiling(const orvo::P<graphics::CGraphicContainer>& document, const wxSize& tilePixelSize,
-                         const graphics::CDoubleSize& tileSize, std::int32_t cacheLimit);
+                         const graphics::CDoubleSize& tileSize, std::int32_t cacheLimit,
+                         std::int32_t unitMode = graphics::CPaintContext::kUnitModeCredits);
     ~CGraphicBitmapTiling();
     CGraphicBitmapTiling(const CGraphicBitmapTiling&) = delete;
     CGraphicBitmapTiling& operator=(const CGraphicBitmapTiling&) = delete;
@@ -66,6 +65,7 @@ private:
     wxSize m_tilePixelSize;
     std::int32_t m_cacheLimit;
     graphics::CDoubleSize m_tileSize;
+    std::int32_t m_unitMode;
 };
 
 namespace graphics {
@@ -73,9 +73,10 @@ namespace graphics {
 // Paints the viewport of the container into the bitmap, scaled uniformly by
 // min(width / viewport width, height / viewport height), through an effect
 // DC over a memory DC on the bitmap (logical function OR), in the unit mode
-// of the editor's views: texts come out as the editor shows them.
+// the document was edited in: texts come out as the editor shows them.
 void renderContainerScaled(wxBitmap& bitmap, CGraphicContainer* container, double width, double height,
-                           const CDoubleRect& viewport);
+                           const CDoubleRect& viewport,
+                           std::int32_t unitMode = CPaintContext::kUnitModePixels);
 
 // A transparent 32-bit bitmap with alpha in use.
 wxBitmap makeTransparentBitmap(int width, int height);
@@ -102,6 +103,7 @@ struct SlideBitmapInfo {
     double time = 0;
     // Its low byte caps the alpha over "bt_transparent" backgrounds.
     int maxAlpha = 120;
+    std::int32_t unitMode = CPaintContext::kUnitModeCredits;
 };
 
 // The page shown at the info's time and its envelope alpha for a maximum;

@@ -40,7 +40,8 @@ namespace creditswizard {
 // it is no number.
 double durationFromText(const wxString& text);
 
-// The page editors' editor in the panel: the skin gradient, both bars.
+// The page editors' editor in the panel: the skin gradient, both bars,
+// the credits pages' unit mode.
 graphics::components::CEditor* createPageEditor(wxWindow* panel);
 
 // The new-element buttons' commands (6203-6205) on the page: the editor

@@ -261,6 +261,10 @@ public:
     virtual graphics::CDoubleRect getContentBox() const { return m_contentBox; }
     // Whole client rectangle, view area with insets, transform and zoom.
     virtual void getViewParams(graphics::CPaintContext& context) const;
+    // The paint contexts' unit mode: one pixel per unit unless the document
+    // measures otherwise (credits pages).
+    void setUnitMode(std::int32_t mode);
+    std::int32_t getUnitMode() const { return m_unitMode; }
     // The screen control's window rectangle as the view lays it out.
     graphics::CDoublePoint getScreenControlOrigin(CGraphicScreenControl* control);
     graphics::CDoubleSize measureScreenControl(CGraphicScreenControl* control);
@@ -436,6 +440,7 @@ private:
     graphics::CDoubleRect m_contentBox;
     graphics::CDoubleRect m_viewRect;
     double m_zoom = 1.0;
+    std::int32_t m_unitMode = graphics::CPaintContext::kUnitModePixels;
     std::unique_ptr<wxBitmap> m_statusLineBitmap;
     std::unique_ptr<wxBitmap> m_checkerboard;
     wxString m_statusText;
