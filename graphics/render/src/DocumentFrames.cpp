@@ -16,9 +16,8 @@
 
 CGraphicBitmapTiling::CGraphicBitmapTiling(const orvo::P<graphics::CGraphicContainer>& document,
                                            const wxSize& tilePixelSize, const graphics::CDoubleSize& tileSize,
-                                           std::int32_t cacheLimit, std::int32_t unitMode)
-    : m_document(document), m_tilePixelSize(tilePixelSize), m_cacheLimit(cacheLimit), m_tileSize(tileSize),
-      m_unitMode(unitMode)
+                                           std::int32_t cacheLimit)
+    : m_document(document), m_tilePixelSize(tilePixelSize), m_cacheLimit(cacheLimit), m_tileSize(tileSize)
 {
 }
 
@@ -72,7 +71,8 @@ void CGraphicBitmapTiling::buildTiles(const graphics::CDoubleRect& view)
             auto bitmap = std::make_unique<wxBitmap>(
                 graphics::makeTransparentBitmap(m_tilePixelSize.GetWidth(), m_tilePixelSize.GetHeight()));
             graphics::renderContainerScaled(*bitmap, m_document.get(), m_tilePixelSize.GetWidth(),
-                                            m_tilePixelSize.GetHeight(), cell, m_unitMode);
+                                            m_tilePixelSize.GetHeight(), cell,
+                                            graphics::CPaintContext::kUnitModeCredits);
             m_tiles.push_back({std::move(bitmap), cell});
         }
     }
@@ -229,7 +229,7 @@ std::unique_ptr<wxBitmap> renderSlideBitmap(SlideBitmapInfo info)
     }
     wxBitmap frame = makeTransparentBitmap(info.frameWidth, info.frameHeight);
     renderContainerScaled(frame, info.pages[std::size_t(page)].get(), info.frameWidth, info.frameHeight,
-                          info.pages.front()->getContentBox(), info.unitMode);
+                          info.pages.front()->getContentBox(), CPaintContext::kUnitModeCredits);
     if (transparent) {
         return std::make_unique<wxBitmap>(capAlpha(frame, alpha));
     }

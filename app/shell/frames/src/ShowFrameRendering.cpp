@@ -99,9 +99,10 @@ const wxImage& creditsBackground(CCreditsWizardResult& credits, const OutputForm
     static std::vector<Entry> cache;
     const int type = credits.getBackgroundType();
     // The picture file, or the skin's gradient picture.
-    const wxString path = type == kBackgroundPicture    ? credits.getBackgroundImage().GetFullPath()
-                          : type == kBackgroundGradient ? getSkinManager()->getSkinFolder().GetFullPath()
-                                                        : wxString();
+    const wxString path = type == kBackgroundPicture ? credits.getBackgroundImage().GetFullPath()
+                          : type == kBackgroundGradient
+                              ? getSkinManager()->getSkinFileName("gradient.png").GetFullPath()
+                              : wxString();
     const FileStamp stamp = fileStamp(path);
     const wxColour colour = credits.getColour();
     const wxSize size(output.width, output.height);
@@ -135,11 +136,11 @@ wxImage renderCreditsFrame(CCreditsWizardResult& credits, double elapsed, bool& 
     const double aspect = getApp()->getAspectRatioValue();
     const int type = credits.getBackgroundType();
     overlay = type == kBackgroundTransparent;
+    if (credits.getDocumentCount() == 0)
+        return overlay ? wxImage() : creditsBackground(credits, output, aspect);
     std::unique_ptr<wxBitmap> background;
     if (!overlay)
         background = std::make_unique<wxBitmap>(creditsBackground(credits, output, aspect), 24);
-    if (credits.getDocumentCount() == 0)
-        return background ? background->ConvertToImage() : wxImage();
     std::unique_ptr<wxBitmap> drawn;
     if (credits.getType() == CCreditsWizardResult::kScrolling) {
         const orvo::P<graphics::CGraphicDocument> page = credits.getDocument(0);
@@ -162,7 +163,7 @@ wxImage renderCreditsFrame(CCreditsWizardResult& credits, double elapsed, bool& 
         info.maxAlpha = kOverlayAlpha;
         drawn = graphics::renderSlideBitmap(std::move(info));
         if (!drawn)
-            return background && !overlay ? background->ConvertToImage() : wxImage();
+            return overlay ? wxImage() : creditsBackground(credits, output, aspect);
     }
     if (!drawn || !drawn->IsOk())
         return wxImage();

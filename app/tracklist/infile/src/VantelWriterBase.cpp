@@ -171,8 +171,8 @@ void CVantelWriterBase::addMusic(const wxFileName& file, double duration)
     m_music.push_back({file, duration});
 }
 
-std::int32_t CVantelWriterBase::addDocumentTrack(ix::CSubtitleFilter& title, double start, double duration,
-                                                 double fade)
+void CVantelWriterBase::addDocumentTrack(ix::CSubtitleFilter& title, double start, double duration,
+                                         double fade)
 {
     const std::int32_t n = m_overlayTrackIndex;
     const orvo::P<ix::CTrack> track = newTrack(n, start, duration);
@@ -185,7 +185,6 @@ std::int32_t CVantelWriterBase::addDocumentTrack(ix::CSubtitleFilter& title, dou
         addAlphaFade(false, start + duration - fade, fade);
     }
     m_overlayTrackIndex = n + 2;
-    return n;
 }
 
 void CVantelWriterBase::addSubtitle(std::int32_t, graphics::CGraphicDocument& document, double start,
@@ -193,13 +192,13 @@ void CVantelWriterBase::addSubtitle(std::int32_t, graphics::CGraphicDocument& do
 {
     const orvo::P<ix::CSubtitleFilter> title = ix::newSubtitleFilter(duration);
     title->setPluginData(text(documentPluginData(document)));
-    const std::int32_t n = addDocumentTrack(*title, start, duration, fadeDuration);
+    addDocumentTrack(*title, start, duration, fadeDuration);
     const orvo::P<ix::CTrack> overlay = newTrack(m_overlayTrackIndex, start, duration);
     overlay->setItem(
         newFilter(duration, getPluginFileRelative(*getApp()->getPluginManager()->getDocumentOverlayFilter()))
             .get());
     addVideoTrack(overlay.get());
-    m_overlayTrackIndex = n + 3;
+    ++m_overlayTrackIndex;
 }
 
 void CVantelWriterBase::addCredits(CCreditsWizardResult* credits, double start, double duration)

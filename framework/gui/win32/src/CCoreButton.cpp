@@ -9,8 +9,6 @@ namespace orvo::gui::win32 {
 
 namespace {
 
-constexpr int kPushButtonPart = 1;
-
 int systemMetric(int index)
 {
     return winapi::GetSystemMetrics(index);
@@ -162,8 +160,8 @@ CSize CCoreImageButton::contentToWindowSizeImpl(CSize size)
     for (int state : {winapi::PBS_DEFAULTED, winapi::PBS_DISABLED, winapi::PBS_HOT, winapi::PBS_NORMAL,
                       winapi::PBS_PRESSED}) {
         winapi::RECT extent{};
-        if (m_system->getThemeBackgroundExtent(m_theme, nullptr, kPushButtonPart, state, &content, &extent) ==
-            0) {
+        if (m_system->getThemeBackgroundExtent(m_theme, nullptr, winapi::BP_PUSHBUTTON, state, &content,
+                                               &extent) == 0) {
             result.width = std::max(result.width, static_cast<std::int32_t>(extent.right - extent.left));
             result.height = std::max(result.height, static_cast<std::int32_t>(extent.bottom - extent.top));
         }
@@ -197,8 +195,9 @@ bool CCoreImageButton::drawItem(winapi::LRESULT* result, winapi::DRAWITEMSTRUCT*
         } else if (state & winapi::ODS_DEFAULT) {
             themeState = winapi::PBS_DEFAULTED;
         }
-        m_system->drawThemeBackground(m_theme, dc, kPushButtonPart, themeState, &bounds, nullptr);
-        m_system->getThemeBackgroundContentRect(m_theme, dc, kPushButtonPart, themeState, &bounds, &content);
+        m_system->drawThemeBackground(m_theme, dc, winapi::BP_PUSHBUTTON, themeState, &bounds, nullptr);
+        m_system->getThemeBackgroundContentRect(m_theme, dc, winapi::BP_PUSHBUTTON, themeState, &bounds,
+                                                &content);
     } else {
         winapi::UINT flags = winapi::DFCS_BUTTONPUSH;
         if (state & winapi::ODS_DISABLED) {
@@ -231,8 +230,8 @@ bool CCoreImageButton::drawItem(winapi::LRESULT* result, winapi::DRAWITEMSTRUCT*
         orvo::win32::WideText wide(text);
         const int length = String(text.toUTF16())->getLength();
         if (m_theme) {
-            m_system->drawThemeText(m_theme, dc, kPushButtonPart, themeState, wide.get(), length, format, 0,
-                                    &textRect);
+            m_system->drawThemeText(m_theme, dc, winapi::BP_PUSHBUTTON, themeState, wide.get(), length,
+                                    format, 0, &textRect);
         } else {
             winapi::DrawTextW(dc, wide.get(), length, &textRect, format);
         }

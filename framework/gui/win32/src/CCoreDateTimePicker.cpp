@@ -13,7 +13,6 @@ P<CCoreDateTimePicker> CCoreDateTimePicker::create(IWindow* window, IWin32Window
                                                    IValueList*, bool, bool isDate)
 {
     auto* picker = checkedCast<IDateTimePicker>(window);
-    parentCoreWindow(window);
     winapi::DWORD style = winapi::WS_CHILD | winapi::WS_BORDER;
     style |= isDate ? winapi::DTS_SHORTDATEFORMAT : winapi::DTS_TIMEFORMAT;
     winapi::HWND handle = createNativeControl(window, 0, winapi::DATETIMEPICK_CLASSW, u"DateTime", style);

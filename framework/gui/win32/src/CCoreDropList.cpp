@@ -1,9 +1,8 @@
 #include "orvo/gui/win32/CCoreDropList.h"
 
-#include "ControlWindow.h"
-
 #include "orvo/Exceptions.h"
 #include "orvo/Localize.h"
+#include "orvo/gui/win32/NativeControl.h"
 #include "orvo/win32/WideText.h"
 #include "winapi/kernel32.h"
 
@@ -29,7 +28,7 @@ wa::LRESULT insertText(wa::HWND window, std::int32_t index, IDropListItem* item)
 P<CCoreDropList> CCoreDropList::create(IWindow* window, IWin32WindowSystem* windowSystem)
 {
     auto* list = checkedCast<IDropList>(window);
-    wa::HWND handle = createControlWindow(window, u"COMBOBOX", wa::WS_VSCROLL | wa::CBS_DROPDOWNLIST);
+    wa::HWND handle = createNativeControl(window, u"COMBOBOX", wa::WS_VSCROLL | wa::CBS_DROPDOWNLIST, 0);
     return createObject<CCoreDropList>(list, windowSystem, handle);
 }
 

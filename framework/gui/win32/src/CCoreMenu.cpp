@@ -353,7 +353,6 @@ void CCoreMenuItem::setText(const String& text)
 
 void CCoreMenuItem::setImage(IImage* image)
 {
-    m_image = image;
     P<IWin32Bitmap> bitmap;
     if (auto* own = dynamicCast<IWin32Bitmap>(image)) {
         bitmap = own;

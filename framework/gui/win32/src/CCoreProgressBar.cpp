@@ -16,7 +16,6 @@ P<CCoreProgressBar> CCoreProgressBar::create(IWindow* window, IWin32WindowSystem
                                              bool)
 {
     auto* bar = checkedCast<IProgressBar>(window);
-    parentCoreWindow(window);
     auto* system = checkedCast<::orvo::win32::IWin32System>(getSystem().get());
     const winapi::DWORD exStyle = system && system->isWindowsVistaOrLater() ? winapi::WS_EX_COMPOSITED : 0;
     winapi::HWND handle = createNativeControl(window, exStyle, winapi::PROGRESS_CLASSW, u"",

@@ -35,7 +35,6 @@ void registerPanelClass(const char16_t* name, winapi::UINT style)
 
 winapi::HWND createPanel(IWindow* window, const char16_t* name, winapi::UINT classStyle)
 {
-    parentCoreWindow(window);
     registerPanelClass(name, classStyle);
     return createNativeControl(window, 0, name, u"",
                                winapi::WS_CHILD | winapi::WS_CLIPSIBLINGS | winapi::WS_CLIPCHILDREN);

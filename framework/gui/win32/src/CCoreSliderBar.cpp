@@ -27,7 +27,6 @@ std::int32_t nearestClamped(double x, double low, double high)
 P<CCoreSliderBar> CCoreSliderBar::create(IWindow* window, IWin32WindowSystem* windowSystem, IValueList*, bool)
 {
     auto* slider = checkedCast<ISliderBar>(window);
-    parentCoreWindow(window);
     winapi::DWORD style = winapi::WS_CHILD | winapi::WS_CLIPSIBLINGS | winapi::TBS_AUTOTICKS;
     if (slider->getOrientation() == 1) {
         style |= winapi::TBS_VERT;

@@ -24,7 +24,6 @@ bool wideCallsWork()
 P<CCoreTabView> CCoreTabView::create(IWindow* window, IWin32WindowSystem* windowSystem, IValueList*, bool)
 {
     auto* tabView = checkedCast<ITabView>(window);
-    parentCoreWindow(window);
     winapi::HWND handle = createNativeControl(window, 0, winapi::WC_TABCONTROLW, u"",
                                               winapi::WS_CHILD | winapi::WS_CLIPSIBLINGS);
     return createObject<CCoreTabView>(tabView, windowSystem, handle);

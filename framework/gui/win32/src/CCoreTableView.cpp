@@ -1,10 +1,9 @@
 #include "orvo/gui/win32/CCoreTableView.h"
 
-#include "ControlWindow.h"
-
 #include "orvo/Exceptions.h"
 #include "orvo/Localize.h"
 #include "orvo/gui/NotifySnapshot.h"
+#include "orvo/gui/win32/NativeControl.h"
 #include "orvo/win32/WideText.h"
 #include "winapi/kernel32.h"
 
@@ -51,7 +50,7 @@ std::int32_t limitPixels(IWidthLimit* limit, IWindow* window, std::int32_t none)
 
 wa::HWND CCoreTableView::createListView(IWindow* window, wa::DWORD extendedStyle)
 {
-    wa::HWND handle = createControlWindow(window, wa::WC_LISTVIEWW, kListViewStyle);
+    wa::HWND handle = createNativeControl(window, wa::WC_LISTVIEWW, kListViewStyle, 0);
     wa::SendMessageW(handle, wa::LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<wa::LPARAM>(extendedStyle));
     return handle;
 }

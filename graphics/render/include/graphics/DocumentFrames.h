@@ -25,10 +25,9 @@ class wxDC;
 class CGraphicBitmapTiling {
 public:
     // Holds a reference to the document. No tiles yet. Tiles are painted in
-    // the unit mode given (credits pages by default).
+    // the credits pages' unit mode.
     CGraphicBitmapTiling(const orvo::P<graphics::CGraphicContainer>& document, const wxSize& tilePixelSize,
-                         const graphics::CDoubleSize& tileSize, std::int32_t cacheLimit,
-                         std::int32_t unitMode = graphics::CPaintContext::kUnitModeCredits);
+                         const graphics::CDoubleSize& tileSize, std::int32_t cacheLimit);
     ~CGraphicBitmapTiling();
     CGraphicBitmapTiling(const CGraphicBitmapTiling&) = delete;
     CGraphicBitmapTiling& operator=(const CGraphicBitmapTiling&) = delete;
@@ -65,7 +64,6 @@ private:
     wxSize m_tilePixelSize;
     std::int32_t m_cacheLimit;
     graphics::CDoubleSize m_tileSize;
-    std::int32_t m_unitMode;
 };
 
 namespace graphics {
@@ -103,7 +101,6 @@ struct SlideBitmapInfo {
     double time = 0;
     // Its low byte caps the alpha over "bt_transparent" backgrounds.
     int maxAlpha = 120;
-    std::int32_t unitMode = CPaintContext::kUnitModeCredits;
 };
 
 // The page shown at the info's time and its envelope alpha for a maximum;

@@ -104,10 +104,9 @@ private:
     void writeFade(bool fadeIn, bool alpha, double start, double duration);
     // The document filter's track of a subtitle or credits at the overlay
     // index, with the title's alpha fades over `fade` at both ends when it
-    // is above 0; the index then lies past the fades. Answers the first
-    // index used.
-    std::int32_t addDocumentTrack(vantel::infilexml::CSubtitleFilter& title, double start, double duration,
-                                  double fade);
+    // is above 0; the index then lies past the fades.
+    void addDocumentTrack(vantel::infilexml::CSubtitleFilter& title, double start, double duration,
+                          double fade);
     void setListDurations();
     orvo::String printInfile() const;
 

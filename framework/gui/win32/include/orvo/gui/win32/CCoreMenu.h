@@ -129,7 +129,6 @@ private:
     void attach();
 
     IMenuItem* m_item;
-    P<IImage> m_image;
     P<IWin32Bitmap> m_bitmap;
 };
 
