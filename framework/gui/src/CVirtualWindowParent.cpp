@@ -74,15 +74,6 @@ std::size_t CVirtualWindowParent::indexOf(const Child* child) const
     return m_children.size();
 }
 
-std::vector<IVirtualChildHandler*> CVirtualWindowParent::getChildHandlers() const
-{
-    std::vector<IVirtualChildHandler*> handlers;
-    for (const auto& child : m_children) {
-        handlers.push_back(child->handler);
-    }
-    return handlers;
-}
-
 void CVirtualWindowParent::addVirtualChild(IWindow* window, IVirtualChildHandler* handler,
                                            std::uint32_t flags)
 {

@@ -68,7 +68,6 @@ CCoreTableView::CCoreTableView(ITableView* table, IWin32WindowSystem* windowSyst
     m_defaultBackground = static_cast<wa::COLORREF>(wa::SendMessageW(window, wa::LVM_GETBKCOLOR, 0, 0));
     m_defaultTextBackground =
         static_cast<wa::COLORREF>(wa::SendMessageW(window, wa::LVM_GETTEXTBKCOLOR, 0, 0));
-    m_rowBeingDeleted = -1;
 
     wa::PROPSHEETPAGEW page{};
     page.dwSize = wa::PROPSHEETPAGEW_V1_SIZE;

@@ -46,7 +46,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -165,7 +164,7 @@ CAcquireImageDialogBaseFB::CAcquireImageDialogBaseFB(wxWindow* parent)
     }
     const char* owner = "CAcquireImageDialogBaseFB";
     m_leftPanel = findControl<wxPanel>(this, owner, "LeftPanel");
-    m_rightPanel = findControl<wxPanel>(this, owner, "RightPanel");
+    findControl<wxPanel>(this, owner, "RightPanel");
     m_toolBar = findControl<wxToolBar>(this, owner, "AcquireToolBar");
     m_previewPanel = findControl<wxPanel>(this, owner, "PreviewPanel");
     m_fromClipboardButton = findControl<wxButton>(this, owner, "FromClipboardButton");

@@ -228,17 +228,6 @@ void CView::setRulerCacheEnabled(bool enabled)
     m_rulerLeft = wxNullBitmap;
 }
 
-bool CView::RulerKey::operator==(const RulerKey& o) const
-{
-    const auto same = [](const graphics::CDoubleRect& a, const graphics::CDoubleRect& b) {
-        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-    };
-    return inner == o.inner && size == o.size && fill == o.fill && text == o.text && band == o.band &&
-           labels == o.labels && document == o.document && unit == o.unit && font == o.font &&
-           numbers == o.numbers && std::equal(matrix, matrix + 16, o.matrix) && same(range, o.range) &&
-           same(area, o.area) && same(box, o.box);
-}
-
 void CView::paintRulers(graphics::CPaintContext& context)
 {
     const wxRect r = getInnerRect();

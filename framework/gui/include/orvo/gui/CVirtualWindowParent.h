@@ -73,7 +73,6 @@ public:
     virtual void resetState();
 
     // The children's handlers bottom to top, and whether the host timer runs.
-    std::vector<IVirtualChildHandler*> getChildHandlers() const;
     bool hasHoverTimer() const { return m_hoverTimer != nullptr; }
 
 private:

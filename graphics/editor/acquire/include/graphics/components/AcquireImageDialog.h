@@ -19,12 +19,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 
 class wxButton;
 class wxListEvent;
 class wxPanel;
-class wxStaticLine;
 class wxStaticText;
 class wxTextCtrl;
 class wxToolBar;
@@ -65,7 +63,6 @@ protected:
     virtual void onCancel(wxCommandEvent& event) { event.Skip(); }
 
     wxPanel* m_leftPanel = nullptr;
-    wxPanel* m_rightPanel = nullptr;
     wxToolBar* m_toolBar = nullptr;
     wxPanel* m_previewPanel = nullptr;
     wxButton* m_fromClipboardButton = nullptr;

@@ -463,7 +463,7 @@ private:
         graphics::CDoubleRect range;
         graphics::CDoubleRect area;
         graphics::CDoubleRect box;
-        bool operator==(const RulerKey& other) const;
+        bool operator==(const RulerKey&) const = default;
     };
     bool m_rulerCacheEnabled = true;
     RulerKey m_rulerKey;

@@ -21,10 +21,6 @@ public:
 protected:
     bool onMouseButton(winapi::LRESULT* result, winapi::UINT message, winapi::WPARAM wParam, std::int32_t x,
                        std::int32_t y) override;
-    bool handleNotify(winapi::LRESULT* result, winapi::WPARAM wParam, winapi::NMHDR* header) override
-    {
-        return CCoreTableView::handleNotify(result, wParam, header);
-    }
     bool onGetDispInfoWide(winapi::LRESULT* result, winapi::NMLVDISPINFOW* info) override;
     bool onGetDispInfoNarrow(winapi::LRESULT* result, winapi::NMLVDISPINFOA* info) override;
     std::int32_t measureColumnWidth(std::int32_t index) override;

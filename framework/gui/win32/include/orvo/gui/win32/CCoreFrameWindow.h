@@ -84,7 +84,6 @@ protected:
     bool askListenersToClose();
     void tellListenersClosed();
     void applyWindowRegion(bool forced);
-    IFrameWindow* frameWindow() const { return m_frameWindow; }
 
 private:
     P<IAction> m_destroyAction;

@@ -328,7 +328,6 @@ protected:
     // is still the installed procedure.
     void installProcedure();
     void removeProcedure();
-    bool isProcedureInstalled() const { return m_subclassed; }
     // The background brush: the window system's shared one, or one of the
     // window's own without a window system.
     winapi::HBRUSH ensureBackgroundBrush();

@@ -18,8 +18,6 @@ public:
                    IWindowSystem* windowSystem = nullptr);
     ~CWrappedWindow() override;
 
-    winapi::HWND getNativeHandle() const { return m_window; }
-
 protected:
     void makeCoreWindow() override;
     void releaseCoreWindow() override;
