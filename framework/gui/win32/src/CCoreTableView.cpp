@@ -89,8 +89,10 @@ CCoreTableView::CCoreTableView(ITableView* table, IWin32WindowSystem* windowSyst
         P<ITableViewRow> row = m_table->getRow(i);
         insertNativeItem(i, row.get());
         ++m_rowCount;
-        attachRowData(row.get(), i);
+        bindRowData(row.get(), i);
     }
+    // Rows come in order: nothing to renumber, and the columns fit once.
+    refitFittedColumns();
     setShowImages(m_table->getShowImages());
     if (P<IFrailEnum> entries = m_table->getRowClickListeners()) {
         while (entries->hasNext()) {
@@ -452,12 +454,17 @@ void CCoreTableView::refitFittedColumns()
 
 void CCoreTableView::attachRowData(ITableViewRow* row, std::int32_t index)
 {
+    bindRowData(row, index);
+    renumberFrom(index + 1);
+    refitFittedColumns();
+}
+
+void CCoreTableView::bindRowData(ITableViewRow* row, std::int32_t index)
+{
     P<IIcon> icon = row->getIcon();
     const std::int32_t image = imageIndexForIcon(icon.get());
     row->setRowData(createObject<CRowData>(index, image).get());
-    renumberFrom(index + 1);
     fitRow(row, false);
-    refitFittedColumns();
     // A row that comes selected or focused shows so.
     if (row->getState(rowstate::kSelected | rowstate::kFocused) != 0) {
         showRowState(index, row);

@@ -153,6 +153,8 @@ private:
     };
 
     void attachRowData(ITableViewRow* row, std::int32_t index);
+    // Row data, fit and state of one row, without renumbering or refitting.
+    void bindRowData(ITableViewRow* row, std::int32_t index);
     void renumberFrom(std::int32_t index);
     std::int32_t imageIndexForIcon(IIcon* icon);
     void updateColumn(std::int32_t index);
