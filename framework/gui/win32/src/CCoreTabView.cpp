@@ -4,23 +4,6 @@
 
 namespace orvo::gui::win32 {
 
-namespace {
-
-// Whether the wide property-sheet call works on this system.
-bool wideCallsWork()
-{
-    winapi::PROPSHEETPAGEW page{};
-    page.dwSize = sizeof(winapi::PROPSHEETPAGEW);
-    winapi::HPROPSHEETPAGE made = winapi::CreatePropertySheetPageW(&page);
-    if (!made) {
-        return false;
-    }
-    winapi::DestroyPropertySheetPage(made);
-    return true;
-}
-
-} // namespace
-
 P<CCoreTabView> CCoreTabView::create(IWindow* window, IWin32WindowSystem* windowSystem, IValueList*, bool)
 {
     auto* tabView = checkedCast<ITabView>(window);
@@ -31,7 +14,7 @@ P<CCoreTabView> CCoreTabView::create(IWindow* window, IWin32WindowSystem* window
 
 CCoreTabView::CCoreTabView(ITabView* window, IWin32WindowSystem* windowSystem, winapi::HWND handle)
     : CCoreWindow(window, windowSystem, handle, true), m_portableTabView(window),
-      m_useNarrowMessages(!wideCallsWork())
+      m_useNarrowMessages(!wideControlTextsWork())
 {
     const std::int32_t count = window->getTabCount();
     for (std::int32_t i = 0; i < count; ++i) {

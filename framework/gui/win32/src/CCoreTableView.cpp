@@ -69,14 +69,7 @@ CCoreTableView::CCoreTableView(ITableView* table, IWin32WindowSystem* windowSyst
     m_defaultTextBackground =
         static_cast<wa::COLORREF>(wa::SendMessageW(window, wa::LVM_GETTEXTBKCOLOR, 0, 0));
 
-    wa::PROPSHEETPAGEW page{};
-    page.dwSize = wa::PROPSHEETPAGEW_V1_SIZE;
-    if (wa::HPROPSHEETPAGE made = wa::CreatePropertySheetPageW(&page)) {
-        wa::DestroyPropertySheetPage(made);
-        m_useNarrowMessages = false;
-    } else {
-        m_useNarrowMessages = true;
-    }
+    m_useNarrowMessages = !wideControlTextsWork();
 
     m_smallImages =
         wa::ImageList_Create(wa::GetSystemMetrics(wa::SM_CXSMICON), wa::GetSystemMetrics(wa::SM_CYSMICON),

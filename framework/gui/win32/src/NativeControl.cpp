@@ -2,11 +2,24 @@
 
 #include "orvo/Exceptions.h"
 #include "orvo/Localize.h"
+#include "winapi/comctl32.h"
 #include "winapi/kernel32.h"
 
 #include <typeinfo>
 
 namespace orvo::gui::win32 {
+
+bool wideControlTextsWork()
+{
+    winapi::PROPSHEETPAGEW page{};
+    page.dwSize = winapi::PROPSHEETPAGEW_V1_SIZE;
+    winapi::HPROPSHEETPAGE made = winapi::CreatePropertySheetPageW(&page);
+    if (!made) {
+        return false;
+    }
+    winapi::DestroyPropertySheetPage(made);
+    return true;
+}
 
 P<IWin32CoreWindow> parentCoreWindow(IWindow* window)
 {

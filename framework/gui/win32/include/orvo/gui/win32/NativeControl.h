@@ -15,6 +15,10 @@ namespace orvo::gui::win32 {
 // parent's core window is not a Win32 one.
 P<IWin32CoreWindow> parentCoreWindow(IWindow* window);
 
+// Whether the wide property-sheet call takes a first-version page: the
+// common controls that pass texts use the narrow messages when it does not.
+bool wideControlTextsWork();
+
 // The new control under the parent's core window; WS_VISIBLE is added for a
 // visible window. A refused creation raises "Error creating window.".
 winapi::HWND createNativeControl(IWindow* window, winapi::DWORD exStyle, const char16_t* className,
