@@ -86,8 +86,8 @@ CCoreScrollPanel::CCoreScrollPanel(IScrollPanel* window, IWin32WindowSystem* win
     : CCoreWindow(window, windowSystem, handle, true), m_portablePanel(window)
 {
     m_wheelScrolling = window->isWheelScrolling();
+    // Also lays out the scroll bars.
     setScrollBarMode(window->getScrollBarMode());
-    updateScrollBars();
 }
 
 void CCoreScrollPanel::setScrollBarMode(std::int32_t mode)
