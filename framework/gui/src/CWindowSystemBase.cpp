@@ -61,7 +61,8 @@ std::int64_t CWindowSystemBase::getLastWorkTime()
 
 std::int32_t CWindowSystemBase::getInterval()
 {
-    CMutexLock lock(m_lock);
+    // Without our lock: a manager above asks while it holds its own, and we
+    // tell it of changes while we hold ours.
     return CWorkerManager::getInterval();
 }
 

@@ -8,6 +8,7 @@
 
 #include "orvo/ListenerList.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace orvo {
@@ -72,7 +73,8 @@ protected:
 
 private:
     TFrailArray<IWorker> m_workers;
-    std::int32_t m_interval = 0;
+    // Read without the owner's lock (see CWindowSystemBase::getInterval).
+    std::atomic<std::int32_t> m_interval = 0;
     std::int64_t m_lastWorkTime = 0;
     TFrailArray<IWorkerManager> m_managers;
 };
