@@ -5,9 +5,11 @@
 #include "orvo/MutexFactory.h"
 #include "orvo/MutexLock.h"
 
+#include <vector>
+
 namespace orvo::gui {
 
-CWindowSystemBase::CWindowSystemBase() : m_lock(createMutex()) {}
+CWindowSystemBase::CWindowSystemBase() : m_lock(createMutex()), m_managersLock(createMutex()) {}
 
 CWindowSystemBase::~CWindowSystemBase() = default;
 
@@ -68,14 +70,30 @@ std::int32_t CWindowSystemBase::getInterval()
 
 void CWindowSystemBase::addManager(IWorkerManager* manager)
 {
-    CMutexLock lock(m_lock);
-    CWorkerManager::addManager(manager);
+    CMutexLock lock(m_managersLock);
+    m_managers.addWeak(manager);
 }
 
 bool CWindowSystemBase::removeManager(IWorkerManager* manager)
 {
-    CMutexLock lock(m_lock);
-    return CWorkerManager::removeManager(manager);
+    CMutexLock lock(m_managersLock);
+    return m_managers.removeListener(manager);
+}
+
+void CWindowSystemBase::tellManagers()
+{
+    std::vector<PFrail<IWorkerManager>> managers;
+    {
+        CMutexLock lock(m_managersLock);
+        for (std::int32_t n = m_managers.getCount() - 1; n >= 0; --n) {
+            managers.push_back(m_managers.get(n));
+        }
+    }
+    for (const PFrail<IWorkerManager>& manager : managers) {
+        if (manager) {
+            manager->workersChanged(this);
+        }
+    }
 }
 
 void CWindowSystemBase::addWorker(IWorker* worker)

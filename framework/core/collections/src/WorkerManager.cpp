@@ -104,6 +104,11 @@ void CWorkerManager::updateInterval()
         }
     }
     m_interval = interval;
+    tellManagers();
+}
+
+void CWorkerManager::tellManagers()
+{
     notifyListeners(m_managers, [this](IWorkerManager* manager) { manager->workersChanged(this); });
 }
 

@@ -63,6 +63,8 @@ protected:
     // Recomputes the interval and tells the managers above, last registered
     // first.
     virtual void updateInterval();
+    // The telling step of updateInterval.
+    virtual void tellManagers();
 
     // For managers that walk their workers themselves (for example to let go
     // of a lock around each one): the workers in the order they were added,

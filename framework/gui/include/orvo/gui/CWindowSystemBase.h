@@ -20,7 +20,9 @@ public:
     P<IBase> findFactory(const String& name) override;
     P<IEnum> getFactories(const String& name) override;
 
-    // The worker manager's operations, each under the lock.
+    // The worker manager's operations, each under the lock; the managers
+    // above are kept under a lock of their own and told outside it, so that
+    // a manager may call in while it holds its lock.
     void work() override;
     std::int64_t getLastWorkTime() override;
     std::int32_t getInterval() override;
@@ -35,9 +37,14 @@ public:
     // from the cache under it again.
     const P<IMutex>& getLock() const { return m_lock; }
 
+protected:
+    void tellManagers() override;
+
 private:
     CPartitionedBucket m_factories;
     P<IMutex> m_lock;
+    P<IMutex> m_managersLock;
+    TFrailArray<IWorkerManager> m_managers;
 };
 
 } // namespace orvo::gui
