@@ -29,9 +29,14 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
 namespace {
 
 using halv::CBrindeckFrame;
+using halv::CVideoEditorPanel;
 
 class Frame : public CBrindeckFrame {
 public:
@@ -163,6 +168,31 @@ TEST_F(FrameEditorPanel, ProgressPicturesShowWhileSearchingAndEscapeReturnsToThe
     const graphics::CGraphicContainer* before = pictureLayer();
     ASSERT_TRUE(before);
 
+    // The search waits after its first progress picture until Escape has
+    // been pressed, however fast it decodes.
+    std::mutex gateLock;
+    std::condition_variable gateChanged;
+    bool released = false;
+    auto release = [&] {
+        {
+            std::lock_guard<std::mutex> lock(gateLock);
+            released = true;
+        }
+        gateChanged.notify_all();
+    };
+    CVideoEditorPanel::setProgressHook([&] {
+        std::unique_lock<std::mutex> lock(gateLock);
+        gateChanged.wait(lock, [&] { return released; });
+    });
+    struct HookScope {
+        std::function<void()> release;
+        ~HookScope()
+        {
+            release();
+            CVideoEditorPanel::setProgressHook(nullptr);
+        }
+    } hookScope{release};
+
     command(CBrindeckFrame::kNextCutId);
     ASSERT_TRUE(panel()->isSearching());
     // A timer tick takes a progress picture into the view.
@@ -175,6 +205,7 @@ TEST_F(FrameEditorPanel, ProgressPicturesShowWhileSearchingAndEscapeReturnsToThe
     escape.m_keyCode = WXK_ESCAPE;
     escape.SetEventObject(frame);
     frame->ProcessWindowEvent(escape);
+    release();
     ASSERT_TRUE(workUntil([&] { return frame->finished == 1; }));
     EXPECT_DOUBLE_EQ(panel()->getPosition(), 11.0);
     EXPECT_DOUBLE_EQ(list()->getMarkerTime(1), 11.0);

@@ -270,12 +270,30 @@ void CVideoEditorPanel::dropPendingPicture()
     m_pendingPicture.reset();
 }
 
+namespace {
+std::function<void()>& progressHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+void CVideoEditorPanel::setProgressHook(std::function<void()> hook)
+{
+    progressHook() = std::move(hook);
+}
+
 void CVideoEditorPanel::onCutDetectionProgress(CVideoCutDetector*, double, const wxImage& picture)
 {
     // A deep copy made here: nothing of the detector's picture crosses.
     auto copy = std::make_unique<wxImage>(picture.Copy());
-    wxCriticalSectionLocker lock(m_pictureLock);
-    m_pendingPicture = std::move(copy);
+    {
+        wxCriticalSectionLocker lock(m_pictureLock);
+        m_pendingPicture = std::move(copy);
+    }
+    if (progressHook()) {
+        progressHook()();
+    }
 }
 
 void CVideoEditorPanel::onTimer(wxTimerEvent&)

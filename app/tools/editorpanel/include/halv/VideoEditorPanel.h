@@ -27,6 +27,7 @@
 #include <wx/timer.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -161,6 +162,10 @@ public:
     // The frame of the current items at the position; a render that gives
     // nothing (or fails) leaves the view unchanged; no items clear it.
     virtual void renderCurrentFrame();
+
+    // Called on the cut finder thread after each progress picture is kept
+    // (null: none), so that a test can hold a search while it looks.
+    static void setProgressHook(std::function<void()> hook);
 
     // The search's progress, on the cut finder thread: the picture becomes
     // the pending one.
