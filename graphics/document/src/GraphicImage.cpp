@@ -43,6 +43,7 @@ orvo::P<CGraphicElement> CGraphicImage::create()
 void CGraphicImage::dropRenderings()
 {
     m_renderCache.clear();
+    m_unturnedRenderings.clear();
     dropAlphaMask();
 }
 
@@ -63,7 +64,11 @@ void CGraphicImage::fitToImage()
 void CGraphicImage::setRotation(double degrees)
 {
     CGraphicElement::setRotation(degrees);
-    dropRenderings();
+    // Renderings are unturned: a turn leaves them as they were, so they wait
+    // to be taken back instead of being made again (a rotate drag turns the
+    // element at every step).
+    m_unturnedRenderings.takeFrom(m_renderCache);
+    dropAlphaMask();
 }
 
 void CGraphicImage::setAttributeFlag(int index, bool value)
@@ -132,6 +137,9 @@ const wxBitmap& CGraphicImage::rendering(const CPaintContext& context, int width
                                          bool withMargins)
 {
     std::unique_ptr<wxBitmap>& slot = m_renderCache.slot(context.container, context.quality);
+    if (!slot) {
+        slot = m_unturnedRenderings.take(context.container, context.quality);
+    }
     if (slot && slot->GetWidth() == width && slot->GetHeight() == height) {
         return *slot;
     }

@@ -29,6 +29,28 @@ public:
     {
         return m_resources[Key(reinterpret_cast<std::uintptr_t>(container), flag)];
     }
+    // The key's resource, removed from the buffer; null when there is none.
+    std::unique_ptr<Resource> take(const void* container, Flag flag)
+    {
+        auto found = m_resources.find(Key(reinterpret_cast<std::uintptr_t>(container), flag));
+        if (found == m_resources.end()) {
+            return nullptr;
+        }
+        std::unique_ptr<Resource> resource = std::move(found->second);
+        m_resources.erase(found);
+        return resource;
+    }
+    // Moves every resource of the other buffer here (over this one's of the
+    // same key); the other is left empty.
+    void takeFrom(TResourceBuffer& other)
+    {
+        for (auto& [key, resource] : other.m_resources) {
+            if (resource) {
+                m_resources[key] = std::move(resource);
+            }
+        }
+        other.m_resources.clear();
+    }
     void clear() { m_resources.clear(); }
     std::size_t size() const { return m_resources.size(); }
 
@@ -91,6 +113,9 @@ private:
     std::unique_ptr<wxBitmap> m_bitmap;
     CPictureSource m_source;
     TResourceBuffer<wxBitmap, bool> m_renderCache;
+    // The renderings a turn took out of the cache, taken back by the next
+    // paint of their key (they do not depend on the rotation).
+    TResourceBuffer<wxBitmap, bool> m_unturnedRenderings;
     wxFileName m_fileName;
     CScaleMargins m_scaleMargins;
     bool m_noScale = false;

@@ -11,6 +11,8 @@
 
 #include <wx/filename.h>
 
+#include <cstring>
+
 using namespace graphics;
 using namespace elementtest;
 using rendertest::near;
@@ -123,6 +125,38 @@ TEST(ImageElement, RenderCacheIsPerContainerAndSize)
     // A change of look drops every rendering.
     picture->setAttributeFlag(CGraphicBase::kSwitchMirrorX, true);
     EXPECT_EQ(picture->getRenderCount(), 0u);
+}
+
+TEST(ImageElement, ATurnReusesTheRenderingAndPaintsWhatANewElementDoes)
+{
+    REQUIRE_DISPLAY();
+    // One element painted, turned and painted again, against a new element
+    // at each rotation; a change of colour after a turn is not hidden by the
+    // rendering kept from before it.
+    orvo::P<CGraphicDocument> turned = CGraphicDocument::create();
+    auto picture = image(CDoubleRect(20, 20, 90, 60), halvesPicture(300, 200, 150));
+    picture->setScaleMargins(CScaleMargins());
+    turned->addElement(orvo::P<CGraphicElement>(picture.get()));
+    paintOnWhite(130, 100, *turned, 0);
+    const auto same = [](const wxImage& a, const wxImage& b) {
+        return a.GetSize() == b.GetSize() &&
+               std::memcmp(a.GetData(), b.GetData(), std::size_t(a.GetWidth()) * a.GetHeight() * 3) == 0;
+    };
+    for (const double degrees : {30.0, 90.0, 0.0, 200.0}) {
+        picture->setRotation(degrees);
+        EXPECT_EQ(picture->getRenderCount(), 0u) << "the cache itself is emptied";
+        orvo::P<CGraphicDocument> single = CGraphicDocument::create();
+        auto fresh = image(CDoubleRect(20, 20, 90, 60), halvesPicture(300, 200, 150));
+        fresh->setRotation(degrees);
+        single->addElement(orvo::P<CGraphicElement>(fresh.get()));
+        EXPECT_TRUE(same(paintOnWhite(130, 100, *turned, 0), paintOnWhite(130, 100, *single, 0))) << degrees;
+    }
+    picture->setRotation(45);
+    picture->setColoured(false);
+    const wxImage grey = paintOnWhite(130, 100, *turned, 0);
+    const wxColour middle = pixel(grey, 50, 50);
+    EXPECT_EQ(middle.Red(), middle.Green());
+    EXPECT_EQ(middle.Green(), middle.Blue());
 }
 
 TEST(ImageElement, SmallPictureWithMarginsIsSimplyStretched)

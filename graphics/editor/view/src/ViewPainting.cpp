@@ -53,7 +53,11 @@ void CView::paint(wxDC& target)
         return;
     }
     const graphics::CDoubleRect area = getViewArea(true);
-    wxBitmap bitmap(width, height);
+    // Kept between paints: the background covers all of it each time.
+    if (!m_paintBuffer || m_paintBuffer->GetWidth() != width || m_paintBuffer->GetHeight() != height) {
+        m_paintBuffer = std::make_unique<wxBitmap>(width, height);
+    }
+    wxBitmap& bitmap = *m_paintBuffer;
     std::int32_t repaintInterval = 0;
     {
         graphics::CMemoryEffectDC dc(bitmap);
@@ -290,14 +294,17 @@ bool CView::drawRulers(graphics::CPaintContext& context)
     wxDC& dc = *context.dc;
     const wxRect r = getInnerRect();
     const int s = getRulerSize();
+    ++m_rulerDraws;
     // Whether every mark and label lies inside the two strips and their
-    // edge lines: only then are the strips the whole of the rulers.
+    // edge lines: only then are the strips the whole of the rulers. What
+    // falls outside the inner rectangle (the document's edges when zoomed
+    // in) lands under the border or off the window and leaves no trace.
     bool confined = true;
     const wxRect topStrip(r.x, r.y, r.width, s + 1);
     const wxRect leftStrip(r.x, r.y, s + 1, r.height);
     const auto keep = [&](int x, int y, int w, int h) {
-        const wxRect box(x, y, std::max(w, 1), std::max(h, 1));
-        if (!topStrip.Contains(box) && !leftStrip.Contains(box)) {
+        const wxRect box = wxRect(x, y, std::max(w, 1), std::max(h, 1)).Intersect(r);
+        if (!box.IsEmpty() && !topStrip.Contains(box) && !leftStrip.Contains(box)) {
             confined = false;
         }
     };

@@ -772,6 +772,52 @@ TEST(ViewRulers, KeptRulersPaintWhatAFreshPaintDoes)
               std::memcmp(us.GetData(), metric.GetData(), std::size_t(us.GetWidth()) * us.GetHeight() * 3));
 }
 
+TEST(ViewRulers, ZoomedInTheKeptRulersServeRepaints)
+{
+    // Zoomed in, the document's edges and the band lie beyond the window:
+    // the strips are still kept, and still paint what a fresh paint does.
+    ViewWindow kept;
+    ViewWindow fresh;
+    fresh.view->setRulerCacheEnabled(false);
+    orvo::P<CGraphicDocument> document = page(CDoubleRect(0, 0, 400, 300), *wxBLUE);
+    for (ViewWindow* w : {&kept, &fresh}) {
+        w->view->setShowRulers(true);
+        w->view->setDocument(document.get());
+        w->view->setRulerRange(CDoubleRect(-50, -40, 500, 380));
+        for (int i = 0; i < 4; ++i) {
+            w->view->zoomIn();
+        }
+        w->view->scrollIntoView(CDoubleRect(190, 140, 20, 20));
+    }
+    testsupport::letToolkitWork(2);
+    const auto same = [&](const char* name) {
+        const wxImage a = kept.painted();
+        const wxImage b = fresh.painted();
+        ASSERT_EQ(a.GetSize(), b.GetSize()) << name;
+        EXPECT_EQ(0, std::memcmp(a.GetData(), b.GetData(), std::size_t(a.GetWidth()) * a.GetHeight() * 3))
+            << name;
+    };
+    const CDoubleRect area = kept.view->getViewArea(true);
+    const CDoublePoint left = kept.view->documentToScreen(CDoublePoint(0, 0));
+    const CDoublePoint right = kept.view->documentToScreen(CDoublePoint(400, 300));
+    ASSERT_LT(left.x, area.x) << "the left edge off the window";
+    ASSERT_GT(right.x, area.x + area.width) << "the right edge off the window";
+    ASSERT_LT(left.y, area.y);
+    ASSERT_GT(right.y, area.y + area.height);
+    same("first paint");
+    const std::uint32_t draws = kept.view->getRulerDrawCount();
+    same("again");
+    same("and again");
+    EXPECT_EQ(kept.view->getRulerDrawCount(), draws) << "copied as kept";
+    kept.view->scrollIntoView(CDoubleRect(20, 20, 10, 10));
+    fresh.view->scrollIntoView(CDoubleRect(20, 20, 10, 10));
+    testsupport::letToolkitWork(2);
+    same("scrolled to the top left edge");
+    EXPECT_EQ(kept.view->getRulerDrawCount(), draws + 1) << "a scroll draws them anew";
+    same("there again");
+    EXPECT_EQ(kept.view->getRulerDrawCount(), draws + 1);
+}
+
 TEST(ViewStatusLine, MovesToTheTopWhileThePointerIsNearItsTopEdge)
 {
     ViewWindow w;

@@ -233,6 +233,8 @@ public:
     // zoom, scroll, document box, unit, number format, look); off paints
     // them afresh each time.
     void setRulerCacheEnabled(bool enabled);
+    // How often the rulers were drawn rather than copied as kept.
+    std::uint32_t getRulerDrawCount() const { return m_rulerDraws; }
     // The cached translucent status strip; null until painted.
     const wxBitmap* getStatusLineBitmap() const { return m_statusLineBitmap.get(); }
     // Text with the picture markup "img[" name "]" (the skin manager's art
@@ -443,6 +445,7 @@ private:
     std::int32_t m_unitMode = graphics::CPaintContext::kUnitModePixels;
     std::unique_ptr<wxBitmap> m_statusLineBitmap;
     std::unique_ptr<wxBitmap> m_checkerboard;
+    std::unique_ptr<wxBitmap> m_paintBuffer;
     wxString m_statusText;
     graphics::CDoublePoint m_scrollOrigin;
     graphics::CDoubleRect m_fixedViewArea;
@@ -466,6 +469,7 @@ private:
         bool operator==(const RulerKey&) const = default;
     };
     bool m_rulerCacheEnabled = true;
+    std::uint32_t m_rulerDraws = 0;
     RulerKey m_rulerKey;
     // The top strip with the corner and the left strip below it, each with
     // its edge line.
