@@ -91,6 +91,14 @@ CCoreWindow::CCoreWindow(IWindow* portableWindow, IWin32WindowSystem* windowSyst
     copyListeners(m_focusListeners, portableWindow->enumFocusListeners());
     copyListeners(m_fileDropListeners, portableWindow->enumFileDropListeners());
     setAcceptFiles(portableWindow->getAcceptFiles());
+    PFrail<IBase> dropTarget = portableWindow->getDropTarget();
+    if (auto* listener = dropTarget ? dynamicCast<IDropTargetListener>(dropTarget.get()) : nullptr) {
+        if (dropTarget.isStrong()) {
+            setDropTargetListener(listener);
+        } else {
+            setDropTarget(listener);
+        }
+    }
     P<IBase> menu = portableWindow->getMenu();
     if (!menu) {
         winapi::SetMenu(window, nullptr);
@@ -157,6 +165,7 @@ CCoreWindow::~CCoreWindow()
 {
     m_destroying = true;
     stopMouseTracking();
+    revokeDropTarget();
     if (m_window && !m_subclassed) {
         m_window = nullptr;
     }
@@ -390,6 +399,7 @@ bool CCoreWindow::onDestroy(winapi::LRESULT*)
     if (!m_destroying && m_portableWindow) {
         m_portableWindow->nativeWindowDestroyed();
     }
+    revokeDropTarget();
     if (m_menu) {
         winapi::SetMenu(window, nullptr);
     }
@@ -1422,6 +1432,42 @@ bool CCoreWindow::setAcceptFiles(bool accept)
     m_acceptsFiles = accept;
     winapi::DragAcceptFiles(m_window, accept ? winapi::TRUE : winapi::FALSE);
     return accept;
+}
+
+void CCoreWindow::setDropTarget(IDropTargetListener* listener)
+{
+    revokeDropTarget();
+    registerDropTarget(listener, false);
+}
+
+void CCoreWindow::setDropTargetListener(IDropTargetListener* listener)
+{
+    revokeDropTarget();
+    registerDropTarget(listener, true);
+}
+
+void CCoreWindow::registerDropTarget(IDropTargetListener* listener, bool owned)
+{
+    if (!listener || !m_window) {
+        return;
+    }
+    m_dropTarget = createObject<CDropTarget>(eventSource(), m_window, listener, owned);
+    if (winapi::FAILED(winapi::RegisterDragDrop(m_window, m_dropTarget.get()))) {
+        m_dropTarget->detach();
+        m_dropTarget = nullptr;
+    }
+}
+
+void CCoreWindow::revokeDropTarget()
+{
+    if (!m_dropTarget) {
+        return;
+    }
+    P<CDropTarget> target = std::move(m_dropTarget);
+    if (m_window) {
+        winapi::RevokeDragDrop(m_window);
+    }
+    target->detach();
 }
 
 bool CCoreWindow::onDropFiles(winapi::LRESULT* result, winapi::HDROP drop)
