@@ -215,6 +215,13 @@ public:
     {
         FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
         offersFiles = data->QueryGetData(&format) == S_OK;
+        // The contents are readable from the enter on.
+        STGMEDIUM medium{};
+        if (data->GetData(&format, &medium) == S_OK) {
+            readableAtEnter = true;
+            ReleaseStgMedium(&medium);
+        }
+        offered = *effect;
         ++enters;
         *effect &= offersFiles ? DROPEFFECT_COPY : DROPEFFECT_NONE;
         return S_OK;
@@ -240,6 +247,8 @@ public:
         return S_OK;
     }
     bool offersFiles = false;
+    bool readableAtEnter = false;
+    DWORD offered = 0;
     int enters = 0;
     bool done = false;
     std::u16string dropped;
@@ -334,6 +343,8 @@ TEST_F(DialogsX11, GtkDragOfAFileReachesTheRegisteredTarget)
     const std::u16string path = std::u16string(folder.begin(), folder.end()) + u"/a.txt";
     dragTo(test::clientPoint(owner, 300, 200), [&] { return target.done; });
     EXPECT_TRUE(target.offersFiles);
+    EXPECT_TRUE(target.readableAtEnter);
+    EXPECT_EQ(target.offered, DROPEFFECT_COPY); // the source offers copy only
     EXPECT_EQ(target.dropped, path);
 
     // A window accepting files without a target gets WM_DROPFILES.
