@@ -526,6 +526,13 @@ IBase* CCoreWindow::eventSource() const
     return m_portableWindow ? static_cast<IBase*>(m_portableWindow) : nullptr;
 }
 
+bool CCoreWindow::dragButtonHeld() const
+{
+    static const int keys[] = {winapi::VK_LBUTTON, winapi::VK_RBUTTON, winapi::VK_MBUTTON,
+                               winapi::VK_XBUTTON1, winapi::VK_XBUTTON2};
+    return m_dragButton < 0 || m_dragButton > 4 || winapi::GetKeyState(keys[m_dragButton]) < 0;
+}
+
 void CCoreWindow::notifyDragListeners(int phase, CPoint position, bool cancelled)
 {
     P<CMouseDragEvent> event =
@@ -659,6 +666,17 @@ bool CCoreWindow::onMouseMove(winapi::LRESULT*, winapi::WPARAM, std::int32_t x, 
         const bool pending = m_dragPending;
         m_dragLast = {x, y};
         notifyDragListeners(pending ? 0 : 1, {x, y}, false);
+        if (m_dragButton >= 0 && !dragButtonHeld()) {
+            // A listener's own loop (a drag and drop) took the release: the
+            // drag ends there, without the capture.
+            notifyDragListeners(2, m_dragLast, true);
+            m_dragButton = -1;
+            m_dragPending = false;
+            if (m_window && winapi::GetCapture() == m_window) {
+                winapi::ReleaseCapture();
+            }
+            return false;
+        }
         // Taken on the first move; a loss ends the drag (onCaptureChanged).
         if (pending && m_window) {
             winapi::SetCapture(m_window);

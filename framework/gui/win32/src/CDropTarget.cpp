@@ -103,17 +103,7 @@ winapi::HRESULT CDropTarget::DragEnter(winapi::IDataObject* data, winapi::DWORD 
 
 winapi::HRESULT CDropTarget::DragOver(winapi::DWORD keyState, winapi::POINTL point, winapi::DWORD* effect)
 {
-    if (!m_event) {
-        return winapi::E_UNEXPECTED;
-    }
-    P<CDropTarget> keep(this);
-    P<CDragDropTargetEvent> event = m_event;
-    event->moveTo(clientPoint(point));
-    negotiateFor(keyState, effect);
-    if (P<IDropTargetListener> listener{m_listener.get()}) {
-        listener->dragOver(event.get());
-    }
-    return winapi::S_OK;
+    return moveAndTell(keyState, point, effect, &IDropTargetListener::dragOver, false);
 }
 
 winapi::HRESULT CDropTarget::DragLeave()
@@ -135,6 +125,12 @@ winapi::HRESULT CDropTarget::DragLeave()
 winapi::HRESULT CDropTarget::Drop(winapi::IDataObject*, winapi::DWORD keyState, winapi::POINTL point,
                                   winapi::DWORD* effect)
 {
+    return moveAndTell(keyState, point, effect, &IDropTargetListener::dropped, true);
+}
+
+winapi::HRESULT CDropTarget::moveAndTell(winapi::DWORD keyState, winapi::POINTL point, winapi::DWORD* effect,
+                                         void (IDropTargetListener::*call)(IDragDropTargetEvent*), bool ends)
+{
     if (!m_event) {
         return winapi::E_UNEXPECTED;
     }
@@ -143,9 +139,9 @@ winapi::HRESULT CDropTarget::Drop(winapi::IDataObject*, winapi::DWORD keyState, 
     event->moveTo(clientPoint(point));
     negotiateFor(keyState, effect);
     if (P<IDropTargetListener> listener{m_listener.get()}) {
-        listener->dropped(event.get());
+        (listener.get()->*call)(event.get());
     }
-    if (m_event == event) {
+    if (ends && m_event == event) {
         m_event = nullptr;
     }
     return winapi::S_OK;

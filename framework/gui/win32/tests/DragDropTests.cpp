@@ -131,6 +131,7 @@ class CDragStarter : public CObject, public virtual gui::IMouseDragListener {
 public:
     std::function<P<gui::IDragDropOperation>()> make;
     P<gui::IDragDropOperation> operation;
+    std::vector<bool> ended;
 
     void dragStarted(gui::IMouseDragEvent*) override
     {
@@ -138,7 +139,7 @@ public:
         operation->start();
     }
     void dragMoved(gui::IMouseDragEvent*) override {}
-    void dragEnded(gui::IMouseDragEvent*, bool) override {}
+    void dragEnded(gui::IMouseDragEvent*, bool cancelled) override { ended.push_back(cancelled); }
 };
 
 class DragDrop : public ::testing::Test {
@@ -345,9 +346,10 @@ TEST_F(DragDrop, ADropReachesTheTargetWithTheLastEffect)
     EXPECT_TRUE(starter->operation->isStarted());
     EXPECT_TRUE(starter->operation->isFinished());
     EXPECT_EQ(starter->operation->getEffect(), gui::kDropEffectMove);
-    EXPECT_TRUE(
-        wa::test::findWindows(wa::test::WindowQuery{u"velmora.DragTracker", std::nullopt, std::nullopt, 0})
-            .empty());
+    // The release went to the drag's loop: the mouse drag ends without the
+    // capture, so the next click reaches the window under the pointer.
+    EXPECT_EQ(starter->ended, (std::vector<bool>{true}));
+    EXPECT_EQ(wa::GetCapture(), nullptr);
 }
 
 TEST_F(DragDrop, CtrlCopiesAndAnotherButtonDoesNotDrop)

@@ -369,6 +369,8 @@ private:
     void startCaptionMove();
     bool focusNeighbour(bool forward);
     void notifyDragListeners(int phase, CPoint position, bool cancelled);
+    // Whether the drag's button is still down (out-of-range buttons count as down).
+    bool dragButtonHeld() const;
     // Null: none. A failing RegisterDragDrop leaves the window without one.
     void registerDropTarget(IDropTargetListener* listener, bool owned);
     void revokeDropTarget();

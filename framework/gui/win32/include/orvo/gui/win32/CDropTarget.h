@@ -45,6 +45,10 @@ private:
     CPoint clientPoint(winapi::POINTL point) const;
     // Negotiates for the current event, stores the effect there and in *effect.
     void negotiateFor(winapi::DWORD keyState, winapi::DWORD* effect);
+    // DragOver and Drop: the event moved, the effect negotiated, the listener
+    // told; `ends` releases the event.
+    winapi::HRESULT moveAndTell(winapi::DWORD keyState, winapi::POINTL point, winapi::DWORD* effect,
+                                void (IDropTargetListener::*call)(IDragDropTargetEvent*), bool ends);
 
     IBase* m_source;
     winapi::HWND m_window;
