@@ -29,10 +29,13 @@ void CDragDropOperation::start()
     winapi::DWORD effect = 0;
     winapi::HRESULT result = winapi::E_FAIL;
     try {
-        P<orvo::win32::CMultiFormatDataToDataObject> dataObject =
-            createObject<orvo::win32::CMultiFormatDataToDataObject>(m_data.get());
-        result = winapi::DoDragDrop(dataObject.get(), this, static_cast<winapi::DWORD>(m_allowedEffects & 7),
-                                    &effect);
+        // Without data there is nothing to drag: the drag ends at once.
+        if (m_data) {
+            P<orvo::win32::CMultiFormatDataToDataObject> dataObject =
+                createObject<orvo::win32::CMultiFormatDataToDataObject>(m_data.get());
+            result = winapi::DoDragDrop(dataObject.get(), this,
+                                        static_cast<winapi::DWORD>(m_allowedEffects & 7), &effect);
+        }
     } catch (...) {
         // A listener or target threw inside the loop: the drag is over.
         CMutexLock lock(getGlobalLock());

@@ -408,6 +408,16 @@ TEST_F(DragDrop, ASecondStartIsRefusedAndChangesNothing)
     EXPECT_EQ(operation->getAttachment().get(), static_cast<IBase*>(attachment.get()));
 }
 
+TEST_F(DragDrop, AnOperationWithoutDataEndsAtOnce)
+{
+    P<gui::IDragDropOperation> operation = system->createDragDropOperation(nullptr, 0, 7);
+    operation->addListener(sourceLog.get());
+    operation->start();
+    EXPECT_TRUE(operation->isFinished());
+    EXPECT_EQ(sourceLog->finished, (std::vector<std::int32_t>{gui::kDropEffectNone}));
+    operation->removeListener(sourceLog.get());
+}
+
 TEST_F(DragDrop, ThePortableWindowsDropTargetIsRegisteredOnce)
 {
     wa::test::CallLog log({"RegisterDragDrop", "RevokeDragDrop"});
