@@ -20,6 +20,6 @@ target_include_directories(winapi_dialogs_tests PRIVATE src)
 velmora_add_test(winapi_dialogs_x11_tests THREADS
   SOURCES tests/DialogsX11Tests.cpp
   LIBS velmora_winapi_comdlg32 velmora_winapi_dragdrop velmora_winapi_x11 velmora_xtest_input
-       PkgConfig::X11_TESTS PkgConfig::GTK
+       velmora_gtk_drag_source PkgConfig::X11_TESTS PkgConfig::GTK
   GUI)
 target_include_directories(winapi_dialogs_x11_tests PRIVATE src)

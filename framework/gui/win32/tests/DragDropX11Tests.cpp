@@ -2,6 +2,7 @@
 #include "orvo/Array.h"
 #include "orvo/gui/CDragDropTargetEvent.h"
 #include "orvo/gui/win32/CWindowSystem.h"
+#include "testsupport/GtkDragSource.h"
 #include "testsupport/XTestInput.h"
 #include "winapi/test/Harness.h"
 #include "winapi/user32.h"
@@ -52,12 +53,6 @@ public:
     }
 };
 
-void gtkDataGet(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer uri)
-{
-    gchar* uris[] = {static_cast<gchar*>(uri), nullptr};
-    gtk_selection_data_set_uris(data, uris);
-}
-
 // Runs GTK's loop and ours until the condition holds; false after 10 s.
 bool spin(const std::function<bool()>& done)
 {
@@ -93,51 +88,10 @@ TEST(DragDropX11, AFileDraggedFromAnotherProgramReachesTheDropListener)
     frame->link();
     wa::ShowWindow(frame->handle(), wa::SW_SHOW);
 
-    std::string uri = "file:///tmp/show/a.txt";
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_move(GTK_WINDOW(window), 700, 100);
-    gtk_window_set_default_size(GTK_WINDOW(window), 200, 200);
-    GtkWidget* box = gtk_event_box_new();
-    gtk_container_add(GTK_CONTAINER(box), gtk_label_new("a.txt"));
-    gtk_container_add(GTK_CONTAINER(window), box);
-    GtkTargetEntry entry{const_cast<gchar*>("text/uri-list"), 0, 0};
-    gtk_drag_source_set(box, GDK_BUTTON1_MASK, &entry, 1, GDK_ACTION_COPY);
-    g_signal_connect(box, "drag-data-get", G_CALLBACK(gtkDataGet), uri.data());
-    GdkDragContext* drag = nullptr;
-    g_signal_connect(box, "drag-begin", G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, gpointer slot) {
-                         *static_cast<GdkDragContext**>(slot) = context;
-                     }),
-                     &drag);
-    g_signal_connect(box, "drag-end", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer slot) {
-                         *static_cast<GdkDragContext**>(slot) = nullptr;
-                     }),
-                     &drag);
-    gtk_widget_show_all(window);
-    ASSERT_TRUE(spin([&] {
-        GdkWindow* g = gtk_widget_get_window(box);
-        return g && gdk_window_is_viewable(g);
-    }));
-    int x = 0;
-    int y = 0;
-    gdk_window_get_origin(gtk_widget_get_window(box), &x, &y);
-    x += 50;
-    y += 50;
-
-    testsupport::pointerTo(x, y);
-    testsupport::buttonDown(1);
-    for (int step = 1; step <= 6 && !drag; ++step) {
-        testsupport::pointerTo(x - 10 * step, y);
-        spin([&] { return drag != nullptr; });
-    }
-    ASSERT_NE(drag, nullptr);
+    testsupport::GtkDragSource source("file:///tmp/show/a.txt", 700, 100);
+    ASSERT_TRUE(source.show(spin));
     const wa::POINT over = wa::test::clientPoint(frame->handle(), 150, 100);
-    for (int step = 0; step < 3; ++step) {
-        testsupport::pointerTo(over.x + step * 5, over.y);
-        spin([&] { return drag && gdk_drag_context_get_selected_action(drag) != 0; });
-    }
-    testsupport::buttonUp(1);
-    EXPECT_TRUE(spin([&] { return log->effect >= 0; }));
-    spin([&] { return drag == nullptr; });
+    EXPECT_TRUE(source.dragTo(over.x, over.y, spin, [&] { return log->effect >= 0; }));
 
     ASSERT_FALSE(log->calls.empty());
     EXPECT_EQ(log->calls.front(), "entered");
@@ -146,8 +100,6 @@ TEST(DragDropX11, AFileDraggedFromAnotherProgramReachesTheDropListener)
     EXPECT_EQ(log->contentType, IMultiFormatData::kContentTypeMultipleURIs);
     EXPECT_NE(log->text.find("a.txt"), std::string::npos) << log->text;
 
-    gtk_widget_destroy(window);
-    spin([] { return true; });
     frame = nullptr;
     wa::test::pump();
     wa::x11::uninstall();
