@@ -691,11 +691,17 @@ void CWindow::valuesCleared(IObservableValueList* list)
 void CWindow::setDropTarget(IBase* target)
 {
     m_dropTarget = PFrail<IBase>(target, false);
+    if (m_coreWindow) {
+        m_coreWindow->setDropTarget(target ? dynamicCast<IDropTargetListener>(target) : nullptr);
+    }
 }
 
 void CWindow::setDropTargetListener(IBase* listener)
 {
     m_dropTarget = PFrail<IBase>(listener, true);
+    if (m_coreWindow) {
+        m_coreWindow->setDropTargetListener(listener ? dynamicCast<IDropTargetListener>(listener) : nullptr);
+    }
 }
 
 void CWindow::setToolTip(const String& text)

@@ -18,7 +18,7 @@ target_include_directories(winapi_dialogs_tests PRIVATE src)
 # The dialogs in real windows, answered through XTest, with screenshots; a
 # file dragged from a GTK window onto a registered target.
 velmora_add_test(winapi_dialogs_x11_tests THREADS
-  SOURCES tests/DialogsX11Tests.cpp
+  SOURCES tests/DialogsX11Tests.cpp ${VELMORA_GTK_DRAG_SOURCE}
   LIBS velmora_winapi_comdlg32 velmora_winapi_dragdrop velmora_winapi_x11 velmora_xtest_input
        PkgConfig::X11_TESTS PkgConfig::GTK
   GUI)

@@ -6,6 +6,8 @@
 #include "winapi/ole32/dragdrop.h"
 #include "winapi/shell32.h"
 
+#include "testsupport/GtkDragSource.h"
+
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -215,6 +217,13 @@ public:
     {
         FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
         offersFiles = data->QueryGetData(&format) == S_OK;
+        // The contents are readable from the enter on.
+        STGMEDIUM medium{};
+        if (data->GetData(&format, &medium) == S_OK) {
+            readableAtEnter = true;
+            ReleaseStgMedium(&medium);
+        }
+        offered = *effect;
         ++enters;
         *effect &= offersFiles ? DROPEFFECT_COPY : DROPEFFECT_NONE;
         return S_OK;
@@ -240,16 +249,12 @@ public:
         return S_OK;
     }
     bool offersFiles = false;
+    bool readableAtEnter = false;
+    DWORD offered = 0;
     int enters = 0;
     bool done = false;
     std::u16string dropped;
 };
-
-void gtkDataGet(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer uri)
-{
-    gchar* uris[] = {static_cast<gchar*>(uri), nullptr};
-    gtk_selection_data_set_uris(data, uris);
-}
 
 } // namespace
 
@@ -259,35 +264,7 @@ TEST_F(DialogsX11, GtkDragOfAFileReachesTheRegisteredTarget)
     PathTarget target;
     ASSERT_EQ(RegisterDragDrop(owner, &target), S_OK);
     settle();
-    std::string uri = "file://" + folder + "/a.txt";
-
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_move(GTK_WINDOW(window), 900, 100);
-    gtk_window_set_default_size(GTK_WINDOW(window), 200, 200);
-    GtkWidget* box = gtk_event_box_new();
-    gtk_container_add(GTK_CONTAINER(box), gtk_label_new("a.txt"));
-    gtk_container_add(GTK_CONTAINER(window), box);
-    GtkTargetEntry entry{const_cast<gchar*>("text/uri-list"), 0, 0};
-    gtk_drag_source_set(box, GDK_BUTTON1_MASK, &entry, 1, GDK_ACTION_COPY);
-    g_signal_connect(box, "drag-data-get", G_CALLBACK(gtkDataGet), uri.data());
-    gtk_widget_show_all(window);
-
-    bool pressed = false;
-    GdkDragContext* drag = nullptr;
-    g_signal_connect(box, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer flag) {
-                         *static_cast<bool*>(flag) = true;
-                         return FALSE;
-                     }),
-                     &pressed);
-    g_signal_connect(box, "drag-begin", G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, gpointer slot) {
-                         *static_cast<GdkDragContext**>(slot) = context;
-                     }),
-                     &drag);
-    g_signal_connect(box, "drag-end", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer slot) {
-                         *static_cast<GdkDragContext**>(slot) = nullptr;
-                     }),
-                     &drag);
-    gtk_widget_show_all(window);
+    testsupport::GtkDragSource source("file://" + folder + "/a.txt", 900, 100);
 
     // Both loops run until the condition holds; false after 10 s.
     auto spin = [&](const std::function<bool()>& done) {
@@ -302,38 +279,15 @@ TEST_F(DialogsX11, GtkDragOfAFileReachesTheRegisteredTarget)
         }
         return false;
     };
-    ASSERT_TRUE(spin([&] {
-        GdkWindow* g = gtk_widget_get_window(box);
-        return g && gdk_window_is_viewable(g);
-    }));
-    int x = 0;
-    int y = 0;
-    gdk_window_get_origin(gtk_widget_get_window(box), &x, &y);
-    x += 50;
-    y += 50;
-    // A press on the GTK window, moves until its drag starts, moves over
-    // `over` until our side accepts, the release there.
+    ASSERT_TRUE(source.show(spin));
     auto dragTo = [&](POINT over, const std::function<bool()>& delivered) {
-        pressed = false;
-        testsupport::pointerTo(x, y);
-        testsupport::buttonDown(1);
-        EXPECT_TRUE(spin([&] { return pressed; }));
-        for (int step = 1; step <= 4 && !drag; ++step) {
-            testsupport::pointerTo(x - 10 * step, y);
-            spin([&] { return drag != nullptr; });
-        }
-        ASSERT_NE(drag, nullptr);
-        for (int step = 0; step < 3; ++step) {
-            testsupport::pointerTo(over.x + step * 5, over.y);
-            spin([&] { return drag && gdk_drag_context_get_selected_action(drag) != 0; });
-        }
-        testsupport::buttonUp(1);
-        EXPECT_TRUE(spin(delivered));
-        spin([&] { return drag == nullptr; });
+        EXPECT_TRUE(source.dragTo(over.x, over.y, spin, delivered));
     };
     const std::u16string path = std::u16string(folder.begin(), folder.end()) + u"/a.txt";
     dragTo(test::clientPoint(owner, 300, 200), [&] { return target.done; });
     EXPECT_TRUE(target.offersFiles);
+    EXPECT_TRUE(target.readableAtEnter);
+    EXPECT_EQ(target.offered, DROPEFFECT_COPY); // the source offers copy only
     EXPECT_EQ(target.dropped, path);
 
     // A window accepting files without a target gets WM_DROPFILES.
@@ -353,7 +307,5 @@ TEST_F(DialogsX11, GtkDragOfAFileReachesTheRegisteredTarget)
     settle();
     dragTo(test::clientPoint(files, 150, 100), [&] { return !dropped.empty(); });
     EXPECT_EQ(dropped, path);
-    gtk_widget_destroy(window);
-    spin([] { return true; });
     RevokeDragDrop(owner);
 }

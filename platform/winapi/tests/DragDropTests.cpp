@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -317,6 +318,21 @@ TEST_F(DragDropTest, RegistrationsAreCountedAndChecked)
     EXPECT_EQ(DoDragDrop(&data, &dropSource, DROPEFFECT_COPY, nullptr), E_INVALIDARG);
     test::failCall("RegisterDragDrop", ERROR_OUTOFMEMORY);
     EXPECT_EQ(RegisterDragDrop(target, &dropTarget), HRESULT_FROM_WIN32(ERROR_OUTOFMEMORY));
+}
+
+TEST_F(DragDropTest, TheCallLogNamesTheWindowsOfRegistrations)
+{
+    test::CallLog log({"RegisterDragDrop", "RevokeDragDrop"});
+    const auto handle = static_cast<long long>(reinterpret_cast<std::uintptr_t>(target));
+    ASSERT_EQ(RegisterDragDrop(target, &dropTarget), S_OK);
+    EXPECT_EQ(RevokeDragDrop(target), S_OK);
+    EXPECT_EQ(RevokeDragDrop(target), DRAGDROP_E_NOTREGISTERED);
+    std::vector<std::string> calls;
+    for (const auto& call : log.take()) {
+        EXPECT_EQ(call.argument, handle);
+        calls.push_back(call.function);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"RegisterDragDrop", "RevokeDragDrop", "RevokeDragDrop"}));
 }
 
 TEST_F(DragDropTest, FilesWindowWithoutTargetGetsDropFiles)

@@ -91,6 +91,14 @@ CCoreWindow::CCoreWindow(IWindow* portableWindow, IWin32WindowSystem* windowSyst
     copyListeners(m_focusListeners, portableWindow->enumFocusListeners());
     copyListeners(m_fileDropListeners, portableWindow->enumFileDropListeners());
     setAcceptFiles(portableWindow->getAcceptFiles());
+    PFrail<IBase> dropTarget = portableWindow->getDropTarget();
+    if (auto* listener = dropTarget ? dynamicCast<IDropTargetListener>(dropTarget.get()) : nullptr) {
+        if (dropTarget.isStrong()) {
+            setDropTargetListener(listener);
+        } else {
+            setDropTarget(listener);
+        }
+    }
     P<IBase> menu = portableWindow->getMenu();
     if (!menu) {
         winapi::SetMenu(window, nullptr);
@@ -157,6 +165,7 @@ CCoreWindow::~CCoreWindow()
 {
     m_destroying = true;
     stopMouseTracking();
+    revokeDropTarget();
     if (m_window && !m_subclassed) {
         m_window = nullptr;
     }
@@ -390,6 +399,7 @@ bool CCoreWindow::onDestroy(winapi::LRESULT*)
     if (!m_destroying && m_portableWindow) {
         m_portableWindow->nativeWindowDestroyed();
     }
+    revokeDropTarget();
     if (m_menu) {
         winapi::SetMenu(window, nullptr);
     }
@@ -514,6 +524,13 @@ void CCoreWindow::dropBackgroundBrush()
 IBase* CCoreWindow::eventSource() const
 {
     return m_portableWindow ? static_cast<IBase*>(m_portableWindow) : nullptr;
+}
+
+bool CCoreWindow::dragButtonHeld() const
+{
+    static const int keys[] = {winapi::VK_LBUTTON, winapi::VK_RBUTTON, winapi::VK_MBUTTON,
+                               winapi::VK_XBUTTON1, winapi::VK_XBUTTON2};
+    return m_dragButton < 0 || m_dragButton > 4 || winapi::GetKeyState(keys[m_dragButton]) < 0;
 }
 
 void CCoreWindow::notifyDragListeners(int phase, CPoint position, bool cancelled)
@@ -649,6 +666,17 @@ bool CCoreWindow::onMouseMove(winapi::LRESULT*, winapi::WPARAM, std::int32_t x, 
         const bool pending = m_dragPending;
         m_dragLast = {x, y};
         notifyDragListeners(pending ? 0 : 1, {x, y}, false);
+        if (m_dragButton >= 0 && !dragButtonHeld()) {
+            // A listener's own loop (a drag and drop) took the release: the
+            // drag ends there, without the capture.
+            notifyDragListeners(2, m_dragLast, true);
+            m_dragButton = -1;
+            m_dragPending = false;
+            if (m_window && winapi::GetCapture() == m_window) {
+                winapi::ReleaseCapture();
+            }
+            return false;
+        }
         // Taken on the first move; a loss ends the drag (onCaptureChanged).
         if (pending && m_window) {
             winapi::SetCapture(m_window);
@@ -1422,6 +1450,42 @@ bool CCoreWindow::setAcceptFiles(bool accept)
     m_acceptsFiles = accept;
     winapi::DragAcceptFiles(m_window, accept ? winapi::TRUE : winapi::FALSE);
     return accept;
+}
+
+void CCoreWindow::setDropTarget(IDropTargetListener* listener)
+{
+    revokeDropTarget();
+    registerDropTarget(listener, false);
+}
+
+void CCoreWindow::setDropTargetListener(IDropTargetListener* listener)
+{
+    revokeDropTarget();
+    registerDropTarget(listener, true);
+}
+
+void CCoreWindow::registerDropTarget(IDropTargetListener* listener, bool owned)
+{
+    if (!listener || !m_window) {
+        return;
+    }
+    m_dropTarget = createObject<CDropTarget>(eventSource(), m_window, listener, owned);
+    if (winapi::FAILED(winapi::RegisterDragDrop(m_window, m_dropTarget.get()))) {
+        m_dropTarget->detach();
+        m_dropTarget = nullptr;
+    }
+}
+
+void CCoreWindow::revokeDropTarget()
+{
+    if (!m_dropTarget) {
+        return;
+    }
+    P<CDropTarget> target = std::move(m_dropTarget);
+    if (m_window) {
+        winapi::RevokeDragDrop(m_window);
+    }
+    target->detach();
 }
 
 bool CCoreWindow::onDropFiles(winapi::LRESULT* result, winapi::HDROP drop)

@@ -11,6 +11,7 @@
 #include "orvo/gui/win32/CCoreImageDisplay.h"
 #include "orvo/gui/win32/CCoreModalFrameWindow.h"
 #include "orvo/gui/win32/CDIBDraw.h"
+#include "orvo/gui/win32/CDragDropOperation.h"
 #include "orvo/gui/win32/CFont.h"
 #include "orvo/gui/win32/CMouseCursor.h"
 #include "orvo/gui/win32/ScrollPanelFactories.h"
@@ -175,9 +176,10 @@ P<IFont> CWindowSystem::getDefaultFont()
     return m_defaultFont;
 }
 
-P<IDragDropOperation> CWindowSystem::createDragDropOperation(IMultiFormatData*, std::int32_t, std::int32_t)
+P<IDragDropOperation> CWindowSystem::createDragDropOperation(IMultiFormatData* data, std::int32_t button,
+                                                             std::int32_t allowedEffects)
 {
-    throw CError("Not implemented");
+    return createObject<CDragDropOperation>(data, button, allowedEffects);
 }
 
 P<IImageDraw> CWindowSystem::createImageDraw(CSize size)

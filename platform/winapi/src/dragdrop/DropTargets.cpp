@@ -5,6 +5,7 @@
 #include "base/FailureSwitches.h"
 #include "user32/WindowManager.h"
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -132,6 +133,7 @@ using namespace detail;
 
 HRESULT RegisterDragDrop(HWND window, IDropTarget* target)
 {
+    noteCall("RegisterDragDrop", static_cast<long long>(reinterpret_cast<std::uintptr_t>(window)));
     if (!target)
         return E_INVALIDARG;
     if (!IsWindow(window))
@@ -160,6 +162,7 @@ HRESULT RegisterDragDrop(HWND window, IDropTarget* target)
 
 HRESULT RevokeDragDrop(HWND window)
 {
+    noteCall("RevokeDragDrop", static_cast<long long>(reinterpret_cast<std::uintptr_t>(window)));
     int observer = 0;
     {
         std::lock_guard lock(registryMutex());

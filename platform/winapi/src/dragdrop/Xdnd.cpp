@@ -270,6 +270,11 @@ struct Incoming {
     bool entered = false;
     DWORD effect = DROPEFFECT_NONE;
     std::vector<Atom> toFetch;
+    // The offered types are read at the first position, before the target
+    // hears of the drag, so that it sees the data from its DragEnter on.
+    bool fetching = false;
+    bool fetched = false;
+    bool dropPending = false;
 };
 
 Incoming g_in;
@@ -334,18 +339,46 @@ void reset()
 
 constexpr DWORD kAllEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
 
-void position()
+// What the source allows: the action it asks for.
+DWORD offeredEffect(const XdndAtoms& a)
+{
+    return g_in.action ? effectOf(a, g_in.action) : kAllEffects;
+}
+
+void fetchNext(Backend& b);
+
+// Starts reading the offered types; false when they are read already.
+bool fetchFirst(Backend& b)
+{
+    if (g_in.fetched)
+        return false;
+    if (!g_in.fetching) {
+        g_in.fetching = true;
+        g_in.toFetch.clear();
+        if (g_in.files)
+            g_in.toFetch.push_back(atomsOf(b.display).uriList);
+        if (g_in.textType)
+            g_in.toFetch.push_back(g_in.textType);
+        fetchNext(b);
+    }
+    return true;
+}
+
+// The target calls for the current point; `answer`: the status to the source.
+void position(bool answer = true)
 {
     auto b = winapi::x11::detail::current();
     if (!b || !g_in.source)
         return;
     const XdndAtoms& a = atomsOf(b->display);
+    if (fetchFirst(*b))
+        return; // answered when the data is in
     const POINTL point{g_in.point.x, g_in.point.y};
     DropSite site = dropSiteAt(g_in.point, g_in.top);
     if (!(site == g_in.site)) {
         leaveTarget();
         g_in.site = std::move(site);
-        DWORD effect = kAllEffects;
+        DWORD effect = offeredEffect(a);
         if (g_in.site.target) {
             g_in.entered = true;
             if (FAILED(g_in.site.target->DragEnter(g_in.data, MK_LBUTTON, point, &effect)))
@@ -355,13 +388,14 @@ void position()
         }
         g_in.effect = effect & kAllEffects;
     } else if (g_in.site.target) {
-        DWORD effect = kAllEffects;
+        DWORD effect = offeredEffect(a);
         if (FAILED(g_in.site.target->DragOver(MK_LBUTTON, point, &effect)))
             effect = DROPEFFECT_NONE;
         g_in.effect = effect & kAllEffects;
     }
     const Atom action = actionOf(a, g_in.effect);
-    sendToSource(*b, a.status, (action ? 1 : 0) | 2, 0, 0, static_cast<long>(action));
+    if (answer)
+        sendToSource(*b, a.status, (action ? 1 : 0) | 2, 0, 0, static_cast<long>(action));
 }
 
 void finishDrop()
@@ -374,7 +408,7 @@ void finishDrop()
     const POINTL point{g_in.point.x, g_in.point.y};
     if (g_in.site.target && g_in.entered) {
         g_in.entered = false;
-        DWORD effect = kAllEffects;
+        DWORD effect = offeredEffect(a);
         if (SUCCEEDED(g_in.site.target->Drop(g_in.data, MK_LBUTTON, point, &effect)))
             done = effect & kAllEffects;
     } else if (g_in.site.filesOnly && g_in.data->fetchedFiles) {
@@ -407,17 +441,27 @@ void drop()
     if (!b || !g_in.source)
         return;
     const XdndAtoms& a = atomsOf(b->display);
+    if (fetchFirst(*b)) {
+        g_in.dropPending = true; // dropped before the data was in
+        return;
+    }
     if (g_in.effect == DROPEFFECT_NONE) {
         sendToSource(*b, a.finished, 0, 0, 0, 0);
         reset();
         return;
     }
-    g_in.toFetch.clear();
-    if (g_in.files)
-        g_in.toFetch.push_back(a.uriList);
-    if (g_in.textType)
-        g_in.toFetch.push_back(g_in.textType);
-    fetchNext(*b);
+    finishDrop();
+}
+
+void dataReady()
+{
+    if (!g_in.source || !g_in.fetching)
+        return; // left meanwhile
+    g_in.fetching = false;
+    g_in.fetched = true;
+    position(!g_in.dropPending);
+    if (g_in.dropPending)
+        drop();
 }
 
 // The fetched property: at most kDataLimit bytes, never INCR transfers.
@@ -527,7 +571,7 @@ LRESULT receiverProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         drop();
         break;
     case kDataReady:
-        finishDrop();
+        dataReady();
         break;
     default:
         break;

@@ -4,6 +4,7 @@
 // forwards every setter here; getters answer from the portable window.
 
 #include "orvo/String.h"
+#include "orvo/gui/DragDrop.h"
 #include "orvo/gui/Events.h"
 #include "orvo/gui/Geometry.h"
 #include "orvo/gui/Listeners.h"
@@ -109,6 +110,10 @@ public:
     // Dropped files reach the file-drop listeners only while accepted; the
     // result is what the window now accepts.
     virtual bool setAcceptFiles(bool accept) = 0;
+    // The window's drop target: a present one is revoked first; null leaves
+    // none. setDropTarget does not keep the listener alive, the other does.
+    virtual void setDropTarget(IDropTargetListener* listener) = 0;
+    virtual void setDropTargetListener(IDropTargetListener* listener) = 0;
     // Line breaks show as lines; an empty text removes the tip.
     virtual void setToolTip(const String& text) = 0;
     virtual void addKeyTrigger(IKeyTrigger* trigger) = 0;

@@ -21,6 +21,14 @@ constexpr std::int32_t kDropEffectCopy = 1;
 constexpr std::int32_t kDropEffectMove = 2;
 constexpr std::int32_t kDropEffectLink = 4;
 
+// 1, 2 and 4 stay; every other value becomes none.
+constexpr std::int32_t normalizeDropEffect(std::int32_t effect)
+{
+    return (effect == kDropEffectCopy || effect == kDropEffectMove || effect == kDropEffectLink)
+               ? effect
+               : kDropEffectNone;
+}
+
 class IDragDropOperation;
 
 class IDragDropListener : public virtual IBase {

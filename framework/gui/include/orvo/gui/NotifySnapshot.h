@@ -6,30 +6,63 @@
 // it was freed.
 
 #include "orvo/ListenerList.h"
+#include "orvo/Mutex.h"
 
+#include <utility>
 #include <vector>
 
 namespace orvo::gui {
 
-template <class I, class Call> void notifySnapshot(const TFrailArray<I>& list, Call&& call)
+// As notifySnapshot, for a list guarded by `lock` (null: none): the list is
+// read under the lock, and no listener is called while it is held.
+template <class I, class Call>
+void notifySnapshotLocked(const TFrailArray<I>& list, IMutex* lock, Call&& call)
 {
+    struct Hold {
+        IMutex* mutex;
+        explicit Hold(IMutex* m) : mutex(m)
+        {
+            if (mutex) {
+                mutex->lock();
+            }
+        }
+        ~Hold()
+        {
+            if (mutex) {
+                mutex->unlock();
+            }
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+    };
     std::vector<P<I>> snapshot;
-    snapshot.reserve(static_cast<std::size_t>(list.getCount()));
-    for (std::int32_t i = 0; i < list.getCount(); ++i) {
-        snapshot.push_back(P<I>(list.get(i).get()));
+    {
+        Hold hold(lock);
+        snapshot.reserve(static_cast<std::size_t>(list.getCount()));
+        for (std::int32_t i = 0; i < list.getCount(); ++i) {
+            snapshot.push_back(P<I>(list.get(i).get()));
+        }
     }
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
         if (!*it) {
             continue;
         }
         bool present = false;
-        for (std::int32_t i = 0; i < list.getCount() && !present; ++i) {
-            present = list.get(i).get() == it->get();
+        {
+            Hold hold(lock);
+            for (std::int32_t i = 0; i < list.getCount() && !present; ++i) {
+                present = list.get(i).get() == it->get();
+            }
         }
         if (present) {
             call(it->get());
         }
     }
+}
+
+template <class I, class Call> void notifySnapshot(const TFrailArray<I>& list, Call&& call)
+{
+    notifySnapshotLocked(list, nullptr, std::forward<Call>(call));
 }
 
 } // namespace orvo::gui

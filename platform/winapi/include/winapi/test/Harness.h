@@ -176,7 +176,8 @@ void failCall(const char* function, std::u16string_view detail, DWORD error);
 // argument that tells them apart: SetDIBitsToDevice its `lines`,
 // ExtCreateRegion its rectangle count, CombineRgn its mode, BitBlt and
 // AlphaBlend their width; of USER32, SetScrollInfo its bar and ShowScrollBar
-// bar * 2 + show. One log at a time.
+// bar * 2 + show; RegisterDragDrop and RevokeDragDrop their window handle.
+// One log at a time.
 class CallLog {
 public:
     struct Call {

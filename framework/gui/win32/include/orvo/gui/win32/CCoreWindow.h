@@ -12,6 +12,7 @@
 #include "orvo/KeyTriggerManager.h"
 #include "orvo/ListenerList.h"
 #include "orvo/gui/Window.h"
+#include "orvo/gui/win32/CDropTarget.h"
 #include "orvo/gui/win32/IWin32CoreWindow.h"
 #include "orvo/gui/win32/IWin32WindowSystem.h"
 #include "winapi/comctl32.h"
@@ -109,6 +110,8 @@ public:
     void onPropertiesCleared() override {}
     P<IBase> queryAttachedObject(const std::type_info&) override { return nullptr; }
     bool setAcceptFiles(bool accept) override;
+    void setDropTarget(IDropTargetListener* listener) override;
+    void setDropTargetListener(IDropTargetListener* listener) override;
     void setToolTip(const String& text) override;
     void addKeyTrigger(IKeyTrigger* trigger) override;
     void removeKeyTrigger(IKeyTrigger* trigger) override;
@@ -366,6 +369,11 @@ private:
     void startCaptionMove();
     bool focusNeighbour(bool forward);
     void notifyDragListeners(int phase, CPoint position, bool cancelled);
+    // Whether the drag's button is still down (out-of-range buttons count as down).
+    bool dragButtonHeld() const;
+    // Null: none. A failing RegisterDragDrop leaves the window without one.
+    void registerDropTarget(IDropTargetListener* listener, bool owned);
+    void revokeDropTarget();
 
     winapi::HWND m_window;
     P<IBase> m_owner;
@@ -421,6 +429,7 @@ private:
     bool m_placementPending = false;
     P<CKeyTriggerManager> m_keyTriggers;
     bool m_subclassed = true;
+    P<CDropTarget> m_dropTarget;
 };
 
 } // namespace orvo::gui::win32
