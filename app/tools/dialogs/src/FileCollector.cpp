@@ -43,21 +43,27 @@ int depthBelow(const wxString& root, const wxString& path)
     return rest.StartsWith(wxFILE_SEP_PATH) ? depth : depth + 1;
 }
 
+// Each name is decoded and split once; the sort then compares the prepared
+// keys, in the comparer's order.
 void sortNaturally(wxArrayString& files)
 {
     const orvo::P<orvo::CNumericBasedStringComparer> comparer =
         orvo::createObject<orvo::CNumericBasedStringComparer>(true);
-    std::vector<std::pair<orvo::String, wxString>> sorted;
-    sorted.reserve(files.size());
+    std::vector<orvo::CNumericBasedStringComparer::CSortKey> keys;
+    keys.reserve(files.size());
     for (const wxString& file : files)
-        sorted.emplace_back(wxutil::fromWxString(file), file);
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) {
-        return comparer->compare(orvo::P<orvo::IString>(a.first.get()),
-                                 orvo::P<orvo::IString>(b.first.get())) < 0;
+        keys.emplace_back(wxutil::fromWxString(file).get());
+    std::vector<std::size_t> order(files.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return comparer->compareKeys(keys[a], keys[b]) < 0;
     });
-    files.clear();
-    for (const auto& entry : sorted)
-        files.Add(entry.second);
+    wxArrayString sorted;
+    sorted.reserve(files.size());
+    for (const std::size_t i : order)
+        sorted.Add(files[i]);
+    files.swap(sorted);
 }
 
 } // namespace
@@ -78,10 +84,21 @@ void CExtensionsFileTraverser::getFiles(wxArrayString& files) const
 
 bool CExtensionsFileTraverser::matches(const wxString& path) const
 {
-    const wxString lower = path.Lower();
-    for (const wxString& extension : m_extensions)
-        if (lower.EndsWith(extension))
+    // The extensions are lower case: only the path's tail is lowered.
+    const std::size_t length = path.length();
+    const wchar_t* text = path.wc_str();
+    for (const wxString& extension : m_extensions) {
+        const std::size_t count = extension.length();
+        if (count > length)
+            continue;
+        const wchar_t* tail = text + (length - count);
+        const wchar_t* wanted = extension.wc_str();
+        std::size_t i = 0;
+        while (i < count && wchar_t(wxTolower(tail[i])) == wanted[i])
+            ++i;
+        if (i == count)
             return true;
+    }
     return false;
 }
 

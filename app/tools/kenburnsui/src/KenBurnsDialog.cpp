@@ -22,6 +22,7 @@
 #include <wx/button.h>
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -42,6 +43,16 @@ constexpr int kRenderWidth = 640;
 // Individual player controls of the preview.
 constexpr std::int32_t kPreviewControls = 120;
 constexpr int kShadeAlpha = 140;
+
+// White text on a box of the colour, text width + 8 wide.
+void drawLabelBox(wxDC& dc, int x, int y, const wxSize& extent, const wxColour& colour, const wxString& label)
+{
+    dc.SetTextForeground(*wxWHITE);
+    dc.SetPen(wxPen(colour, 1));
+    dc.SetBrush(wxBrush(colour));
+    dc.DrawRectangle(x, y, extent.GetWidth() + 8, extent.GetHeight());
+    dc.DrawText(label, x + 4, y);
+}
 
 void addToContainer(wxWindow* container, wxWindow* child, int flags)
 {
@@ -435,6 +446,50 @@ void CKenBurnsDialog::paintRectangleLabels(graphics::components::IView*, graphic
     arrow->paint(context);
 }
 
+const wxBitmap& CKenBurnsDialog::labelBox(wxDC& dc, const wxColour& colour, const wxString& label)
+{
+    LabelBox& cached = m_labelBoxes[m_labelBoxes[0].label.empty() || m_labelBoxes[0].label == label ? 0 : 1];
+    if (cached.label != label || cached.colour != colour || !(cached.font == dc.GetFont())) {
+        cached.label = label;
+        cached.colour = colour;
+        cached.font = dc.GetFont();
+        cached.bitmap = wxBitmap();
+        const wxSize extent = dc.GetTextExtent(label);
+        if (extent.GetHeight() > 0) {
+            // Drawn over black and over white: pixels the box covers only
+            // partly (its rounded corner) differ and stay transparent, so
+            // the box drawn in place shows there.
+            const int w = extent.GetWidth() + 8;
+            const int h = extent.GetHeight();
+            wxImage renders[2];
+            for (int pass = 0; pass < 2; ++pass) {
+                wxBitmap bitmap(w, h);
+                {
+                    wxMemoryDC memory(bitmap);
+                    memory.SetBackground(pass == 0 ? *wxBLACK_BRUSH : *wxWHITE_BRUSH);
+                    memory.Clear();
+                    memory.SetFont(cached.font);
+                    drawLabelBox(memory, 0, 0, extent, colour, label);
+                }
+                renders[pass] = bitmap.ConvertToImage();
+            }
+            wxImage& image = renders[0];
+            image.InitAlpha();
+            const unsigned char* black = image.GetData();
+            const unsigned char* white = renders[1].GetData();
+            unsigned char* alpha = image.GetAlpha();
+            for (int i = 0; i < w * h; ++i) {
+                const int at = 3 * i;
+                const bool covered = black[at] == white[at] && black[at + 1] == white[at + 1] &&
+                                     black[at + 2] == white[at + 2];
+                alpha[i] = covered ? 255 : 0;
+            }
+            cached.bitmap = wxBitmap(image);
+        }
+    }
+    return cached.bitmap;
+}
+
 void CKenBurnsDialog::paintRectangle(graphics::CPaintContext& context, CKenBurnsElement* element,
                                      const wxColour& colour, const wxString& label, bool selected)
 {
@@ -449,11 +504,21 @@ void CKenBurnsDialog::paintRectangle(graphics::CPaintContext& context, CKenBurns
     wxDC& dc = graphics::CEffectDC::unwrap(*context.dc);
 
     dc.SetTextForeground(*wxWHITE);
-    const wxSize extent = dc.GetTextExtent(label);
     dc.SetPen(wxPen(colour, 1));
-    dc.SetBrush(wxBrush(colour));
-    dc.DrawRectangle(int(box.x), int(box.y), extent.GetWidth() + 8, extent.GetHeight());
-    dc.DrawText(label, int(box.x) + 4, int(box.y));
+    double scaleX = 1, scaleY = 1;
+    dc.GetUserScale(&scaleX, &scaleY);
+    if (scaleX == 1 && scaleY == 1) {
+        // Laying the text out is most of a repaint: the box with its text is
+        // drawn once, then copied over the box drawn here.
+        const wxBitmap& labelBitmap = labelBox(dc, colour, label);
+        if (labelBitmap.IsOk()) {
+            dc.SetBrush(wxBrush(colour));
+            dc.DrawRectangle(int(box.x), int(box.y), labelBitmap.GetWidth(), labelBitmap.GetHeight());
+            dc.DrawBitmap(labelBitmap, int(box.x), int(box.y), true);
+        }
+    } else {
+        drawLabelBox(dc, int(box.x), int(box.y), dc.GetTextExtent(label), colour, label);
+    }
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(int(box.x), int(box.y), int(box.width), int(box.height));
 

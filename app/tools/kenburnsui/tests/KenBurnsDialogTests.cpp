@@ -1,6 +1,7 @@
 // The Ken Burns dialog over pictures made by the test: the document sizes,
 // the rectangles placed from values and back, the handlers and the hit test.
 
+#include "graphics/EffectDC.h"
 #include "graphics/TransformMatrix.h"
 #include "halv/AppHelpers.h"
 #include "halv/KenBurnsDialog.h"
@@ -13,11 +14,15 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
 
+#include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -251,6 +256,70 @@ TEST_F(KenBurnsDialog, ARectangleInsideTheOtherCanBeGrabbed)
         EXPECT_EQ(hit, inner);
         dialog->Destroy();
     }
+}
+
+// The label boxes come from a cache: they must match drawing them in place,
+// over a background that shows through partly covered pixels.
+TEST_F(KenBurnsDialog, LabelsPaintAsDrawnInPlace)
+{
+    auto* dialog = new halv::CKenBurnsDialog(nullptr);
+    const orvo::P<halv::CKenBurnsParams> params = halv::CKenBurnsParams::create(halv::kKenBurnsCustom);
+    params->setStart(0.1, 0.05, 0.1);
+    params->setEnd(-0.1, 0.1, 0.3);
+    std::vector<std::string> mismatches;
+    run(
+        dialog, picture("l.png", 800, 600), params,
+        [&] {
+            const wxSize size = dialog->getEditor()->GetClientSize();
+            const graphics::CTransformMatrix matrix = dialog->getEditor()->getTransform();
+            auto background = [&] {
+                wxImage image(size.x, size.y);
+                for (int y = 0; y < size.y; ++y)
+                    for (int x = 0; x < size.x; ++x)
+                        image.SetRGB(x, y, (x * 7) & 255, (y * 5) & 255, ((x + y) * 3) & 255);
+                return wxBitmap(image);
+            };
+            struct Label {
+                orvo::P<halv::CKenBurnsDialog::CInitDocumentResult> result;
+                wxColour colour;
+                const char* text;
+            } const labels[] = {{dialog->getStartResult(), *wxGREEN, "Start"},
+                                {dialog->getEndResult(), *wxRED, "End"},
+                                {dialog->getStartResult(), *wxGREEN, "Start"}};
+            for (const Label& label : labels) {
+                wxBitmap cached = background();
+                {
+                    graphics::CMemoryEffectDC dc(cached);
+                    dc.SetFont(dialog->getEditor()->GetFont());
+                    graphics::CPaintContext context(&dc, nullptr);
+                    context.matrix = matrix;
+                    dialog->paintRectangle(context, label.result->getElement().get(), label.colour,
+                                           label.text, false);
+                }
+                wxBitmap direct = background();
+                {
+                    wxMemoryDC dc(direct);
+                    dc.SetFont(dialog->getEditor()->GetFont());
+                    const graphics::CDoubleRect box = graphics::CTransformMatrix::transformRect(
+                        matrix, label.result->getElement()->getBoundingRect());
+                    const wxSize extent = dc.GetTextExtent(label.text);
+                    dc.SetTextForeground(*wxWHITE);
+                    dc.SetPen(wxPen(label.colour, 1));
+                    dc.SetBrush(wxBrush(label.colour));
+                    dc.DrawRectangle(int(box.x), int(box.y), extent.GetWidth() + 8, extent.GetHeight());
+                    dc.DrawText(label.text, int(box.x) + 4, int(box.y));
+                    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+                    dc.DrawRectangle(int(box.x), int(box.y), int(box.width), int(box.height));
+                }
+                const wxImage a = cached.ConvertToImage();
+                const wxImage b = direct.ConvertToImage();
+                if (std::memcmp(a.GetData(), b.GetData(), std::size_t(size.x) * size.y * 3) != 0)
+                    mismatches.push_back(label.text);
+            }
+        },
+        wxID_CANCEL);
+    EXPECT_TRUE(mismatches.empty()) << mismatches.front();
+    dialog->Destroy();
 }
 
 } // namespace

@@ -35,25 +35,20 @@ bool isDigit(char32_t c)
     return c >= U'0' && c <= U'9';
 }
 
-struct Run {
-    std::size_t begin;
-    std::size_t end;
-    bool digits;
-};
-
-std::vector<Run> runsOf(const std::u32string& text)
+// The end of each run of ASCII digits or of other characters, in order.
+std::vector<std::size_t> runEndsOf(const std::u32string& text)
 {
-    std::vector<Run> runs;
+    std::vector<std::size_t> ends;
     for (std::size_t i = 0; i < text.size();) {
         bool digits = isDigit(text[i]);
         std::size_t j = i + 1;
         while (j < text.size() && isDigit(text[j]) == digits) {
             ++j;
         }
-        runs.push_back(Run{i, j, digits});
+        ends.push_back(j);
         i = j;
     }
-    return runs;
+    return ends;
 }
 
 int sign(long long value)
@@ -100,6 +95,39 @@ int compareDigitRuns(const char32_t* a, std::size_t aLength, const char32_t* b, 
     return compareCodePoints(a, aLength, b, bLength, false);
 }
 
+// The runs of two texts in order: digit runs by value, a digit run after a
+// text run, text runs by code point; then the text with fewer runs first.
+std::int32_t compareRuns(const std::u32string& left, const std::vector<std::size_t>& leftEnds,
+                         const std::u32string& right, const std::vector<std::size_t>& rightEnds,
+                         bool ignoreCase)
+{
+    std::size_t n = leftEnds.size() < rightEnds.size() ? leftEnds.size() : rightEnds.size();
+    std::size_t xBegin = 0;
+    std::size_t yBegin = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char32_t* xText = left.data() + xBegin;
+        const char32_t* yText = right.data() + yBegin;
+        std::size_t xLength = leftEnds[i] - xBegin;
+        std::size_t yLength = rightEnds[i] - yBegin;
+        bool xDigits = isDigit(*xText);
+        bool yDigits = isDigit(*yText);
+        int result;
+        if (xDigits && yDigits) {
+            result = compareDigitRuns(xText, xLength, yText, yLength);
+        } else if (xDigits != yDigits) {
+            result = xDigits ? 1 : -1;
+        } else {
+            result = compareCodePoints(xText, xLength, yText, yLength, ignoreCase);
+        }
+        if (result != 0) {
+            return result;
+        }
+        xBegin = leftEnds[i];
+        yBegin = rightEnds[i];
+    }
+    return static_cast<std::int32_t>(leftEnds.size()) - static_cast<std::int32_t>(rightEnds.size());
+}
+
 } // namespace
 
 CNumericBasedStringComparer::CNumericBasedStringComparer(bool ignoreCase) : m_ignoreCase(ignoreCase) {}
@@ -111,27 +139,21 @@ std::int32_t CNumericBasedStringComparer::compare(const P<IString>& a, const P<I
     if (compareCodePoints(left.data(), left.size(), right.data(), right.size(), m_ignoreCase) == 0) {
         return 0;
     }
-    std::vector<Run> leftRuns = runsOf(left);
-    std::vector<Run> rightRuns = runsOf(right);
-    std::size_t n = leftRuns.size() < rightRuns.size() ? leftRuns.size() : rightRuns.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const Run& x = leftRuns[i];
-        const Run& y = rightRuns[i];
-        const char32_t* xText = left.data() + x.begin;
-        const char32_t* yText = right.data() + y.begin;
-        int result;
-        if (x.digits && y.digits) {
-            result = compareDigitRuns(xText, x.end - x.begin, yText, y.end - y.begin);
-        } else if (x.digits != y.digits) {
-            result = x.digits ? 1 : -1;
-        } else {
-            result = compareCodePoints(xText, x.end - x.begin, yText, y.end - y.begin, m_ignoreCase);
-        }
-        if (result != 0) {
-            return result;
-        }
+    return compareRuns(left, runEndsOf(left), right, runEndsOf(right), m_ignoreCase);
+}
+
+CNumericBasedStringComparer::CSortKey::CSortKey(const IString* string)
+    : m_text(codePointsOf(string)), m_runEnds(runEndsOf(m_text))
+{
+}
+
+std::int32_t CNumericBasedStringComparer::compareKeys(const CSortKey& a, const CSortKey& b) const
+{
+    if (compareCodePoints(a.m_text.data(), a.m_text.size(), b.m_text.data(), b.m_text.size(), m_ignoreCase) ==
+        0) {
+        return 0;
     }
-    return static_cast<std::int32_t>(leftRuns.size()) - static_cast<std::int32_t>(rightRuns.size());
+    return compareRuns(a.m_text, a.m_runEnds, b.m_text, b.m_runEnds, m_ignoreCase);
 }
 
 int compareNoCase(const char16_t* a, const char16_t* b)

@@ -53,6 +53,11 @@ TEST(TextNumericComparer, OrdersDigitRunsByValue)
         String b = utf8(c.b);
         EXPECT_EQ(signOf(comparer.compare(held(a), held(b))), c.expected) << c.a << " / " << c.b;
         EXPECT_EQ(signOf(comparer.compare(held(b), held(a))), -c.expected) << c.b << " / " << c.a;
+        // Prepared keys order exactly as the strings do.
+        const CNumericBasedStringComparer::CSortKey keyA(a.get());
+        const CNumericBasedStringComparer::CSortKey keyB(b.get());
+        EXPECT_EQ(signOf(comparer.compareKeys(keyA, keyB)), c.expected) << c.a << " / " << c.b;
+        EXPECT_EQ(signOf(comparer.compareKeys(keyB, keyA)), -c.expected) << c.b << " / " << c.a;
     }
 }
 
@@ -64,6 +69,9 @@ TEST(TextNumericComparer, ComparesAcrossEncodingsAndNulls)
     EXPECT_EQ(comparer.compare(P<IString>(), held(String(""))), 0);
     EXPECT_LT(comparer.compare(P<IString>(), held(String("a"))), 0);
     EXPECT_EQ(comparer.compare(held(String(null)), P<IString>()), 0);
+    EXPECT_EQ(comparer.compareKeys(CNumericBasedStringComparer::CSortKey(nullptr),
+                                   CNumericBasedStringComparer::CSortKey(String("").get())),
+              0);
 }
 
 TEST(TextNoCaseComparison, ComparesUTF16Texts)

@@ -108,7 +108,8 @@ void CEditor::feedDrag()
             Update();
         }
     }
-    if (m_dragController == controller) {
+    // The hint reads the modifier keys from the display: only for a shown line.
+    if (m_dragController == controller && getShowStatusLine()) {
         setStatusText(controller->getStatusHint());
     }
 }

@@ -31,6 +31,18 @@ wxRect roundedOut(const graphics::CDoubleRect& r)
 
 } // namespace
 
+void CEditor::paintBackground(graphics::CPaintContext& context, int width, int height)
+{
+    // A drag frame starts with its snapshot, which holds the background and
+    // covers the whole window.
+    if (m_dragController && m_dragController->usesBackgroundCache() && m_dragBackgroundValid &&
+        m_dragBackground && m_dragBackground->GetWidth() >= width &&
+        m_dragBackground->GetHeight() >= height && getDocument()) {
+        return;
+    }
+    CView::paintBackground(context, width, height);
+}
+
 void CEditor::paintContent(graphics::CPaintContext& context)
 {
     if (m_dragController && m_dragController->usesBackgroundCache()) {

@@ -15,6 +15,7 @@
 #include <wx/bitmap.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
+#include <wx/font.h>
 
 namespace graphics {
 class TEffectGraphicsContext;
@@ -26,6 +27,8 @@ class CVideoPlayerPreviewPanel;
 
 class wxListEvent;
 class wxUpdateUIEvent;
+
+class wxDC;
 
 namespace halv {
 
@@ -149,6 +152,16 @@ private:
     double m_rotation = 0;
     double m_aspect = 16.0 / 9.0;
     wxBitmap m_bitmap;
+    // A rectangle's label box as drawn at (0, 0), made again when the text,
+    // colour or font changes.
+    struct LabelBox {
+        wxString label;
+        wxColour colour;
+        wxFont font;
+        wxBitmap bitmap;
+    };
+    const wxBitmap& labelBox(wxDC& dc, const wxColour& colour, const wxString& label);
+    LabelBox m_labelBoxes[2];
 };
 
 } // namespace halv

@@ -8,7 +8,10 @@
 #include "orvo/Object.h"
 #include "orvo/SmartPointers.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace orvo {
 
@@ -28,9 +31,23 @@ public:
 // threads.
 class CNumericBasedStringComparer : public CObject, public virtual IStringComparer {
 public:
+    // A string decoded and split into its runs once, for sorting many
+    // strings: compareKeys of two keys equals compare of their strings.
+    class CSortKey {
+    public:
+        CSortKey() = default;
+        explicit CSortKey(const IString* string);
+
+    private:
+        friend class CNumericBasedStringComparer;
+        std::u32string m_text;
+        std::vector<std::size_t> m_runEnds;
+    };
+
     explicit CNumericBasedStringComparer(bool ignoreCase);
 
     std::int32_t compare(const P<IString>& a, const P<IString>& b) const override;
+    std::int32_t compareKeys(const CSortKey& a, const CSortKey& b) const;
 
 private:
     bool m_ignoreCase;

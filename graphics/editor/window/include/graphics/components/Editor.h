@@ -423,6 +423,7 @@ public:
     orvo::P<graphics::CGraphicElement> acquireImage(bool asNewElement);
 
 protected:
+    void paintBackground(graphics::CPaintContext& context, int width, int height) override;
     void paintContent(graphics::CPaintContext& context) override;
     void paintUpperLayers(graphics::CPaintContext& context) override;
     void paintRulers(graphics::CPaintContext& context) override;
