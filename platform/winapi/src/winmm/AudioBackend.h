@@ -26,7 +26,7 @@ public:
     virtual ~AudioBackend() = default;
 
     // Plays whole frames. Blocks until the backend took them (the null device:
-    // until at most 40 ms of what it was given are left to play); returns
+    // until at most 100 ms of what it was given are left to play); returns
     // early, dropping the rest, when reset or interrupt is called or when
     // `generation` is no longer current.
     virtual void write(const BYTE* data, std::size_t size, std::uint64_t generation) = 0;

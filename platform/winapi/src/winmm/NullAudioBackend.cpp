@@ -10,13 +10,14 @@ namespace {
 
 // A device without hardware: a clock that plays `byteRate` bytes a second of
 // what was written, frozen while paused and never ahead of the data. Like a
-// device's own buffer, it takes the next piece while the last 40 ms of the
-// ones before still play, so the clock never stops between pieces.
+// device's own buffer, it takes the next piece while the last 100 ms of the
+// ones before still play, so the clock never stops between pieces, even when
+// a loaded machine wakes the feeding thread late.
 class NullAudioBackend : public AudioBackend {
 public:
     explicit NullAudioBackend(const PcmFormat& format)
         : m_byteRate(format.byteRate()),
-          m_ahead(format.byteRate() / 25 / format.blockAlign() * format.blockAlign())
+          m_ahead(format.byteRate() / 10 / format.blockAlign() * format.blockAlign())
     {
     }
 
