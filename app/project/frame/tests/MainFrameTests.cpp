@@ -230,16 +230,21 @@ TEST_F(MainFrameTest, ToolsThatDoNotFitStayReachableAt600Pixels)
         },
         &arrow);
     ASSERT_NE(arrow, nullptr);
-    EXPECT_TRUE(gtk_widget_get_mapped(arrow));
-    GtkAllocation box;
-    gtk_widget_get_allocation(arrow, &box);
-    int originX = 0, originY = 0;
-    gdk_window_get_origin(gtk_widget_get_window(arrow), &originX, &originY);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return bool(gtk_widget_get_mapped(arrow)); }, 10000));
     frame->Raise();
     testsupport::letToolkitWork(5);
-    testsupport::clickAt(originX + box.x + box.width / 2, originY + box.y + box.height / 2);
-    EXPECT_TRUE(testsupport::waitUntil(
-        [&] { return bool(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(arrow))); }, 10000));
+    // A loaded machine may map or move the frame after the first click was
+    // aimed: click again, where the arrow is then, while the menu is closed.
+    const auto opened = [&] { return bool(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(arrow))); };
+    for (int attempt = 0; attempt < 3 && !opened(); ++attempt) {
+        GtkAllocation box;
+        gtk_widget_get_allocation(arrow, &box);
+        int originX = 0, originY = 0;
+        gdk_window_get_origin(gtk_widget_get_window(arrow), &originX, &originY);
+        testsupport::clickAt(originX + box.x + box.width / 2, originY + box.y + box.height / 2);
+        testsupport::waitUntil(opened, 5000);
+    }
+    EXPECT_TRUE(opened());
     testsupport::letToolkitWork(5);
     EXPECT_FALSE(testsupport::grabScreen("main_frame_toolbar_overflow.png").empty());
     testsupport::pressKeysym(XK_Escape);
