@@ -2,22 +2,31 @@
 // store, templates, backgrounds and the scrolling page's layout; the
 // command ids of their event tables.
 
+#include "graphics/DocumentFrames.h"
 #include "graphics/GraphicContainer.h"
+#include "graphics/GraphicFigures.h"
 #include "graphics/GraphicImage.h"
 #include "graphics/GraphicText.h"
+#include "graphics/ImagePainter.h"
+#include "graphics/TransformMatrix.h"
 #include "graphics/components/Editor.h"
 #include "halv/CreditsWizardEditModulesList.h"
 #include "halv/CreditsWizardEditPages.h"
 #include "halv/CreditsWizardResult.h"
 #include "halv/HalvernApp.h"
 #include "halv/ShowFrameRendering.h"
+#include "halv/SkinManager.h"
 #include "halv/TrackListBoxCreditsItem.h"
 #include "testsupport/InkBounds.h"
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
+#include <wx/brush.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
+#include <wx/pen.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
@@ -288,6 +297,162 @@ TEST(CreditsWizardEditPages, ScrollingLayoutKeepsTheSpacerAroundTheCredits)
         << "without the spacer";
     EXPECT_GE(page->getEditor()->getDocument()->indexOf(spacer), 0) << "the spacer is back";
     EXPECT_DOUBLE_EQ(stored->getDuration(), 8) << "the field as the last type-0 load set it";
+}
+
+// The largest difference of any channel between two images of one size.
+int largestDifference(const wxImage& a, const wxImage& b)
+{
+    int largest = 0;
+    const std::size_t bytes = std::size_t(a.GetWidth()) * a.GetHeight() * 3;
+    for (std::size_t i = 0; i < bytes; ++i)
+        largest = std::max(largest, std::abs(int(a.GetData()[i]) - int(b.GetData()[i])));
+    return largest;
+}
+
+// The screen frame drawn from its kept nine-patch, once made and once
+// reused at another place, shows what painting the nine-patch straight
+// onto the view shows.
+TEST(CreditsWizardEditPages, ScreenFrameFromItsKeptPatchMatchesThePlainPaint)
+{
+    const orvo::P<halv::CSkinManagerBitmap> skin = halv::getSkinManager()->getBitmap("creditsoverlay.png");
+    ASSERT_TRUE(skin && skin->getBitmap() && skin->getBitmap()->IsOk());
+    const wxBitmap overlay = *skin->getBitmap();
+    auto backdrop = [] {
+        wxImage image(420, 300);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 420; ++x)
+                image.SetRGB(x, y, std::uint8_t(x / 2), std::uint8_t(y), 140);
+        return wxBitmap(image, 24);
+    };
+    CKeptBitmap kept;
+    for (const wxPoint at : {wxPoint(10, 12), wxPoint(-6, 30)}) {
+        const wxRect frame(at, wxSize(380, 250));
+        wxBitmap plain = backdrop();
+        wxBitmap fromPatch = backdrop();
+        {
+            wxMemoryDC dc(plain);
+            graphics::CImagePainterDC painter(&dc);
+            painter.paint(graphics::CDoubleRect(frame.x, frame.y, frame.width, frame.height), overlay,
+                          graphics::CScaleMargins(20, 20, 20, 64), 1);
+        }
+        {
+            wxMemoryDC dc(fromPatch);
+            paintScreenFrame(dc, frame, kept);
+        }
+        EXPECT_LE(largestDifference(plain.ConvertToImage(), fromPatch.ConvertToImage()), 1)
+            << at.x << "," << at.y;
+    }
+}
+
+// The scrolling page's bands, read back by pixel from a repaint of the
+// editor over black credits: the outer 30 rows of each are the skin's
+// colour 0; next to the screen they thin out to alpha 100 over what lies
+// below (the same document in an editor without the page's painters).
+TEST(CreditsWizardEditPages, ScrollingBandsRampFromTheSkinColourToTheScreen)
+{
+    Wizard w;
+    auto* page = new CEditScrollingPage(w.wizard, nullptr);
+    graphics::components::CEditor* editor = page->getEditor();
+    const wxSize size(640, 560);
+    editor->SetSize(size);
+    editor->getDocument()->addElement(graphics::CGraphicRectangle::create(
+        graphics::CDoubleRect(-100, 0, 300, 400), *wxBLACK_PEN, *wxBLACK_BRUSH));
+    page->relayout(false, false);
+    // Deep inside the credits: black all round the screen.
+    editor->setVisibleDocumentRect(graphics::CDoubleRect(-20, 150, 140, 50));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "plain");
+    graphics::components::CEditor* plain = createPageEditor(frame);
+    plain->SetSize(size);
+    plain->setDocument(editor->getDocument().get());
+    plain->setVisibleDocumentRect(editor->getDocumentBounds(false));
+    const wxImage shown = editor->renderToBitmap(nullptr)->ConvertToImage();
+    const wxImage below = plain->renderToBitmap(nullptr)->ConvertToImage();
+    frame->Destroy();
+    ASSERT_EQ(shown.GetSize(), below.GetSize());
+
+    graphics::CPaintContext context(nullptr, editor->getDocument().get());
+    editor->getViewParams(context);
+    const double screen = graphics::CTransformMatrix::transformSize(
+                              context.matrix, graphics::CDoubleSize(0, 100 / halv::creditsPageAspect()))
+                              .height;
+    const int height = shown.GetHeight();
+    // The frame reaches 16 pixels above the screen and 62 below it.
+    const int upper = (height - int(screen)) / 2 - 16;
+    const int lowerTop = upper + int(screen) + 78 - 64;
+    ASSERT_GT(upper, 40);
+    ASSERT_GT(height - lowerTop, 40);
+    const wxColour colour = halv::getSkinManager()->getColour(0);
+    // Between the new-element buttons and the centred template button.
+    const int x = 150;
+    auto blended = [&](int y, int alpha) {
+        return (colour.Green() * alpha + below.GetGreen(x, y) * (255 - alpha) + 127) / 255;
+    };
+    const struct {
+        const char* name;
+        int row;
+        int alpha;
+    } cases[] = {
+        {"upper band, outer row", 0, 255},
+        {"upper band, last solid row", 29, 255},
+        {"upper band, next to the screen", upper - 1, 100},
+        {"lower band, next to the screen", lowerTop + 1, 100},
+        {"lower band, first solid row", height - 30, 255},
+        {"lower band, outer row", height - 1, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(below.GetGreen(x, c.row), 40) << "black credits below";
+        EXPECT_NEAR(shown.GetGreen(x, c.row), blended(c.row, c.alpha), 3);
+    }
+    // Between them the band thins out row by row, without steps back.
+    for (int y = 31; y < upper; ++y)
+        EXPECT_LE(shown.GetGreen(x, y), shown.GetGreen(x, y - 1) + 1) << y;
+}
+
+// The show's time behind the scrolling screen of transparent credits: with
+// the credits' first line at the screen's lower edge, end credits show the
+// frame at T - D (0 when D is longer than the show) and beginning credits
+// the frame at 0.
+TEST(CreditsWizardEditPages, TransparentScrollingShowsTheShowAtTheScreensTime)
+{
+    Wizard w;
+    Preview preview;
+    auto* page = new CEditScrollingPage(w.wizard, &preview);
+    const double a = halv::creditsPageAspect();
+    const struct {
+        const char* name;
+        std::int32_t position;
+        double show;
+        double duration;
+        double travelled;
+        double time;
+    } cases[] = {
+        {"end, first line at the lower edge", CCreditsWizardResult::kEnd, 20, 8, 0, 12},
+        {"end, credits longer than the show", CCreditsWizardResult::kEnd, 20, 30, 0, 0},
+        {"beginning, first line at the lower edge", CCreditsWizardResult::kBegin, 20, 8, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        preview.length = c.show;
+        const orvo::P<CCreditsWizardResult> result = credits(0, 1);
+        result->setPosition(c.position);
+        result->setBackgroundTransparent();
+        result->setDuration(c.duration);
+        page->loadFromResult(result.get());
+        // The screen (100 x 100 / a units, k pixels a unit) centred in the
+        // view; its upper edge at the document row the travel has reached.
+        const double k = 4;
+        const double span = page->getSpacer()->getSize().height - 200 / a;
+        const double top = c.travelled * span - 100 / a;
+        graphics::CPaintContext context(nullptr, nullptr);
+        context.targetRect = graphics::CDoubleRect(0, 0, 600, 500);
+        const double row = (500 - k * 100 / a) / 2;
+        graphics::CMatrixStack stack;
+        stack.push(graphics::CTransformMatrix::translation(0, row - k * top));
+        stack.push(graphics::CTransformMatrix::scaling(k, k));
+        context.matrix = stack.getMatrix();
+        EXPECT_NEAR(page->transparentPreviewTime(context), c.time, 1e-6);
+    }
 }
 
 TEST(CreditsWizardEditPages, TemplateMenusNeverShareIds)
