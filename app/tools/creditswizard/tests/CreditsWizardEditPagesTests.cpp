@@ -17,7 +17,10 @@
 #include "halv/ShowFrameRendering.h"
 #include "halv/SkinManager.h"
 #include "halv/TrackListBoxCreditsItem.h"
+#include "testsupport/AppEnvironment.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/InkBounds.h"
+#include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +35,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -462,6 +468,103 @@ TEST(CreditsWizardEditPages, TemplateMenusNeverShareIds)
     EXPECT_EQ(page->getMenuBase(true), 6496);
     EXPECT_EQ(page->getMenuBase(false), 6597) << "the original ranges up to 101 modules";
     EXPECT_GE(page->getMenuBase(false) - page->getMenuBase(true), page->getModulesList()->getModuleCount());
+}
+
+// A program folder of links to the built data tree whose skin's modules
+// file holds `count` scrolling modules of one text line each.
+void writeProgramFolder(const std::filesystem::path& root, int count)
+{
+    namespace fs = std::filesystem;
+    const fs::path data(VELMORA_DATA_DIR);
+    const fs::path skin = root / "skins" / "default";
+    fs::create_directories(skin);
+    for (const fs::directory_entry& entry : fs::directory_iterator(data))
+        if (entry.path().filename() != "skins")
+            fs::create_symlink(entry.path(), root / entry.path().filename());
+    for (const fs::directory_entry& entry : fs::directory_iterator(data / "skins"))
+        if (entry.path().filename() != "default")
+            fs::create_symlink(entry.path(), root / "skins" / entry.path().filename());
+    for (const fs::directory_entry& entry : fs::directory_iterator(data / "skins" / "default"))
+        if (entry.path().filename() != "creditsmodules.xml")
+            fs::create_symlink(entry.path(), skin / entry.path().filename());
+    std::ofstream modules(skin / "creditsmodules.xml");
+    modules << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<skin>\n <creditsmodules>\n";
+    for (int i = 0; i < count; ++i)
+        modules
+            << "  <module type=\"ct_scrolling\" textid=\"m" << i << "\" text=\"Module " << i << "\">\n"
+            << "   <text size=\"16\" color=\"#FFFFFF\" textid=\"t" << i << "\" text=\"Line " << i << "\">\n"
+            << "    <bounds x=\"0.1\" y=\"0.1\" width=\"0.8\" height=\"0.1\"/>\n   </text>\n  </module>\n";
+    modules << " </creditsmodules>\n</skin>\n";
+}
+
+// The scrolling page over a skin of 150 modules (arguments: the program
+// folder): the menus' ranges lie apart, and the last id of each inserts
+// the last module, on top and at the bottom.
+TESTSUPPORT_CHILD_ROLE(manyModules)
+{
+    halv::setProgramFolderOverride(wxFileName::DirName(wxString::FromUTF8(arguments.at(0))));
+    const orvo::P<halv::CHalvernApp>& app = halv::getApp();
+    if (!app->onInit()) {
+        ADD_FAILURE() << "the application did not start";
+        return 1;
+    }
+    halv::getSkinManager()->setSkinFolder(app->getSkinFolder());
+    {
+        Wizard w;
+        auto* page = new CEditScrollingPage(w.wizard, nullptr);
+        EXPECT_EQ(page->getModulesList()->getModuleCount(), 150);
+        const int top = page->getMenuBase(true);
+        const int bottom = page->getMenuBase(false);
+        EXPECT_EQ(top, 6496);
+        EXPECT_EQ(bottom, 6496 + 150);
+        const struct {
+            int id;
+            const char* line;
+            bool onTop;
+        } cases[] = {
+            {top + 149, "Line 149", true}, {bottom, "Line 0", false}, {bottom + 149, "Line 149", false}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.id);
+            const orvo::P<graphics::CGraphicDocument> document = page->getEditor()->getDocument();
+            const std::int32_t before = document->getElementCount();
+            wxCommandEvent event(wxEVT_MENU, c.id);
+            event.SetEventObject(page);
+            page->GetEventHandler()->ProcessEvent(event);
+            if (document->getElementCount() != before + 1) {
+                ADD_FAILURE() << "no module inserted";
+                continue;
+            }
+            const auto* inserted = dynamic_cast<graphics::CGraphicText*>(document->getElement(before).get());
+            if (!inserted) {
+                ADD_FAILURE() << "the module's text is not where it was added";
+                continue;
+            }
+            EXPECT_EQ(inserted->getPlainText(), c.line);
+            // On top the module's line is the credits' first, at the
+            // bottom their last.
+            double highest = 1e9, lowest = -1e9;
+            for (std::int32_t e = 0; e < document->getElementCount(); ++e)
+                if (document->getElement(e).get() != page->getSpacer()) {
+                    highest = std::min(highest, document->getElement(e)->getTopLeft().y);
+                    lowest = std::max(lowest, document->getElement(e)->getTopLeft().y);
+                }
+            EXPECT_DOUBLE_EQ(inserted->getTopLeft().y, c.onTop ? highest : lowest);
+        }
+    }
+    std::printf("modules\n");
+    return ::testing::Test::HasFailure() ? 1 : 0;
+}
+
+TEST(CreditsWizardEditPages, OneHundredFiftyModulesGiveTwoMenusOfTheirOwn)
+{
+    testsupport::TempDir folder;
+    writeProgramFolder(folder.path(), 150);
+    testsupport::ScopedUserFolders environment;
+    testsupport::ChildOptions options;
+    options.pipeOutput = true;
+    auto child = testsupport::ChildProcess::role("manyModules", {folder.path().string()}, options);
+    EXPECT_EQ(child.readLine(), "modules");
+    EXPECT_EQ(child.wait(), 0);
 }
 
 // Each command id of the two editing pages' tables reaches its handler: new
