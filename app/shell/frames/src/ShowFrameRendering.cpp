@@ -177,6 +177,9 @@ wxImage fadingCreditsFrame(CCreditsWizardResult& credits, double elapsed, bool o
     const unsigned char* source = image.GetData();
     for (std::size_t i = 0; i < pixels; ++i) {
         const int a = std::min(levels[i], cap);
+        // Most of a page is clear: the background stays as it is there.
+        if (a == 0)
+            continue;
         for (std::size_t c = 3 * i; c < 3 * i + 3; ++c)
             target[c] =
                 static_cast<unsigned char>(multiplyLevels(source[c], a) + multiplyLevels(target[c], 255 - a));
