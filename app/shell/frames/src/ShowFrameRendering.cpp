@@ -128,6 +128,65 @@ const wxImage& creditsBackground(CCreditsWizardResult& credits, const OutputForm
     return cache.back().image;
 }
 
+// x * y / 255, rounded as the toolkit's compositing rounds.
+inline int multiplyLevels(int x, int y)
+{
+    const int t = x * y + 0x80;
+    return (t + (t >> 8)) >> 8;
+}
+
+// The page of fading credits at the time, as graphics::renderSlideBitmap
+// draws it, straight into an image: the page drawn once over transparency,
+// its alpha capped by the envelope, over the opaque background (or with
+// the overlay's cap). No bitmap goes back and forth for each frame.
+wxImage fadingCreditsFrame(CCreditsWizardResult& credits, double elapsed, bool overlay,
+                           const OutputFormat& output, double aspect)
+{
+    graphics::SlideBitmapInfo info;
+    for (std::int32_t i = 0; i < credits.getDocumentCount(); ++i)
+        info.pages.emplace_back(credits.getDocument(i));
+    info.totalDuration = credits.getDuration();
+    info.time = elapsed;
+    int page = 0;
+    int alpha = 0;
+    if (!graphics::slidePageAt(info, overlay ? kOverlayAlpha : 255, page, alpha))
+        return overlay ? wxImage() : creditsBackground(credits, output, aspect);
+    // At the output size, as the background: a page drawn smaller would
+    // crop a picture background to its top-left part.
+    wxBitmap drawn = graphics::makeTransparentBitmap(output.width, output.height);
+    graphics::renderContainerScaled(drawn, info.pages[std::size_t(page)].get(), output.width, output.height,
+                                    info.pages.front()->getContentBox(),
+                                    graphics::CPaintContext::kUnitModeCredits);
+    wxImage image = drawn.ConvertToImage();
+    if (!image.IsOk())
+        return wxImage();
+    if (!image.HasAlpha())
+        image.InitAlpha();
+    const std::size_t pixels = std::size_t(image.GetWidth()) * std::size_t(image.GetHeight());
+    unsigned char* levels = image.GetAlpha();
+    const auto cap = static_cast<unsigned char>(alpha);
+    if (overlay) {
+        for (std::size_t i = 0; i < pixels; ++i)
+            levels[i] = std::min(levels[i], cap);
+        return image;
+    }
+    wxImage frame = creditsBackground(credits, output, aspect).Copy();
+    if (frame.GetSize() != image.GetSize())
+        return wxImage();
+    unsigned char* target = frame.GetData();
+    const unsigned char* source = image.GetData();
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const int a = std::min(levels[i], cap);
+        // Most of a page is clear: the background stays as it is there.
+        if (a == 0)
+            continue;
+        for (std::size_t c = 3 * i; c < 3 * i + 3; ++c)
+            target[c] =
+                static_cast<unsigned char>(multiplyLevels(source[c], a) + multiplyLevels(target[c], 255 - a));
+    }
+    return frame;
+}
+
 // The frame of the credits at the time since their start, output-sized;
 // `overlay` tells whether it lies over the pictures.
 wxImage renderCreditsFrame(CCreditsWizardResult& credits, double elapsed, bool& overlay)
@@ -138,33 +197,17 @@ wxImage renderCreditsFrame(CCreditsWizardResult& credits, double elapsed, bool& 
     overlay = type == kBackgroundTransparent;
     if (credits.getDocumentCount() == 0)
         return overlay ? wxImage() : creditsBackground(credits, output, aspect);
+    if (credits.getType() != CCreditsWizardResult::kScrolling)
+        return fadingCreditsFrame(credits, elapsed, overlay, output, aspect);
     std::unique_ptr<wxBitmap> background;
     if (!overlay)
         background = std::make_unique<wxBitmap>(creditsBackground(credits, output, aspect), 24);
-    std::unique_ptr<wxBitmap> drawn;
-    if (credits.getType() == CCreditsWizardResult::kScrolling) {
-        const orvo::P<graphics::CGraphicDocument> page = credits.getDocument(0);
-        const graphics::CDoubleSize frame(100, 100 / aspect);
-        CGraphicBitmapTiling tiling(page, wxSize(output.width, output.height), frame, kScrollingTileCache);
-        drawn = graphics::renderScrollingFrame(&tiling, output.width, output.height, credits.getDuration(),
-                                               background.get(), page->getContentBox(), frame, elapsed);
-    } else {
-        graphics::SlideBitmapInfo info;
-        for (std::int32_t i = 0; i < credits.getDocumentCount(); ++i)
-            info.pages.emplace_back(credits.getDocument(i));
-        info.background = background.get();
-        info.backgroundType = CCreditsWizardResult::backgroundTypeToString(type);
-        info.totalDuration = credits.getDuration();
-        // At the output size, as the background: a page drawn smaller would
-        // crop a picture background to its top-left part.
-        info.frameWidth = output.width;
-        info.frameHeight = output.height;
-        info.time = elapsed;
-        info.maxAlpha = kOverlayAlpha;
-        drawn = graphics::renderSlideBitmap(std::move(info));
-        if (!drawn)
-            return overlay ? wxImage() : creditsBackground(credits, output, aspect);
-    }
+    const orvo::P<graphics::CGraphicDocument> page = credits.getDocument(0);
+    const graphics::CDoubleSize frame(100, 100 / aspect);
+    CGraphicBitmapTiling tiling(page, wxSize(output.width, output.height), frame, kScrollingTileCache);
+    const std::unique_ptr<wxBitmap> drawn =
+        graphics::renderScrollingFrame(&tiling, output.width, output.height, credits.getDuration(),
+                                       background.get(), page->getContentBox(), frame, elapsed);
     if (!drawn || !drawn->IsOk())
         return wxImage();
     const wxImage image = drawn->ConvertToImage();

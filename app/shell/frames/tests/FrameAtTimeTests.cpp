@@ -2,11 +2,13 @@
 // the built data tree (its plug-in gives the output format, its skin folder
 // the gradient), in a child process with a private environment.
 
+#include "graphics/DocumentFrames.h"
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicFigures.h"
 #include "halv/CreditsWizardResult.h"
 #include "halv/Error.h"
 #include "halv/HalvernApp.h"
+#include "halv/ItemThumbnails.h"
 #include "halv/JUXVideo.h"
 #include "halv/ShowFrameRendering.h"
 #include "halv/TrackListBoxCreditsItem.h"
@@ -229,6 +231,70 @@ TESTSUPPORT_CHILD_ROLE(creditsFrames)
     } else {
         ADD_FAILURE() << "no scrolling frame";
     }
+    // Fading frames are drawn as graphics::renderSlideBitmap draws them
+    // over the background bitmap, to a level: at the fade-in, a page's
+    // middle, the second page; over the picture at the overlay's cap.
+    [&] {
+        const wxImage colourImage = [&] {
+            wxImage image(W, H);
+            image.SetRGB(wxRect(0, 0, W, H), 20, 40, 160);
+            return image;
+        }();
+        const wxBitmap colourBackground(colourImage, 24);
+        const orvo::P<halv::CCreditsWizardResult> overPicture = halv::CCreditsWizardResult::clone(*fading);
+        overPicture->setBackgroundTransparent();
+        const auto picture2 = pictureItem(dark, 0, 10);
+        const std::unique_ptr<wxBitmap> pictureAlone =
+            halv::renderFrameAtTime({picture2}, 0, nullptr, false, false, false, grey);
+        ASSERT_TRUE(pictureAlone) << "no picture frame";
+        const struct {
+            const char* name;
+            halv::CCreditsWizardResult* credits;
+            double elapsed;
+        } slides[] = {
+            {"fade-in of page 1", fading.get(), 0.15},
+            {"middle of page 1", fading.get(), 1.5},
+            {"fade-out of page 2", fading.get(), 5.9},
+            {"over the picture, fade-in", overPicture.get(), 0.1},
+            {"over the picture, middle", overPicture.get(), 4.5},
+        };
+        for (const auto& c : slides) {
+            SCOPED_TRACE(c.name);
+            const bool transparent = c.credits->getBackgroundType() == halv::kBackgroundTransparent;
+            graphics::SlideBitmapInfo info;
+            for (std::int32_t i = 0; i < c.credits->getDocumentCount(); ++i)
+                info.pages.emplace_back(c.credits->getDocument(i));
+            info.background = transparent ? nullptr : &colourBackground;
+            info.backgroundType =
+                halv::CCreditsWizardResult::backgroundTypeToString(c.credits->getBackgroundType());
+            info.totalDuration = c.credits->getDuration();
+            info.frameWidth = W;
+            info.frameHeight = H;
+            info.time = c.elapsed;
+            info.maxAlpha = 120;
+            const std::unique_ptr<wxBitmap> slide = graphics::renderSlideBitmap(info);
+            ASSERT_TRUE(slide);
+            wxImage expected;
+            if (transparent) {
+                expected = pictureAlone->ConvertToImage();
+                halv::drawImageOver(expected, halv::limitImageAlpha(slide->ConvertToImage(), 120), 0, 0);
+            } else {
+                expected = slide->ConvertToImage();
+            }
+            const auto item = creditsItem(c.credits, 0);
+            const std::unique_ptr<wxBitmap> made =
+                transparent
+                    ? halv::renderFrameAtTime({picture2, item}, c.elapsed, nullptr, false, false, false, grey)
+                    : halv::renderFrameAtTime({item}, c.elapsed, nullptr, true, false, true, grey);
+            ASSERT_TRUE(made);
+            const wxImage frame = made->ConvertToImage();
+            ASSERT_EQ(frame.GetSize(), expected.GetSize());
+            int largest = 0;
+            for (std::size_t i = 0; i < std::size_t(W) * H * 3; ++i)
+                largest = std::max(largest, std::abs(int(frame.GetData()[i]) - int(expected.GetData()[i])));
+            EXPECT_LE(largest, 1);
+        }
+    }();
     std::printf("credits\n");
     return ::testing::Test::HasFailure() ? 1 : 0;
 }

@@ -1,3 +1,4 @@
+#include "graphics/DocumentFrames.h"
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicImage.h"
 #include "graphics/ImagePainter.h"
@@ -21,6 +22,7 @@
 
 #include <wx/button.h>
 #include <wx/dc.h>
+#include <wx/dcmemory.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -89,15 +91,39 @@ void bindNewElementCommands(wxWindow* page, graphics::components::CEditor* edito
         kNewShapeCommand);
 }
 
-void paintScreenFrame(wxDC& dc, const wxRect& frame)
+const wxBitmap& CKeptBitmap::get(const wxSize& size, const wxColour& colour,
+                                 const std::function<wxBitmap()>& make)
 {
-    const wxBitmap overlay = skinBitmap("creditsoverlay.png");
-    if (!overlay.IsOk()) {
+    if (!m_bitmap.IsOk() || size != m_size || colour != m_colour) {
+        m_bitmap = make();
+        m_size = size;
+        m_colour = colour;
+    }
+    return m_bitmap;
+}
+
+void paintScreenFrame(wxDC& dc, const wxRect& frame, CKeptBitmap& kept)
+{
+    if (frame.width <= 0 || frame.height <= 0) {
         return;
     }
-    graphics::CImagePainterDC painter(&dc);
-    painter.paint(graphics::CDoubleRect(frame.x, frame.y, frame.width, frame.height), overlay, kFrameMargins,
-                  1);
+    const wxBitmap& patch = kept.get(frame.GetSize(), wxColour(), [&frame] {
+        const wxBitmap overlay = skinBitmap("creditsoverlay.png");
+        if (!overlay.IsOk()) {
+            return wxBitmap();
+        }
+        // The parts drawn once over transparency: drawn again, they blend
+        // as if drawn straight onto the view.
+        wxBitmap patched = graphics::makeTransparentBitmap(frame.width, frame.height);
+        wxMemoryDC patchDc(patched);
+        graphics::CImagePainterDC painter(&patchDc);
+        painter.paint(graphics::CDoubleRect(0, 0, frame.width, frame.height), overlay, kFrameMargins, 1);
+        patchDc.SelectObject(wxNullBitmap);
+        return patched;
+    });
+    if (patch.IsOk()) {
+        dc.DrawBitmap(patch, frame.x, frame.y, true);
+    }
 }
 
 CEditFadingPage::CEditFadingPage(common::dialog::wx::CWizard* wizard,
@@ -376,7 +402,7 @@ void CEditFadingPage::paintEditorLayer(std::int32_t, graphics::components::IView
     const wxRect frame(int(page.x) - kFrameGrowth.x, int(page.y) - kFrameGrowth.y,
                        int(page.width) + kFrameGrowth.x + kFrameGrowth.width,
                        int(page.height) + kFrameGrowth.y + kFrameGrowth.height);
-    paintScreenFrame(*context.dc, frame);
+    paintScreenFrame(*context.dc, frame, m_screenFrame);
 }
 
 } // namespace halv::creditswizard

@@ -355,27 +355,33 @@ void CEditScrollingPage::paintEditorLayer(std::int32_t painterId, graphics::comp
     const wxColour colour = getSkinManager()->getColour(0);
     const int upper = std::max(0, frame.y);
     if (upper > 0 && width > 0) {
-        dc.DrawBitmap(band(width, upper, colour,
-                           [upper](int row) {
-                               return row < kBandSolidRows
-                                          ? 255
-                                          : int(255 + double(row - kBandSolidRows) /
-                                                          (upper - kBandSolidRows) * (100 - 255));
-                           }),
+        dc.DrawBitmap(m_upperBand.get(wxSize(width, upper), colour,
+                                      [&] {
+                                          return band(width, upper, colour, [upper](int row) {
+                                              return row < kBandSolidRows
+                                                         ? 255
+                                                         : int(255 + double(row - kBandSolidRows) /
+                                                                         (upper - kBandSolidRows) *
+                                                                         (100 - 255));
+                                          });
+                                      }),
                       0, 0, true);
     }
     const int lowerTop = frame.y + frame.height - 64;
     const int lower = height - lowerTop;
     if (lower > 0 && width > 0) {
-        dc.DrawBitmap(band(width, lower, colour,
-                           [lower](int row) {
-                               return row >= lower - kBandSolidRows
-                                          ? 255
-                                          : int(100 + double(row) / (lower - kBandSolidRows) * (255 - 100));
-                           }),
+        dc.DrawBitmap(m_lowerBand.get(wxSize(width, lower), colour,
+                                      [&] {
+                                          return band(width, lower, colour, [lower](int row) {
+                                              return row >= lower - kBandSolidRows
+                                                         ? 255
+                                                         : int(100 + double(row) / (lower - kBandSolidRows) *
+                                                                         (255 - 100));
+                                          });
+                                      }),
                       0, lowerTop + 1, true);
     }
-    paintScreenFrame(dc, frame);
+    paintScreenFrame(dc, frame, m_screenFrame);
 }
 
 void CEditScrollingPage::onViewScrolled(graphics::components::CNotifyEvent&)

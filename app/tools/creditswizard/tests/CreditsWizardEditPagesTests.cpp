@@ -2,28 +2,43 @@
 // store, templates, backgrounds and the scrolling page's layout; the
 // command ids of their event tables.
 
+#include "graphics/DocumentFrames.h"
 #include "graphics/GraphicContainer.h"
+#include "graphics/GraphicFigures.h"
 #include "graphics/GraphicImage.h"
 #include "graphics/GraphicText.h"
+#include "graphics/ImagePainter.h"
+#include "graphics/TransformMatrix.h"
 #include "graphics/components/Editor.h"
 #include "halv/CreditsWizardEditModulesList.h"
 #include "halv/CreditsWizardEditPages.h"
 #include "halv/CreditsWizardResult.h"
 #include "halv/HalvernApp.h"
 #include "halv/ShowFrameRendering.h"
+#include "halv/SkinManager.h"
 #include "halv/TrackListBoxCreditsItem.h"
+#include "testsupport/AppEnvironment.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/InkBounds.h"
+#include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
+#include <wx/brush.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
+#include <wx/pen.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -290,6 +305,162 @@ TEST(CreditsWizardEditPages, ScrollingLayoutKeepsTheSpacerAroundTheCredits)
     EXPECT_DOUBLE_EQ(stored->getDuration(), 8) << "the field as the last type-0 load set it";
 }
 
+// The largest difference of any channel between two images of one size.
+int largestDifference(const wxImage& a, const wxImage& b)
+{
+    int largest = 0;
+    const std::size_t bytes = std::size_t(a.GetWidth()) * a.GetHeight() * 3;
+    for (std::size_t i = 0; i < bytes; ++i)
+        largest = std::max(largest, std::abs(int(a.GetData()[i]) - int(b.GetData()[i])));
+    return largest;
+}
+
+// The screen frame drawn from its kept nine-patch, once made and once
+// reused at another place, shows what painting the nine-patch straight
+// onto the view shows.
+TEST(CreditsWizardEditPages, ScreenFrameFromItsKeptPatchMatchesThePlainPaint)
+{
+    const orvo::P<halv::CSkinManagerBitmap> skin = halv::getSkinManager()->getBitmap("creditsoverlay.png");
+    ASSERT_TRUE(skin && skin->getBitmap() && skin->getBitmap()->IsOk());
+    const wxBitmap overlay = *skin->getBitmap();
+    auto backdrop = [] {
+        wxImage image(420, 300);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 420; ++x)
+                image.SetRGB(x, y, std::uint8_t(x / 2), std::uint8_t(y), 140);
+        return wxBitmap(image, 24);
+    };
+    CKeptBitmap kept;
+    for (const wxPoint at : {wxPoint(10, 12), wxPoint(-6, 30)}) {
+        const wxRect frame(at, wxSize(380, 250));
+        wxBitmap plain = backdrop();
+        wxBitmap fromPatch = backdrop();
+        {
+            wxMemoryDC dc(plain);
+            graphics::CImagePainterDC painter(&dc);
+            painter.paint(graphics::CDoubleRect(frame.x, frame.y, frame.width, frame.height), overlay,
+                          graphics::CScaleMargins(20, 20, 20, 64), 1);
+        }
+        {
+            wxMemoryDC dc(fromPatch);
+            paintScreenFrame(dc, frame, kept);
+        }
+        EXPECT_LE(largestDifference(plain.ConvertToImage(), fromPatch.ConvertToImage()), 1)
+            << at.x << "," << at.y;
+    }
+}
+
+// The scrolling page's bands, read back by pixel from a repaint of the
+// editor over black credits: the outer 30 rows of each are the skin's
+// colour 0; next to the screen they thin out to alpha 100 over what lies
+// below (the same document in an editor without the page's painters).
+TEST(CreditsWizardEditPages, ScrollingBandsRampFromTheSkinColourToTheScreen)
+{
+    Wizard w;
+    auto* page = new CEditScrollingPage(w.wizard, nullptr);
+    graphics::components::CEditor* editor = page->getEditor();
+    const wxSize size(640, 560);
+    editor->SetSize(size);
+    editor->getDocument()->addElement(graphics::CGraphicRectangle::create(
+        graphics::CDoubleRect(-100, 0, 300, 400), *wxBLACK_PEN, *wxBLACK_BRUSH));
+    page->relayout(false, false);
+    // Deep inside the credits: black all round the screen.
+    editor->setVisibleDocumentRect(graphics::CDoubleRect(-20, 150, 140, 50));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "plain");
+    graphics::components::CEditor* plain = createPageEditor(frame);
+    plain->SetSize(size);
+    plain->setDocument(editor->getDocument().get());
+    plain->setVisibleDocumentRect(editor->getDocumentBounds(false));
+    const wxImage shown = editor->renderToBitmap(nullptr)->ConvertToImage();
+    const wxImage below = plain->renderToBitmap(nullptr)->ConvertToImage();
+    frame->Destroy();
+    ASSERT_EQ(shown.GetSize(), below.GetSize());
+
+    graphics::CPaintContext context(nullptr, editor->getDocument().get());
+    editor->getViewParams(context);
+    const double screen = graphics::CTransformMatrix::transformSize(
+                              context.matrix, graphics::CDoubleSize(0, 100 / halv::creditsPageAspect()))
+                              .height;
+    const int height = shown.GetHeight();
+    // The frame reaches 16 pixels above the screen and 62 below it.
+    const int upper = (height - int(screen)) / 2 - 16;
+    const int lowerTop = upper + int(screen) + 78 - 64;
+    ASSERT_GT(upper, 40);
+    ASSERT_GT(height - lowerTop, 40);
+    const wxColour colour = halv::getSkinManager()->getColour(0);
+    // Between the new-element buttons and the centred template button.
+    const int x = 150;
+    auto blended = [&](int y, int alpha) {
+        return (colour.Green() * alpha + below.GetGreen(x, y) * (255 - alpha) + 127) / 255;
+    };
+    const struct {
+        const char* name;
+        int row;
+        int alpha;
+    } cases[] = {
+        {"upper band, outer row", 0, 255},
+        {"upper band, last solid row", 29, 255},
+        {"upper band, next to the screen", upper - 1, 100},
+        {"lower band, next to the screen", lowerTop + 1, 100},
+        {"lower band, first solid row", height - 30, 255},
+        {"lower band, outer row", height - 1, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(below.GetGreen(x, c.row), 40) << "black credits below";
+        EXPECT_NEAR(shown.GetGreen(x, c.row), blended(c.row, c.alpha), 3);
+    }
+    // Between them the band thins out row by row, without steps back.
+    for (int y = 31; y < upper; ++y)
+        EXPECT_LE(shown.GetGreen(x, y), shown.GetGreen(x, y - 1) + 1) << y;
+}
+
+// The show's time behind the scrolling screen of transparent credits: with
+// the credits' first line at the screen's lower edge, end credits show the
+// frame at T - D (0 when D is longer than the show) and beginning credits
+// the frame at 0.
+TEST(CreditsWizardEditPages, TransparentScrollingShowsTheShowAtTheScreensTime)
+{
+    Wizard w;
+    Preview preview;
+    auto* page = new CEditScrollingPage(w.wizard, &preview);
+    const double a = halv::creditsPageAspect();
+    const struct {
+        const char* name;
+        std::int32_t position;
+        double show;
+        double duration;
+        double travelled;
+        double time;
+    } cases[] = {
+        {"end, first line at the lower edge", CCreditsWizardResult::kEnd, 20, 8, 0, 12},
+        {"end, credits longer than the show", CCreditsWizardResult::kEnd, 20, 30, 0, 0},
+        {"beginning, first line at the lower edge", CCreditsWizardResult::kBegin, 20, 8, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        preview.length = c.show;
+        const orvo::P<CCreditsWizardResult> result = credits(0, 1);
+        result->setPosition(c.position);
+        result->setBackgroundTransparent();
+        result->setDuration(c.duration);
+        page->loadFromResult(result.get());
+        // The screen (100 x 100 / a units, k pixels a unit) centred in the
+        // view; its upper edge at the document row the travel has reached.
+        const double k = 4;
+        const double span = page->getSpacer()->getSize().height - 200 / a;
+        const double top = c.travelled * span - 100 / a;
+        graphics::CPaintContext context(nullptr, nullptr);
+        context.targetRect = graphics::CDoubleRect(0, 0, 600, 500);
+        const double row = (500 - k * 100 / a) / 2;
+        graphics::CMatrixStack stack;
+        stack.push(graphics::CTransformMatrix::translation(0, row - k * top));
+        stack.push(graphics::CTransformMatrix::scaling(k, k));
+        context.matrix = stack.getMatrix();
+        EXPECT_NEAR(page->transparentPreviewTime(context), c.time, 1e-6);
+    }
+}
+
 TEST(CreditsWizardEditPages, TemplateMenusNeverShareIds)
 {
     Wizard w;
@@ -297,6 +468,103 @@ TEST(CreditsWizardEditPages, TemplateMenusNeverShareIds)
     EXPECT_EQ(page->getMenuBase(true), 6496);
     EXPECT_EQ(page->getMenuBase(false), 6597) << "the original ranges up to 101 modules";
     EXPECT_GE(page->getMenuBase(false) - page->getMenuBase(true), page->getModulesList()->getModuleCount());
+}
+
+// A program folder of links to the built data tree whose skin's modules
+// file holds `count` scrolling modules of one text line each.
+void writeProgramFolder(const std::filesystem::path& root, int count)
+{
+    namespace fs = std::filesystem;
+    const fs::path data(VELMORA_DATA_DIR);
+    const fs::path skin = root / "skins" / "default";
+    fs::create_directories(skin);
+    for (const fs::directory_entry& entry : fs::directory_iterator(data))
+        if (entry.path().filename() != "skins")
+            fs::create_symlink(entry.path(), root / entry.path().filename());
+    for (const fs::directory_entry& entry : fs::directory_iterator(data / "skins"))
+        if (entry.path().filename() != "default")
+            fs::create_symlink(entry.path(), root / "skins" / entry.path().filename());
+    for (const fs::directory_entry& entry : fs::directory_iterator(data / "skins" / "default"))
+        if (entry.path().filename() != "creditsmodules.xml")
+            fs::create_symlink(entry.path(), skin / entry.path().filename());
+    std::ofstream modules(skin / "creditsmodules.xml");
+    modules << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<skin>\n <creditsmodules>\n";
+    for (int i = 0; i < count; ++i)
+        modules
+            << "  <module type=\"ct_scrolling\" textid=\"m" << i << "\" text=\"Module " << i << "\">\n"
+            << "   <text size=\"16\" color=\"#FFFFFF\" textid=\"t" << i << "\" text=\"Line " << i << "\">\n"
+            << "    <bounds x=\"0.1\" y=\"0.1\" width=\"0.8\" height=\"0.1\"/>\n   </text>\n  </module>\n";
+    modules << " </creditsmodules>\n</skin>\n";
+}
+
+// The scrolling page over a skin of 150 modules (arguments: the program
+// folder): the menus' ranges lie apart, and the last id of each inserts
+// the last module, on top and at the bottom.
+TESTSUPPORT_CHILD_ROLE(manyModules)
+{
+    halv::setProgramFolderOverride(wxFileName::DirName(wxString::FromUTF8(arguments.at(0))));
+    const orvo::P<halv::CHalvernApp>& app = halv::getApp();
+    if (!app->onInit()) {
+        ADD_FAILURE() << "the application did not start";
+        return 1;
+    }
+    halv::getSkinManager()->setSkinFolder(app->getSkinFolder());
+    {
+        Wizard w;
+        auto* page = new CEditScrollingPage(w.wizard, nullptr);
+        EXPECT_EQ(page->getModulesList()->getModuleCount(), 150);
+        const int top = page->getMenuBase(true);
+        const int bottom = page->getMenuBase(false);
+        EXPECT_EQ(top, 6496);
+        EXPECT_EQ(bottom, 6496 + 150);
+        const struct {
+            int id;
+            const char* line;
+            bool onTop;
+        } cases[] = {
+            {top + 149, "Line 149", true}, {bottom, "Line 0", false}, {bottom + 149, "Line 149", false}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.id);
+            const orvo::P<graphics::CGraphicDocument> document = page->getEditor()->getDocument();
+            const std::int32_t before = document->getElementCount();
+            wxCommandEvent event(wxEVT_MENU, c.id);
+            event.SetEventObject(page);
+            page->GetEventHandler()->ProcessEvent(event);
+            if (document->getElementCount() != before + 1) {
+                ADD_FAILURE() << "no module inserted";
+                continue;
+            }
+            const auto* inserted = dynamic_cast<graphics::CGraphicText*>(document->getElement(before).get());
+            if (!inserted) {
+                ADD_FAILURE() << "the module's text is not where it was added";
+                continue;
+            }
+            EXPECT_EQ(inserted->getPlainText(), c.line);
+            // On top the module's line is the credits' first, at the
+            // bottom their last.
+            double highest = 1e9, lowest = -1e9;
+            for (std::int32_t e = 0; e < document->getElementCount(); ++e)
+                if (document->getElement(e).get() != page->getSpacer()) {
+                    highest = std::min(highest, document->getElement(e)->getTopLeft().y);
+                    lowest = std::max(lowest, document->getElement(e)->getTopLeft().y);
+                }
+            EXPECT_DOUBLE_EQ(inserted->getTopLeft().y, c.onTop ? highest : lowest);
+        }
+    }
+    std::printf("modules\n");
+    return ::testing::Test::HasFailure() ? 1 : 0;
+}
+
+TEST(CreditsWizardEditPages, OneHundredFiftyModulesGiveTwoMenusOfTheirOwn)
+{
+    testsupport::TempDir folder;
+    writeProgramFolder(folder.path(), 150);
+    testsupport::ScopedUserFolders environment;
+    testsupport::ChildOptions options;
+    options.pipeOutput = true;
+    auto child = testsupport::ChildProcess::role("manyModules", {folder.path().string()}, options);
+    EXPECT_EQ(child.readLine(), "modules");
+    EXPECT_EQ(child.wait(), 0);
 }
 
 // Each command id of the two editing pages' tables reaches its handler: new

@@ -3,16 +3,22 @@
 // editing.
 
 #include "graphics/GraphicContainer.h"
+#include "graphics/GraphicText.h"
+#include "graphics/TransformMatrix.h"
 #include "graphics/components/Editor.h"
 #include "halv/CreditsWizard.h"
 #include "halv/CreditsWizardEditModulesList.h"
 #include "halv/CreditsWizardResult.h"
 #include "halv/HalvernApp.h"
+#include "halv/ShowFrameRendering.h"
+#include "halv/TrackListBoxCreditsItem.h"
 #include "testsupport/AppEnvironment.h"
+#include "testsupport/InkBounds.h"
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/modalhook.h>
 #include <wx/radiobut.h>
@@ -248,6 +254,69 @@ TEST(CreditsWizard, EditModeOpensTheEditorOfTheType)
     const Outcome refused = runWizard(nullptr, nullptr, odd.get(), true, [](CCreditsWizard*) {});
     EXPECT_FALSE(refused.finished);
     EXPECT_FALSE(refused.ran) << "not shown";
+}
+
+// A shipped module's text on a page of fading credits takes the same share
+// of the screen in the editor's window pixels as in the show's frame: the
+// editor draws texts at the size the show gives them.
+TEST(CreditsWizard, EditorTextsTakeTheirShareOfTheScreenAsInTheShow)
+{
+    const double a = halv::creditsPageAspect();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "modules");
+    auto* modules = new halv::CCreditsWizardEditModulesList(frame, 6491, 1);
+    ASSERT_GT(modules->getModuleCount(), 0);
+    const orvo::P<graphics::CGraphicDocument> module = modules->getModuleDocument(0);
+    orvo::P<graphics::CGraphicElement> text;
+    for (std::int32_t e = 0; e < module->getElementCount() && !text; ++e)
+        if (dynamic_cast<graphics::CGraphicText*>(module->getElement(e).get()))
+            text = module->getElement(e)->clone();
+    frame->Destroy();
+    ASSERT_TRUE(text);
+    const orvo::P<CCreditsWizardResult> edited = fadingCredits(1, 0, *wxBLACK);
+    const orvo::P<graphics::CGraphicDocument> page = graphics::CGraphicDocument::create();
+    page->addElement(text);
+    page->setContentBox(graphics::CDoubleRect(0, 0, 100, 100 / a));
+    edited->addDocument(page);
+
+    // White text: every channel well above the backgrounds'.
+    auto white = [](const wxImage& image, const wxRect& area) {
+        return testsupport::inkBounds(image, [&](int x, int y) {
+            return area.Contains(x, y) && image.GetRed(x, y) > 200 && image.GetGreen(x, y) > 200 &&
+                   image.GetBlue(x, y) > 200;
+        });
+    };
+    const orvo::P<halv::CDynamicRowListBoxRowItem> item(
+        orvo::createObject<halv::CTrackListBoxCreditsItem>(nullptr, edited.get(), 0, 12));
+    const std::unique_ptr<wxBitmap> shown =
+        halv::renderFrameAtTime({item}, 6, nullptr, false, false, false, *wxBLACK);
+    ASSERT_TRUE(shown);
+    const wxImage show = shown->ConvertToImage();
+    const wxRect inShow = white(show, wxRect(show.GetSize()));
+    ASSERT_FALSE(inShow.IsEmpty());
+
+    const Outcome run = runWizard(nullptr, nullptr, edited.get(), true, [&](CCreditsWizard* wizard) {
+        graphics::components::CEditor* editor = wizard->getFadingPage()->getEditor();
+        editor->clearSelection();
+        const wxImage window = testsupport::grabWindow(editor);
+        ASSERT_TRUE(window.IsOk());
+        window.SaveFile(testsupport::testOutputFolder() + "/credits_wizard_text_size.png", wxBITMAP_TYPE_PNG);
+        graphics::CPaintContext context(nullptr, editor->getDocument().get());
+        editor->getViewParams(context);
+        const graphics::CDoubleRect screen = graphics::CTransformMatrix::transformRect(
+            context.matrix, graphics::CDoubleRect(0, 0, 100, 100 / a));
+        const wxRect area(int(screen.x) + 2, int(screen.y) + 2, int(screen.width) - 4,
+                          int(screen.height) - 4);
+        ASSERT_GT(area.width, 200);
+        const wxRect inEditor = white(window, area);
+        ASSERT_FALSE(inEditor.IsEmpty());
+        // Shares of the screen's width and height, to a pixel or two of
+        // the smaller picture.
+        const double slack = 2.5 / std::min(screen.height, double(show.GetHeight()));
+        EXPECT_NEAR(inEditor.height / screen.height, double(inShow.height) / show.GetHeight(), slack);
+        EXPECT_NEAR(inEditor.width / screen.width, double(inShow.width) / show.GetWidth(), slack);
+        EXPECT_NEAR((inEditor.y - screen.y) / screen.height, double(inShow.y) / show.GetHeight(), slack);
+    });
+    EXPECT_TRUE(run.ran);
 }
 
 TEST(CreditsWizard, DurationTexts)

@@ -9,11 +9,13 @@
 #include "halv/CreditsWizardPages.h"
 #include "halv/EditorPainter.h"
 
+#include <wx/bitmap.h>
+#include <wx/colour.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <memory>
 
-class wxBitmap;
 class wxListEvent;
 class wxTextCtrl;
 
@@ -48,9 +50,21 @@ graphics::components::CEditor* createPageEditor(wxWindow* panel);
 // adds the element at its default place and selects it.
 void bindNewElementCommands(wxWindow* page, graphics::components::CEditor* editor);
 
+// A bitmap made once and kept while the size and colour it was made for
+// stay the same: repaints while scrolling only draw it.
+class CKeptBitmap {
+public:
+    const wxBitmap& get(const wxSize& size, const wxColour& colour, const std::function<wxBitmap()>& make);
+
+private:
+    wxSize m_size;
+    wxColour m_colour;
+    wxBitmap m_bitmap;
+};
+
 // Paints "creditsoverlay.png" as the screen frame around the page's pixel
-// rectangle.
-void paintScreenFrame(wxDC& dc, const wxRect& frame);
+// rectangle: its nine-patch of the frame's size is kept in `kept`.
+void paintScreenFrame(wxDC& dc, const wxRect& frame, CKeptBitmap& kept);
 
 class CEditFadingPage : public CXrcHelpWizardPage, public ICreditsWizardPage, public IEditorPainterListener {
 public:
@@ -106,6 +120,7 @@ private:
     bool m_showing = false;
     wxTimer m_refreshTimer;
     std::unique_ptr<graphics::components::CEventForwarder> m_forwarder;
+    CKeptBitmap m_screenFrame;
 };
 
 class CEditScrollingPage : public CXrcHelpWizardPage,
@@ -164,6 +179,9 @@ private:
     orvo::P<graphics::components::CGraphicScreenButton> m_addBottom;
     orvo::P<CEditorPainter> m_backgroundPainter;
     orvo::P<CEditorPainter> m_foregroundPainter;
+    CKeptBitmap m_screenFrame;
+    CKeptBitmap m_upperBand;
+    CKeptBitmap m_lowerBand;
 };
 
 } // namespace creditswizard
