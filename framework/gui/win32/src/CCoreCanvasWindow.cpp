@@ -200,9 +200,4 @@ void CCoreCanvasWindow::paintContent(IDraw* draw, std::uint32_t background)
     }
 }
 
-P<ICoreCanvasWindow> CCoreCanvasWindowFactory::create(IWindow* window, IValueList*, bool)
-{
-    return CCoreCanvasWindow::create(checkedCast<ICanvasWindow>(window), m_windowSystem);
-}
-
 } // namespace orvo::gui::win32

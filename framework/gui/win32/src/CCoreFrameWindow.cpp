@@ -327,15 +327,4 @@ bool CCoreFrameWindow::onCloseRequest()
     return false;
 }
 
-P<ICoreFrameWindow> CCoreFrameWindowFactory::create(IFrameWindow* window, IValueList* options,
-                                                    bool skipResources)
-{
-    return CCoreFrameWindow::create(window, m_windowSystem, options, skipResources);
-}
-
-P<ICoreFrameWindow> CCoreFrameWindowFactory::attach(IFrameWindow* window, void* nativeWindow)
-{
-    return createObject<CCoreFrameWindow>(window, nullptr, static_cast<winapi::HWND>(nativeWindow), false);
-}
-
 } // namespace orvo::gui::win32

@@ -149,9 +149,4 @@ void CCoreImageDisplay::paint()
     winapi::EndPaint(window, &paintStruct);
 }
 
-P<ICoreImageDisplay> CCoreImageDisplayFactory::create(IWindow* window, IValueList*, bool)
-{
-    return CCoreImageDisplay::create(checkedCast<IImageDisplay>(window), m_windowSystem);
-}
-
 } // namespace orvo::gui::win32

@@ -116,10 +116,4 @@ bool CCoreModalFrameWindow::onCloseRequest()
     return false;
 }
 
-P<ICoreModalFrameWindow> CCoreModalFrameWindowFactory::create(IFrameWindow* window, IValueList* options,
-                                                              bool skipResources)
-{
-    return CCoreModalFrameWindow::create(window, m_windowSystem, options, skipResources);
-}
-
 } // namespace orvo::gui::win32

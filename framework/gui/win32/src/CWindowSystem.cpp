@@ -1,21 +1,14 @@
 #include "orvo/gui/win32/CWindowSystem.h"
-#include "orvo/gui/win32/ControlFactories.h"
 
 #include "orvo/Exceptions.h"
 #include "orvo/FrameworkClock.h"
 #include "orvo/ISystem.h"
 #include "orvo/MutexLock.h"
-#include "orvo/gui/win32/CCoreCanvasWindow.h"
-#include "orvo/gui/win32/CCoreCheckTableView.h"
-#include "orvo/gui/win32/CCoreDropList.h"
-#include "orvo/gui/win32/CCoreImageDisplay.h"
-#include "orvo/gui/win32/CCoreModalFrameWindow.h"
 #include "orvo/gui/win32/CDIBDraw.h"
 #include "orvo/gui/win32/CDragDropOperation.h"
 #include "orvo/gui/win32/CFont.h"
 #include "orvo/gui/win32/CMouseCursor.h"
-#include "orvo/gui/win32/ScrollPanelFactories.h"
-#include "orvo/gui/win32/ValueControlFactories.h"
+#include "orvo/gui/win32/CoreWindowFactories.h"
 #include "orvo/win32/CSystem.h"
 #include "winapi/kernel32.h"
 
@@ -92,23 +85,54 @@ CWindowSystem::~CWindowSystem()
 
 void CWindowSystem::registerFactories()
 {
-    registerFactory(factory::kCoreTableView, createObject<CCoreTableViewFactory>(this).get());
-    registerFactory(factory::kCoreCheckTableView, createObject<CCoreCheckTableViewFactory>(this).get());
-    registerFactory(factory::kCoreDropList, createObject<CCoreDropListFactory>(this).get());
-    registerFactory(factory::kCoreScrollPanel, createObject<CCoreScrollPanelFactory>(this).get());
-    registerFactory(factory::kCoreScrollContentPanel,
-                    createObject<CCoreScrollContentPanelFactory>(this).get());
-    registerFactory(factory::kCoreScrollTopPanel, createObject<CCoreScrollTopPanelFactory>(this).get());
-    registerFactory(factory::kCoreProgressBar, createObject<CCoreProgressBarFactory>(this).get());
-    registerFactory(factory::kCoreSliderBar, createObject<CCoreSliderBarFactory>(this).get());
-    registerFactory(factory::kCoreDateTimePicker, createObject<CCoreDateTimePickerFactory>(this).get());
-    registerFactory(factory::kCoreTabView, createObject<CCoreTabViewFactory>(this).get());
-    registerFactory(factory::kCoreFrameWindow, createObject<CCoreFrameWindowFactory>(this).get());
-    registerFactory(factory::kCoreModalFrameWindow, createObject<CCoreModalFrameWindowFactory>(this).get());
-    registerFactory(factory::kCoreCanvasWindow, createObject<CCoreCanvasWindowFactory>(this).get());
-    registerFactory(factory::kCoreImageDisplay, createObject<CCoreImageDisplayFactory>(this).get());
-    registerControlFactories(this);
-    registerDialogFactories(this);
+    IWin32WindowSystem* self = this;
+    struct Entry {
+        const char16_t* name;
+        P<IBase> factory;
+    };
+    // Made in table order; registered in it too, but for the window menu's
+    // factory, which comes last.
+    const Entry made[] = {
+        {factory::kCoreFrameWindow, createObject<CCoreFrameWindowFactory>(self)},
+        {factory::kCoreModalFrameWindow, createObject<CCoreModalFrameWindowFactory>(self)},
+        {factory::kCoreButton, createObject<CCoreButtonFactory>(self)},
+        {factory::kCoreImageButton, createObject<CCoreImageButtonFactory>(self)},
+        {factory::kCoreTextField, createObject<CCoreTextFieldFactory>(self)},
+        {factory::kCoreTextArea, createObject<CCoreTextAreaFactory>(self)},
+        {factory::kCoreEditField, createObject<CCoreEditFieldFactory>(self)},
+        {factory::kCoreEditArea, createObject<CCoreEditAreaFactory>(self)},
+        {factory::kCoreCanvasWindow, createObject<CCoreCanvasWindowFactory>(self)},
+        {factory::kCoreImageDisplay, createObject<CCoreImageDisplayFactory>(self)},
+        {factory::kCoreTableView, createObject<CCoreTableViewFactory>(self)},
+        {factory::kCoreCheckTableView, createObject<CCoreCheckTableViewFactory>(self)},
+        {factory::kCoreCheckBox, createObject<CCoreCheckBoxFactory>(self)},
+        {factory::kCoreScrollPanel, createObject<CCoreScrollPanelFactory>(self)},
+        {factory::kCoreScrollContentPanel, createObject<CCoreScrollContentPanelFactory>(self)},
+        {factory::kCoreScrollTopPanel, createObject<CCoreScrollTopPanelFactory>(self)},
+        {factory::kCoreDropList, createObject<CCoreDropListFactory>(self)},
+        {factory::kCoreProgressBar, createObject<CCoreProgressBarFactory>(self)},
+        {factory::kCoreSliderBar, createObject<CCoreSliderBarFactory>(self)},
+        {factory::kFileDialog, createObject<CFileDialogFactory>()},
+        {factory::kFolderDialog, createObject<CFolderDialogFactory>()},
+        {factory::kMessageBox, createObject<CMessageBoxFactory>()},
+        {factory::kCoreDateTimePicker, createObject<CCoreDateTimePickerFactory>(self)},
+        {factory::kCoreSelectField, createObject<CCoreSelectFieldFactory>(self)},
+        {factory::kCoreTabView, createObject<CCoreTabViewFactory>(self)},
+        {factory::kCoreMenuItem, createObject<CCoreMenuItemFactory>()},
+        {factory::kCoreMenuSeparator, createObject<CCoreMenuSeparatorFactory>()},
+        {factory::kCoreSubMenu, createObject<CCoreSubMenuFactory>()},
+        {factory::kCoreWindowMenu, createObject<CCoreWindowMenuFactory>()},
+        {factory::kCorePopupMenu, createObject<CCorePopupMenuFactory>()},
+    };
+    const Entry* windowMenu = nullptr;
+    for (const Entry& entry : made) {
+        if (entry.name == factory::kCoreWindowMenu) {
+            windowMenu = &entry;
+        } else {
+            registerFactory(entry.name, entry.factory.get());
+        }
+    }
+    registerFactory(windowMenu->name, windowMenu->factory.get());
 }
 
 std::int32_t CWindowSystem::timerIntervalFor(std::int32_t managerInterval)

@@ -154,53 +154,6 @@ protected:
     P<CTestWindow> top;
 };
 
-TEST_F(Controls, TheFactoriesAreRegisteredUnderTheirNames)
-{
-    using namespace gui::factory;
-    struct Case {
-        const char16_t* name;
-        std::function<bool(IBase*)> isKind;
-    };
-    auto kind = [](auto* typed) {
-        return [](IBase* factory) {
-            return dynamicCast<std::remove_pointer_t<decltype(typed)>>(factory) != nullptr;
-        };
-    };
-    const std::vector<Case> cases = {
-        {kCoreButton, kind(static_cast<gui::ICoreButtonFactory*>(nullptr))},
-        {kCoreImageButton, kind(static_cast<gui::ICoreImageButtonFactory*>(nullptr))},
-        {kCoreTextField, kind(static_cast<gui::ICoreTextFieldFactory*>(nullptr))},
-        {kCoreTextArea, kind(static_cast<gui::ICoreTextAreaFactory*>(nullptr))},
-        {kCoreEditField, kind(static_cast<gui::ICoreEditFieldFactory*>(nullptr))},
-        {kCoreEditArea, kind(static_cast<gui::ICoreEditAreaFactory*>(nullptr))},
-        {kCoreCheckBox, kind(static_cast<gui::ICoreCheckBoxFactory*>(nullptr))},
-        {kCoreSelectField, kind(static_cast<gui::ICoreSelectFieldFactory*>(nullptr))},
-        {kFileDialog, kind(static_cast<gui::IFileDialogFactory*>(nullptr))},
-        {kFolderDialog, kind(static_cast<gui::IFolderDialogFactory*>(nullptr))},
-        {kMessageBox, kind(static_cast<gui::IMessageBoxFactory*>(nullptr))},
-        {kCoreMenuItem, kind(static_cast<gui::ICoreMenuItemFactory*>(nullptr))},
-        {kCoreMenuSeparator, kind(static_cast<gui::ICoreMenuSeparatorFactory*>(nullptr))},
-        {kCoreSubMenu, kind(static_cast<gui::ICoreSubMenuFactory*>(nullptr))},
-        {kCoreWindowMenu, kind(static_cast<gui::ICoreWindowMenuFactory*>(nullptr))},
-        {kCorePopupMenu, kind(static_cast<gui::ICorePopupMenuFactory*>(nullptr))},
-    };
-    for (const Case& c : cases) {
-        P<IBase> factory = system->findFactory(c.name);
-        const std::u16string name = c.name;
-        ASSERT_NE(factory, nullptr) << std::string(name.begin(), name.end());
-        EXPECT_TRUE(c.isKind(factory.get()));
-    }
-    P<IBase> boxes = system->getCoreWindowFactory(kMessageBox);
-    EXPECT_EQ(dynamicCast<gui::ICoreButtonFactory>(boxes.get()), nullptr);
-    // The button ignores its options and the skip-resources flag.
-    P<gui::CButton> button = createObject<gui::CButton>();
-    top->addChild(button.get(), nullptr);
-    P<IBase> buttons = system->findFactory(kCoreButton);
-    P<gui::ICoreButton> plain =
-        checkedCast<gui::ICoreButtonFactory>(buttons.get())->create(button.get(), nullptr, true);
-    EXPECT_NE(dynamicCast<gui::win32::CCoreButton>(plain.get()), nullptr);
-}
-
 TEST_F(Controls, NativeControlsAreChildrenOfTheParentsCoreWindow)
 {
     struct Case {

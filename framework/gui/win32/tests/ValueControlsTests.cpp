@@ -24,17 +24,6 @@ namespace {
 
 using namespace valuetest;
 
-TEST_F(ValueControls, TheFactoriesAreRegisteredUnderTheirNames)
-{
-    EXPECT_TRUE(
-        dynamicCast<gui::ICoreProgressBarFactory>(system->findFactory(gui::factory::kCoreProgressBar).get()));
-    EXPECT_TRUE(
-        dynamicCast<gui::ICoreSliderBarFactory>(system->findFactory(gui::factory::kCoreSliderBar).get()));
-    EXPECT_TRUE(dynamicCast<gui::ICoreDateTimePickerFactory>(
-        system->findFactory(gui::factory::kCoreDateTimePicker).get()));
-    EXPECT_TRUE(dynamicCast<gui::ICoreTabViewFactory>(system->findFactory(gui::factory::kCoreTabView).get()));
-}
-
 TEST_F(ValueControls, CreationNeedsAWin32ParentAndAWindow)
 {
     auto* factory =

@@ -21,6 +21,8 @@ namespace detail {
 // The form of the window factories: create (portable window, options, skip resources).
 template <class Made, class Portable = IWindow> class ICoreFactory : public virtual IBase {
 public:
+    using MadeInterface = Made;
+    using PortableWindow = Portable;
     virtual P<Made> create(Portable* window, IValueList* options, bool skipResources) = 0;
 };
 } // namespace detail
@@ -76,6 +78,7 @@ public:
 // Menu elements: made for their portable element.
 template <class Made> class ICoreMenuFactory : public virtual IBase {
 public:
+    using MadeInterface = Made;
     virtual P<Made> create(IMenuElement* element) = 0;
 };
 class ICoreMenuItemFactory : public virtual ICoreMenuFactory<ICoreMenuItem> {};

@@ -55,13 +55,4 @@ private:
     bool m_doubleBuffered;
 };
 
-class CCoreCanvasWindowFactory : public CObject, public virtual ICoreCanvasWindowFactory {
-public:
-    explicit CCoreCanvasWindowFactory(IWin32WindowSystem* windowSystem) : m_windowSystem(windowSystem) {}
-    P<ICoreCanvasWindow> create(IWindow* window, IValueList* options, bool skipResources) override;
-
-private:
-    IWin32WindowSystem* m_windowSystem;
-};
-
 } // namespace orvo::gui::win32

@@ -38,16 +38,4 @@ private:
     std::int32_t m_pressedItem = -1;
 };
 
-class CCoreCheckTableViewFactory : public CObject, public virtual ICoreCheckTableViewFactory {
-public:
-    explicit CCoreCheckTableViewFactory(IWin32WindowSystem* windowSystem) : m_windowSystem(windowSystem) {}
-    P<ICoreCheckTableView> create(IWindow* window, IValueList*, bool) override
-    {
-        return CCoreCheckTableView::create(window, m_windowSystem);
-    }
-
-private:
-    IWin32WindowSystem* m_windowSystem;
-};
-
 } // namespace orvo::gui::win32

@@ -58,16 +58,4 @@ private:
     IDropList* m_list;
 };
 
-class CCoreDropListFactory : public CObject, public virtual ICoreDropListFactory {
-public:
-    explicit CCoreDropListFactory(IWin32WindowSystem* windowSystem) : m_windowSystem(windowSystem) {}
-    P<ICoreDropList> create(IWindow* window, IValueList*, bool) override
-    {
-        return CCoreDropList::create(window, m_windowSystem);
-    }
-
-private:
-    IWin32WindowSystem* m_windowSystem;
-};
-
 } // namespace orvo::gui::win32

@@ -96,15 +96,4 @@ private:
     TFrailArray<IFrameWindowListener> m_listeners;
 };
 
-class CCoreFrameWindowFactory : public CObject, public virtual ICoreFrameWindowFactory {
-public:
-    // The window system owns its factories: not counted.
-    explicit CCoreFrameWindowFactory(IWin32WindowSystem* windowSystem) : m_windowSystem(windowSystem) {}
-    P<ICoreFrameWindow> create(IFrameWindow* window, IValueList* options, bool skipResources) override;
-    P<ICoreFrameWindow> attach(IFrameWindow* window, void* nativeWindow) override;
-
-private:
-    IWin32WindowSystem* m_windowSystem;
-};
-
 } // namespace orvo::gui::win32

@@ -52,13 +52,4 @@ private:
     bool m_freeSize = false;
 };
 
-class CCoreImageDisplayFactory : public CObject, public virtual ICoreImageDisplayFactory {
-public:
-    explicit CCoreImageDisplayFactory(IWin32WindowSystem* windowSystem) : m_windowSystem(windowSystem) {}
-    P<ICoreImageDisplay> create(IWindow* window, IValueList* options, bool skipResources) override;
-
-private:
-    IWin32WindowSystem* m_windowSystem;
-};
-
 } // namespace orvo::gui::win32

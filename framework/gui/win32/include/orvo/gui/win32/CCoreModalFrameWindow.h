@@ -47,13 +47,4 @@ private:
     std::int32_t m_defaultResult = 0;
 };
 
-class CCoreModalFrameWindowFactory : public CObject, public virtual ICoreModalFrameWindowFactory {
-public:
-    explicit CCoreModalFrameWindowFactory(IWin32WindowSystem* windowSystem) : m_windowSystem(windowSystem) {}
-    P<ICoreModalFrameWindow> create(IFrameWindow* window, IValueList* options, bool skipResources) override;
-
-private:
-    IWin32WindowSystem* m_windowSystem;
-};
-
 } // namespace orvo::gui::win32

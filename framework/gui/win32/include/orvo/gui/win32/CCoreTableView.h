@@ -184,16 +184,4 @@ private:
     std::vector<Fit> m_fits;
 };
 
-class CCoreTableViewFactory : public CObject, public virtual ICoreTableViewFactory {
-public:
-    explicit CCoreTableViewFactory(IWin32WindowSystem* windowSystem) : m_windowSystem(windowSystem) {}
-    P<ICoreTableView> create(IWindow* window, IValueList*, bool) override
-    {
-        return CCoreTableView::create(window, m_windowSystem);
-    }
-
-private:
-    IWin32WindowSystem* m_windowSystem;
-};
-
 } // namespace orvo::gui::win32

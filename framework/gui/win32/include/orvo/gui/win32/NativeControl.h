@@ -31,19 +31,4 @@ winapi::HWND createNativeControl(IWindow* window, const char16_t* className, win
 // "Error creating window." as the toolkit raises it.
 [[noreturn]] void throwCreateWindowError();
 
-// A window factory: holds the window system without a reference (the window
-// system holds the factory) and passes it to the class's static create.
-template <class FactoryInterface, class Made, class Core>
-class TCoreWindowFactory : public CObject, public virtual FactoryInterface {
-public:
-    explicit TCoreWindowFactory(IWin32WindowSystem* windowSystem) : m_windowSystem(windowSystem) {}
-    P<Made> create(IWindow* window, IValueList* options, bool skipResources) override
-    {
-        return Core::create(window, m_windowSystem, options, skipResources);
-    }
-
-private:
-    IWin32WindowSystem* m_windowSystem;
-};
-
 } // namespace orvo::gui::win32
