@@ -91,6 +91,15 @@ bool dropFiles(HWND window, POINT client, const std::vector<std::u16string>& pat
 bool touchDown(DWORD id, int x, int y);
 bool touchMove(DWORD id, int x, int y);
 bool touchUp(DWORD id);
+// WM_TOUCH with these records and WM_GESTURE with this record, each through
+// a fresh handle that is freed after the message when still open; the
+// message's answer.
+LRESULT sendTouchInput(HWND window, const std::vector<TOUCHINPUT>& inputs);
+LRESULT sendGesture(HWND window, const GESTUREINFO& info);
+// Touch-input and gesture-info handles not yet closed.
+int openTouchHandles();
+// The records of the window's last accepted SetGestureConfig call.
+std::vector<GESTURECONFIG> lastGestureConfig(HWND window);
 
 // Windows by class (empty: any), text, id and thread (0: any), in z-order,
 // top-level windows and their descendants.

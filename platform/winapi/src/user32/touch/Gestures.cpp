@@ -5,6 +5,7 @@
 #include "user32/touch/Touch.h"
 
 #include "user32/WindowManager.h"
+#include "winapi/test/Harness.h"
 #include "winapi/user32.h"
 
 #include <cmath>
@@ -49,6 +50,7 @@ struct Session {
 
 std::mutex g_mutex;
 std::map<HWND, Wants> g_wants;
+std::map<HWND, std::vector<GESTURECONFIG>> g_configs; // the last accepted call's records
 Session g_session;
 DWORD g_instance = 0;
 DWORD g_sequence = 0;
@@ -242,6 +244,7 @@ void forgetGestures()
     g_session = Session{};
     std::lock_guard lock(g_mutex);
     g_wants.clear();
+    g_configs.clear();
 }
 
 } // namespace winapi::detail
@@ -295,7 +298,19 @@ BOOL SetGestureConfig(HWND window, DWORD reserved, UINT count, GESTURECONFIG* co
             return FALSE;
         }
     }
+    g_configs[window].assign(configs, configs + count);
     return TRUE;
 }
 
 } // namespace winapi
+
+namespace winapi::test {
+
+std::vector<GESTURECONFIG> lastGestureConfig(HWND window)
+{
+    std::lock_guard lock(detail::g_mutex);
+    auto it = detail::g_configs.find(window);
+    return it == detail::g_configs.end() ? std::vector<GESTURECONFIG>{} : it->second;
+}
+
+} // namespace winapi::test
