@@ -333,6 +333,7 @@ TEST_F(TouchTest, RecordsSentThroughTheHarnessAndTheirHandles)
 
 TEST_F(TouchTest, TheLastAcceptedGestureConfigurationIsKept)
 {
+    test::CallLog log({"SetGestureConfig", "RegisterTouchWindow"});
     EXPECT_TRUE(test::lastGestureConfig(window).empty());
     GESTURECONFIG configs[] = {{GID_ZOOM, GC_ZOOM, 0}, {GID_PAN, 6, 24}};
     ASSERT_TRUE(SetGestureConfig(window, 0, 2, configs, sizeof(GESTURECONFIG)));
@@ -344,4 +345,7 @@ TEST_F(TouchTest, TheLastAcceptedGestureConfigurationIsKept)
     GESTURECONFIG bad{99, 1, 0};
     EXPECT_FALSE(SetGestureConfig(window, 0, 1, &bad, sizeof bad));
     EXPECT_EQ(test::lastGestureConfig(window).size(), 2u);
+    EXPECT_TRUE(RegisterTouchWindow(window, TWF_WANTPALM));
+    EXPECT_EQ(log.take("SetGestureConfig"), (std::vector<long long>{2, 1}));
+    EXPECT_EQ(log.take("RegisterTouchWindow"), (std::vector<long long>{TWF_WANTPALM}));
 }

@@ -184,8 +184,9 @@ void failCall(const char* function, std::u16string_view detail, DWORD error);
 // Records the calls of the named functions while it lives, each with one
 // argument that tells them apart: SetDIBitsToDevice its `lines`,
 // ExtCreateRegion its rectangle count, CombineRgn its mode, BitBlt and
-// AlphaBlend their width; of USER32, SetScrollInfo its bar and ShowScrollBar
-// bar * 2 + show. One log at a time.
+// AlphaBlend their width; of USER32, SetScrollInfo its bar, ShowScrollBar
+// bar * 2 + show, RegisterTouchWindow its flags and SetGestureConfig its
+// count. One log at a time.
 class CallLog {
 public:
     struct Call {

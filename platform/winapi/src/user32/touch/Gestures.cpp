@@ -4,6 +4,7 @@
 
 #include "user32/touch/Touch.h"
 
+#include "base/FailureSwitches.h"
 #include "user32/WindowManager.h"
 #include "winapi/test/Harness.h"
 #include "winapi/user32.h"
@@ -255,6 +256,7 @@ using namespace detail;
 
 BOOL SetGestureConfig(HWND window, DWORD reserved, UINT count, GESTURECONFIG* configs, UINT size)
 {
+    noteCall("SetGestureConfig", count);
     if (!IsWindow(window)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;

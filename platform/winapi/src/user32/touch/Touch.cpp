@@ -282,6 +282,7 @@ using namespace detail;
 
 BOOL RegisterTouchWindow(HWND window, ULONG flags)
 {
+    noteCall("RegisterTouchWindow", flags);
     if (!IsWindow(window)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
