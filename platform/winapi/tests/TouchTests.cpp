@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace windowstest;
@@ -346,6 +348,10 @@ TEST_F(TouchTest, TheLastAcceptedGestureConfigurationIsKept)
     EXPECT_FALSE(SetGestureConfig(window, 0, 1, &bad, sizeof bad));
     EXPECT_EQ(test::lastGestureConfig(window).size(), 2u);
     EXPECT_TRUE(RegisterTouchWindow(window, TWF_WANTPALM));
-    EXPECT_EQ(log.take("SetGestureConfig"), (std::vector<long long>{2, 1}));
-    EXPECT_EQ(log.take("RegisterTouchWindow"), (std::vector<long long>{TWF_WANTPALM}));
+    std::vector<std::pair<std::string, long long>> calls;
+    for (const test::CallLog::Call& call : log.take())
+        calls.emplace_back(call.function, call.argument);
+    EXPECT_EQ(calls,
+              (std::vector<std::pair<std::string, long long>>{
+                  {"SetGestureConfig", 2}, {"SetGestureConfig", 1}, {"RegisterTouchWindow", TWF_WANTPALM}}));
 }
