@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace windowstest;
@@ -279,4 +281,77 @@ TEST_F(TouchTest, ExportsAreLookedUpByNameAndCanBeSwitchedOff)
     GESTURECONFIG config{GID_ZOOM, 1, 0};
     EXPECT_FALSE(SetGestureConfig(window, 1, 1, &config, sizeof config));
     EXPECT_FALSE(SetGestureConfig(window, 0, 1, &config, 16));
+}
+
+TEST_F(TouchTest, RecordsSentThroughTheHarnessAndTheirHandles)
+{
+    HWND pad = topLevel(RECT{600, 100, 900, 400});
+    int openInHandler = -1;
+    BOOL read = FALSE;
+    TOUCHINPUT seen{};
+    GESTUREINFO gesture{};
+    handlers()[pad] = [&](HWND, UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
+        openInHandler = test::openTouchHandles();
+        if (message == WM_TOUCH) {
+            read = GetTouchInputInfo(reinterpret_cast<HTOUCHINPUT>(lParam), 1, &seen, sizeof seen);
+            result = 5;
+            return true; // kept open: the harness frees it
+        }
+        if (message == WM_GESTURE) {
+            gesture.cbSize = sizeof gesture;
+            read = GetGestureInfo(reinterpret_cast<HGESTUREINFO>(lParam), &gesture);
+            result = 6;
+            return true;
+        }
+        return false;
+    };
+    TOUCHINPUT input{};
+    input.x = 12345;
+    input.dwID = 9;
+    input.dwFlags = TOUCHEVENTF_MOVE;
+    EXPECT_EQ(test::sendTouchInput(pad, {input}), 5);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(seen.x, 12345);
+    EXPECT_EQ(seen.dwID, 9u);
+    EXPECT_EQ(openInHandler, 1);
+    EXPECT_EQ(test::openTouchHandles(), 0);
+
+    GESTUREINFO info{sizeof(GESTUREINFO), GF_BEGIN, GID_ROTATE, pad, {30, 40}, 0, 0, 32767, 0};
+    EXPECT_EQ(test::sendGesture(pad, info), 6);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(gesture.ullArguments, 32767u);
+    EXPECT_EQ(gesture.ptsLocation.y, 40);
+    EXPECT_EQ(test::openTouchHandles(), 0);
+
+    // The failure switch: the call fails, the handle stays until closed.
+    test::failCall("GetTouchInputInfo", ERROR_INVALID_HANDLE);
+    SetLastError(0);
+    test::sendTouchInput(pad, {input});
+    EXPECT_FALSE(read);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(openInHandler, 1);
+    EXPECT_EQ(test::openTouchHandles(), 0);
+}
+
+TEST_F(TouchTest, TheLastAcceptedGestureConfigurationIsKept)
+{
+    test::CallLog log({"SetGestureConfig", "RegisterTouchWindow"});
+    EXPECT_TRUE(test::lastGestureConfig(window).empty());
+    GESTURECONFIG configs[] = {{GID_ZOOM, GC_ZOOM, 0}, {GID_PAN, 6, 24}};
+    ASSERT_TRUE(SetGestureConfig(window, 0, 2, configs, sizeof(GESTURECONFIG)));
+    std::vector<GESTURECONFIG> kept = test::lastGestureConfig(window);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1].dwID, GID_PAN);
+    EXPECT_EQ(kept[1].dwWant, 6u);
+    EXPECT_EQ(kept[1].dwBlock, 24u);
+    GESTURECONFIG bad{99, 1, 0};
+    EXPECT_FALSE(SetGestureConfig(window, 0, 1, &bad, sizeof bad));
+    EXPECT_EQ(test::lastGestureConfig(window).size(), 2u);
+    EXPECT_TRUE(RegisterTouchWindow(window, TWF_WANTPALM));
+    std::vector<std::pair<std::string, long long>> calls;
+    for (const test::CallLog::Call& call : log.take())
+        calls.emplace_back(call.function, call.argument);
+    EXPECT_EQ(calls,
+              (std::vector<std::pair<std::string, long long>>{
+                  {"SetGestureConfig", 2}, {"SetGestureConfig", 1}, {"RegisterTouchWindow", TWF_WANTPALM}}));
 }

@@ -67,6 +67,7 @@ CCoreWindow::CCoreWindow(IWindow* portableWindow, IWin32WindowSystem* windowSyst
     winapi::SendMessageW(window, winapi::WM_SETFONT,
                          reinterpret_cast<winapi::WPARAM>(winapi::GetStockObject(winapi::DEFAULT_GUI_FONT)),
                          0);
+    loadTouchFunctions();
     if (!portableWindow) {
         return;
     }
@@ -114,6 +115,7 @@ CCoreWindow::CCoreWindow(IWindow* portableWindow, IWin32WindowSystem* windowSyst
             }
         }
     }
+    registerTouchWindow();
 }
 
 CCoreWindow::CCoreWindow(Light, IWindow* portableWindow, winapi::HWND window)
@@ -121,6 +123,7 @@ CCoreWindow::CCoreWindow(Light, IWindow* portableWindow, winapi::HWND window)
 {
     winapi::GetWindowRect(window, &m_restoredRect);
     copyColours();
+    loadTouchFunctions();
 }
 
 void CCoreWindow::copyColours()
@@ -355,6 +358,12 @@ bool CCoreWindow::handleMessage(winapi::LRESULT* result, winapi::UINT message, w
         return onMouseLeave(result);
     case WM_DROPFILES:
         return onDropFiles(result, reinterpret_cast<HDROP>(wParam));
+    case WM_TOUCH:
+        return onTouch(result, wParam, lParam);
+    case WM_GESTURE:
+        return onGesture(result, wParam, lParam);
+    case WM_GESTURENOTIFY:
+        return onGestureNotify(result, wParam, lParam);
     case winapi::WM_THEMECHANGED:
         return onThemeChanged(result);
     case WM_CORE_APPLY_PLACEMENT:

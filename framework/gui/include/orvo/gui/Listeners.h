@@ -5,6 +5,7 @@
 // the listeners from the last added to the first.
 
 #include "orvo/gui/Events.h"
+#include "orvo/gui/Touch.h"
 
 namespace orvo {
 
@@ -73,8 +74,25 @@ public:
     virtual void unlinked(IWindow* window) = 0;
 };
 
-// Touch and gesture listeners; they receive the touch events.
-class ITouchListener : public virtual IBase {};
-class IGestureListener : public virtual IBase {};
+class CGestureRecognizer;
+
+// A touch sequence: began with its first frame, moved while any contact is
+// down, ended with a frame whose contacts are all up. The recognizer keeps
+// the sequence's thinned history.
+class ITouchListener : public virtual IBase {
+public:
+    virtual void touchesBegan(ITouchEvent* event) = 0;
+    virtual void touchesEnded(ITouchEvent* event, CGestureRecognizer* recognizer) = 0;
+    virtual void touchesMoved(ITouchEvent* event, CGestureRecognizer* recognizer) = 0;
+};
+
+class IGestureListener : public virtual IBase {
+public:
+    // A kind the system recognises for the window only when every listener wants it.
+    virtual bool wantsGesture(std::int32_t kind) = 0;
+    virtual void gestureBegan(IGestureEvent* event) = 0;
+    virtual void gestureEnded(IGestureEvent* event) = 0;
+    virtual void gestureChanged(IGestureEvent* event) = 0;
+};
 
 } // namespace orvo::gui

@@ -91,6 +91,15 @@ bool dropFiles(HWND window, POINT client, const std::vector<std::u16string>& pat
 bool touchDown(DWORD id, int x, int y);
 bool touchMove(DWORD id, int x, int y);
 bool touchUp(DWORD id);
+// WM_TOUCH with these records and WM_GESTURE with this record, each through
+// a fresh handle that is freed after the message when still open; the
+// message's answer.
+LRESULT sendTouchInput(HWND window, const std::vector<TOUCHINPUT>& inputs);
+LRESULT sendGesture(HWND window, const GESTUREINFO& info);
+// Touch-input and gesture-info handles not yet closed.
+int openTouchHandles();
+// The records of the window's last accepted SetGestureConfig call.
+std::vector<GESTURECONFIG> lastGestureConfig(HWND window);
 
 // Windows by class (empty: any), text, id and thread (0: any), in z-order,
 // top-level windows and their descendants.
@@ -175,9 +184,10 @@ void failCall(const char* function, std::u16string_view detail, DWORD error);
 // Records the calls of the named functions while it lives, each with one
 // argument that tells them apart: SetDIBitsToDevice its `lines`,
 // ExtCreateRegion its rectangle count, CombineRgn its mode, BitBlt and
-// AlphaBlend their width; of USER32, SetScrollInfo its bar and ShowScrollBar
-// bar * 2 + show; RegisterDragDrop and RevokeDragDrop their window handle.
-// One log at a time.
+// AlphaBlend their width; of USER32, SetScrollInfo its bar, ShowScrollBar
+// bar * 2 + show, RegisterTouchWindow its flags and SetGestureConfig its
+// count; RegisterDragDrop and RevokeDragDrop their window handle. One log
+// at a time.
 class CallLog {
 public:
     struct Call {

@@ -4,7 +4,9 @@
 
 #include "user32/touch/Touch.h"
 
+#include "base/FailureSwitches.h"
 #include "user32/WindowManager.h"
+#include "winapi/test/Harness.h"
 #include "winapi/user32.h"
 
 #include <cmath>
@@ -49,6 +51,7 @@ struct Session {
 
 std::mutex g_mutex;
 std::map<HWND, Wants> g_wants;
+std::map<HWND, std::vector<GESTURECONFIG>> g_configs; // the last accepted call's records
 Session g_session;
 DWORD g_instance = 0;
 DWORD g_sequence = 0;
@@ -242,6 +245,7 @@ void forgetGestures()
     g_session = Session{};
     std::lock_guard lock(g_mutex);
     g_wants.clear();
+    g_configs.clear();
 }
 
 } // namespace winapi::detail
@@ -252,6 +256,7 @@ using namespace detail;
 
 BOOL SetGestureConfig(HWND window, DWORD reserved, UINT count, GESTURECONFIG* configs, UINT size)
 {
+    noteCall("SetGestureConfig", count);
     if (!IsWindow(window)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
@@ -295,7 +300,19 @@ BOOL SetGestureConfig(HWND window, DWORD reserved, UINT count, GESTURECONFIG* co
             return FALSE;
         }
     }
+    g_configs[window].assign(configs, configs + count);
     return TRUE;
 }
 
 } // namespace winapi
+
+namespace winapi::test {
+
+std::vector<GESTURECONFIG> lastGestureConfig(HWND window)
+{
+    std::lock_guard lock(detail::g_mutex);
+    auto it = detail::g_configs.find(window);
+    return it == detail::g_configs.end() ? std::vector<GESTURECONFIG>{} : it->second;
+}
+
+} // namespace winapi::test

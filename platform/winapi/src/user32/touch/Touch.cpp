@@ -140,13 +140,7 @@ void deliverFrame(HWND window)
         input.cyContact = 100;
         inputs.push_back(input);
     }
-    std::uintptr_t handle = 0;
-    {
-        std::lock_guard lock(t.mutex);
-        handle = t.nextHandle++;
-        t.inputs[handle] = std::move(inputs);
-    }
-    auto input = reinterpret_cast<HTOUCHINPUT>(handle);
+    HTOUCHINPUT input = makeTouchInput(std::move(inputs));
     SendMessageW(window, WM_TOUCH, MAKEWPARAM(static_cast<WORD>(frame.size()), 0),
                  reinterpret_cast<LPARAM>(input));
     CloseTouchInputHandle(input); // single-use: gone after the message in any case
@@ -230,6 +224,15 @@ void forgetTouchContacts()
     forgetGestures();
 }
 
+HTOUCHINPUT makeTouchInput(std::vector<TOUCHINPUT> inputs)
+{
+    TouchState& t = touch();
+    std::lock_guard lock(t.mutex);
+    const std::uintptr_t handle = t.nextHandle++;
+    t.inputs[handle] = std::move(inputs);
+    return reinterpret_cast<HTOUCHINPUT>(handle);
+}
+
 HGESTUREINFO makeGestureInfo(const GESTUREINFO& info)
 {
     TouchState& t = touch();
@@ -279,6 +282,7 @@ using namespace detail;
 
 BOOL RegisterTouchWindow(HWND window, ULONG flags)
 {
+    noteCall("RegisterTouchWindow", flags);
     if (!IsWindow(window)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
@@ -372,6 +376,32 @@ bool touchMove(DWORD id, int x, int y)
 bool touchUp(DWORD id)
 {
     return detail::touchContactUp(id);
+}
+
+LRESULT sendTouchInput(HWND window, const std::vector<TOUCHINPUT>& inputs)
+{
+    HTOUCHINPUT input = makeTouchInput(inputs);
+    const LRESULT result = SendMessageW(window, WM_TOUCH, MAKEWPARAM(static_cast<WORD>(inputs.size()), 0),
+                                        reinterpret_cast<LPARAM>(input));
+    if (touchHandleOpen(input))
+        CloseTouchInputHandle(input);
+    return result;
+}
+
+LRESULT sendGesture(HWND window, const GESTUREINFO& info)
+{
+    HGESTUREINFO gesture = makeGestureInfo(info);
+    const LRESULT result = SendMessageW(window, WM_GESTURE, info.dwID, reinterpret_cast<LPARAM>(gesture));
+    if (gestureHandleOpen(gesture))
+        CloseGestureInfoHandle(gesture);
+    return result;
+}
+
+int openTouchHandles()
+{
+    TouchState& t = touch();
+    std::lock_guard lock(t.mutex);
+    return static_cast<int>(t.inputs.size() + t.gestures.size());
 }
 
 } // namespace winapi::test

@@ -33,6 +33,7 @@ void forgetTouchContacts();
 void recognizeGestures(HWND window, const std::vector<Contact>& contacts, DWORD time);
 void forgetGestures();
 
+HTOUCHINPUT makeTouchInput(std::vector<TOUCHINPUT> inputs);
 HGESTUREINFO makeGestureInfo(const GESTUREINFO& info);
 bool gestureHandleOpen(HGESTUREINFO gesture);
 bool touchHandleOpen(HTOUCHINPUT input);

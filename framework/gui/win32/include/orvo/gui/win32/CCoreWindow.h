@@ -11,6 +11,7 @@
 #include "orvo/FrailArray.h"
 #include "orvo/KeyTriggerManager.h"
 #include "orvo/ListenerList.h"
+#include "orvo/gui/CGestureRecognizer.h"
 #include "orvo/gui/Window.h"
 #include "orvo/gui/win32/CDropTarget.h"
 #include "orvo/gui/win32/IWin32CoreWindow.h"
@@ -165,8 +166,16 @@ public:
     {
         return m_mouseButtonListeners.removeListener(listener);
     }
-    void addTouchListener(ITouchListener* listener) override { m_touchListeners.addWeak(listener); }
-    void addOwnedTouchListener(ITouchListener* listener) override { m_touchListeners.addStrong(listener); }
+    void addTouchListener(ITouchListener* listener) override
+    {
+        m_touchListeners.addWeak(listener);
+        registerTouchWindow();
+    }
+    void addOwnedTouchListener(ITouchListener* listener) override
+    {
+        m_touchListeners.addStrong(listener);
+        registerTouchWindow();
+    }
     bool removeTouchListener(ITouchListener* listener) override
     {
         return m_touchListeners.removeListener(listener);
@@ -267,6 +276,13 @@ protected:
     virtual bool onCaptureChanged(winapi::LRESULT* result, winapi::HWND gaining);
     virtual bool onKey(winapi::LRESULT* result, winapi::WPARAM virtualKey, bool down, std::int32_t repeat);
     virtual bool onMouseLeave(winapi::LRESULT* result);
+    // WM_TOUCH, WM_GESTURE and WM_GESTURENOTIFY to the touch and gesture
+    // listeners; never handled. Without the optional entry points they do nothing.
+    virtual bool onTouch(winapi::LRESULT* result, winapi::WPARAM wParam, winapi::LPARAM lParam);
+    virtual bool onGesture(winapi::LRESULT* result, winapi::WPARAM wParam, winapi::LPARAM lParam);
+    virtual bool onGestureNotify(winapi::LRESULT* result, winapi::WPARAM wParam, winapi::LPARAM lParam);
+    // Looks up the six touch and gesture entry points of "User32.dll".
+    void loadTouchFunctions();
     // WM_DROPFILES: the files as URIs to the file-drop listeners while the
     // window accepts files; the drop is finished in every case.
     virtual bool onDropFiles(winapi::LRESULT* result, winapi::HDROP drop);
@@ -374,6 +390,8 @@ private:
     // Null: none. A failing RegisterDragDrop leaves the window without one.
     void registerDropTarget(IDropTargetListener* listener, bool owned);
     void revokeDropTarget();
+    // RegisterTouchWindow while touch listeners exist; never undone.
+    void registerTouchWindow();
 
     winapi::HWND m_window;
     P<IBase> m_owner;
@@ -390,6 +408,21 @@ private:
     TFrailArray<IMouseCrossListener> m_mouseCrossListeners;
     TFrailArray<ITouchListener> m_touchListeners;
     TFrailArray<IGestureListener> m_gestureListeners;
+    // The touch entry points, null where missing; the recognizer exists only
+    // during a touch sequence; the running gesture's last point and argument.
+    struct TouchFunctions {
+        decltype(&winapi::GetTouchInputInfo) getTouchInputInfo = nullptr;
+        decltype(&winapi::CloseTouchInputHandle) closeTouchInputHandle = nullptr;
+        decltype(&winapi::RegisterTouchWindow) registerTouchWindow = nullptr;
+        decltype(&winapi::GetGestureInfo) getGestureInfo = nullptr;
+        decltype(&winapi::CloseGestureInfoHandle) closeGestureInfoHandle = nullptr;
+        decltype(&winapi::SetGestureConfig) setGestureConfig = nullptr;
+    } m_touchFunctions;
+    P<CGestureRecognizer> m_gestureRecognizer;
+    CPoint m_lastGesturePoint;
+    std::uint32_t m_lastGestureArgument = 0;
+    bool m_hasGesturePoint = false;
+    bool m_hasGestureArgument = false;
     TFrailArray<IFileDropListener> m_fileDropListeners;
     std::uint32_t m_textColour = 0;
     bool m_noTextColour = true;
