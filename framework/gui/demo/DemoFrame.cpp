@@ -428,7 +428,6 @@ void CDemoFrame::buildPages()
     m_tabs->addTab(String(u"Canvas"), m_canvas.get());
     m_tabs->addTab(String(u"Values"), m_values.get());
     m_tabs->selectIndex(0);
-    m_values->addVisibilityListener(this);
 
     auto drops = createObject<CCanvasDropListener>(this);
     m_canvas->setAcceptFiles(true);
@@ -457,7 +456,7 @@ void CDemoFrame::buildPages()
     m_date->setDateTime(date);
     m_date->addDateTimeChangeListener(this);
     place(m_values.get(), m_date, nullptr);
-    DateParts time;
+    DateParts time = date;
     time.hour = 12;
     m_time = createObject<CDateTimePicker>(false);
     m_time->setDateTime(time);
@@ -485,6 +484,7 @@ void CDemoFrame::buildPages()
         pushListNode(*control->getChangeCallbacks(),
                      bindMemberCallback(toggledCallback, this, &CDemoFrame::toggled, false));
     }
+    m_values->addVisibilityListener(this);
 }
 
 void CDemoFrame::layOut()
@@ -623,7 +623,7 @@ void CDemoFrame::rowClicked(ITableView*, ITableViewRow* row)
 {
     const String name = row->getCellText(0);
     logEvent("row opened " + utf8(name));
-    showMessage(String(u"Toolkit demo"), name);
+    showMessage(String(u"Picture"), name);
 }
 
 void CDemoFrame::dragStarted(IMouseDragEvent* event)
@@ -738,6 +738,7 @@ void CDemoFrame::showMessage(const String& title, const String& text)
 {
     if (P<IMessageBoxFactory> boxes = getMessageBoxFactory()) {
         boxes->show(nullptr, this, title, text, 0, 0);
+        logEvent("message OK");
     }
 }
 

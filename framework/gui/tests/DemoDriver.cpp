@@ -36,14 +36,25 @@ constexpr auto kPatience = std::chrono::seconds(20);
 constexpr int kSizeFrame = 4;
 constexpr int kCaption = 23;
 constexpr int kMenuBar = 20;
-// The tab control's page inset and its row of tabs.
+// The tab control: its page inset and its row of tabs, the tabs' centres.
 constexpr int kTabInset = 4;
+constexpr int kTabRow = 21;
+constexpr int kCanvasTabX = 28;
+constexpr int kValuesTabX = 80;
+// The table: the first row's centre below the table's top, the row height.
+constexpr int kFirstRowCentre = 29;
+constexpr int kRowHeight = 17;
+// The slider's ends of travel from its edge, and its channel's centre.
+constexpr int kSliderMargin = 8;
+constexpr int kSliderCentre = 13;
+// The menu bar's items' centres from the client's left edge.
+constexpr int kFileMenuX = 17;
+constexpr int kHelpMenuX = 92;
+// A message box's buttons: their centre above its bottom edge.
+constexpr int kBoxButtonRise = 26;
 
-struct Rgb {
-    int red = 0;
-    int green = 0;
-    int blue = 0;
-};
+using demo::Rgb;
+const Rgb kHighlight{0, 120, 215};
 
 bool near(const Rgb& a, const Rgb& b, int tolerance)
 {
@@ -246,6 +257,118 @@ protected:
         testsupport::clickAt(screenX(box, box.width / 2), screenY(box, box.height / 2));
     }
 
+    // The window's pixels once two looks in a row find them unchanged, saved
+    // under the name.
+    void screenshot(Window window, const std::string& name)
+    {
+        std::vector<unsigned long> last;
+        EXPECT_TRUE(poll([&] {
+            std::vector<unsigned long> now = pixelsOf(window);
+            const bool same = !now.empty() && now == last;
+            last = std::move(now);
+            return same;
+        })) << name
+            << " kept changing";
+        EXPECT_FALSE(testsupport::grabXWindow(window, name).empty()) << name;
+    }
+    std::vector<unsigned long> pixelsOf(Window window)
+    {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) {
+            return {};
+        }
+        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (!image) {
+            return {};
+        }
+        std::vector<unsigned long> pixels;
+        pixels.reserve(static_cast<std::size_t>(image->width) * image->height);
+        for (int y = 0; y < image->height; ++y) {
+            for (int x = 0; x < image->width; ++x) {
+                pixels.push_back(XGetPixel(image, x, y));
+            }
+        }
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    // The page of the tab view, in client coordinates.
+    demo::Box page() const
+    {
+        return {layout.tabs.x + kTabInset, layout.tabs.y + kTabRow + kTabInset,
+                layout.tabs.width - 2 * kTabInset, layout.tabs.height - kTabRow - 2 * kTabInset};
+    }
+    demo::Box onPage(const demo::Box& box) const
+    {
+        const demo::Box p = page();
+        return {p.x + box.x, p.y + box.y, box.width, box.height};
+    }
+    int rowCentreY(int row) const { return clientY + layout.table.y + kFirstRowCentre + row * kRowHeight; }
+    void chooseTab(int x, int index)
+    {
+        testsupport::clickAt(clientX + layout.tabs.x + x, clientY + layout.tabs.y + kTabRow / 2 + 1);
+        ASSERT_TRUE(program->waitForLine("tab " + std::to_string(index)));
+    }
+    // Highlighted pixels on the screen row from x over the width.
+    int highlightedAlong(int x, int y, int width)
+    {
+        int count = 0;
+        for (int i = 0; i < width; ++i) {
+            count += near(pixelAt(x + i, y), kHighlight, 2) ? 1 : 0;
+        }
+        return count;
+    }
+    // The topmost viewable top-level window other than the frame.
+    Window findPopup()
+    {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            return 0;
+        }
+        for (unsigned int i = count; i-- > 0 && !found;) {
+            XWindowAttributes attributes{};
+            if (children[i] != frame && XGetWindowAttributes(display, children[i], &attributes) &&
+                attributes.map_state == IsViewable) {
+                found = children[i];
+            }
+        }
+        if (children) {
+            XFree(children);
+        }
+        return found;
+    }
+    struct Placed {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    Placed placeOf(Window window)
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, window, &attributes);
+        Placed placed{0, 0, attributes.width, attributes.height};
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &placed.x, &placed.y,
+                              &child);
+        return placed;
+    }
+    // Opens the menu of the bar at x and clicks its item at the height from
+    // the popup's top.
+    void chooseFromMenu(int barX, int itemY)
+    {
+        testsupport::clickAt(clientX + barX, clientY - kMenuBar / 2);
+        Window popup = 0;
+        ASSERT_TRUE(poll([&] { return (popup = findPopup()) != 0; })) << "no menu opened";
+        const Placed placed = placeOf(popup);
+        testsupport::clickAt(placed.x + 30, placed.y + itemY);
+    }
+
     Display* display = nullptr;
     std::unique_ptr<DemoProgram> program;
     Window frame = 0;
@@ -258,11 +381,89 @@ protected:
     demo::Layout layout;
 };
 
-TEST_F(DemoDriver, TheFrameAsStarted)
+TEST_F(DemoDriver, AUserGoesThroughTheDemo)
 {
     EXPECT_EQ(frameWidth, demo::kFrameWidth);
     EXPECT_EQ(frameHeight, demo::kFrameHeight);
-    EXPECT_FALSE(testsupport::grabXWindow(frame, "toolkit_demo.png").empty());
+    screenshot(frame, "toolkit_demo.png");
+
+    // A row added and selected.
+    clickInto(layout.name);
+    testsupport::typeAscii("Sunset");
+    clickInto(layout.add);
+    ASSERT_TRUE(program->waitForLine("button Add"));
+    ASSERT_TRUE(program->waitForLine("row added Sunset 2024-03-01 Fade"));
+    testsupport::clickAt(screenX(layout.table, 60), rowCentreY(2));
+    EXPECT_TRUE(poll([&] { return highlightedAlong(screenX(layout.table, 20), rowCentreY(2), 80) > 20; }))
+        << "the new row is not shown selected";
+
+    // The values: the slider from 50 to 75 fills the progress bar to 75 %.
+    chooseTab(kValuesTabX, 1);
+    const demo::Box slider = onPage(demo::kSlider);
+    const int travel = slider.width - 2 * kSliderMargin;
+    testsupport::dragFromTo(screenX(slider, kSliderMargin + travel / 2), screenY(slider, kSliderCentre),
+                            screenX(slider, kSliderMargin + travel * 75 / 100),
+                            screenY(slider, kSliderCentre), 5);
+    ASSERT_TRUE(program->waitForLine("slider 75")) << "the slider did not reach 75";
+    const demo::Box progress = onPage(demo::kProgress);
+    const int inner = progress.width - 2;
+    const int filled = inner * 75 / 100;
+    int shown = 0;
+    EXPECT_TRUE(poll([&] {
+        shown = highlightedAlong(screenX(progress, 1), screenY(progress, progress.height / 2), inner);
+        return std::abs(shown - filled) <= 1;
+    })) << shown
+        << " of " << inner << " pixels filled";
+
+    // Up in the date picker's day field: the next day.
+    const demo::Box date = onPage(demo::kDatePicker);
+    testsupport::clickAt(screenX(date, 9), screenY(date, date.height / 2));
+    testsupport::pressKeysym(XK_Right);
+    testsupport::pressKeysym(XK_Right);
+    testsupport::pressKeysym(XK_Up);
+    EXPECT_TRUE(program->waitForLine("date 2024-03-02"));
+    screenshot(frame, "toolkit_demo_values.png");
+
+    // The canvas: the gradient at opacity 0.75 over the checkerboard.
+    chooseTab(kCanvasTabX, 0);
+    const demo::Box canvas = page();
+    for (const auto& [x, y] : {std::pair{40, 40}, std::pair{56, 40}, std::pair{200, 72}}) {
+        const Rgb source =
+            demo::gradientAt(x * demo::kGradientSize / canvas.width, y * demo::kGradientSize / canvas.height);
+        const Rgb under = demo::checkerAt(x, y);
+        const Rgb expected{(source.red * 3 + under.red + 2) / 4, (source.green * 3 + under.green + 2) / 4,
+                           (source.blue * 3 + under.blue + 2) / 4};
+        Rgb seen;
+        EXPECT_TRUE(poll([&] {
+            seen = pixelAt(screenX(canvas, x), screenY(canvas, y));
+            return near(seen, expected, 2);
+        })) << "at ("
+            << x << ", " << y << "): " << describe(seen) << " for " << describe(expected);
+    }
+    screenshot(frame, "toolkit_demo_canvas.png");
+
+    // A double click on the row: a box with its name, closed by "OK".
+    testsupport::doubleClickAt(screenX(layout.table, 60), rowCentreY(2));
+    ASSERT_TRUE(program->waitForLine("row opened Sunset"));
+    Window box = 0;
+    ASSERT_TRUE(poll([&] { return (box = findViewable("Picture")) != 0; })) << "no message box";
+    const Placed placed = placeOf(box);
+    testsupport::clickAt(placed.x + placed.width / 2, placed.y + placed.height - kBoxButtonRise);
+    EXPECT_TRUE(program->waitForLine("message OK"));
+
+    // "Help", "About…": the box, closed with Return.
+    chooseFromMenu(kHelpMenuX, 12);
+    ASSERT_TRUE(program->waitForLine("menu About\u2026"));
+    ASSERT_TRUE(poll([&] { return (box = findViewable("About Toolkit demo")) != 0; })) << "no about box";
+    screenshot(DefaultRootWindow(display), "toolkit_demo_about.png");
+    testsupport::pressKeysym(XK_Return);
+    EXPECT_TRUE(program->waitForLine("message OK"));
+
+    // "File", "Exit": the program ends with status 0.
+    chooseFromMenu(kFileMenuX, 40);
+    EXPECT_TRUE(program->waitForLine("menu Exit"));
+    ASSERT_TRUE(program->waitForEnd(std::chrono::seconds(5)));
+    EXPECT_EQ(program->exitStatus(), 0);
 }
 
 } // namespace
