@@ -24,8 +24,9 @@ bool wideCallsWork()
 P<CCoreTabView> CCoreTabView::create(IWindow* window, IWin32WindowSystem* windowSystem, IValueList*, bool)
 {
     auto* tabView = checkedCast<ITabView>(window);
-    winapi::HWND handle = createNativeControl(window, 0, winapi::WC_TABCONTROLW, u"",
-                                              winapi::WS_CHILD | winapi::WS_CLIPSIBLINGS);
+    winapi::HWND handle =
+        createNativeControl(window, 0, winapi::WC_TABCONTROLW, u"",
+                            winapi::WS_CHILD | winapi::WS_CLIPSIBLINGS | winapi::WS_CLIPCHILDREN);
     return createObject<CCoreTabView>(tabView, windowSystem, handle);
 }
 
