@@ -633,6 +633,7 @@ void CDemoFrame::dragStarted(IMouseDragEvent* event)
         return;
     }
     const String name = m_table->getRow(index)->getCellText(0);
+    logEvent("drag started " + utf8(name));
     P<IDragDropOperation> operation;
     try {
         operation = m_system->createDragDropOperation(createObject<CRowNameData>(name).get(),
@@ -641,7 +642,6 @@ void CDemoFrame::dragStarted(IMouseDragEvent* event)
         logEvent("drag unavailable");
         return;
     }
-    logEvent("drag " + utf8(name));
     operation->addOwnedListener(createObject<CDragLog>(this).get());
     operation->start();
 }

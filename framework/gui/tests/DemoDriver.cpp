@@ -96,10 +96,11 @@ public:
 
     // The first line from the cursor on that passes, or nothing by the
     // deadline; the cursor moves past it.
-    std::optional<std::string> waitFor(const std::function<bool(const std::string&)>& passes)
+    std::optional<std::string> waitFor(const std::function<bool(const std::string&)>& passes,
+                                       Clock::duration patience = kPatience)
     {
         std::unique_lock lock(m_mutex);
-        const auto deadline = Clock::now() + kPatience;
+        const auto deadline = Clock::now() + patience;
         for (;;) {
             for (; m_cursor < m_lines.size(); ++m_cursor) {
                 if (passes(m_lines[m_cursor])) {
@@ -464,6 +465,64 @@ TEST_F(DemoDriver, AUserGoesThroughTheDemo)
     EXPECT_TRUE(program->waitForLine("menu Exit"));
     ASSERT_TRUE(program->waitForEnd(std::chrono::seconds(5)));
     EXPECT_EQ(program->exitStatus(), 0);
+}
+
+// Drags of a table row onto the canvas, inside the program.
+TEST_F(DemoDriver, ARowDraggedOntoTheCanvas)
+{
+    clickInto(layout.name);
+    testsupport::typeAscii("Sunset");
+    clickInto(layout.add);
+    ASSERT_TRUE(program->waitForLine("row added Sunset 2024-03-01 Fade"));
+    const int rowX = screenX(layout.table, 50);
+    const int rowY = rowCentreY(2);
+    const demo::Box canvas = page();
+    const int dropX = screenX(canvas, canvas.width / 3);
+    const int dropY = screenY(canvas, canvas.height / 3);
+    // The table sees a move of its own first (moves the program has not
+    // taken yet are merged into one), then the pointer goes to the canvas.
+    auto dragRow = [&](const std::function<void()>& beforeRelease) {
+        testsupport::pointerTo(rowX, rowY);
+        testsupport::buttonDown(1);
+        const auto deadline = Clock::now() + kPatience;
+        for (int i = 0; Clock::now() < deadline; ++i) {
+            testsupport::pointerTo(rowX + 6 + i % 2, rowY);
+            if (program->waitFor([](const std::string& line) { return line.rfind("drag started", 0) == 0; },
+                                 std::chrono::milliseconds(100))) {
+                break;
+            }
+        }
+        for (int i = 1; i <= 8; ++i) {
+            testsupport::pointerTo(rowX + (dropX - rowX) * i / 8, rowY + (dropY - rowY) * i / 8);
+        }
+        beforeRelease();
+        testsupport::buttonUp(1);
+    };
+
+    // With Ctrl held: a copy. (The press selects the row; a click before it
+    // would make a double click.)
+    dragRow([] { testsupport::keysymDown(XK_Control_L); });
+    testsupport::keysymUp(XK_Control_L);
+    const std::optional<std::string> first = program->waitFor([](const std::string& line) {
+        return line == "drag unavailable" || line.rfind("drop ", 0) == 0 ||
+               line.rfind("drag finished", 0) == 0;
+    });
+    ASSERT_TRUE(first.has_value()) << "the drag neither started nor was refused";
+    if (*first == "drag unavailable") {
+        GTEST_SKIP() << "the window system offers no drag-and-drop operation";
+    }
+    EXPECT_EQ(*first, "drop copy Sunset");
+    EXPECT_TRUE(program->waitForLine("drag finished 1"));
+
+    // Without keys: a move; the name is on the canvas.
+    dragRow([] {});
+    EXPECT_TRUE(program->waitForLine("drop move Sunset"));
+    EXPECT_TRUE(program->waitForLine("drag finished 2"));
+    screenshot(frame, "toolkit_demo_canvas.png");
+
+    // Escape ends a drag without a drop.
+    dragRow([] { testsupport::pressKeysym(XK_Escape); });
+    EXPECT_TRUE(program->waitForLine("drag finished 0"));
 }
 
 } // namespace
