@@ -13,6 +13,7 @@
 #include "winapi/gdi32.h"
 #include "winapi/user32.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -203,20 +204,25 @@ const char* effectName(std::int32_t effect)
     }
 }
 
-// The last path segment of a file URI.
+// The last path segment of a URI (a path as it stands), percent escapes
+// decoded.
 String fileNameOf(const String& uriText)
 {
-    std::string path = utf8(uriText);
-    try {
-        P<CURI> uri = createObject<CURI>(uriText);
-        if (uri->hasPath()) {
-            path = utf8(uri->getPath());
+    const std::string text = utf8(uriText);
+    const std::size_t slash = text.find_last_of('/');
+    const std::string segment = slash == std::string::npos ? text : text.substr(slash + 1);
+    std::string name;
+    for (std::size_t i = 0; i < segment.size(); ++i) {
+        if (segment[i] == '%' && i + 2 < segment.size() + 0 &&
+            std::isxdigit(static_cast<unsigned char>(segment[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(segment[i + 2]))) {
+            name += static_cast<char>(std::stoi(segment.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            name += segment[i];
         }
-    } catch (const CException&) {
-        // Not a URI: the text as it stands.
     }
-    const std::size_t slash = path.find_last_of('/');
-    return textOf(slash == std::string::npos ? path : path.substr(slash + 1));
+    return textOf(name);
 }
 
 // The canvas as a drop target: rows of the table and files from other
@@ -433,6 +439,9 @@ void CDemoFrame::buildPages()
     m_canvas->setAcceptFiles(true);
     m_canvas->addOwnedFileDropListener(drops.get());
     m_canvas->setDropTargetListener(drops.get());
+    // Files dropped anywhere on the frame show on the canvas too.
+    setAcceptFiles(true);
+    addOwnedFileDropListener(drops.get());
 
     m_progress = place(m_values.get(), createObject<CProgressBar>(), nullptr);
     m_progress->setMaximum(100);

@@ -4,6 +4,7 @@
 
 #include "DemoLayout.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/TempDir.h"
 #include "testsupport/XTestInput.h"
 
 #include <X11/Xatom.h>
@@ -11,6 +12,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -523,6 +525,104 @@ TEST_F(DemoDriver, ARowDraggedOntoTheCanvas)
     // Escape ends a drag without a drop.
     dragRow([] { testsupport::pressKeysym(XK_Escape); });
     EXPECT_TRUE(program->waitForLine("drag finished 0"));
+}
+
+// A window of another program (GTK, here in the driver) that offers a file
+// to drag.
+struct FileSource {
+    std::string uri;
+    GdkDragContext* drag = nullptr;
+    bool ended = false;
+};
+
+void offerFile(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer user)
+{
+    auto* source = static_cast<FileSource*>(user);
+    gchar* uris[] = {source->uri.data(), nullptr};
+    gtk_selection_data_set_uris(data, uris);
+}
+
+TEST_F(DemoDriver, AFileDraggedFromAnotherProgram)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    testsupport::TempDir folder;
+    const std::string path = folder.write("Lighthouse.jpg", "not really a picture");
+    FileSource source;
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    ASSERT_NE(uri, nullptr);
+    source.uri = uri;
+    g_free(uri);
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "Velmora files");
+    gtk_window_set_default_size(GTK_WINDOW(window), 160, 60);
+    gtk_window_move(GTK_WINDOW(window), 0, 0);
+    GtkWidget* box = gtk_event_box_new();
+    gtk_container_add(GTK_CONTAINER(box), gtk_label_new("Lighthouse.jpg"));
+    gtk_container_add(GTK_CONTAINER(window), box);
+    gtk_drag_source_set(box, GDK_BUTTON1_MASK, nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_source_add_uri_targets(box);
+    g_signal_connect(box, "drag-data-get", G_CALLBACK(offerFile), &source);
+    g_signal_connect(box, "drag-begin", G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, gpointer user) {
+                         static_cast<FileSource*>(user)->drag = context;
+                     }),
+                     &source);
+    g_signal_connect(box, "drag-end", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer user) {
+                         static_cast<FileSource*>(user)->drag = nullptr;
+                         static_cast<FileSource*>(user)->ended = true;
+                     }),
+                     &source);
+    gtk_widget_show_all(window);
+    // GTK runs on this thread: its loop turns while the driver waits.
+    auto turning = [&](const std::function<bool()>& holds) {
+        return poll([&] {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            return holds();
+        });
+    };
+    Window gtkWindow = 0;
+    ASSERT_TRUE(turning([&] { return (gtkWindow = findViewable("Velmora files")) != 0; }));
+    const Placed from = placeOf(gtkWindow);
+
+    const demo::Box canvas = page();
+    const int dropX = screenX(canvas, canvas.width / 3);
+    const int dropY = screenY(canvas, canvas.height / 3);
+    const int startX = from.x + from.width / 2;
+    const int startY = from.y + from.height / 2;
+    testsupport::pointerTo(startX, startY);
+    testsupport::buttonDown(1);
+    int step = 0;
+    EXPECT_TRUE(turning([&] {
+        testsupport::pointerTo(startX + 4 + 2 * (++step % 8), startY);
+        return source.drag != nullptr;
+    })) << "GTK did not begin the drag";
+    for (int i = 1; i <= 8; ++i) {
+        testsupport::pointerTo(startX + (dropX - startX) * i / 8, startY + (dropY - startY) * i / 8);
+        turning([] { return true; });
+    }
+    // Over the canvas until the program accepts the file.
+    step = 0;
+    EXPECT_TRUE(turning([&] {
+        testsupport::pointerTo(dropX + 3 * (++step % 2), dropY);
+        return source.drag && gdk_drag_context_get_selected_action(source.drag) != 0;
+    })) << "the program did not accept the file";
+    testsupport::buttonUp(1);
+    std::optional<std::string> dropped;
+    EXPECT_TRUE(turning([&] {
+        if (!dropped) {
+            dropped = program->waitFor(
+                [](const std::string& line) {
+                    return line.rfind("drop ", 0) == 0 && line.find("Lighthouse.jpg") != std::string::npos;
+                },
+                std::chrono::milliseconds(10));
+        }
+        return dropped.has_value() && source.ended;
+    })) << "no drop of the file (the drag "
+        << (source.ended ? "ended" : "goes on") << ")";
+    screenshot(frame, "toolkit_demo_file_drop.png");
+    gtk_widget_destroy(window);
+    turning([] { return true; });
 }
 
 } // namespace
