@@ -213,7 +213,7 @@ String fileNameOf(const String& uriText)
     const std::string segment = slash == std::string::npos ? text : text.substr(slash + 1);
     std::string name;
     for (std::size_t i = 0; i < segment.size(); ++i) {
-        if (segment[i] == '%' && i + 2 < segment.size() + 0 &&
+        if (segment[i] == '%' && i + 2 < segment.size() &&
             std::isxdigit(static_cast<unsigned char>(segment[i + 1])) &&
             std::isxdigit(static_cast<unsigned char>(segment[i + 2]))) {
             name += static_cast<char>(std::stoi(segment.substr(i + 1, 2), nullptr, 16));
@@ -275,25 +275,24 @@ private:
             return String(null);
         }
         const std::string type = utf8(data->getContentType());
+        P<IBase> text = data->getData(IMultiFormatData::kFormatString);
         if (type == IMultiFormatData::kContentTypeMultipleURIs || type == IMultiFormatData::kContentTypeURI) {
             std::string names;
-            if (P<IConstEnum> uris =
-                    dynamicCast<IConstEnum>(data->getData(IMultiFormatData::kFormatStringEnum).get())) {
+            P<IBase> list = data->getData(IMultiFormatData::kFormatStringEnum);
+            if (auto* uris = dynamicCast<IConstEnum>(list.get())) {
                 while (uris->hasNext()) {
                     PC<IBase> next = uris->next();
-                    auto* uri = dynamicCast<IString>(const_cast<IBase*>(next.get()));
-                    if (uri) {
+                    if (auto* uri = dynamicCast<IString>(const_cast<IBase*>(next.get()))) {
                         names += (names.empty() ? "" : " ") + utf8(fileNameOf(String(uri)));
                     }
                 }
-            } else if (auto* uri =
-                           dynamicCast<IString>(data->getData(IMultiFormatData::kFormatString).get())) {
+            } else if (auto* uri = dynamicCast<IString>(text.get())) {
                 names = utf8(fileNameOf(String(uri)));
             }
             return names.empty() ? String(null) : textOf(names);
         }
-        if (auto* text = dynamicCast<IString>(data->getData(IMultiFormatData::kFormatString).get())) {
-            return String(text);
+        if (auto* name = dynamicCast<IString>(text.get())) {
+            return String(name);
         }
         return String(null);
     }

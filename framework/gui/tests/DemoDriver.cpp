@@ -345,17 +345,12 @@ protected:
         }
         return found;
     }
-    struct Placed {
-        int x = 0;
-        int y = 0;
-        int width = 0;
-        int height = 0;
-    };
-    Placed placeOf(Window window)
+    // The window's place on the screen.
+    demo::Box placeOf(Window window)
     {
         XWindowAttributes attributes{};
         XGetWindowAttributes(display, window, &attributes);
-        Placed placed{0, 0, attributes.width, attributes.height};
+        demo::Box placed{0, 0, attributes.width, attributes.height};
         Window child = 0;
         XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &placed.x, &placed.y,
                               &child);
@@ -368,7 +363,7 @@ protected:
         testsupport::clickAt(clientX + barX, clientY - kMenuBar / 2);
         Window popup = 0;
         ASSERT_TRUE(poll([&] { return (popup = findPopup()) != 0; })) << "no menu opened";
-        const Placed placed = placeOf(popup);
+        const demo::Box placed = placeOf(popup);
         testsupport::clickAt(placed.x + 30, placed.y + itemY);
     }
 
@@ -450,7 +445,7 @@ TEST_F(DemoDriver, AUserGoesThroughTheDemo)
     ASSERT_TRUE(program->waitForLine("row opened Sunset"));
     Window box = 0;
     ASSERT_TRUE(poll([&] { return (box = findViewable("Picture")) != 0; })) << "no message box";
-    const Placed placed = placeOf(box);
+    const demo::Box placed = placeOf(box);
     testsupport::clickAt(placed.x + placed.width / 2, placed.y + placed.height - kBoxButtonRise);
     EXPECT_TRUE(program->waitForLine("message OK"));
 
@@ -583,7 +578,7 @@ TEST_F(DemoDriver, AFileDraggedFromAnotherProgram)
     };
     Window gtkWindow = 0;
     ASSERT_TRUE(turning([&] { return (gtkWindow = findViewable("Velmora files")) != 0; }));
-    const Placed from = placeOf(gtkWindow);
+    const demo::Box from = placeOf(gtkWindow);
 
     const demo::Box canvas = page();
     const int dropX = screenX(canvas, canvas.width / 3);
