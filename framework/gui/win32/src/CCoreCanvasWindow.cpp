@@ -116,6 +116,9 @@ void CCoreCanvasWindow::paint()
     const bool defaultBackground = !getBackgroundColour(&background);
     winapi::RECT update{};
     if (!winapi::GetUpdateRect(window, &update, defaultBackground && !m_painter)) {
+        // Nothing to show (a hidden page): validated all the same, or the
+        // WM_PAINT comes again at once.
+        winapi::ValidateRect(window, nullptr);
         return;
     }
     winapi::PAINTSTRUCT paintStruct{};

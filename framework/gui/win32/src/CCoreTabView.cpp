@@ -7,8 +7,9 @@ namespace orvo::gui::win32 {
 P<CCoreTabView> CCoreTabView::create(IWindow* window, IWin32WindowSystem* windowSystem, IValueList*, bool)
 {
     auto* tabView = checkedCast<ITabView>(window);
-    winapi::HWND handle = createNativeControl(window, 0, winapi::WC_TABCONTROLW, u"",
-                                              winapi::WS_CHILD | winapi::WS_CLIPSIBLINGS);
+    winapi::HWND handle =
+        createNativeControl(window, 0, winapi::WC_TABCONTROLW, u"",
+                            winapi::WS_CHILD | winapi::WS_CLIPSIBLINGS | winapi::WS_CLIPCHILDREN);
     return createObject<CCoreTabView>(tabView, windowSystem, handle);
 }
 
