@@ -89,10 +89,8 @@ int main(int, char** argv)
     {
         const std::vector<unsigned char> dib = makeDib();
         const double ours = bench::bestSeconds([&] {
-            wxImage image;
-            graphics::components::dibToImage(dib.data(), dib.size(), image);
-            const wxBitmap bitmap(image);
-            if (!bitmap.IsOk()) {
+            wxBitmap bitmap;
+            if (!graphics::components::dibToBitmap(dib.data(), dib.size(), bitmap)) {
                 std::abort();
             }
         });
@@ -106,11 +104,6 @@ int main(int, char** argv)
             }
         });
         bench::report("DIB 3000 x 2000 into a bitmap vs row copies", ours, peer, 2.0);
-        const double image = bench::bestSeconds([&] {
-            wxImage image;
-            graphics::components::dibToImage(dib.data(), dib.size(), image);
-        });
-        bench::report("  of which the DIB into a wxImage", image, peer, 2.0);
     }
     {
         wxImage picture(kWidth, kHeight);
