@@ -114,7 +114,7 @@ private:
     static void onCancel(GtkButton*, gpointer self);
     static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
 
-    bool m_open = false;
+    int m_sessions = 0;
     TW_UINT16 m_condition = TWCC_SUCCESS;
     std::map<TW_UINT32, std::string> m_names;
     TW_UINT32 m_nextId = 1;
@@ -514,30 +514,32 @@ TW_UINT16 Manager::entry(TW_IDENTITY* destination, TW_UINT32 dg, TW_UINT16 dat, 
         return TWRC_SUCCESS;
     }
     if (dg == DG_CONTROL && dat == DAT_PARENT) {
+        // Each caller's session opens and closes the manager; SANE runs
+        // while one is open.
         if (msg == MSG_OPENDSM) {
-            if (m_open) {
-                return fail(TWCC_SEQERROR);
+            if (m_sessions == 0) {
+                SANE_Int version = 0;
+                if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) {
+                    return fail(TWCC_BUMMER);
+                }
             }
-            SANE_Int version = 0;
-            if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) {
-                return fail(TWCC_BUMMER);
-            }
-            m_open = true;
+            ++m_sessions;
             return ok();
         }
         if (msg == MSG_CLOSEDSM) {
-            if (!m_open) {
+            if (m_sessions == 0) {
                 return fail(TWCC_SEQERROR);
             }
-            closeSource();
-            sane_exit();
-            m_open = false;
-            m_names.clear();
+            if (--m_sessions == 0) {
+                closeSource();
+                sane_exit();
+                m_names.clear();
+            }
             return ok();
         }
         return fail(TWCC_BADPROTOCOL);
     }
-    if (!m_open) {
+    if (m_sessions == 0) {
         return fail(TWCC_SEQERROR);
     }
     if (dg == DG_CONTROL && dat == DAT_IDENTITY) {

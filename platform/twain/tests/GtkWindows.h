@@ -1,11 +1,12 @@
 #pragma once
 
-// Finding the source manager's GTK windows and their widgets by name, for
-// the tests that drive them (header only).
+// Finding the source manager's GTK windows and their widgets by name, and
+// grabbing them, for the tests that drive them (header only).
 
 #include <gtk/gtk.h>
 
 #include <cstring>
+#include <string>
 
 namespace twaintest {
 
@@ -37,6 +38,24 @@ inline GtkWidget* findShown(const char* name)
     }
     g_list_free(windows);
     return found;
+}
+
+// The widget's top-level window as a PNG at `path`; false when it cannot be
+// grabbed or written.
+inline bool saveWindowShot(GtkWidget* widget, const std::string& path)
+{
+    GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
+    if (!window) {
+        return false;
+    }
+    GdkPixbuf* shot =
+        gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window), gdk_window_get_height(window));
+    if (!shot) {
+        return false;
+    }
+    const bool saved = gdk_pixbuf_savev(shot, path.c_str(), "png", nullptr, nullptr, nullptr);
+    g_object_unref(shot);
+    return saved;
 }
 
 } // namespace twaintest

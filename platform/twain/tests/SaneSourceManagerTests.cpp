@@ -41,15 +41,8 @@ void pump(int rounds = 20)
 void screenshot(GtkWidget* widget, const char* name)
 {
     pump();
-    GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
-    ASSERT_NE(window, nullptr);
-    GdkPixbuf* shot =
-        gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window), gdk_window_get_height(window));
-    ASSERT_NE(shot, nullptr);
     std::filesystem::create_directories(VELMORA_SCREENSHOTS);
-    EXPECT_TRUE(gdk_pixbuf_savev(shot, (std::string(VELMORA_SCREENSHOTS) + "/" + name).c_str(), "png",
-                                 nullptr, nullptr, nullptr));
-    g_object_unref(shot);
+    EXPECT_TRUE(twaintest::saveWindowShot(widget, std::string(VELMORA_SCREENSHOTS) + "/" + name)) << name;
 }
 
 class SaneManager : public ::testing::Test {
@@ -92,6 +85,8 @@ protected:
     {
         return m_entry(&m_app, destination, dg, dat, msg, data);
     }
+    // MSG_OPENDSM or MSG_CLOSEDSM.
+    TW_UINT16 manager(TW_UINT16 msg) { return call(nullptr, DG_CONTROL, DAT_PARENT, msg, &m_parent); }
     TW_UINT16 condition()
     {
         TW_STATUS status{};
@@ -153,6 +148,20 @@ private:
     TW_IDENTITY m_app{};
     void* m_parent = nullptr;
 };
+
+// Each caller (a dialog's scanner and the one of a scan) has a session of
+// its own; the manager stays open until the last one closes.
+TEST_F(SaneManager, EverySessionOpensAndClosesTheManagerForItself)
+{
+    ASSERT_EQ(manager(MSG_OPENDSM), TWRC_SUCCESS);
+    EXPECT_EQ(manager(MSG_CLOSEDSM), TWRC_SUCCESS);
+    openDefault();
+    EXPECT_EQ(call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source), TWRC_SUCCESS);
+    EXPECT_EQ(manager(MSG_CLOSEDSM), TWRC_SUCCESS);
+    EXPECT_EQ(manager(MSG_CLOSEDSM), TWRC_FAILURE);
+    EXPECT_EQ(condition(), TWCC_SEQERROR);
+    ASSERT_EQ(manager(MSG_OPENDSM), TWRC_SUCCESS);
+}
 
 TEST_F(SaneManager, TheSelectedSourceIsTheDefaultFromThenOn)
 {

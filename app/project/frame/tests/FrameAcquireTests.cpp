@@ -3,12 +3,12 @@
 // 1200 x 900 picture, a smaller frame and Ready add the framed part to the
 // page, and the next opening lists it (screenshot acquire_main_window.png).
 
+#include "AcquireRun.h"
 #include "OnePictureFrame.h"
 #include "halv/TrackListBoxPictureItem.h"
 
 #include "graphics/GraphicImage.h"
 #include "graphics/components/AcquireImageDialog.h"
-#include "graphics/components/DialogRunner.h"
 #include "graphics/components/Editor.h"
 #include "graphics/components/RecentImagesList.h"
 #include "graphics/components/RecentImagesManager.h"
@@ -17,7 +17,6 @@
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
-#include <wx/timer.h>
 
 #include <functional>
 
@@ -25,63 +24,8 @@ namespace {
 
 using namespace graphics;
 using namespace graphics::components;
-
-// Runs the acquire dialog for real and `script` inside its modal loop once
-// it is on screen; the file dialog answers `file`.
-class AcquireRun : public IDialogRunner {
-public:
-    AcquireRun() : m_previous(setDialogRunner(this))
-    {
-        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            if (m_window && m_window->IsShownOnScreen() && !ran) {
-                m_timer.Stop();
-                ran = true;
-                testsupport::letToolkitWork(10);
-                script(static_cast<CAcquireImageDialog*>(m_window));
-            }
-        });
-    }
-    ~AcquireRun() override { setDialogRunner(m_previous); }
-
-    int runModal(wxTopLevelWindow* window) override
-    {
-        if (!dynamic_cast<CAcquireImageDialog*>(window)) {
-            return wxID_CANCEL;
-        }
-        m_window = window;
-        ran = false;
-        m_timer.Start(50);
-        return wxID_NONE;
-    }
-    std::optional<wxString> chooseFile(wxWindow*, const wxString&, const wxString&, const wxString&,
-                                       long) override
-    {
-        return file;
-    }
-    std::optional<int> showMessage(wxWindow*, const wxString&, const wxString&, long) override
-    {
-        return wxOK;
-    }
-
-    wxString file;
-    std::function<void(CAcquireImageDialog*)> script;
-    bool ran = false;
-
-private:
-    IDialogRunner* m_previous;
-    wxTimer m_timer;
-    wxTopLevelWindow* m_window = nullptr;
-};
-
-void press(wxWindow* dialog, const char* name)
-{
-    wxWindow* button = dialog->FindWindow(name);
-    ASSERT_NE(button, nullptr) << name;
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-    testsupport::letToolkitWork(3);
-}
+using projecttest::AcquireRun;
+using projecttest::press;
 
 TEST(MainFrameAcquire, FromFileCroppedAndReadyThenListedAsRecent)
 {

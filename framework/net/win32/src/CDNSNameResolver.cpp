@@ -107,7 +107,11 @@ bool CDNSNameResolver::CResolution::isFinished()
 void CDNSNameResolver::CResolution::wait()
 {
     const Clock::time_point limit = deadline();
-    while (!m_finished->wait(kWaitStepMillis)) {
+    // A quick reply is taken at once: the steps start at 1 ms and double up
+    // to kWaitStepMillis.
+    std::int32_t step = 1;
+    while (!m_finished->wait(step)) {
+        step = std::min(2 * step, kWaitStepMillis);
         dispatchOwnMessages();
         if (Clock::now() >= limit && isPending()) {
             giveUp(winapi::WSATRY_AGAIN, "no answer within the time limit");

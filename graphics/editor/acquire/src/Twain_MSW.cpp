@@ -8,7 +8,14 @@
 
 #include "winapi/kernel32.h"
 
+#include <wx/rawbmp.h>
+
 #include <cstring>
+#include <optional>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace graphics::components {
 
@@ -23,13 +30,22 @@ std::uint32_t readU32(const unsigned char* p)
     return v;
 }
 
-} // namespace
+// Where the parts of a checked DIB lie.
+struct DibLayout {
+    int width = 0;
+    int height = 0;
+    int bits = 0;
+    bool topDown = false;
+    long long colours = 0;
+    long long rowSize = 0;
+    const unsigned char* table = nullptr;
+    const unsigned char* pixels = nullptr;
+};
 
-bool dibToImage(const void* data, std::size_t size, wxImage& image)
+std::optional<DibLayout> checkDib(const void* data, std::size_t size)
 {
-    image = wxImage();
     if (!data || size < sizeof(BitmapInfoHeader)) {
-        return false;
+        return std::nullopt;
     }
     BitmapInfoHeader header;
     std::memcpy(&header, data, sizeof header);
@@ -37,41 +53,86 @@ bool dibToImage(const void* data, std::size_t size, wxImage& image)
     if (header.biSize < sizeof header || header.biSize > size || header.biCompression != BI_RGB ||
         (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) || header.biWidth <= 0 ||
         header.biHeight == 0 || header.biHeight == INT32_MIN) {
-        return false;
+        return std::nullopt;
     }
+    DibLayout dib;
     const long long width = header.biWidth;
-    const bool topDown = header.biHeight < 0;
-    const long long height = topDown ? -static_cast<long long>(header.biHeight) : header.biHeight;
+    dib.topDown = header.biHeight < 0;
+    const long long height = dib.topDown ? -static_cast<long long>(header.biHeight) : header.biHeight;
     const long long fullTable = bits <= 8 ? (1LL << bits) : 0;
-    const long long colours = header.biClrUsed ? header.biClrUsed : fullTable;
-    if (bits <= 8 && colours > fullTable) {
-        return false;
+    dib.colours = header.biClrUsed ? header.biClrUsed : fullTable;
+    if (bits <= 8 && dib.colours > fullTable) {
+        return std::nullopt;
     }
-    const long long rowSize = (bits * width + 31) / 32 * 4;
-    if (rowSize * height > kMaxTransferBytes) {
-        return false;
+    dib.rowSize = (bits * width + 31) / 32 * 4;
+    if (dib.rowSize * height > kMaxTransferBytes) {
+        return std::nullopt;
     }
     const long long tableOffset = header.biSize;
-    const long long pixelOffset = tableOffset + colours * 4;
-    if (pixelOffset + rowSize * height > static_cast<long long>(size)) {
-        return false;
+    const long long pixelOffset = tableOffset + dib.colours * 4;
+    if (pixelOffset + dib.rowSize * height > static_cast<long long>(size)) {
+        return std::nullopt;
     }
     const auto* bytes = static_cast<const unsigned char*>(data);
-    const unsigned char* table = bytes + tableOffset;
-    const unsigned char* pixels = bytes + pixelOffset;
+    dib.table = bytes + tableOffset;
+    dib.pixels = bytes + pixelOffset;
+    dib.width = static_cast<int>(width);
+    dib.height = static_cast<int>(height);
+    dib.bits = bits;
+    return dib;
+}
 
-    image.Create(static_cast<int>(width), static_cast<int>(height), false);
-    unsigned char* out = image.GetData();
-    for (long long y = 0; y < height; ++y) {
-        const unsigned char* row = pixels + (topDown ? y : height - 1 - y) * rowSize;
-        unsigned char* dst = out + y * width * 3;
-        if (bits == 24 || bits == 32) {
-            const int step = bits / 8;
-            for (long long x = 0; x < width; ++x, row += step, dst += 3) {
-                dst[0] = row[2];
-                dst[1] = row[1];
-                dst[2] = row[0];
-            }
+void bgrRow(const unsigned char* row, unsigned char* dst, long long width, int step)
+{
+    for (long long x = 0; x < width; ++x, row += step, dst += 3) {
+        dst[0] = row[2];
+        dst[1] = row[1];
+        dst[2] = row[0];
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Five pixels a step through one 16-byte shuffle; the load stays inside the
+// row because a sixth pixel follows.
+__attribute__((target("ssse3"))) void bgrRowSsse3(const unsigned char* row, unsigned char* dst,
+                                                  long long width)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    long long x = 0;
+    for (; x + 6 <= width; x += 5, row += 15, dst += 15) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_shuffle_epi8(pixels, order));
+    }
+    bgrRow(row, dst, width - x, 3);
+}
+#endif
+
+void bgr24Row(const unsigned char* row, unsigned char* dst, long long width)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        bgrRowSsse3(row, dst, width);
+        return;
+    }
+#endif
+    bgrRow(row, dst, width, 3);
+}
+
+// The rows upright as RGB, `stride` bytes apart.
+void writeRgbRows(const DibLayout& dib, unsigned char* out, long long stride)
+{
+    const int bits = dib.bits;
+    const long long width = dib.width;
+    for (long long y = 0; y < dib.height; ++y) {
+        const unsigned char* row = dib.pixels + (dib.topDown ? y : dib.height - 1 - y) * dib.rowSize;
+        unsigned char* dst = out + y * stride;
+        if (bits == 24) {
+            bgr24Row(row, dst, width);
+            continue;
+        }
+        if (bits == 32) {
+            bgrRow(row, dst, width, 4);
             continue;
         }
         const int perByte = 8 / bits;
@@ -79,8 +140,8 @@ bool dibToImage(const void* data, std::size_t size, wxImage& image)
         for (long long x = 0; x < width; ++x, dst += 3) {
             const int shift = 8 - bits * (1 + static_cast<int>(x % perByte));
             const long long index = (row[x / perByte] >> shift) & mask;
-            if (index < colours) {
-                const std::uint32_t quad = readU32(table + index * 4);
+            if (index < dib.colours) {
+                const std::uint32_t quad = readU32(dib.table + index * 4);
                 dst[0] = (quad >> 16) & 0xff;
                 dst[1] = (quad >> 8) & 0xff;
                 dst[2] = quad & 0xff;
@@ -89,7 +150,42 @@ bool dibToImage(const void* data, std::size_t size, wxImage& image)
             }
         }
     }
+}
+
+} // namespace
+
+bool dibToImage(const void* data, std::size_t size, wxImage& image)
+{
+    image = wxImage();
+    const std::optional<DibLayout> dib = checkDib(data, size);
+    if (!dib) {
+        return false;
+    }
+    image.Create(dib->width, dib->height, false);
+    writeRgbRows(*dib, image.GetData(), static_cast<long long>(dib->width) * 3);
     return true;
+}
+
+bool dibToBitmap(const void* data, std::size_t size, wxBitmap& bitmap)
+{
+    bitmap = wxBitmap();
+    const std::optional<DibLayout> dib = checkDib(data, size);
+    if (!dib) {
+        return false;
+    }
+    // Straight into the bitmap's own pixels, without an image between.
+    static_assert(wxNativePixelFormat::RED == 0 && wxNativePixelFormat::BLUE == 2);
+    if (wxNativePixelFormat::SizePixel == 3 && bitmap.Create(dib->width, dib->height, 24)) {
+        wxNativePixelData pixels(bitmap);
+        if (pixels) {
+            writeRgbRows(*dib, pixels.GetPixels().m_ptr, pixels.GetRowStride());
+            return true;
+        }
+    }
+    wxImage image;
+    dibToImage(data, size, image);
+    bitmap = wxBitmap(image);
+    return bitmap.IsOk();
 }
 
 CTwain_MSW::CTwain_MSW(wxWindow* parent, const wxString& managerPath)
@@ -472,9 +568,9 @@ bool CTwain_MSW::endTransfer()
 void CTwain_MSW::transferImage(winapi::HGLOBAL dib, const TW_IMAGEINFO&)
 {
     m_lastImage.reset();
-    wxImage image;
+    wxBitmap bitmap;
     const void* data = dib ? winapi::GlobalLock(dib) : nullptr;
-    const bool ok = data && dibToImage(data, winapi::GlobalSize(dib), image);
+    const bool ok = data && dibToBitmap(data, winapi::GlobalSize(dib), bitmap);
     if (data) {
         winapi::GlobalUnlock(dib);
     }
@@ -487,7 +583,7 @@ void CTwain_MSW::transferImage(winapi::HGLOBAL dib, const TW_IMAGEINFO&)
             wxutil::localizeToWxString("talvoc.CTwain_MSW.Error", "Error"), wxOK | wxCENTRE);
         return;
     }
-    m_lastImage = std::make_unique<wxBitmap>(image);
+    m_lastImage = std::make_unique<wxBitmap>(bitmap);
     if (m_listener) {
         m_listener->onImageAcquired(*m_lastImage);
     }

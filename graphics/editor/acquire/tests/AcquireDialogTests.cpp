@@ -587,7 +587,7 @@ TEST_F(Download, AbortDuringASlowBodyAcquiresNothing)
             }
             movedTo = status->getControls().gauge->GetValue();
             EXPECT_EQ(status->getControls().gauge->GetRange(), int(png.size() + 200000));
-            testsupport::saveScreenshot(status, ACQUIRE_SCREENSHOTS, "acquire_download_progress.png");
+            testsupport::saveScreenshot(status, ACQUIRE_SCREENSHOTS, "acquire_dialog_download_progress.png");
             aborted = true;
             wxCommandEvent click(wxEVT_BUTTON, status->getControls().abortButton->GetId());
             click.SetEventObject(status->getControls().abortButton);

@@ -14,6 +14,8 @@
 #include <wx/image.h>
 #include <wx/imaglist.h>
 
+#include <cstring>
+
 using namespace graphics::components;
 
 namespace {
@@ -55,6 +57,68 @@ TEST_F(RecentImages, ThumbnailsAreFittedAndCentredOnTheFrame)
     for (const Case& c : cases) {
         EXPECT_EQ(CRecentImagesManager::thumbnailRect(wxSize(128, 96), c.picture), c.expected)
             << c.picture.x << " x " << c.picture.y;
+    }
+}
+
+// The thumbnail's scale reads the bitmap's pixels as wxImage's normal
+// quality would: nearest samples, whole factors shrunk by averages, and
+// pictures with alpha.
+TEST_F(RecentImages, ThumbnailScaleMatchesTheImageScale)
+{
+    const struct {
+        wxSize picture, thumbnail;
+        bool alpha;
+    } cases[] = {{{3000, 2000}, {124, 82}, false},
+                 {{248, 124}, {124, 62}, false},
+                 {{184, 368}, {46, 92}, false},
+                 {{1201, 7}, {124, 1}, false},
+                 {{500, 300}, {124, 74}, true}};
+    for (const auto& c : cases) {
+        wxImage picture(c.picture.x, c.picture.y, false);
+        unsigned char* data = picture.GetData();
+        for (long long i = 0; i < 3LL * c.picture.x * c.picture.y; ++i) {
+            data[i] = static_cast<unsigned char>(i * 13 + i / 7);
+        }
+        if (c.alpha) {
+            picture.InitAlpha();
+            picture.SetAlpha(0, 0, 10);
+        }
+        const wxBitmap bitmap(picture);
+        const wxImage ours = CRecentImagesManager::scaleForThumbnail(bitmap, c.thumbnail.x, c.thumbnail.y);
+        const wxImage wx =
+            bitmap.ConvertToImage().Rescale(c.thumbnail.x, c.thumbnail.y, wxIMAGE_QUALITY_NORMAL);
+        ASSERT_EQ(ours.GetSize(), c.thumbnail);
+        EXPECT_EQ(std::memcmp(ours.GetData(), wx.GetData(), 3u * c.thumbnail.x * c.thumbnail.y), 0)
+            << c.picture.x << " x " << c.picture.y;
+    }
+}
+
+// Pixel for pixel: the frame art, the scaled picture inside the fitted
+// rectangle, the art's alpha everywhere.
+TEST_F(RecentImages, ThumbnailIsTheArtWithTheScaledPictureInside)
+{
+    const wxBitmap* art =
+        graphics::CSkinManager::getInstance()->getArtBitmap("template_background.png", false);
+    ASSERT_TRUE(art && art->IsOk());
+    wxImage expected = art->ConvertToImage();
+    ASSERT_TRUE(expected.HasAlpha());
+    wxImage picture(300, 170, false);
+    for (int i = 0; i < 300 * 170 * 3; ++i) {
+        picture.GetData()[i] = static_cast<unsigned char>(i * 31 + i / 300);
+    }
+    const wxRect place = CRecentImagesManager::thumbnailRect(expected.GetSize(), picture.GetSize());
+    expected.Paste(picture.Scale(place.width, place.height, wxIMAGE_QUALITY_NORMAL), place.x, place.y);
+
+    auto manager = orvo::createObject<CRecentImagesManager>();
+    manager->addImage(wxBitmap(picture));
+    manager->addImage(wxBitmap(picture)); // the art converted once serves again
+    for (int index = 0; index < 2; ++index) {
+        const wxImage thumbnail = manager->getImageList()->GetBitmap(index).ConvertToImage();
+        ASSERT_EQ(thumbnail.GetSize(), expected.GetSize());
+        ASSERT_TRUE(thumbnail.HasAlpha());
+        const int pixels = expected.GetWidth() * expected.GetHeight();
+        EXPECT_EQ(std::memcmp(thumbnail.GetData(), expected.GetData(), 3u * pixels), 0);
+        EXPECT_EQ(std::memcmp(thumbnail.GetAlpha(), expected.GetAlpha(), pixels), 0);
     }
 }
 

@@ -342,6 +342,38 @@ TEST_F(Scanner, DibsOfEveryAcceptedFormArriveUpright)
     EXPECT_TRUE(dibToImage(largest.data(), largest.size(), image));
 }
 
+// The bitmap a transfer delivers has the image's pixels: widths around the
+// five-pixel steps of the 24-bit rows, every bit count, both row orders.
+TEST_F(Scanner, TransferBitmapsMatchTheirImages)
+{
+    const struct {
+        int bits, width, height;
+    } cases[] = {{24, 1, 2}, {24, 5, 3}, {24, 6, 2}, {24, 11, -3}, {24, 16, 4},
+                 {32, 7, 2}, {8, 13, 3}, {4, 9, -2}, {1, 17, 2}};
+    for (const auto& c : cases) {
+        std::vector<unsigned char> dib = makeDib(c.bits, c.width, c.height);
+        const std::size_t pixels = 40 + (c.bits <= 8 ? (4u << c.bits) : 0);
+        for (std::size_t i = pixels; i < dib.size(); ++i) {
+            dib[i] = static_cast<unsigned char>(i * 37 + 11);
+        }
+        wxImage image;
+        wxBitmap bitmap;
+        ASSERT_TRUE(dibToImage(dib.data(), dib.size(), image));
+        ASSERT_TRUE(dibToBitmap(dib.data(), dib.size(), bitmap));
+        EXPECT_EQ(bitmap.GetDepth(), 24);
+        const wxImage shown = bitmap.ConvertToImage();
+        ASSERT_EQ(shown.GetSize(), image.GetSize());
+        EXPECT_EQ(std::memcmp(shown.GetData(), image.GetData(),
+                              std::size_t(image.GetWidth()) * image.GetHeight() * 3),
+                  0)
+            << c.bits << " bits, width " << c.width;
+    }
+    wxBitmap refused;
+    const std::vector<unsigned char> twoBits = makeDib(2, 4, 1);
+    EXPECT_FALSE(dibToBitmap(twoBits.data(), twoBits.size(), refused));
+    EXPECT_FALSE(refused.IsOk());
+}
+
 TEST_F(Scanner, TheManagersBlocksAreTheProgramsBlocks)
 {
     using Alloc = void* (*)(unsigned, std::size_t);

@@ -11,6 +11,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/gdicmn.h>
+#include <wx/image.h>
 
 #include <memory>
 #include <vector>
@@ -42,13 +43,21 @@ public:
     // Where a picture of `picture` size is drawn on a frame of `frame` size:
     // fitted into the frame less 4 pixels each way, centred.
     static wxRect thumbnailRect(const wxSize& frame, const wxSize& picture);
+    // `bitmap` scaled to `width` x `height` as wxImage::Rescale does at normal
+    // quality.
+    static wxImage scaleForThumbnail(const wxBitmap& bitmap, int width, int height);
 
 private:
-    wxBitmap makeThumbnail(const wxBitmap& bitmap) const;
+    wxBitmap makeThumbnail(const wxBitmap& bitmap);
 
     long long m_maxPixelBytes;
     std::vector<wxBitmap> m_images;
     std::unique_ptr<wxImageList> m_imageList;
+    // The frame art in the thumbnails' pixel layout, converted once from the
+    // skin's bitmap with this data.
+    const wxObjectRefData* m_frameArtSource = nullptr;
+    wxSize m_frameArtSize;
+    std::vector<unsigned char> m_frameArtPixels;
 };
 
 } // namespace graphics::components

@@ -31,6 +31,8 @@ constexpr long long kMaxTransferBytes = 50LL * 1024 * 1024;
 // BI_RGB, colour tables of biClrUsed entries (0: the full table), at most
 // kMaxTransferBytes of rows; false for anything else or a block too small.
 bool dibToImage(const void* data, std::size_t size, wxImage& image);
+// The same checks and rows, written straight into a 24-bit bitmap.
+bool dibToBitmap(const void* data, std::size_t size, wxBitmap& bitmap);
 
 class CTwain_MSW : public orvo::CObject,
                    public virtual IImageScanner,
