@@ -18,9 +18,7 @@ public:
 
     // 0..1; the caller redraws the canvas.
     void setOpacity(double opacity) { m_opacity = opacity; }
-    double getOpacity() const { return m_opacity; }
     void setDroppedText(const orvo::String& text) { m_droppedText = text; }
-    orvo::String getDroppedText() const { return m_droppedText; }
 
 private:
     orvo::P<orvo::gui::CRGBAImage> m_gradient;

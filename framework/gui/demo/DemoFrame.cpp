@@ -280,6 +280,8 @@ private:
             std::string names;
             P<IBase> list = data->getData(IMultiFormatData::kFormatStringEnum);
             if (auto* uris = dynamicCast<IConstEnum>(list.get())) {
+                // The data hands every reader the same enumerator.
+                uris->reset();
                 while (uris->hasNext()) {
                     PC<IBase> next = uris->next();
                     if (auto* uri = dynamicCast<IString>(const_cast<IBase*>(next.get()))) {

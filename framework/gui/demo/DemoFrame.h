@@ -98,7 +98,6 @@ private:
     orvo::P<orvo::gui::CButton> m_remove;
     orvo::P<orvo::gui::CImageButton> m_play;
     orvo::P<orvo::gui::CTableView> m_table;
-    std::vector<orvo::P<orvo::gui::CTableViewRow>> m_rows;
     orvo::P<orvo::gui::CTabView> m_tabs;
     orvo::P<orvo::gui::CCanvasWindow> m_canvas;
     orvo::P<CDemoCanvasPainter> m_painter;

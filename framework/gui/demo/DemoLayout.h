@@ -64,8 +64,6 @@ inline constexpr Box kSlow{140, 190, 120, 22};
 // under the 256 x 256 gradient scaled to the page; the ellipse and the line
 // fan keep to the lower right half.
 inline constexpr int kChecker = 16;
-inline constexpr std::uint32_t kCheckerLight = 0xFFFFFF; // Windows colour values
-inline constexpr std::uint32_t kCheckerDark = 0xC0C0C0;
 inline constexpr int kGradientSize = 256;
 
 struct Rgb {

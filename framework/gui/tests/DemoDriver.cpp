@@ -32,6 +32,8 @@ using Clock = std::chrono::steady_clock;
 
 // Generous: a loaded machine of two cores runs the program and the server.
 constexpr auto kPatience = std::chrono::seconds(20);
+// Longer than the stand-in's double-click time (500 ms).
+constexpr auto kDoubleClickGap = std::chrono::milliseconds(700);
 
 // The frame's non-client metrics of the window-system stand-in: a sizing
 // frame, the caption and a one-line menu bar above the client area.
@@ -114,11 +116,6 @@ public:
             }
         }
     }
-    // A line that starts with the text.
-    std::optional<std::string> waitForPrefix(const std::string& prefix)
-    {
-        return waitFor([&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
-    }
     bool waitForLine(const std::string& text)
     {
         return waitFor([&](const std::string& line) { return line == text; }).has_value();
@@ -130,11 +127,6 @@ public:
         return m_changed.wait_for(lock, within, [this] { return m_ended; });
     }
     int exitStatus() { return m_child.wait(); }
-    std::vector<std::string> lines()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_lines;
-    }
 
 private:
     static testsupport::ChildOptions options()
@@ -478,7 +470,15 @@ TEST_F(DemoDriver, ARowDraggedOntoTheCanvas)
     const int dropY = screenY(canvas, canvas.height / 3);
     // The table sees a move of its own first (moves the program has not
     // taken yet are merged into one), then the pointer goes to the canvas.
+    bool dragged = false;
     auto dragRow = [&](const std::function<void()>& beforeRelease) {
+        // A press on the row within the double-click time of the last one
+        // would open the row instead: the time is the program's, not a wait
+        // for it.
+        if (dragged) {
+            std::this_thread::sleep_for(kDoubleClickGap);
+        }
+        dragged = true;
         testsupport::pointerTo(rowX, rowY);
         testsupport::buttonDown(1);
         const auto deadline = Clock::now() + kPatience;
