@@ -503,7 +503,6 @@ void CKenBurnsDialog::paintRectangle(graphics::CPaintContext& context, CKenBurns
         graphics::CTransformMatrix::transformRect(context.matrix, element->getBoundingRect());
     wxDC& dc = graphics::CEffectDC::unwrap(*context.dc);
 
-    dc.SetTextForeground(*wxWHITE);
     dc.SetPen(wxPen(colour, 1));
     double scaleX = 1, scaleY = 1;
     dc.GetUserScale(&scaleX, &scaleY);

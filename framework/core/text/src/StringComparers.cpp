@@ -134,12 +134,7 @@ CNumericBasedStringComparer::CNumericBasedStringComparer(bool ignoreCase) : m_ig
 
 std::int32_t CNumericBasedStringComparer::compare(const P<IString>& a, const P<IString>& b) const
 {
-    std::u32string left = codePointsOf(a.get());
-    std::u32string right = codePointsOf(b.get());
-    if (compareCodePoints(left.data(), left.size(), right.data(), right.size(), m_ignoreCase) == 0) {
-        return 0;
-    }
-    return compareRuns(left, runEndsOf(left), right, runEndsOf(right), m_ignoreCase);
+    return compareKeys(CSortKey(a.get()), CSortKey(b.get()));
 }
 
 CNumericBasedStringComparer::CSortKey::CSortKey(const IString* string)

@@ -148,15 +148,11 @@ winapi::HRESULT CDragDropOperation::QueryContinueDrag(winapi::BOOL escapePressed
 
 winapi::HRESULT CDragDropOperation::GiveFeedback(winapi::DWORD effect)
 {
-    bool listeners = false;
     {
         CMutexLock lock(getGlobalLock());
         m_effect = normalizeDropEffect(static_cast<std::int32_t>(effect));
-        listeners = m_listeners.getCount() > 0;
     }
-    if (listeners) {
-        notify(&IDragDropListener::dragFeedback);
-    }
+    notify(&IDragDropListener::dragFeedback);
     return winapi::DRAGDROP_S_USEDEFAULTCURSORS;
 }
 

@@ -93,12 +93,7 @@ winapi::HRESULT CDropTarget::DragEnter(winapi::IDataObject* data, winapi::DWORD 
         bridged = createObject<orvo::win32::CDataObjectToMultiFormatData>(data);
     }
     m_event = createObject<CDragDropTargetEvent>(m_source, bridged.get(), position, kDropEffectNone);
-    P<CDragDropTargetEvent> event = m_event;
-    negotiateFor(keyState, effect);
-    if (P<IDropTargetListener> listener{m_listener.get()}) {
-        listener->dragEntered(event.get());
-    }
-    return winapi::S_OK;
+    return moveAndTell(keyState, point, effect, &IDropTargetListener::dragEntered, false);
 }
 
 winapi::HRESULT CDropTarget::DragOver(winapi::DWORD keyState, winapi::POINTL point, winapi::DWORD* effect)

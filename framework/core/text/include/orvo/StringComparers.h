@@ -35,7 +35,6 @@ public:
     // strings: compareKeys of two keys equals compare of their strings.
     class CSortKey {
     public:
-        CSortKey() = default;
         explicit CSortKey(const IString* string);
 
     private:

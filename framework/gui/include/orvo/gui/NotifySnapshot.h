@@ -7,7 +7,9 @@
 
 #include "orvo/ListenerList.h"
 #include "orvo/Mutex.h"
+#include "orvo/MutexLock.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -18,26 +20,12 @@ namespace orvo::gui {
 template <class I, class Call>
 void notifySnapshotLocked(const TFrailArray<I>& list, IMutex* lock, Call&& call)
 {
-    struct Hold {
-        IMutex* mutex;
-        explicit Hold(IMutex* m) : mutex(m)
-        {
-            if (mutex) {
-                mutex->lock();
-            }
-        }
-        ~Hold()
-        {
-            if (mutex) {
-                mutex->unlock();
-            }
-        }
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
-    };
     std::vector<P<I>> snapshot;
     {
-        Hold hold(lock);
+        std::optional<CMutexLock> hold;
+        if (lock) {
+            hold.emplace(lock);
+        }
         snapshot.reserve(static_cast<std::size_t>(list.getCount()));
         for (std::int32_t i = 0; i < list.getCount(); ++i) {
             snapshot.push_back(P<I>(list.get(i).get()));
@@ -49,7 +37,10 @@ void notifySnapshotLocked(const TFrailArray<I>& list, IMutex* lock, Call&& call)
         }
         bool present = false;
         {
-            Hold hold(lock);
+            std::optional<CMutexLock> hold;
+            if (lock) {
+                hold.emplace(lock);
+            }
             for (std::int32_t i = 0; i < list.getCount() && !present; ++i) {
                 present = list.get(i).get() == it->get();
             }
