@@ -155,6 +155,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(testsupport::xtestAvailable());
+        // The program's windows come and go while the driver walks them: a
+        // request about one that is gone fails harmlessly instead of ending
+        // the driver (which would leave the program running).
+        XSetErrorHandler(+[](Display*, XErrorEvent*) { return 0; });
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
         program = std::make_unique<DemoProgram>();
