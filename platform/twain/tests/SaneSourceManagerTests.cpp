@@ -221,7 +221,8 @@ TEST_F(SaneManager, TheTransferCountIsOneImage)
     ASSERT_EQ(call(&source, DG_CONTROL, DAT_CAPABILITY, MSG_GET, &get), TWRC_SUCCESS);
     EXPECT_EQ(get.ConType, TWON_ONEVALUE);
     ASSERT_EQ(winapi::GlobalSize(get.hContainer), sizeof(TW_ONEVALUE));
-    EXPECT_EQ(static_cast<TW_ONEVALUE*>(winapi::GlobalLock(get.hContainer))->Item, 1u);
+    const TW_UINT32 item = static_cast<TW_ONEVALUE*>(winapi::GlobalLock(get.hContainer))->Item; // packed
+    EXPECT_EQ(item, 1u);
     winapi::GlobalUnlock(get.hContainer);
     winapi::GlobalFree(get.hContainer);
     TW_CAPABILITY other{0x1118, TWON_DONTCARE16, nullptr};

@@ -43,19 +43,11 @@ public:
         window = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
                                  nullptr);
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        guard = g_timeout_add_seconds(
-            10,
-            [](gpointer data) -> gboolean {
-                static_cast<GlibModal*>(data)->timedOut = true;
-                return G_SOURCE_CONTINUE;
-            },
-            this);
     }
     void TearDown() override
     {
         if (!source)
             return;
-        g_source_remove(guard);
         DestroyWindow(window);
         source.reset();
         while (g_main_context_iteration(nullptr, FALSE)) {
@@ -63,10 +55,20 @@ public:
     }
 
     // Iterates the default context (the way wx's loop does) until `done`.
+    // The guard counts from here: loading GTK's theme before can take long
+    // under the sanitizers.
     template <class Done> void runUntil(Done done)
     {
+        const guint guard = g_timeout_add_seconds(
+            10,
+            [](gpointer data) -> gboolean {
+                static_cast<GlibModal*>(data)->timedOut = true;
+                return G_SOURCE_CONTINUE;
+            },
+            this);
         while (!done() && !timedOut)
             g_main_context_iteration(nullptr, TRUE);
+        g_source_remove(guard);
     }
 
     // Our modal loop: GetMessageW until its own end message. A wait that
@@ -127,7 +129,6 @@ public:
     test::Harness harness;
     std::unique_ptr<glib::MessageSource> source;
     HWND window = nullptr;
-    guint guard = 0;
     bool timedOut = false;
     int modalDepth = 0;
     bool modalEnded = false;

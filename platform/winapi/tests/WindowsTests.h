@@ -94,12 +94,14 @@ protected:
     }
     void TearDown() override
     {
+        // Handlers may hold the test body's locals, gone by now.
+        handlers().clear();
+        nextHandler() = nullptr;
         for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)
             if (IsWindow(*it))
                 DestroyWindow(*it);
         test::pump();
         handlers().clear();
-        nextHandler() = nullptr;
         ReleaseCapture();
         SetFocus(nullptr);
     }

@@ -122,6 +122,7 @@ protected:
     }
     void TearDown() override
     {
+        wa::test::setClock(nullptr); // a test's clock may read its locals
         top->removeAllChildren();
         top = nullptr;
         wa::test::pump();
@@ -180,7 +181,8 @@ TEST_F(Controls, NativeControlsAreChildrenOfTheParentsCoreWindow)
     };
     int id = 1001;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.className, c.className + 6));
+        const std::u16string name(c.className);
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
         c.control->setVisible(id % 2 == 0);
         top->addChild(c.control.get(), nullptr);
         wa::HWND handle = handleOf(c.control.get());

@@ -350,8 +350,8 @@ TEST_F(TableView, LoadingRowsMeasuresEachNewCellOnce)
     wa::test::MessageSpy spy(list);
     std::vector<P<gui::CTableViewRow>> rows;
     for (int i = 0; i < 1000; ++i) {
-        String size =
-            i == 500 ? String(u"a much wider text than the rest") : String(std::to_string(i).c_str());
+        String size = i == 500 ? String(u"a much wider text than the rest")
+                               : String::fromLatin1Text(std::to_string(i).c_str());
         rows.push_back(textRow({u"name", size}));
         table->insertRow(-1, rows.back().get());
     }

@@ -8,6 +8,7 @@
 #include "GtkWindows.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
+#include "winapi/kernel32.h"
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
@@ -16,6 +17,7 @@
 #include <wx/uiaction.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 
@@ -30,6 +32,12 @@ using twaintest::findShown;
 // with "test" alone.
 void useTestBackend()
 {
+    // Held for the process, so libsane and its test backend stay mapped and
+    // the leak checker can name what SANE keeps after its exit.
+    static const winapi::HMODULE held = winapi::LoadLibraryA(VELMORA_TWAIN_32);
+    static void* const backend = dlopen(SANE_BACKEND_DIR "/libsane-test.so.1", RTLD_LAZY | RTLD_LOCAL);
+    (void)held;
+    (void)backend;
     static const testsupport::TempDir config;
     if (!std::filesystem::exists(config.path() / "dll.conf")) {
         std::ofstream(config.file("dll.conf")) << "test\n";

@@ -142,12 +142,14 @@ TEST_F(Scanner, AScanRunsTheTripletsInOrderAndDeliversThePicture)
     EXPECT_STREQ(open.origin.Version.Info, "3.5");
     EXPECT_EQ(open.origin.ProtocolMajor, 1);
     EXPECT_EQ(open.origin.ProtocolMinor, 8);
-    EXPECT_EQ(open.origin.SupportedGroups, 3u);
+    const TW_UINT32 groups = open.origin.SupportedGroups; // packed
+    EXPECT_EQ(groups, 3u);
     const auto enable = twainfake::callsOf(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS);
     ASSERT_EQ(enable.size(), 1u);
     EXPECT_EQ(enable[0].ui.ShowUI, 1);
     EXPECT_EQ(enable[0].ui.ModalUI, 1);
-    EXPECT_EQ(enable[0].ui.hParent, frame->GetHandle());
+    const void* parent = enable[0].ui.hParent; // packed
+    EXPECT_EQ(parent, frame->GetHandle());
 
     // Releasing goes back to state 1: disable, close the source and the manager.
     const std::size_t before = twainfake::calls().size();
