@@ -47,7 +47,7 @@ int runSlave(const std::vector<std::string>& arguments)
         return -2;
     }
     int status = 0;
-    const auto until = Clock::now() + std::chrono::seconds(10);
+    const auto until = Clock::now() + std::chrono::seconds(60); // a hang, not a slow exit
     while (::waitpid(pid, &status, WNOHANG) == 0) {
         if (Clock::now() > until) {
             ::kill(pid, SIGKILL);
