@@ -1,5 +1,6 @@
 // The acquire-image dialog run for real from the main window's editor
-// panel: `script` runs inside its modal loop once it is on screen; the file
+// panel: `script` runs inside its modal loop once it is on screen and that
+// loop runs; the file
 // dialog answers `file`, the address dialog `address`, messages OK (kept in
 // `messages`).
 #pragma once
@@ -10,6 +11,7 @@
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
+#include <wx/evtloop.h>
 #include <wx/timer.h>
 
 #include <functional>
@@ -22,7 +24,12 @@ public:
     AcquireRun() : m_previous(graphics::components::setDialogRunner(this))
     {
         m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            if (m_window && m_window->IsShownOnScreen() && !ran) {
+            // Only from the dialog's own modal loop: the timer also fires
+            // inside toolkit waits while the dialog is being shown (the
+            // clipboard's update-UI query), before that loop runs.
+            const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+            const bool modalLoopRuns = loop != m_outerLoop && graphics::components::isLoopRunning(loop);
+            if (m_window && m_window->IsShownOnScreen() && modalLoopRuns && !ran) {
                 m_timer.Stop();
                 ran = true;
                 testsupport::letToolkitWork(10);
@@ -42,6 +49,7 @@ public:
             return wxID_CANCEL;
         }
         m_window = window;
+        m_outerLoop = wxEventLoopBase::GetActive();
         ran = false;
         m_timer.Start(50);
         return wxID_NONE;
@@ -67,6 +75,7 @@ private:
     IDialogRunner* m_previous;
     wxTimer m_timer;
     wxTopLevelWindow* m_window = nullptr;
+    const wxEventLoopBase* m_outerLoop = nullptr;
 };
 
 inline void press(wxWindow* dialog, const char* name)

@@ -656,9 +656,22 @@ void CAcquireImageDialog::endWith(int code)
 {
     setAbortSignal();
     m_closing = true;
-    if (IsModal()) {
-        EndModal(code);
+    if (!IsModal()) {
+        return;
     }
+    // EndModal ends the modal loop only while that loop is the one running.
+    // Asked from inside Show (true) (before the loop starts) or from a
+    // toolkit wait that runs no loop of its own (the clipboard's), the end
+    // goes to the modal loop's queue instead of being lost.
+    if (m_showing || !isLoopRunning(wxEventLoopBase::GetActive())) {
+        CallAfter([this, code] {
+            if (IsModal()) {
+                EndModal(code);
+            }
+        });
+        return;
+    }
+    EndModal(code);
 }
 
 void CAcquireImageDialog::ready()
@@ -676,10 +689,13 @@ bool CAcquireImageDialog::Show(bool show)
     if (!show) {
         setAbortSignal();
         m_closing = true;
-    } else {
-        m_closing = false;
+        return CAcquireImageDialogBaseFB::Show(false);
     }
-    return CAcquireImageDialogBaseFB::Show(show);
+    m_closing = false;
+    m_showing = true;
+    const bool changed = CAcquireImageDialogBaseFB::Show(true);
+    m_showing = false;
+    return changed;
 }
 
 void CAcquireImageDialog::showError()

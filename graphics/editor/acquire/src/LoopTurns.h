@@ -2,7 +2,11 @@
 
 // The toolkit's loop one turn at a time for work that waits on the GUI
 // thread (a scan, a download): the active loop, or one of its own when none
-// runs, so timers, windows and a quit request go on.
+// runs (also when the active one was only made current for a toolkit wait,
+// such as the clipboard's, and is not running), so timers, windows and a
+// quit request go on.
+
+#include "graphics/components/DialogRunner.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -15,7 +19,7 @@ class CLoopTurns {
 public:
     CLoopTurns() : m_loop(wxEventLoopBase::GetActive())
     {
-        if (!m_loop) {
+        if (!isLoopRunning(m_loop)) {
             m_own = std::make_unique<wxGUIEventLoop>();
             m_activate = std::make_unique<wxEventLoopActivator>(m_own.get());
             m_loop = m_own.get();

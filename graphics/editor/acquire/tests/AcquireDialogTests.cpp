@@ -24,6 +24,7 @@
 #include <nettest/TestCertificates.h>
 #include <wx/button.h>
 #include <wx/clipbrd.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
@@ -305,6 +306,23 @@ TEST_F(AcquireDialog, ReadyGivesThePictureItselfOrTheFramedPartAndRemembersIt)
     EXPECT_FALSE(dialogs.back()->FindWindow("SelectSourceButton")->IsShown());
 }
 
+TEST_F(AcquireDialog, ReadyAskedWhileTheDialogIsBeingShownStillEndsIt)
+{
+    // Showing runs the update-UI pass, which may dispatch events (the
+    // clipboard's query) before the modal loop starts.
+    CAcquireImageDialog* dialog = make();
+    const CDestroyOnExit end(dialog);
+    runner.modal.push_back([](wxTopLevelWindow*) { return int(wxID_NONE); });
+    dialog->Bind(wxEVT_INIT_DIALOG, [dialog](wxInitDialogEvent& event) {
+        event.Skip();
+        dialog->setAcquiredBitmap(halves(200, 100), false);
+        dialog->ready();
+    });
+    const wxBitmap* result = dialog->getResultBitmap();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->GetSize(), wxSize(200, 100));
+}
+
 TEST_F(AcquireDialog, ScannedPicturesAreFittedInto3000)
 {
     struct Case {
@@ -511,6 +529,17 @@ TEST_F(Download, OverTlsWithTheTestAuthorityAndNotWithAnExpiredCertificate)
         nettest::answerWith(nettest::okResponse(encoded(photo(10, 10), wxBITMAP_TYPE_PNG))), &expired);
     EXPECT_EQ(fetch("https://localhost:" + std::to_string(old.port()) + "/"), wxSize(50, 40));
     EXPECT_EQ(texts(), std::vector<wxString>{kRefused});
+}
+
+TEST_F(Download, ALoopMadeCurrentWithoutRunningDoesNotStopTheDownload)
+{
+    // As the clipboard's wait leaves it: active, but not inside its Run.
+    nettest::HttpTestServer server(
+        nettest::answerWith(nettest::okResponse(encoded(photo(40, 30), wxBITMAP_TYPE_PNG), "image/png")));
+    wxGUIEventLoop waiting;
+    const wxEventLoopActivator current(&waiting);
+    EXPECT_EQ(fetch(server.url("/photo.png")), wxSize(40, 30));
+    EXPECT_TRUE(runner.messages.empty());
 }
 
 TEST_F(Download, ErrorsOversizeNonPicturesAndOtherSchemes)

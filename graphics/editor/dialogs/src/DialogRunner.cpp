@@ -3,6 +3,7 @@
 #include "graphics/components/ModalFrame.h"
 
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
@@ -47,6 +48,15 @@ IDialogRunner* setDialogRunner(IDialogRunner* runner)
 IDialogRunner* getDialogRunner()
 {
     return g_runner;
+}
+
+bool isLoopRunning(const wxEventLoopBase* loop)
+{
+    // wx keeps IsInsideRun protected.
+    struct Peek : wxEventLoopBase {
+        static bool insideRun(const wxEventLoopBase* of) { return (of->*(&Peek::IsInsideRun))(); }
+    };
+    return loop && Peek::insideRun(loop);
 }
 
 int runModal(wxTopLevelWindow* window)

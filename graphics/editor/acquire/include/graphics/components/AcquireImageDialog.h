@@ -194,6 +194,9 @@ private:
     orvo::P<IImageScanner> m_scanner;
     // Set by Ready, Cancel and hiding: a running download stops waiting.
     bool m_closing = false;
+    // While Show (true) runs: its update-UI pass may dispatch events before
+    // the modal loop has started.
+    bool m_showing = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class wxEventLoopBase;
 class wxTopLevelWindow;
 class wxWindow;
 
@@ -34,6 +35,11 @@ public:
 // Not owned; null puts the real dialogs back. Returns the previous one.
 IDialogRunner* setDialogRunner(IDialogRunner* runner);
 IDialogRunner* getDialogRunner();
+
+// Whether the loop is inside its Run: a loop made current only for a toolkit
+// wait (the clipboard's) is active but runs nothing, so neither EndModal nor
+// DispatchTimeout reaches a modal loop through it. False for null.
+bool isLoopRunning(const wxEventLoopBase* loop);
 
 // A wxDialog's or a CModalFrame's modal run: its end code.
 int runModal(wxTopLevelWindow* window);
