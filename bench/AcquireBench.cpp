@@ -4,7 +4,7 @@
 //   adding a 3000 x 2000 picture to the recent images (copy and framed
 //   thumbnail)        vs a plain wxImage::Scale to the thumbnail's size  (aim <= 1.3)
 //   a 20 MiB download from a server thread on 127.0.0.1 through the HTTP
-//   stream and the dialog's copy into memory
+//   stream and the download's copy into its memory block
 //                     vs a plain socket read of the same response        (aim <= 1.5)
 //
 //   acquire_bench      (needs a display)
@@ -18,7 +18,7 @@
 #include "graphics/components/AcquireImageDialog.h"
 #include "graphics/components/RecentImagesManager.h"
 #include "graphics/components/Twain_MSW.h"
-#include "orvo/MemoryStreams.h"
+#include "orvo/MemoryBlock.h"
 #include "orvo/URI.h"
 #include "twain/Twain.h"
 
@@ -137,7 +137,7 @@ int main(int, char** argv)
             orvo::createObject<orvo::CURI>(orvo::String::fromLatin1Text(url.c_str()));
         const double ours = bench::bestSeconds([&] {
             const orvo::P<orvo::IInStream> input = CAcquireImageDialog::openHttpStream(uri.get());
-            const orvo::P<orvo::CMemoryIOStream> output = orvo::createObject<orvo::CMemoryIOStream>();
+            const orvo::P<orvo::IMemoryBlock> output = orvo::createMemoryBlock();
             CAcquireImageDialog::SCopyProgress progress;
             if (!CAcquireImageDialog::copyStream(input.get(), output.get(), progress) ||
                 std::size_t(progress.received.load()) != kDownloadBytes) {

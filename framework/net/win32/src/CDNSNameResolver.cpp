@@ -107,11 +107,14 @@ bool CDNSNameResolver::CResolution::isFinished()
 void CDNSNameResolver::CResolution::wait()
 {
     const Clock::time_point limit = deadline();
-    // A quick reply is taken at once: the steps start at 1 ms and double up
-    // to kWaitStepMillis.
+    // The reply is taken at the end of a step: 1 ms steps while a local
+    // lookup can still answer, then doubling up to kWaitStepMillis.
+    const Clock::time_point quick = Clock::now() + std::chrono::milliseconds(kQuickMillis);
     std::int32_t step = 1;
     while (!m_finished->wait(step)) {
-        step = std::min(2 * step, kWaitStepMillis);
+        if (Clock::now() >= quick) {
+            step = std::min(2 * step, kWaitStepMillis);
+        }
         dispatchOwnMessages();
         if (Clock::now() >= limit && isPending()) {
             giveUp(winapi::WSATRY_AGAIN, "no answer within the time limit");

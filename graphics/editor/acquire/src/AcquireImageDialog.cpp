@@ -19,7 +19,6 @@
 #include "graphics/components/RecentImagesManager.h"
 #include "graphics/components/ScanManager.h"
 #include "orvo/Exceptions.h"
-#include "orvo/MemoryStreams.h"
 #include "orvo/Signal.h"
 #include "orvo/StreamAccess.h"
 #include "orvo/Thread.h"
@@ -93,9 +92,7 @@ public:
         try {
             const orvo::P<orvo::IInStream> input = CAcquireImageDialog::openHttpStream(m_uri.get());
             const orvo::P<orvo::IMemoryBlock> block = orvo::createMemoryBlock();
-            const orvo::P<orvo::CMemoryIOStream> output =
-                orvo::createObject<orvo::CMemoryIOStream>(block.get());
-            const bool complete = CAcquireImageDialog::copyStream(input.get(), output.get(), m_progress);
+            const bool complete = CAcquireImageDialog::copyStream(input.get(), block.get(), m_progress);
             input->close();
             if (complete) {
                 m_block = block;
@@ -129,16 +126,43 @@ bool startsWith(const std::uint8_t* data, std::size_t size, const char* signatur
 
 } // namespace
 
-bool CAcquireImageDialog::copyStream(orvo::IInStream* input, orvo::IOutStream* output,
+namespace {
+
+// Room in `block` for `needed` bytes: the announced length at once when it
+// covers them and stays within the cap (a larger one fails anyway), else at
+// least double, so no byte is moved more than a few times.
+void makeRoom(orvo::IMemoryBlock* block, std::int64_t needed, std::int64_t announced)
+{
+    if (needed <= block->getCapacity()) {
+        return;
+    }
+    std::int64_t capacity = std::max<std::int64_t>(needed, 2LL * block->getCapacity());
+    if (announced >= needed && announced <= CAcquireImageDialog::kMaxDownloadBytes) {
+        capacity = announced;
+    }
+    block->ensureCapacity(static_cast<std::int32_t>(capacity));
+}
+
+} // namespace
+
+bool CAcquireImageDialog::copyStream(orvo::IInStream* input, orvo::IMemoryBlock* output,
                                      SCopyProgress& progress)
 {
-    std::vector<std::uint8_t> buffer(kCopyBlockSize);
+    const std::int64_t start = output->getSize();
     std::int64_t total = 0;
     while (!input->isAtEnd()) {
         if (progress.cancelled.load()) {
             return false;
         }
-        const std::int32_t n = input->read(buffer.data(), kCopyBlockSize);
+        // Straight into the block; the last read of an announced length asks
+        // for what is left, so the block is never grown past it.
+        const std::int64_t announced = progress.size.load();
+        std::int32_t wanted = kCopyBlockSize;
+        if (announced > total) {
+            wanted = static_cast<std::int32_t>(std::min<std::int64_t>(wanted, announced - total));
+        }
+        makeRoom(output, start + total + wanted, announced >= 0 ? start + announced : -1);
+        const std::int32_t n = input->read(output->getData() + start + total, wanted);
         progress.size.store(input->getSize());
         if (n <= 0) {
             break;
@@ -148,7 +172,7 @@ bool CAcquireImageDialog::copyStream(orvo::IInStream* input, orvo::IOutStream* o
             progress.tooLarge = true;
             return false;
         }
-        output->write(buffer.data(), n);
+        output->setSize(static_cast<std::int32_t>(start + total));
         progress.received.store(total);
     }
     return !progress.cancelled.load();

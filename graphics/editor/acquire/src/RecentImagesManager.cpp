@@ -144,9 +144,16 @@ wxBitmap CRecentImagesManager::makeThumbnail(const wxBitmap& bitmap)
             pixel[wxAlphaPixelFormat::BLUE] = image.GetData()[3 * i + 2];
             pixel[wxAlphaPixelFormat::ALPHA] = image.HasAlpha() ? image.GetAlpha()[i] : 255;
         }
+        makeSpareThumbnails();
     }
     static_assert(wxAlphaPixelFormat::SizePixel == 4);
-    wxBitmap thumbnail(m_frameArtSize.x, m_frameArtSize.y, 32);
+    wxBitmap thumbnail;
+    if (!m_spareThumbnails.empty()) {
+        thumbnail = m_spareThumbnails.back();
+        m_spareThumbnails.pop_back();
+    } else {
+        thumbnail.Create(m_frameArtSize.x, m_frameArtSize.y, 32);
+    }
     wxAlphaPixelData pixels(thumbnail);
     if (!pixels) {
         return wxBitmap();
@@ -165,6 +172,29 @@ wxBitmap CRecentImagesManager::makeThumbnail(const wxBitmap& bitmap)
     return thumbnail;
 }
 
+void CRecentImagesManager::makeSpareThumbnails()
+{
+    m_spareThumbnails.clear();
+    m_spareThumbnails.reserve(kMaxImages + 1);
+    for (int i = 0; i <= kMaxImages; ++i) {
+        wxBitmap spare(m_frameArtSize.x, m_frameArtSize.y, 32);
+        // Its pixels made and touched now, not when a picture comes.
+        if (wxAlphaPixelData(spare)) {
+            m_spareThumbnails.push_back(spare);
+        }
+    }
+}
+
+void CRecentImagesManager::keepSpareThumbnail(const wxBitmap& thumbnail)
+{
+    // Only one that nothing else shares; another holder would see it change.
+    if (thumbnail.IsOk() && thumbnail.GetRefData()->GetRefCount() == 1 &&
+        thumbnail.GetSize() == m_frameArtSize && thumbnail.GetDepth() == 32 &&
+        m_spareThumbnails.size() <= std::size_t(kMaxImages)) {
+        m_spareThumbnails.push_back(thumbnail);
+    }
+}
+
 void CRecentImagesManager::addImage(const wxBitmap& bitmap)
 {
     if (!bitmap.IsOk()) {
@@ -180,7 +210,9 @@ void CRecentImagesManager::addImage(const wxBitmap& bitmap)
     while (m_images.size() > 1 && (getCount() > kMaxImages || total > m_maxPixelBytes)) {
         total -= pixelBytes(m_images.front());
         m_images.erase(m_images.begin());
+        wxBitmap dropped = m_imageList->GetBitmap(0);
         m_imageList->Remove(0);
+        keepSpareThumbnail(dropped);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "graphics/components/RecentImagesList.h"
 #include "graphics/components/RecentImagesManager.h"
 #include "graphics/components/ScanManager.h"
+#include "orvo/Exceptions.h"
 #include "orvo/URI.h"
 #include "orvo/net/CTLSConnection.h"
 #include "testsupport/TempDir.h"
@@ -584,6 +585,60 @@ TEST_F(Download, ErrorsOversizeNonPicturesAndOtherSchemes)
     ASSERT_TRUE(photo(16, 12).SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
     EXPECT_EQ(fetch("file://" + path), wxSize(16, 12));
     EXPECT_EQ(runner.messages.size(), 4u);
+}
+
+// The copy into the block, on this thread: the announced length sizes the
+// block once, within the cap, and never stands in for the bytes.
+TEST(DownloadCopy, TheAnnouncedLengthSizesTheBlockWithinTheCap)
+{
+    std::string body(100000, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        body[i] = static_cast<char>(i * 31 % 251);
+    }
+    const auto head = [](const std::string& length) {
+        return "HTTP/1.1 200 OK\r\n" + (length.empty() ? "" : "Content-Length: " + length + "\r\n") + "\r\n";
+    };
+    struct Case {
+        const char* what;
+        std::string response;
+        bool complete;
+        std::size_t kept;
+        std::int32_t maxCapacity;
+    };
+    const std::vector<Case> cases = {
+        {"exact length", head("100000") + body, true, 100000, 100000},
+        {"body longer than its length", head("300") + body, true, 300, 1 << 14},
+        {"no length", head("") + body, true, 100000, 1 << 18},
+        {"a length past the cap", head("1099511627776") + body, false, 0, 1 << 15},
+    };
+    for (const Case& c : cases) {
+        nettest::HttpTestServer server(nettest::answerWith(c.response));
+        const orvo::P<orvo::IURI> uri =
+            orvo::createObject<orvo::CURI>(orvo::String::fromLatin1Text(server.url("/b").c_str()));
+        const orvo::P<orvo::IInStream> input = CAcquireImageDialog::openHttpStream(uri.get());
+        const orvo::P<orvo::IMemoryBlock> block = orvo::createMemoryBlock();
+        CAcquireImageDialog::SCopyProgress progress;
+        EXPECT_EQ(CAcquireImageDialog::copyStream(input.get(), block.get(), progress), c.complete) << c.what;
+        EXPECT_EQ(progress.tooLarge, !c.complete) << c.what;
+        EXPECT_LE(block->getCapacity(), c.maxCapacity) << c.what;
+        if (c.complete) {
+            ASSERT_EQ(std::size_t(block->getSize()), c.kept) << c.what;
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(block->getData()), c.kept),
+                      body.substr(0, c.kept))
+                << c.what;
+        }
+    }
+
+    // A length that promises more than comes is an error, not a short picture.
+    nettest::HttpTestServer shortBody(nettest::answerWith(head("50000000") + body));
+    const orvo::P<orvo::IURI> uri =
+        orvo::createObject<orvo::CURI>(orvo::String::fromLatin1Text(shortBody.url("/b").c_str()));
+    const orvo::P<orvo::IInStream> input = CAcquireImageDialog::openHttpStream(uri.get());
+    const orvo::P<orvo::IMemoryBlock> block = orvo::createMemoryBlock();
+    CAcquireImageDialog::SCopyProgress progress;
+    EXPECT_THROW(CAcquireImageDialog::copyStream(input.get(), block.get(), progress),
+                 orvo::CEndOfStreamError);
+    EXPECT_EQ(block->getSize(), 100000);
 }
 
 TEST_F(Download, AbortDuringASlowBodyAcquiresNothing)

@@ -174,6 +174,35 @@ TEST_F(RecentImages, TheOldestGoFirstBeyondTheBounds)
     EXPECT_EQ(small->getCount(), 1);
 }
 
+// Dropped thumbnails are drawn on again: each shows its own picture, also
+// after it was drawn (and its drawing cached), and one that a caller still
+// holds keeps what it showed.
+TEST_F(RecentImages, DroppedThumbnailsServeAgainWithTheirNewPicture)
+{
+    auto manager = orvo::createObject<CRecentImagesManager>();
+    wxBitmap target(128, 96);
+    wxBitmap held;
+    const auto colourOf = [](int i) { return wxColour(i, 255 - i, 7); };
+    for (int i = 0; i < CRecentImagesManager::kMaxImages + 5; ++i) {
+        manager->addImage(filled(120, 90, colourOf(i)));
+        {
+            wxMemoryDC dc(target);
+            manager->getImageList()->Draw(manager->getCount() - 1, dc, 0, 0, wxIMAGELIST_DRAW_TRANSPARENT);
+        }
+        EXPECT_EQ(pixelAt(target, 64, 48), colourOf(i)) << i;
+        if (i == 2) {
+            held = manager->getImageList()->GetBitmap(0);
+        }
+    }
+    ASSERT_EQ(manager->getImageList()->GetImageCount(), CRecentImagesManager::kMaxImages);
+    for (int index = 0; index < CRecentImagesManager::kMaxImages; ++index) {
+        const wxBitmap thumbnail = manager->getImageList()->GetBitmap(index);
+        EXPECT_EQ(pixelAt(thumbnail, 64, 48), colourOf(index + 5)) << index;
+        EXPECT_LT(thumbnail.ConvertToImage().GetAlpha(127, 0), 128) << index;
+    }
+    EXPECT_EQ(pixelAt(held, 64, 48), colourOf(0));
+}
+
 TEST_F(RecentImages, TheListShowsTheNewestFirst)
 {
     const auto& manager = CRecentImagesManager::getInstance();

@@ -116,9 +116,11 @@ public:
         std::atomic<std::int64_t> size{-1};
         bool tooLarge = false;
     };
-    // Copies the input to its end in kCopyBlockSize reads; false when
-    // cancelled or past kMaxDownloadBytes (the output then holds a part).
-    static bool copyStream(orvo::IInStream* input, orvo::IOutStream* output, SCopyProgress& progress);
+    // Appends the input to its end to the block in reads of kCopyBlockSize
+    // at most, sized once from the input's length when it is known and
+    // within the cap; false when cancelled or past kMaxDownloadBytes (the
+    // block then holds a part).
+    static bool copyStream(orvo::IInStream* input, orvo::IMemoryBlock* output, SCopyProgress& progress);
     // A picture from a file, a clipboard or a download: decoded only when
     // its signature is PNG, JPEG, GIF, BMP or TIFF.
     static wxImage decodePicture(const void* data, std::size_t size);

@@ -49,6 +49,9 @@ public:
 
 private:
     wxBitmap makeThumbnail(const wxBitmap& bitmap);
+    void makeSpareThumbnails();
+    // `thumbnail` as a spare when nothing else holds it.
+    void keepSpareThumbnail(const wxBitmap& thumbnail);
 
     long long m_maxPixelBytes;
     std::vector<wxBitmap> m_images;
@@ -58,6 +61,10 @@ private:
     const wxObjectRefData* m_frameArtSource = nullptr;
     wxSize m_frameArtSize;
     std::vector<unsigned char> m_frameArtPixels;
+    // Thumbnails to draw on, of the art's size: enough for the bounds made
+    // with the art, and the dropped ones again. Fresh pixels would cost a
+    // page fault each on first touch while a picture is added.
+    std::vector<wxBitmap> m_spareThumbnails;
 };
 
 } // namespace graphics::components

@@ -31,6 +31,8 @@ public:
     static constexpr std::uint32_t kReplyMessage = 2024;
     static constexpr std::int32_t kBufferSize = winapi::MAXGETHOSTSTRUCT;
     static constexpr std::int32_t kWaitStepMillis = 10;
+    // How long wait takes 1 ms steps before they grow.
+    static constexpr std::int32_t kQuickMillis = 50;
     static constexpr std::int32_t kDefaultTimeLimitMillis = 20000;
 
     class CResolution : public CObject,
