@@ -46,7 +46,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <vector>
 
 namespace graphics::components {
 
@@ -148,7 +147,6 @@ void makeRoom(orvo::IMemoryBlock* block, std::int64_t needed, std::int64_t annou
 bool CAcquireImageDialog::copyStream(orvo::IInStream* input, orvo::IMemoryBlock* output,
                                      SCopyProgress& progress)
 {
-    const std::int64_t start = output->getSize();
     std::int64_t total = 0;
     while (!input->isAtEnd()) {
         if (progress.cancelled.load()) {
@@ -161,8 +159,8 @@ bool CAcquireImageDialog::copyStream(orvo::IInStream* input, orvo::IMemoryBlock*
         if (announced > total) {
             wanted = static_cast<std::int32_t>(std::min<std::int64_t>(wanted, announced - total));
         }
-        makeRoom(output, start + total + wanted, announced >= 0 ? start + announced : -1);
-        const std::int32_t n = input->read(output->getData() + start + total, wanted);
+        makeRoom(output, total + wanted, announced);
+        const std::int32_t n = input->read(output->getData() + total, wanted);
         progress.size.store(input->getSize());
         if (n <= 0) {
             break;
@@ -172,7 +170,7 @@ bool CAcquireImageDialog::copyStream(orvo::IInStream* input, orvo::IMemoryBlock*
             progress.tooLarge = true;
             return false;
         }
-        output->setSize(static_cast<std::int32_t>(start + total));
+        output->setSize(static_cast<std::int32_t>(total));
         progress.received.store(total);
     }
     return !progress.cancelled.load();

@@ -144,7 +144,7 @@ wxBitmap CRecentImagesManager::makeThumbnail(const wxBitmap& bitmap)
             pixel[wxAlphaPixelFormat::BLUE] = image.GetData()[3 * i + 2];
             pixel[wxAlphaPixelFormat::ALPHA] = image.HasAlpha() ? image.GetAlpha()[i] : 255;
         }
-        makeSpareThumbnails();
+        m_spareThumbnails.clear();
     }
     static_assert(wxAlphaPixelFormat::SizePixel == 4);
     wxBitmap thumbnail;
@@ -170,19 +170,6 @@ wxBitmap CRecentImagesManager::makeThumbnail(const wxBitmap& bitmap)
         scaleInto(bitmap, out + place.y * stride + place.x * 4LL, stride, 4, place.width, place.height);
     }
     return thumbnail;
-}
-
-void CRecentImagesManager::makeSpareThumbnails()
-{
-    m_spareThumbnails.clear();
-    m_spareThumbnails.reserve(kMaxImages + 1);
-    for (int i = 0; i <= kMaxImages; ++i) {
-        wxBitmap spare(m_frameArtSize.x, m_frameArtSize.y, 32);
-        // Its pixels made and touched now, not when a picture comes.
-        if (wxAlphaPixelData(spare)) {
-            m_spareThumbnails.push_back(spare);
-        }
-    }
 }
 
 void CRecentImagesManager::keepSpareThumbnail(const wxBitmap& thumbnail)

@@ -116,7 +116,7 @@ public:
         std::atomic<std::int64_t> size{-1};
         bool tooLarge = false;
     };
-    // Appends the input to its end to the block in reads of kCopyBlockSize
+    // Copies the input to its end into the empty block in reads of kCopyBlockSize
     // at most, sized once from the input's length when it is known and
     // within the cap; false when cancelled or past kMaxDownloadBytes (the
     // block then holds a part).

@@ -49,7 +49,6 @@ public:
 
 private:
     wxBitmap makeThumbnail(const wxBitmap& bitmap);
-    void makeSpareThumbnails();
     // `thumbnail` as a spare when nothing else holds it.
     void keepSpareThumbnail(const wxBitmap& thumbnail);
 
@@ -61,9 +60,8 @@ private:
     const wxObjectRefData* m_frameArtSource = nullptr;
     wxSize m_frameArtSize;
     std::vector<unsigned char> m_frameArtPixels;
-    // Thumbnails to draw on, of the art's size: enough for the bounds made
-    // with the art, and the dropped ones again. Fresh pixels would cost a
-    // page fault each on first touch while a picture is added.
+    // Dropped thumbnails of the art's size, drawn on again: their pixels are
+    // already touched.
     std::vector<wxBitmap> m_spareThumbnails;
 };
 
