@@ -8,6 +8,7 @@
 #include "wxutil/WxString.h"
 
 #include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/imaglist.h>
 
 #include <algorithm>
@@ -35,13 +36,10 @@ wxString localized(const char* key, const char* english)
 wxImage renderPage(graphics::CGraphicContainer* page, int width, int height)
 {
     const double aspect = creditsPageAspect();
-    const std::unique_ptr<wxBitmap> drawn = graphics::renderToBitmap(
+    const wxImage drawn = graphics::renderToImage(
         kRenderWidth, int(kRenderWidth / aspect), graphics::CDoubleRect(0, 0, 100, 100 / aspect), page,
         nullptr, true, graphics::CDoublePoint(0, 0), graphics::CPaintContext::kUnitModeCredits);
-    if (!drawn || !drawn->IsOk()) {
-        return wxImage();
-    }
-    return drawn->ConvertToImage().Scale(width, height, wxIMAGE_QUALITY_HIGH);
+    return drawn.IsOk() ? drawn.Scale(width, height, wxIMAGE_QUALITY_HIGH) : wxImage();
 }
 
 // The picture drawn at `at` over the grey-to-white gradient, fully opaque.
