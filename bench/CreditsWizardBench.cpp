@@ -5,8 +5,9 @@
 // of the same size without the two painters (aim: 1.5 or less);
 // (b) opening the wizard (both module lists with the previews of the
 // shipped modules) against graphics::renderToBitmap of the same module
-// documents at the same sizes (aim: 1.3 or less). Repaints go to offscreen
-// bitmaps, as the view's own snapshot does. Needs a display.
+// documents at the same sizes (aim: 1.3 or less); the time until the first
+// page, whose previews wait for their pages, is printed beside. Repaints go
+// to offscreen bitmaps, as the view's own snapshot does. Needs a display.
 //
 //   credits_wizard_bench
 
@@ -98,7 +99,16 @@ void scrollRatio(CShow& show)
 
 void openRatio(CShow& show)
 {
-    const double ours = bench::bestSeconds([&] { (new halv::CCreditsWizard(nullptr, &show))->Destroy(); });
+    // The previews wait for their pages; both lists are drawn here, as the
+    // measure asks.
+    const double ours = bench::bestSeconds([&] {
+        auto* wizard = new halv::CCreditsWizard(nullptr, &show);
+        wizard->getScrollingPage()->getModulesList()->drawPreviews();
+        wizard->getFadingPage()->getModulesList()->drawPreviews();
+        wizard->Destroy();
+    });
+    const double firstPage =
+        bench::bestSeconds([&] { (new halv::CCreditsWizard(nullptr, &show))->Destroy(); });
     // The module documents, rendered as the previews render them.
     auto* frame = new wxFrame(nullptr, wxID_ANY, "modules");
     auto* scrolling = new halv::CCreditsWizardEditModulesList(frame, 6490, 0);
@@ -113,6 +123,7 @@ void openRatio(CShow& show)
                     graphics::CPaintContext::kUnitModeCredits);
     });
     bench::report("opening the wizard against its module renders", ours, peer, 1.3);
+    std::printf("  (the wizard on its first page, previews still to draw: %.3f ms)\n", firstPage * 1e3);
     frame->Destroy();
 }
 

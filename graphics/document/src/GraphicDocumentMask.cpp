@@ -5,6 +5,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/image.h>
 
 namespace graphics {
 
@@ -97,15 +98,14 @@ void CGraphicContainer::paintMasked(CPaintContext& context, CGraphicDocumentMask
     context.dc->DrawBitmap(content, 0, 0, true);
 }
 
-std::unique_ptr<wxBitmap> renderToBitmap(double width, double height, double x0, double y0, double areaWidth,
-                                         double areaHeight, int count, CGraphicContainer* const* containers,
-                                         CGraphicDocumentMask* const* masks, bool centre,
-                                         const CDoublePoint& origin, std::int32_t unitMode)
+wxImage renderToImage(double width, double height, double x0, double y0, double areaWidth, double areaHeight,
+                      int count, CGraphicContainer* const* containers, CGraphicDocumentMask* const* masks,
+                      bool centre, const CDoublePoint& origin, std::int32_t unitMode)
 {
     const int w = int(width);
     const int h = int(height);
     if (!isRenderableSide(w) || !isRenderableSide(h)) {
-        return nullptr;
+        return wxImage();
     }
     const double byWidth = (width - 2) / areaWidth;
     const double byHeight = (height - 2) / areaHeight;
@@ -157,7 +157,27 @@ std::unique_ptr<wxBitmap> renderToBitmap(double width, double height, double x0,
         paintAll(maskContext);
         maskDC.getWrappedDC().SelectObject(wxNullBitmap);
     }
-    return std::make_unique<wxBitmap>(applyAlphaMask(colour, alpha, 255));
+    return applyAlphaMask(colour.ConvertToImage(), alpha.ConvertToImage(), 255);
+}
+
+std::unique_ptr<wxBitmap> renderToBitmap(double width, double height, double x0, double y0, double areaWidth,
+                                         double areaHeight, int count, CGraphicContainer* const* containers,
+                                         CGraphicDocumentMask* const* masks, bool centre,
+                                         const CDoublePoint& origin, std::int32_t unitMode)
+{
+    const wxImage image = renderToImage(width, height, x0, y0, areaWidth, areaHeight, count, containers,
+                                        masks, centre, origin, unitMode);
+    return image.IsOk() ? std::make_unique<wxBitmap>(image, 32) : nullptr;
+}
+
+wxImage renderToImage(double width, double height, const CDoubleRect& area, CGraphicContainer* container,
+                      CGraphicDocumentMask* mask, bool centre, const CDoublePoint& origin,
+                      std::int32_t unitMode)
+{
+    CGraphicContainer* containers[1] = {container};
+    CGraphicDocumentMask* masks[1] = {mask};
+    return renderToImage(width, height, area.x, area.y, area.width, area.height, container ? 1 : 0,
+                         containers, masks, centre, origin, unitMode);
 }
 
 std::unique_ptr<wxBitmap> renderToBitmap(double width, double height, const CDoubleRect& area,

@@ -222,23 +222,47 @@ wxColour scaleColour(const wxColour& c, double factor)
     return wxColour(scale(c.Red()), scale(c.Green()), scale(c.Blue()), 255);
 }
 
-wxBitmap applyAlphaMask(const wxBitmap& bitmap, const wxBitmap& mask, unsigned char maximum)
+wxImage applyAlphaMask(wxImage image, const wxImage& mask, unsigned char maximum)
 {
-    wxImage image = bitmap.ConvertToImage();
-    wxImage maskImage = mask.ConvertToImage();
-    if (!image.HasAlpha()) {
-        image.InitAlpha();
+    if (!image.IsOk()) {
+        return image;
     }
     const int w = image.GetWidth();
     const int h = image.GetHeight();
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            unsigned char red =
-                (x < maskImage.GetWidth() && y < maskImage.GetHeight()) ? maskImage.GetRed(x, y) : 0;
-            image.SetAlpha(x, y, std::min(red, maximum));
+    if (image.HasAlpha()) {
+        // A shared image gets its own data before its alpha is written.
+        if (w > 0 && h > 0) {
+            image.SetAlpha(0, 0, image.GetAlpha(0, 0));
         }
+    } else {
+        image.InitAlpha();
     }
-    return wxBitmap(image, 32);
+    const int maskWidth = mask.IsOk() ? mask.GetWidth() : 0;
+    const int maskHeight = mask.IsOk() ? mask.GetHeight() : 0;
+    const int inside = std::min(w, maskWidth);
+    unsigned char* alpha = image.GetAlpha();
+    for (int y = 0; y < h; ++y) {
+        unsigned char* row = alpha + std::size_t(y) * std::size_t(w);
+        int x = 0;
+        if (y < maskHeight) {
+            const unsigned char* red = mask.GetData() + std::size_t(y) * std::size_t(maskWidth) * 3;
+            for (; x < inside; ++x) {
+                row[x] = std::min(red[std::size_t(x) * 3], maximum);
+            }
+        }
+        std::fill(row + x, row + w, 0);
+    }
+    return image;
+}
+
+wxBitmap applyAlphaMask(const wxBitmap& bitmap, const wxBitmap& mask, unsigned char maximum)
+{
+    if (!bitmap.IsOk()) {
+        return wxBitmap();
+    }
+    const wxImage masked =
+        applyAlphaMask(bitmap.ConvertToImage(), mask.IsOk() ? mask.ConvertToImage() : wxImage(), maximum);
+    return wxBitmap(masked, 32);
 }
 
 wxBitmap copyAlphaChannel(const wxBitmap& bitmap, const wxBitmap& source)

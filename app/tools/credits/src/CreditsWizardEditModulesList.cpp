@@ -8,6 +8,7 @@
 #include "wxutil/WxString.h"
 
 #include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/imaglist.h>
 
 #include <algorithm>
@@ -35,13 +36,10 @@ wxString localized(const char* key, const char* english)
 wxImage renderPage(graphics::CGraphicContainer* page, int width, int height)
 {
     const double aspect = creditsPageAspect();
-    const std::unique_ptr<wxBitmap> drawn = graphics::renderToBitmap(
+    const wxImage drawn = graphics::renderToImage(
         kRenderWidth, int(kRenderWidth / aspect), graphics::CDoubleRect(0, 0, 100, 100 / aspect), page,
         nullptr, true, graphics::CDoublePoint(0, 0), graphics::CPaintContext::kUnitModeCredits);
-    if (!drawn || !drawn->IsOk()) {
-        return wxImage();
-    }
-    return drawn->ConvertToImage().Scale(width, height, wxIMAGE_QUALITY_HIGH);
+    return drawn.IsOk() ? drawn.Scale(width, height, wxIMAGE_QUALITY_HIGH) : wxImage();
 }
 
 // The picture drawn at `at` over the grey-to-white gradient, fully opaque.
@@ -86,6 +84,25 @@ CCreditsWizardEditModulesList::CCreditsWizardEditModulesList(wxWindow* parent, w
       m_parser(CCreditsWizardEditModulesListParser::create(
           wxFileName(getApp()->getSkinFolder().GetPath(), "creditsmodules.xml"), type))
 {
+    // The gradient alone until the previews are drawn: the items keep their
+    // size.
+    const wxBitmap blank = overGradient(wxImage(), wxPoint(1, 1));
+    for (std::int32_t index = 0; index < m_parser->getModuleCount(); ++index) {
+        m_images->Add(blank);
+    }
+    AssignImageList(m_images, wxIMAGE_LIST_NORMAL);
+    // Icon mode has no columns ("Modules" would be the report view's title).
+    setRowCount(m_parser->getModuleCount());
+}
+
+CCreditsWizardEditModulesList::~CCreditsWizardEditModulesList() = default;
+
+void CCreditsWizardEditModulesList::drawPreviews()
+{
+    if (m_previewsDrawn) {
+        return;
+    }
+    m_previewsDrawn = true;
     const wxBitmap placeholder = placeholderBitmap();
     const int height = thumbnailHeight();
     for (std::int32_t index = 0; index < m_parser->getModuleCount(); ++index) {
@@ -95,14 +112,11 @@ CCreditsWizardEditModulesList::CCreditsWizardEditModulesList(wxWindow* parent, w
                 image->setBitmap(placeholder);
             }
         }
-        m_images->Add(overGradient(renderPage(copy.get(), kThumbnailWidth - 2, height - 2), wxPoint(1, 1)));
+        m_images->Replace(
+            index, overGradient(renderPage(copy.get(), kThumbnailWidth - 2, height - 2), wxPoint(1, 1)));
     }
-    AssignImageList(m_images, wxIMAGE_LIST_NORMAL);
-    // Icon mode has no columns ("Modules" would be the report view's title).
-    setRowCount(m_parser->getModuleCount());
+    Refresh();
 }
-
-CCreditsWizardEditModulesList::~CCreditsWizardEditModulesList() = default;
 
 orvo::P<graphics::CGraphicDocument> CCreditsWizardEditModulesList::getModuleDocument(std::int32_t index) const
 {

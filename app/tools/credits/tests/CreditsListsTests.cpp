@@ -73,6 +73,7 @@ TEST(CreditsLists, ThumbnailsFollowTheAspect)
         Window window;
         auto* pages = new CCreditsWizardEditPagesList(window.frame, CCreditsWizardEditPagesList::kId);
         auto* modules = new CCreditsWizardEditModulesList(window.frame, 6491, 1);
+        modules->drawPreviews();
         int width = 0;
         int height = 0;
         pages->GetImageList(wxIMAGE_LIST_NORMAL)->GetSize(0, width, height);
@@ -95,6 +96,13 @@ TEST(CreditsLists, ModulePreviewsShowTheModulesOverTheGradient)
         ASSERT_GE(list.getModuleCount(), 5);
         EXPECT_EQ(list.GetItemCount(), list.getModuleCount());
         wxImageList* images = list.GetImageList(wxIMAGE_LIST_NORMAL);
+        ASSERT_EQ(images->GetImageCount(), list.getModuleCount());
+        // Until they are drawn, the previews are the bare gradient.
+        const wxImage blank = images->GetBitmap(0).ConvertToImage();
+        EXPECT_EQ(blank.GetSize(), wxSize(128, 72));
+        EXPECT_EQ(blank.GetRed(64, 36), blank.GetRed(0, 36));
+        list.drawPreviews();
+        list.drawPreviews();
         ASSERT_EQ(images->GetImageCount(), list.getModuleCount());
         for (int i = 0; i < list.getModuleCount(); ++i) {
             EXPECT_FALSE(list.GetItemText(i).empty());

@@ -131,6 +131,7 @@ CEditScrollingPage::CEditScrollingPage(common::dialog::wx::CWizard* wizard,
     Bind(wxEVT_MENU, &CEditScrollingPage::onTemplateMenu, this, getMenuBase(true),
          getMenuBase(false) + std::max(101, m_modulesList->getModuleCount()) - 1);
     Bind(wxEVT_TIMER, &CEditScrollingPage::onPreviewTimer, this, kPreviewTimerId);
+    bindPreviewsOnShow(this, m_modulesList);
     bindNewElementCommands(this, m_editor);
 }
 

@@ -120,6 +120,34 @@ TEST(CreditsWizardEditPages, FadingLoadsPagesAndStoresTheSameDocuments)
     EXPECT_EQ(scrolling->getDocumentCount(), 1);
 }
 
+// How far the first module preview lies from the bare gradient.
+int previewInk(halv::CCreditsWizardEditModulesList* list)
+{
+    const wxImage preview = list->GetImageList(wxIMAGE_LIST_NORMAL)->GetBitmap(0).ConvertToImage();
+    int ink = 0;
+    for (int y = 1; y < preview.GetHeight() - 1; ++y)
+        for (int x = 1; x < preview.GetWidth() - 1; ++x)
+            ink = std::max(ink, std::abs(preview.GetRed(x, y) - preview.GetRed(0, y)));
+    return ink;
+}
+
+TEST(CreditsWizardEditPages, ModulePreviewsAreDrawnWhenTheirPageFirstShows)
+{
+    Wizard w;
+    Preview preview;
+    auto* fading = new CEditFadingPage(w.wizard, &preview);
+    auto* scrolling = new CEditScrollingPage(w.wizard, &preview);
+    for (halv::CCreditsWizardEditModulesList* list :
+         {fading->getModulesList(), scrolling->getModulesList()}) {
+        EXPECT_EQ(previewInk(list), 0) << "nothing drawn while the page is hidden";
+    }
+    ASSERT_TRUE(w.wizard->ShowPage(fading, true));
+    EXPECT_GT(previewInk(fading->getModulesList()), 4);
+    EXPECT_EQ(previewInk(scrolling->getModulesList()), 0);
+    ASSERT_TRUE(w.wizard->ShowPage(scrolling, true));
+    EXPECT_GT(previewInk(scrolling->getModulesList()), 4);
+}
+
 TEST(CreditsWizardEditPages, TemplatesAskOnlyAfterAnEdit)
 {
     Wizard w;

@@ -9,6 +9,7 @@
 #include <memory>
 
 class wxBitmap;
+class wxImage;
 
 namespace graphics {
 
@@ -47,6 +48,13 @@ std::unique_ptr<wxBitmap> renderToBitmap(double width, double height, double x0,
 std::unique_ptr<wxBitmap> renderToBitmap(double width, double height, const CDoubleRect& area,
                                          CGraphicContainer* container, CGraphicDocumentMask* mask,
                                          bool centre, const CDoublePoint& origin, std::int32_t unitMode);
+// The same picture as an image with alpha; invalid where the bitmap is null.
+wxImage renderToImage(double width, double height, double x0, double y0, double areaWidth, double areaHeight,
+                      int count, CGraphicContainer* const* containers, CGraphicDocumentMask* const* masks,
+                      bool centre, const CDoublePoint& origin, std::int32_t unitMode);
+wxImage renderToImage(double width, double height, const CDoubleRect& area, CGraphicContainer* container,
+                      CGraphicDocumentMask* mask, bool centre, const CDoublePoint& origin,
+                      std::int32_t unitMode);
 // The area is the container's content box.
 std::unique_ptr<wxBitmap> renderToBitmap(double width, double height, CGraphicContainer* container,
                                          CGraphicDocumentMask* mask, bool centre, const CDoublePoint& origin,

@@ -9,6 +9,7 @@
 #include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/font.h>
+#include <wx/image.h>
 #include <wx/pen.h>
 #include <wx/string.h>
 
@@ -57,8 +58,10 @@ void drawStyledCaption(wxDC& dc, const wxString& text, const wxRect& rect, bool 
 void fillGradient(const CGradient& gradient, wxDC& dc, const wxRect& rect);
 
 wxColour scaleColour(const wxColour& colour, double factor);
-// A copy whose alpha is min(maximum, the mask's red) at every pixel.
+// A copy whose alpha is min(maximum, the mask's red) at every pixel (0 where
+// the mask is smaller).
 wxBitmap applyAlphaMask(const wxBitmap& bitmap, const wxBitmap& mask, unsigned char maximum);
+wxImage applyAlphaMask(wxImage image, const wxImage& mask, unsigned char maximum);
 // A copy with the source's alpha; a source without alpha gives opaque.
 wxBitmap copyAlphaChannel(const wxBitmap& bitmap, const wxBitmap& source);
 // A copy asking for rendering without antialiasing.

@@ -17,6 +17,7 @@
 #include <wx/toolbar.h>
 
 #include <cmath>
+#include <cstring>
 
 #include <clocale>
 #include <cstdlib>
@@ -210,6 +211,102 @@ TEST(Drawing, AlphaHelpersAndPens)
     dc.SelectObject(wxNullBitmap);
     wxFont font(wxFontInfo(11).FaceName("DejaVu Sans"));
     EXPECT_EQ(copyFont(font).GetPointSize(), 11);
+}
+
+// The alpha mask as it was first written, one pixel at a time through wx.
+wxBitmap perPixelAlphaMask(const wxBitmap& bitmap, const wxBitmap& mask, unsigned char maximum)
+{
+    wxImage image = bitmap.ConvertToImage();
+    // No mask bitmap: what the failed size checks answered (-1), quietly.
+    const wxImage maskImage = mask.IsOk() ? mask.ConvertToImage() : wxImage();
+    const int maskWidth = maskImage.IsOk() ? maskImage.GetWidth() : -1;
+    const int maskHeight = maskImage.IsOk() ? maskImage.GetHeight() : -1;
+    if (!image.HasAlpha()) {
+        image.InitAlpha();
+    }
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            unsigned char red = (x < maskWidth && y < maskHeight) ? maskImage.GetRed(x, y) : 0;
+            image.SetAlpha(x, y, std::min(red, maximum));
+        }
+    }
+    return wxBitmap(image, 32);
+}
+
+wxImage patterned(int w, int h, int seed)
+{
+    wxImage image(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            image.SetRGB(x, y, (unsigned char)(x * 7 + y * 13 + seed), (unsigned char)(x * y + seed),
+                         (unsigned char)(255 - x - seed));
+        }
+    }
+    return image;
+}
+
+void expectSameImage(const wxImage& a, const wxImage& b)
+{
+    ASSERT_TRUE(a.IsOk() && b.IsOk());
+    ASSERT_EQ(a.GetSize(), b.GetSize());
+    ASSERT_EQ(a.HasAlpha(), b.HasAlpha());
+    ASSERT_EQ(a.HasMask(), b.HasMask());
+    const std::size_t pixels = std::size_t(a.GetWidth()) * std::size_t(a.GetHeight());
+    EXPECT_EQ(0, std::memcmp(a.GetData(), b.GetData(), pixels * 3));
+    if (a.HasAlpha()) {
+        EXPECT_EQ(0, std::memcmp(a.GetAlpha(), b.GetAlpha(), pixels));
+    }
+}
+
+TEST(Drawing, AlphaMaskMatchesThePerPixelForm)
+{
+    REQUIRE_DISPLAY();
+    enum Kind { kOpaque, kAlpha, kMasked };
+    struct Case {
+        wxSize image;
+        wxSize mask; // 0 x 0: no mask bitmap
+        Kind kind;
+        unsigned char maximum;
+    };
+    const Case cases[] = {
+        {{1, 1}, {1, 1}, kOpaque, 255},        {{7, 5}, {7, 5}, kAlpha, 255},
+        {{64, 33}, {64, 33}, kOpaque, 120},    {{64, 33}, {20, 40}, kAlpha, 200},
+        {{64, 33}, {80, 10}, kMasked, 255},    {{300, 17}, {3, 3}, kOpaque, 0},
+        {{31, 29}, {0, 0}, kAlpha, 255},       {{31, 29}, {40, 40}, kMasked, 90},
+        {{512, 288}, {512, 288}, kAlpha, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.image.x << "x" << c.image.y << " mask " << c.mask.x << "x"
+                                        << c.mask.y << " kind " << int(c.kind) << " max " << int(c.maximum));
+        wxImage picture = patterned(c.image.x, c.image.y, 3);
+        if (c.kind == kAlpha) {
+            picture.InitAlpha();
+            for (int y = 0; y < c.image.y; ++y) {
+                for (int x = 0; x < c.image.x; ++x) {
+                    picture.SetAlpha(x, y, (unsigned char)(x * 11 + y));
+                }
+            }
+        } else if (c.kind == kMasked) {
+            picture.SetMaskColour(picture.GetRed(0, 0), picture.GetGreen(0, 0), picture.GetBlue(0, 0));
+        }
+        const wxBitmap bitmap(picture, c.kind == kAlpha ? 32 : 24);
+        const wxBitmap mask = c.mask.x > 0 ? wxBitmap(patterned(c.mask.x, c.mask.y, 40), 24) : wxBitmap();
+        const wxImage fast = applyAlphaMask(bitmap, mask, c.maximum).ConvertToImage();
+        expectSameImage(fast, perPixelAlphaMask(bitmap, mask, c.maximum).ConvertToImage());
+        // The image form is what the bitmap form converts.
+        wxImage maskImage = mask.IsOk() ? mask.ConvertToImage() : wxImage();
+        expectSameImage(
+            wxBitmap(applyAlphaMask(bitmap.ConvertToImage(), maskImage, c.maximum), 32).ConvertToImage(),
+            fast);
+    }
+    // A shared image keeps its alpha; the copy gets the mask's.
+    wxImage shared = patterned(4, 4, 0);
+    shared.InitAlpha();
+    const wxImage alias = shared;
+    const wxImage masked = applyAlphaMask(alias, patterned(4, 4, 40), 255);
+    EXPECT_EQ(shared.GetAlpha(2, 2), 255);
+    EXPECT_EQ(masked.GetAlpha(2, 2), patterned(4, 4, 40).GetRed(2, 2));
+    EXPECT_FALSE(applyAlphaMask(wxNullBitmap, wxNullBitmap, 255).IsOk());
 }
 
 TEST(Windows, MenusToolbarsAndParents)

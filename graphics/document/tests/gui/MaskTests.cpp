@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/image.h>
+
+#include <cstring>
+
 using namespace graphics;
 using namespace figuretests;
 
@@ -87,6 +91,31 @@ TEST(RenderToBitmap, ScaleOneFromTheCornerOrCentred)
         renderToBitmap(102, 102, document.get(), nullptr, false, CDoublePoint(2, 3), 2);
     EXPECT_EQ(alphaAt(*moved, 1, 2), 0);
     EXPECT_EQ(alphaAt(*moved, 2, 3), 255);
+}
+
+TEST(RenderToBitmap, TheImageFormIsTheBitmapsPicture)
+{
+    orvo::P<CGraphicDocument> document = CGraphicDocument::create();
+    document->addElement(block(CDoubleRect(0, 0, 60, 30), *wxRED));
+    document->addElement(block(CDoubleRect(30.3, 10.6, 50.2, 33.1), wxColour(20, 200, 90)));
+    document->setContentBox(CDoubleRect(0, 0, 100, 50));
+    // Fractional scales give edges between covered and bare.
+    for (const wxSize size : {wxSize(333, 207), wxSize(102, 52), wxSize(17, 9)}) {
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+        const wxImage image = renderToImage(size.x, size.y, CDoubleRect(0, 0, 100, 50), document.get(),
+                                            nullptr, true, CDoublePoint(), 2);
+        const std::unique_ptr<wxBitmap> bitmap = renderToBitmap(
+            size.x, size.y, CDoubleRect(0, 0, 100, 50), document.get(), nullptr, true, CDoublePoint(), 2);
+        ASSERT_TRUE(image.IsOk() && bitmap && image.HasAlpha());
+        const wxImage converted = bitmap->ConvertToImage();
+        ASSERT_EQ(converted.GetSize(), image.GetSize());
+        ASSERT_TRUE(converted.HasAlpha());
+        const std::size_t pixels = std::size_t(size.x) * std::size_t(size.y);
+        EXPECT_EQ(0, std::memcmp(converted.GetData(), image.GetData(), pixels * 3));
+        EXPECT_EQ(0, std::memcmp(converted.GetAlpha(), image.GetAlpha(), pixels));
+    }
+    EXPECT_FALSE(
+        renderToImage(0.5, 40, CDoubleRect(0, 0, 10, 10), nullptr, nullptr, false, CDoublePoint(), 2).IsOk());
 }
 
 TEST(MaskedPainting, OnlyWhereTheMaskDrawsTheTargetChanges)

@@ -36,6 +36,9 @@ public:
     std::int32_t getModuleCount() const { return m_parser->getModuleCount(); }
     // Shared with the list: copy it before it is edited.
     orvo::P<graphics::CGraphicDocument> getModuleDocument(std::int32_t index) const;
+    // The previews, drawn once: the list shows the bare gradient until then
+    // (its page draws them before it is first shown).
+    void drawPreviews();
 
 protected:
     wxString OnGetItemText(long item, long column) const override;
@@ -44,6 +47,7 @@ protected:
 private:
     wxImageList* m_images;
     orvo::P<CCreditsWizardEditModulesListParser> m_parser;
+    bool m_previewsDrawn = false;
 };
 
 class CCreditsWizardEditPagesList : public graphics::components::CIconListView {

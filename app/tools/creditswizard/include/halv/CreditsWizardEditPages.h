@@ -50,6 +50,10 @@ graphics::components::CEditor* createPageEditor(wxWindow* panel);
 // adds the element at its default place and selects it.
 void bindNewElementCommands(wxWindow* page, graphics::components::CEditor* editor);
 
+// The modules' previews drawn when the wizard first turns to the page,
+// before it paints.
+void bindPreviewsOnShow(wxWindow* page, CCreditsWizardEditModulesList* modules);
+
 // A bitmap made once and kept while the size and colour it was made for
 // stay the same: repaints while scrolling only draw it.
 class CKeptBitmap {
