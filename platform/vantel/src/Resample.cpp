@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #ifdef __SSE2__
 #include <immintrin.h>
@@ -386,15 +387,31 @@ void resampleBands(const std::uint8_t* source, int sourceHeight, std::ptrdiff_t 
     // whole pairs of pixels.
     const std::size_t rowValues = std::size_t(width + 1) / 2 * 8;
     constexpr int kBand = 64;
+    // The scratch holds the largest band, so it stays in place while the
+    // rows two bands share move to the front instead of being made again.
+    int most = 1;
+    for (int band = 0; band < height; band += kBand) {
+        const auto [rowLow, rowHigh] = bandRows(v, band, std::min(height, band + kBand), sourceHeight);
+        most = std::max(most, rowHigh - rowLow + 1);
+    }
+    std::int16_t* lines = bandLines(scratch, most, rowValues);
+    int madeLow = 0, madeHigh = -1; // the source rows now at the front
     VerticalRow taps;
     for (int band = 0; band < height; band += kBand) {
         const int bandEnd = std::min(height, band + kBand);
         const auto [rowLow, rowHigh] = bandRows(v, band, bandEnd, sourceHeight);
         const int rows = rowHigh - rowLow + 1;
-        std::int16_t* lines = bandLines(scratch, rows, rowValues);
-        for (int r = 0; r < rows; r += kRowsAtOnce)
+        int kept = 0;
+        if (rowLow >= madeLow && rowLow <= madeHigh) {
+            kept = std::min(madeHigh, rowHigh) - rowLow + 1;
+            std::memmove(lines, lines + std::size_t(rowLow - madeLow) * rowValues,
+                         std::size_t(kept) * rowValues * sizeof(std::int16_t));
+        }
+        for (int r = kept; r < rows; r += kRowsAtOnce)
             horizontal(source + std::ptrdiff_t(rowLow + r) * sourceStride, sourceStride,
                        std::min(kRowsAtOnce, rows - r), lines + std::size_t(r) * rowValues, rowValues);
+        madeLow = rowLow;
+        madeHigh = rowHigh;
         for (int j = band; j < bandEnd; ++j) {
             taps.set(v, j, lines, rowLow, rowValues);
             vertical(taps, target + std::ptrdiff_t(j) * targetStride);
@@ -708,21 +725,22 @@ void resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight,
         }
     const std::size_t pairValues = std::size_t(std::max(0, last + 1)) * 8;
     const PairsRows rows = pairsRowsFor(h.pairs);
-    std::vector<std::int16_t> pairs(pairValues * (rows ? kRowsAtOnce : 1));
+    // Only the entries a row writes are read: no need to clear them.
+    const auto pairs = std::make_unique_for_overwrite<std::int16_t[]>(pairValues * (rows ? kRowsAtOnce : 1));
     resampleBands(
         source, sourceHeight, sourceStride, v, width, height, target, targetStride, scratch,
         [&](const std::uint8_t* in, std::ptrdiff_t stride, int count, std::int16_t* out, std::size_t values) {
             if (rows) {
                 for (int r = 0; r < count && last >= first; ++r)
-                    interleavePairs(in + r * stride, first, last, pairs.data() + r * pairValues);
-                rows(in, stride, count, pairs.data(), pairValues, h, start.data(), wide.data(), width, out,
+                    interleavePairs(in + r * stride, first, last, pairs.get() + r * pairValues);
+                rows(in, stride, count, pairs.get(), pairValues, h, start.data(), wide.data(), width, out,
                      values);
                 return;
             }
             for (int r = 0; r < count; ++r) {
                 if (last >= first)
-                    interleavePairs(in + r * stride, first, last, pairs.data());
-                horizontalFromPairs<0>(in + r * stride, pairs.data(), h, start.data(), wide.data(), slots,
+                    interleavePairs(in + r * stride, first, last, pairs.get());
+                horizontalFromPairs<0>(in + r * stride, pairs.get(), h, start.data(), wide.data(), slots,
                                        width, out + r * values);
             }
         },
