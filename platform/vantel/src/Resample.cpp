@@ -599,18 +599,9 @@ using PairsRows = void (*)(const std::uint8_t*, std::ptrdiff_t, int, const std::
 // unrolled, none for larger ones.
 PairsRows pairsRowsFor(int pairs)
 {
-    switch (pairs) {
-    case 1:
-        return horizontalRowsFromPairs<1>;
-    case 2:
-        return horizontalRowsFromPairs<2>;
-    case 3:
-        return horizontalRowsFromPairs<3>;
-    case 4:
-        return horizontalRowsFromPairs<4>;
-    default:
-        return nullptr;
-    }
+    static constexpr PairsRows kUnrolled[] = {horizontalRowsFromPairs<1>, horizontalRowsFromPairs<2>,
+                                              horizontalRowsFromPairs<3>, horizontalRowsFromPairs<4>};
+    return pairs >= 1 && pairs <= 4 ? kUnrolled[pairs - 1] : nullptr;
 }
 
 // Four output pixels of the vertical pass from their sums, as bytes.
@@ -674,27 +665,18 @@ __attribute__((target("avx2"))) void verticalRowsAvx2(const VerticalRow& taps, i
 // the general row.
 void verticalAvx2(const VerticalRow& taps, int width, std::uint8_t* out)
 {
-    switch (taps.pairs) {
-    case 1:
-        return verticalRowsAvx2<1>(taps, width, out);
-    case 2:
-        return verticalRowsAvx2<2>(taps, width, out);
-    case 3:
-        return verticalRowsAvx2<3>(taps, width, out);
-    case 4:
-        return verticalRowsAvx2<4>(taps, width, out);
-    case 5:
-        return verticalRowsAvx2<5>(taps, width, out);
-    case 6:
-        return verticalRowsAvx2<6>(taps, width, out);
-    default:
+    using Row = void (*)(const VerticalRow&, int, std::uint8_t*);
+    static constexpr Row kUnrolled[] = {verticalRowsAvx2<1>, verticalRowsAvx2<2>, verticalRowsAvx2<3>,
+                                        verticalRowsAvx2<4>, verticalRowsAvx2<5>, verticalRowsAvx2<6>};
+    if (taps.pairs >= 1 && taps.pairs <= 6)
+        kUnrolled[taps.pairs - 1](taps, width, out);
+    else
         verticalRowAvx2(taps, width, out);
-    }
 }
 
 // The same sums on AVX2. A pixel whose taps are whole source pixels in a
-// row (all but a few at the edges) reads them in loads of four; the results
-// are those of the baseline to the bit.
+// row (all but a few at the edges) reads them two at a time from the row's
+// interleaved pairs; the results are those of the baseline to the bit.
 void resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight, std::ptrdiff_t sourceStride,
                   const AxisTaps& horizontal, const FixedTaps& h, const FixedTaps& v, int width, int height,
                   std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch)
