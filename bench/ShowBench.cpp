@@ -929,8 +929,11 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
     }
-    if (renderOnly)
+    if (renderOnly) {
+        if (keep.empty())
+            std::filesystem::remove_all(dir);
         return 0;
+    }
 
     const std::string rate = std::to_string(8000 * 1024), maxRate = std::to_string(2 * 8000 * 1024);
     // The converter's matrix: BT.709 from 720 lines on, else BT.601 (WMV2

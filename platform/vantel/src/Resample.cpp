@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #ifdef __SSE2__
 #include <immintrin.h>
@@ -369,9 +370,13 @@ struct VerticalRow {
     }
 };
 
-// The band loop of both instruction sets: `horizontal(row, out)` makes the
-// 16-bit row of each source row a band of output rows reads, then
-// `vertical(taps, out)` each output row of the band.
+// Source rows the horizontal pass takes at once (their taps are the same).
+constexpr int kRowsAtOnce = 4;
+
+// The band loop of both instruction sets: `horizontal(row, stride, count,
+// out, outValues)` makes the 16-bit rows of up to kRowsAtOnce source rows a
+// band of output rows reads, then `vertical(taps, out)` each output row of
+// the band.
 template <class Horizontal, class Vertical>
 void resampleBands(const std::uint8_t* source, int sourceHeight, std::ptrdiff_t sourceStride,
                    const FixedTaps& v, int width, int height, std::uint8_t* target,
@@ -382,15 +387,31 @@ void resampleBands(const std::uint8_t* source, int sourceHeight, std::ptrdiff_t 
     // whole pairs of pixels.
     const std::size_t rowValues = std::size_t(width + 1) / 2 * 8;
     constexpr int kBand = 64;
+    // The scratch holds the largest band, so it stays in place while the
+    // rows two bands share move to the front instead of being made again.
+    int most = 1;
+    for (int band = 0; band < height; band += kBand) {
+        const auto [rowLow, rowHigh] = bandRows(v, band, std::min(height, band + kBand), sourceHeight);
+        most = std::max(most, rowHigh - rowLow + 1);
+    }
+    std::int16_t* lines = bandLines(scratch, most, rowValues);
+    int madeLow = 0, madeHigh = -1; // the source rows now at the front
     VerticalRow taps;
     for (int band = 0; band < height; band += kBand) {
         const int bandEnd = std::min(height, band + kBand);
         const auto [rowLow, rowHigh] = bandRows(v, band, bandEnd, sourceHeight);
         const int rows = rowHigh - rowLow + 1;
-        std::int16_t* lines = bandLines(scratch, rows, rowValues);
-        for (int r = 0; r < rows; ++r)
-            horizontal(source + std::ptrdiff_t(rowLow + r) * sourceStride,
-                       lines + std::size_t(r) * rowValues);
+        int kept = 0;
+        if (rowLow >= madeLow && rowLow <= madeHigh) {
+            kept = std::min(madeHigh, rowHigh) - rowLow + 1;
+            std::memmove(lines, lines + std::size_t(rowLow - madeLow) * rowValues,
+                         std::size_t(kept) * rowValues * sizeof(std::int16_t));
+        }
+        for (int r = kept; r < rows; r += kRowsAtOnce)
+            horizontal(source + std::ptrdiff_t(rowLow + r) * sourceStride, sourceStride,
+                       std::min(kRowsAtOnce, rows - r), lines + std::size_t(r) * rowValues, rowValues);
+        madeLow = rowLow;
+        madeHigh = rowHigh;
         for (int j = band; j < bandEnd; ++j) {
             taps.set(v, j, lines, rowLow, rowValues);
             vertical(taps, target + std::ptrdiff_t(j) * targetStride);
@@ -406,60 +427,15 @@ void resampleBaseline(const std::uint8_t* source, int sourceHeight, std::ptrdiff
 {
     resampleBands(
         source, sourceHeight, sourceStride, v, width, height, target, targetStride, scratch,
-        [&](const std::uint8_t* row, std::int16_t* out) { horizontalPixels(row, h, out, 0, width); },
+        [&](const std::uint8_t* row, std::ptrdiff_t stride, int count, std::int16_t* out,
+            std::size_t values) {
+            for (int r = 0; r < count; ++r)
+                horizontalPixels(row + r * stride, h, out + r * values, 0, width);
+        },
         [&](const VerticalRow& taps, std::uint8_t* out) {
             for (int x = 0; x < width; x += 2)
                 verticalPair(taps.r0.data(), taps.r1.data(), taps.w.data(), taps.pairs, x, width, out);
         });
-}
-
-// Pixels i and i + 1 of the horizontal pass (i even, both of them runs),
-// one a lane.
-__attribute__((target("avx2"))) inline __m256i twoPixels(const std::uint8_t* row, int i,
-                                                         const std::int32_t* start,
-                                                         const std::array<std::int16_t, 16>* wide, int groups)
-{
-    const __m256i order = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5,
-                                           2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-    const std::uint8_t* a = row + std::size_t(start[i]) * 4;
-    const std::uint8_t* b = row + std::size_t(start[i + 1]) * 4;
-    const std::array<std::int16_t, 16>* w = wide + std::size_t(i / 2) * 2 * groups;
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i sum = zero;
-    for (int g = 0; g < groups; ++g) {
-        const __m256i pixels = _mm256_shuffle_epi8(
-            _mm256_inserti128_si256(
-                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * g))),
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * g)), 1),
-            order);
-        const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w[2 * g].data()));
-        const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w[2 * g + 1].data()));
-        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpacklo_epi8(pixels, zero), w0));
-        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpackhi_epi8(pixels, zero), w1));
-    }
-    return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(128)), 8);
-}
-
-// A row of the horizontal pass on AVX2, four output pixels at a time where
-// all four have runs of taps (`start`), the rest as on the baseline.
-__attribute__((target("avx2"))) void horizontalRowAvx2(const std::uint8_t* row, const FixedTaps& h,
-                                                       const std::int32_t* start,
-                                                       const std::array<std::int16_t, 16>* wide, int groups,
-                                                       int width, std::int16_t* out)
-{
-    int i = 0;
-    for (; i + 3 < width; i += 4) {
-        if (start[i] >= 0 && start[i + 1] >= 0 && start[i + 2] >= 0 && start[i + 3] >= 0) {
-            // packs works lane by lane: (i, i + 2 | i + 1, i + 3).
-            const __m256i packed = _mm256_packs_epi32(twoPixels(row, i, start, wide, groups),
-                                                      twoPixels(row, i + 2, start, wide, groups));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + std::size_t(i) * 4),
-                                _mm256_permute4x64_epi64(packed, 0xd8));
-        } else {
-            horizontalPixels(row, h, out, i, i + 4);
-        }
-    }
-    horizontalPixels(row, h, out, i, width);
 }
 
 // An output row of the vertical pass on AVX2, four pixels at a time.
@@ -491,40 +467,266 @@ __attribute__((target("avx2"))) void verticalRowAvx2(const VerticalRow& taps, in
         verticalPair(taps.r0.data(), taps.r1.data(), taps.w.data(), taps.pairs, x, width, out);
 }
 
+// Source pixels e and e + 1 side by side as 16-bit values, for e in
+// [first, last]: b(e) b(e + 1) g(e) g(e + 1) r(e) r(e + 1) a(e) a(e + 1), the
+// order pmaddwd pairs them in, so the horizontal pass reads its taps without
+// shuffles. `last` + 1 lies inside the row.
+__attribute__((target("avx2"))) void interleavePairs(const std::uint8_t* row, int first, int last,
+                                                     std::int16_t* pairs)
+{
+    int e = first;
+    for (; e + 4 <= last; e += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + std::size_t(e) * 4));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + std::size_t(e) * 4 + 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pairs + std::size_t(e) * 8),
+                            _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(a, b)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pairs + std::size_t(e) * 8 + 16),
+                            _mm256_cvtepu8_epi16(_mm_unpackhi_epi8(a, b)));
+    }
+    for (; e <= last; ++e)
+        for (int c = 0; c < 4; ++c) {
+            pairs[std::size_t(e) * 8 + 2 * c] = row[std::size_t(e) * 4 + c];
+            pairs[std::size_t(e) * 8 + 2 * c + 1] = row[std::size_t(e) * 4 + 4 + c];
+        }
+}
+
+// Pixels i and i + 1 of the horizontal pass (both of them runs) from the
+// interleaved row, one a lane: P pairs of taps (0: `count` of them).
+template <int P>
+__attribute__((target("avx2"))) inline __m256i
+twoFromPairs(const std::int16_t* pairs, const std::int32_t* start, const std::array<std::int16_t, 16>* w,
+             int i, int count)
+{
+    const int n = P > 0 ? P : count;
+    const std::int16_t* a = pairs + std::size_t(start[i]) * 8;
+    const std::int16_t* b = pairs + std::size_t(start[i + 1]) * 8;
+    __m256i sum = _mm256_setzero_si256();
+    for (int p = 0; p < n; ++p) {
+        const __m256i x = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * p))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * p)), 1);
+        sum = _mm256_add_epi32(
+            sum, _mm256_madd_epi16(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w[p].data()))));
+    }
+    return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(128)), 8);
+}
+
+// A row of the horizontal pass on AVX2 from its interleaved pairs, four
+// output pixels at a time where all four have runs of taps, the rest as on
+// the baseline: the same sums as the baseline.
+template <int P>
+__attribute__((target("avx2"))) void horizontalFromPairs(const std::uint8_t* row, const std::int16_t* pairs,
+                                                         const FixedTaps& h, const std::int32_t* start,
+                                                         const std::array<std::int16_t, 16>* wide, int slots,
+                                                         int width, std::int16_t* out)
+{
+    int i = 0;
+    for (; i + 3 < width; i += 4) {
+        if (start[i] >= 0 && start[i + 1] >= 0 && start[i + 2] >= 0 && start[i + 3] >= 0) {
+            const std::array<std::int16_t, 16>* w = wide + std::size_t(i / 2) * slots;
+            // packs works lane by lane: (i, i + 2 | i + 1, i + 3).
+            const __m256i packed =
+                _mm256_packs_epi32(twoFromPairs<P>(pairs, start, w, i, h.pairs),
+                                   twoFromPairs<P>(pairs, start, w + slots, i + 2, h.pairs));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + std::size_t(i) * 4),
+                                _mm256_permute4x64_epi64(packed, 0xd8));
+        } else {
+            horizontalPixels(row, h, out, i, i + 4);
+        }
+    }
+    horizontalPixels(row, h, out, i, width);
+}
+
+// Up to kRowsAtOnce rows of the horizontal pass from their interleaved
+// pairs with P pairs of taps fixed at compile time: the weights of four
+// output pixels are loaded once for all the rows.
+template <int P>
+__attribute__((target("avx2"))) void
+horizontalRowsFromPairs(const std::uint8_t* row, std::ptrdiff_t stride, int count, const std::int16_t* pairs,
+                        std::size_t pairValues, const FixedTaps& h, const std::int32_t* start,
+                        const std::array<std::int16_t, 16>* wide, int width, std::int16_t* out,
+                        std::size_t values)
+{
+    const __m256i round = _mm256_set1_epi32(128);
+    int i = 0;
+    for (; i + 3 < width; i += 4) {
+        if (start[i] < 0 || start[i + 1] < 0 || start[i + 2] < 0 || start[i + 3] < 0) {
+            for (int r = 0; r < count; ++r)
+                horizontalPixels(row + r * stride, h, out + r * values, i, i + 4);
+            continue;
+        }
+        __m256i w[2][P];
+#pragma GCC unroll 2
+        for (int q = 0; q < 2; ++q)
+#pragma GCC unroll 4
+            for (int p = 0; p < P; ++p)
+                w[q][p] = _mm256_loadu_si256(
+                    reinterpret_cast<const __m256i*>(wide[std::size_t(i / 2 + q) * P + p].data()));
+        std::size_t at[4];
+        for (int k = 0; k < 4; ++k)
+            at[k] = std::size_t(start[i + k]) * 8;
+        for (int r = 0; r < count; ++r) {
+            const std::int16_t* in = pairs + r * pairValues;
+            __m256i sum[2];
+#pragma GCC unroll 2
+            for (int q = 0; q < 2; ++q) {
+                const std::int16_t* a = in + at[2 * q];
+                const std::int16_t* b = in + at[2 * q + 1];
+                __m256i total = _mm256_setzero_si256();
+#pragma GCC unroll 4
+                for (int p = 0; p < P; ++p) {
+                    const __m256i x = _mm256_inserti128_si256(
+                        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * p))),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * p)), 1);
+                    total = _mm256_add_epi32(total, _mm256_madd_epi16(x, w[q][p]));
+                }
+                sum[q] = _mm256_srai_epi32(_mm256_add_epi32(total, round), 8);
+            }
+            // packs works lane by lane: (i, i + 2 | i + 1, i + 3).
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + r * values + std::size_t(i) * 4),
+                                _mm256_permute4x64_epi64(_mm256_packs_epi32(sum[0], sum[1]), 0xd8));
+        }
+    }
+    for (int r = 0; r < count; ++r)
+        horizontalPixels(row + r * stride, h, out + r * values, i, width);
+}
+
+using PairsRows = void (*)(const std::uint8_t*, std::ptrdiff_t, int, const std::int16_t*, std::size_t,
+                           const FixedTaps&, const std::int32_t*, const std::array<std::int16_t, 16>*, int,
+                           std::int16_t*, std::size_t);
+
+// The rows function for a pixel's largest count of tap pairs: small counts
+// unrolled, none for larger ones.
+PairsRows pairsRowsFor(int pairs)
+{
+    static constexpr PairsRows kUnrolled[] = {horizontalRowsFromPairs<1>, horizontalRowsFromPairs<2>,
+                                              horizontalRowsFromPairs<3>, horizontalRowsFromPairs<4>};
+    return pairs >= 1 && pairs <= 4 ? kUnrolled[pairs - 1] : nullptr;
+}
+
+// Four output pixels of the vertical pass from their sums, as bytes.
+__attribute__((target("avx2"))) inline void storeFour(__m256i lo, __m256i hi, std::uint8_t* out)
+{
+    const __m256i round20 = _mm256_set1_epi32(1 << 19);
+    lo = _mm256_srai_epi32(_mm256_add_epi32(lo, round20), 20);
+    hi = _mm256_srai_epi32(_mm256_add_epi32(hi, round20), 20);
+    // (x, x + 1 | x + 2, x + 3) in the low half of each lane.
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(lo, hi), _mm256_setzero_si256());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08)));
+}
+
+// An output row of the vertical pass on AVX2 with P pairs of taps fixed at
+// compile time: the weights in registers, eight pixels at a time.
+template <int P>
+__attribute__((target("avx2"))) void verticalRowsAvx2(const VerticalRow& taps, int width, std::uint8_t* out)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i w[P];
+    const std::int16_t* r0[P];
+    const std::int16_t* r1[P];
+    for (int p = 0; p < P; ++p) {
+        w[p] = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.w[std::size_t(p)].data())));
+        r0[p] = taps.r0[std::size_t(p)];
+        r1[p] = taps.r1[std::size_t(p)];
+    }
+    int x = 0;
+    for (; x + 7 < width; x += 8) {
+        __m256i lo0 = zero, hi0 = zero, lo1 = zero, hi1 = zero;
+        for (int p = 0; p < P; ++p) {
+            const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0[p] + x * 4));
+            const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1[p] + x * 4));
+            const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0[p] + x * 4 + 16));
+            const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1[p] + x * 4 + 16));
+            lo0 = _mm256_add_epi32(lo0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, b0), w[p]));
+            hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, b0), w[p]));
+            lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, b1), w[p]));
+            hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), w[p]));
+        }
+        storeFour(lo0, hi0, out + std::size_t(x) * 4);
+        storeFour(lo1, hi1, out + std::size_t(x) * 4 + 16);
+    }
+    for (; x + 3 < width; x += 4) {
+        __m256i lo = zero, hi = zero;
+        for (int p = 0; p < P; ++p) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0[p] + x * 4));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1[p] + x * 4));
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w[p]));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w[p]));
+        }
+        storeFour(lo, hi, out + std::size_t(x) * 4);
+    }
+    for (; x < width; x += 2)
+        verticalPair(taps.r0.data(), taps.r1.data(), taps.w.data(), taps.pairs, x, width, out);
+}
+
+// The vertical pass on AVX2: fixed tap counts unrolled, any other through
+// the general row.
+void verticalAvx2(const VerticalRow& taps, int width, std::uint8_t* out)
+{
+    using Row = void (*)(const VerticalRow&, int, std::uint8_t*);
+    static constexpr Row kUnrolled[] = {verticalRowsAvx2<1>, verticalRowsAvx2<2>, verticalRowsAvx2<3>,
+                                        verticalRowsAvx2<4>, verticalRowsAvx2<5>, verticalRowsAvx2<6>};
+    if (taps.pairs >= 1 && taps.pairs <= 6)
+        kUnrolled[taps.pairs - 1](taps, width, out);
+    else
+        verticalRowAvx2(taps, width, out);
+}
+
 // The same sums on AVX2. A pixel whose taps are whole source pixels in a
-// row (all but a few at the edges) reads them in loads of four; the results
-// are those of the baseline to the bit.
+// row (all but a few at the edges) reads them two at a time from the row's
+// interleaved pairs; the results are those of the baseline to the bit.
 void resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight, std::ptrdiff_t sourceStride,
                   const AxisTaps& horizontal, const FixedTaps& h, const FixedTaps& v, int width, int height,
                   std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch)
 {
     const std::vector<Span> spans = trimmed(horizontal);
-    const int groups = (h.pairs + 1) / 2; // four taps each
     // Where each pixel's taps start, or -1 when they are not one run inside
     // the row; and the weights of pixel pairs (i, i + 1) side by side.
     std::vector<std::int32_t> start(std::size_t(width), -1);
+    int first = sourceWidth, last = -1; // the interleaved pairs the runs read
     for (int i = 0; i < width; ++i) {
         const Span s = spans[std::size_t(i)];
         const std::int32_t* index = horizontal.index.data() + std::size_t(i) * horizontal.taps + s.first;
-        bool run = s.count > 0 && index[0] >= 0 && index[0] + 4 * groups <= sourceWidth;
+        bool run = s.count > 0 && index[0] >= 0 && index[0] + 2 * h.pairs <= sourceWidth;
         for (int k = 1; run && k < s.count; ++k)
             run = index[k] == index[0] + k;
-        if (run)
+        if (run) {
             start[std::size_t(i)] = index[0];
+            first = std::min(first, index[0]);
+            last = std::max(last, index[0] + 2 * h.pairs - 2);
+        }
     }
-    const int slots = 2 * groups;
+    const int slots = std::max(1, h.pairs);
     std::vector<std::array<std::int16_t, 16>> wide(std::size_t((width + 1) / 2) * slots);
     for (int i = 0; i < width; ++i)
-        for (int p = 0; p < std::min(slots, h.pairs); ++p) {
+        for (int p = 0; p < h.pairs; ++p) {
             std::array<std::int16_t, 16>& w = wide[std::size_t(i / 2) * slots + p];
             std::copy_n(h.weight[std::size_t(i) * h.pairs + p].data(), 8, w.data() + (i & 1) * 8);
         }
+    const std::size_t pairValues = std::size_t(std::max(0, last + 1)) * 8;
+    const PairsRows rows = pairsRowsFor(h.pairs);
+    // Only the entries a row writes are read: no need to clear them.
+    const auto pairs = std::make_unique_for_overwrite<std::int16_t[]>(pairValues * (rows ? kRowsAtOnce : 1));
     resampleBands(
         source, sourceHeight, sourceStride, v, width, height, target, targetStride, scratch,
-        [&](const std::uint8_t* row, std::int16_t* out) {
-            horizontalRowAvx2(row, h, start.data(), wide.data(), groups, width, out);
+        [&](const std::uint8_t* in, std::ptrdiff_t stride, int count, std::int16_t* out, std::size_t values) {
+            if (rows) {
+                for (int r = 0; r < count && last >= first; ++r)
+                    interleavePairs(in + r * stride, first, last, pairs.get() + r * pairValues);
+                rows(in, stride, count, pairs.get(), pairValues, h, start.data(), wide.data(), width, out,
+                     values);
+                return;
+            }
+            for (int r = 0; r < count; ++r) {
+                if (last >= first)
+                    interleavePairs(in + r * stride, first, last, pairs.get());
+                horizontalFromPairs<0>(in + r * stride, pairs.get(), h, start.data(), wide.data(), slots,
+                                       width, out + r * values);
+            }
         },
-        [&](const VerticalRow& taps, std::uint8_t* out) { verticalRowAvx2(taps, width, out); });
+        [&](const VerticalRow& taps, std::uint8_t* out) { verticalAvx2(taps, width, out); });
 }
 
 bool g_baselineOnly = false;

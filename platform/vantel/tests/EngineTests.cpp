@@ -619,8 +619,9 @@ TEST_F(EngineTest, SourcesAreUtf8InLatin1AndUtf8Texts)
 TEST(Resample, SeparableFilterMatchesItsTapsInDoublePrecision)
 {
     // Odd sizes (a last pixel without a partner), shrinking, enlarging and
-    // sub-pixel offsets; a flat picture stays exactly flat. The wide and the
-    // baseline instruction paths give the same bytes.
+    // sub-pixel offsets, from one to many pairs of taps on either axis and
+    // more than one band of rows; a flat picture stays exactly flat. The wide
+    // and the baseline instruction paths give the same bytes.
     const int sw = 97, sh = 61;
     std::vector<std::uint8_t> noise(std::size_t(sw) * sh * 4), flat(noise.size(), 200);
     std::uint32_t state = 12345;
@@ -630,7 +631,8 @@ TEST(Resample, SeparableFilterMatchesItsTapsInDoublePrecision)
     }
     const std::tuple<int, int, double, double, int> cases[] = {
         {21, 13, 1.7, 0.2, 2}, {37, 23, 1.0, 0.3, 2}, {83, 51, 1.13, 0.37, 2}, {61, 40, 0.55, -0.4, 2},
-        {9, 5, 3.9, 0.0, 3},   {23, 14, 3.9, 1.0, 3}, {1, 1, 1.0, 5.0, 2}};
+        {9, 5, 3.9, 0.0, 3},   {23, 14, 3.9, 1.0, 3}, {1, 1, 1.0, 5.0, 2},     {53, 33, 1.6, 0.15, 2},
+        {31, 19, 2.5, 0.1, 2}, {35, 20, 2.7, 0.3, 3}, {41, 25, 1.95, 0.0, 5},  {37, 90, 0.6, 0.1, 2}};
     for (const auto& [ow, oh, scale, offset, lobes] : cases) {
         const AxisTaps h = makeAxisTaps(ow, scale, offset, sw, lobes);
         const AxisTaps v = makeAxisTaps(oh, scale * sh / sw, offset, sh, lobes);
