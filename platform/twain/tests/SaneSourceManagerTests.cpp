@@ -5,6 +5,7 @@
 
 #include "GtkWindows.h"
 #include "SaneScan.h"
+#include "SaneTestBackend.h"
 #include "twain/Twain.h"
 
 #include "testsupport/TempDir.h"
@@ -51,15 +52,7 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-        s_config = new testsupport::TempDir;
-        std::ofstream(s_config->file("dll.conf")) << "test\n";
-        std::filesystem::copy_file("/etc/sane.d/test.conf", s_config->path() / "test.conf");
-        setenv("SANE_CONFIG_DIR", s_config->path().c_str(), 1);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_config;
-        s_config = nullptr;
+        twaintest::useSaneTestBackend();
     }
 
     void SetUp() override
@@ -141,7 +134,6 @@ protected:
     TW_IDENTITY source{};
 
 private:
-    static inline testsupport::TempDir* s_config = nullptr;
     testsupport::TempDir m_user;
     void* m_library = nullptr;
     DSMENTRYPROC m_entry = nullptr;

@@ -15,6 +15,7 @@
 #include "graphics/components/ScanManager.h"
 
 #include "GtkWindows.h"
+#include "SaneTestBackend.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
 
@@ -49,10 +50,7 @@ class MainFrameScanner : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // SANE keeps the configuration folder it first saw: "test" alone.
-        std::ofstream(config.file("dll.conf")) << "test\n";
-        std::filesystem::copy_file("/etc/sane.d/test.conf", config.path() / "test.conf");
-        setenv("SANE_CONFIG_DIR", config.path().c_str(), 1);
+        twaintest::useSaneTestBackend(VELMORA_TWAIN_32);
         setenv("XDG_CONFIG_HOME", user.path().c_str(), 1);
         frame = projecttest::showFrameWithOnePicture(pictures);
         ASSERT_FALSE(HasFailure());
@@ -71,7 +69,6 @@ protected:
         EXPECT_TRUE(runner.ran);
     }
 
-    testsupport::TempDir config;
     testsupport::TempDir user;
     testsupport::TempDir pictures;
     halv::CBrindeckFrame* frame = nullptr;

@@ -6,9 +6,9 @@
 #include "orvo/Signal.h"
 
 #include "GtkWindows.h"
+#include "SaneTestBackend.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WxTesting.h"
-#include "winapi/kernel32.h"
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
@@ -17,7 +17,6 @@
 #include <wx/uiaction.h>
 
 #include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 
@@ -28,24 +27,6 @@ namespace {
 using twaintest::findNamed;
 using twaintest::findShown;
 
-// SANE keeps the configuration folder it first saw: one for the process,
-// with "test" alone.
-void useTestBackend()
-{
-    // Held for the process, so libsane and its test backend stay mapped and
-    // the leak checker can name what SANE keeps after its exit.
-    static const winapi::HMODULE held = winapi::LoadLibraryA(VELMORA_TWAIN_32);
-    static void* const backend = dlopen(SANE_BACKEND_DIR "/libsane-test.so.1", RTLD_LAZY | RTLD_LOCAL);
-    (void)held;
-    (void)backend;
-    static const testsupport::TempDir config;
-    if (!std::filesystem::exists(config.path() / "dll.conf")) {
-        std::ofstream(config.file("dll.conf")) << "test\n";
-        std::filesystem::copy_file("/etc/sane.d/test.conf", config.path() / "test.conf");
-    }
-    setenv("SANE_CONFIG_DIR", config.path().c_str(), 1);
-}
-
 class Listener : public IImageScanner::IListener {
 public:
     void onImageAcquired(const wxBitmap& bitmap) override { sizes.push_back(bitmap.GetSize()); }
@@ -55,7 +36,7 @@ public:
 TEST(SaneScanner, SelectAndScanThroughTheStandIn)
 {
     testsupport::TempDir user;
-    useTestBackend();
+    twaintest::useSaneTestBackend(VELMORA_TWAIN_32);
     setenv("XDG_CONFIG_HOME", user.path().c_str(), 1);
     auto* frame = new wxFrame(nullptr, wxID_ANY, "scan", wxDefaultPosition, wxSize(200, 150));
     frame->Show();
@@ -109,7 +90,7 @@ TEST(SaneScanner, SelectAndScanThroughTheStandIn)
 TEST(SaneScanner, TheSourceWindowWorksBesideAModalDialog)
 {
     testsupport::TempDir user;
-    useTestBackend();
+    twaintest::useSaneTestBackend(VELMORA_TWAIN_32);
     setenv("XDG_CONFIG_HOME", user.path().c_str(), 1);
     auto* dialog = new wxDialog(nullptr, wxID_ANY, "modal", wxDefaultPosition, wxSize(200, 150));
     Listener listener;
