@@ -32,6 +32,7 @@ wxRect roundedOut(const graphics::CDoubleRect& r)
 // Around what a drag frame draws over its snapshot: wide pens, antialiased
 // edges and text.
 constexpr int kDragPaintMargin = 8;
+constexpr int kHandleReach = 12;
 
 // What the DC drew since its bounding box was reset, with the margin; empty
 // when nothing.
@@ -92,17 +93,18 @@ wxRegion CEditor::dragPartsRegion() const
 {
     wxRegion parts;
     const graphics::CTransformMatrix matrix = getTransform();
-    const auto add = [&](const graphics::CDoubleRect& bounds) {
-        parts.Union(roundedOut(graphics::CTransformMatrix::transformRect(matrix, bounds))
-                        .Inflate(kDragPaintMargin, kDragPaintMargin));
+    const auto add = [&](const graphics::CDoubleRect& bounds, int margin) {
+        parts.Union(
+            roundedOut(graphics::CTransformMatrix::transformRect(matrix, bounds)).Inflate(margin, margin));
     };
     if (orvo::P<CDragInfos> infos = m_dragController ? m_dragController->getDragInfos() : nullptr) {
         for (std::int32_t i = 0; i < infos->getElementCount(); ++i) {
-            add(infos->getElement(i)->getBoundingRect());
+            add(infos->getElement(i)->getBoundingRect(), kDragPaintMargin);
         }
     }
     if (m_handleControls && !m_handleControls->isEmpty()) {
-        add(m_handleControls->getBoundingBox());
+        // The handles' pictures reach beyond their centres' box.
+        add(m_handleControls->getBoundingBox(), kDragPaintMargin + kHandleReach);
     }
     return parts;
 }
