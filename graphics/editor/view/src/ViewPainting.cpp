@@ -39,9 +39,19 @@ void CView::onPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
     PrepareDC(dc);
-    if (m_initialised) {
-        paint(dc);
+    if (!m_initialised) {
+        return;
     }
+    const wxSize client = GetClientSize();
+    const wxRegion& update = GetUpdateRegion();
+    if (clipsPaintToUpdate() && !update.IsEmpty() &&
+        !update.GetBox().Contains(wxRect(0, 0, client.GetWidth(), client.GetHeight()))) {
+        m_paintClip = update;
+    }
+    m_paintingWindow = true;
+    paint(dc);
+    m_paintingWindow = false;
+    m_paintClip.Clear();
 }
 
 void CView::paint(wxDC& target)
@@ -61,6 +71,11 @@ void CView::paint(wxDC& target)
     std::int32_t repaintInterval = 0;
     {
         graphics::CMemoryEffectDC dc(bitmap);
+        // Only the region is shown: what falls outside it never reaches the
+        // window, so painters that ignore the clip leave no trace.
+        if (!m_paintClip.IsEmpty()) {
+            dc.SetDeviceClippingRegion(m_paintClip);
+        }
         dc.SetFont(GetFont());
         graphics::CPaintContext context(&dc, m_document.get());
         context.targetRect = graphics::CDoubleRect::fromIntegers(0, 0, width, height);
@@ -271,9 +286,10 @@ void CView::paintRulers(graphics::CPaintContext& context)
     }
     m_rulerTop = wxNullBitmap;
     m_rulerLeft = wxNullBitmap;
-    // Only opaque strips are the same over any content.
+    // Only opaque strips are the same over any content; a clipped paint
+    // leaves parts of them undrawn.
     const bool opaque = (key.fill >> 24) == 0xff && (key.text >> 24) == 0xff && (key.band >> 24) == 0xff;
-    if (!drawRulers(context) || !opaque) {
+    if (!drawRulers(context) || !opaque || !m_paintClip.IsEmpty()) {
         return;
     }
     wxBitmap top(r.width, s + 1);

@@ -111,6 +111,8 @@ void CEditor::releaseDragState()
     m_dragGhost.reset();
     m_draggedElements = nullptr;
     m_dragBackgroundValid = false;
+    m_dragPainted.Clear();
+    m_dragWindowSynced = false;
 }
 
 // ---- document ----

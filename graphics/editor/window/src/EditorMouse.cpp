@@ -104,8 +104,7 @@ void CEditor::feedDrag()
     if (p != controller->getLastPosition()) {
         if (controller->drag(p.x, p.y, getTransform())) {
             layoutHandles();
-            Refresh(false);
-            Update();
+            refreshDragFrame();
         }
     }
     // The hint reads the modifier keys from the display: only for a shown line.
@@ -157,6 +156,7 @@ void CEditor::autoScrollTick()
         feedDrag();
         m_dragBackground.reset();
         m_dragBackgroundArea = graphics::CDoubleRect();
+        m_dragWindowSynced = false;
     }
 }
 

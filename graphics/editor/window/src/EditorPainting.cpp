@@ -29,6 +29,29 @@ wxRect roundedOut(const graphics::CDoubleRect& r)
     return wxRect(int(left), int(top), int(right - left), int(bottom - top));
 }
 
+// Around what a drag frame draws over its snapshot: wide pens, antialiased
+// edges and text.
+constexpr int kDragPaintMargin = 8;
+constexpr int kHandleReach = 12;
+
+// What the DC drew since its bounding box was reset, with the margin; empty
+// when nothing.
+wxRect drawnExtent(wxDC& dc)
+{
+    if (dc.MaxX() <= dc.MinX() && dc.MaxY() <= dc.MinY()) {
+        return wxRect();
+    }
+    return wxRect(wxPoint(dc.MinX(), dc.MinY()), wxPoint(dc.MaxX(), dc.MaxY()))
+        .Inflate(kDragPaintMargin, kDragPaintMargin);
+}
+
+void refreshRegion(wxWindow* window, const wxRegion& region)
+{
+    for (wxRegionIterator part(region); part; ++part) {
+        window->RefreshRect(part.GetRect(), false);
+    }
+}
+
 } // namespace
 
 void CEditor::paintBackground(graphics::CPaintContext& context, int width, int height)
@@ -61,13 +84,65 @@ void CEditor::paintContent(graphics::CPaintContext& context)
     paintGuideLines(context);
 }
 
+bool CEditor::clipsPaintToUpdate() const
+{
+    return m_dragController && m_dragController->usesBackgroundCache();
+}
+
+wxRegion CEditor::dragPartsRegion() const
+{
+    wxRegion parts;
+    const graphics::CTransformMatrix matrix = getTransform();
+    const auto add = [&](const graphics::CDoubleRect& bounds, int margin) {
+        parts.Union(
+            roundedOut(graphics::CTransformMatrix::transformRect(matrix, bounds)).Inflate(margin, margin));
+    };
+    if (orvo::P<CDragInfos> infos = m_dragController ? m_dragController->getDragInfos() : nullptr) {
+        for (std::int32_t i = 0; i < infos->getElementCount(); ++i) {
+            add(infos->getElement(i)->getBoundingRect(), kDragPaintMargin);
+        }
+    }
+    if (m_handleControls && !m_handleControls->isEmpty()) {
+        // The handles' pictures reach beyond their centres' box.
+        add(m_handleControls->getBoundingBox(), kDragPaintMargin + kHandleReach);
+    }
+    return parts;
+}
+
+void CEditor::refreshDragFrame()
+{
+    if (!m_dragBackground || !m_dragWindowSynced || !clipsPaintToUpdate()) {
+        Refresh(false);
+        Update();
+        return;
+    }
+    wxRegion region = m_dragPainted;
+    region.Union(dragPartsRegion());
+    refreshRegion(this, region);
+    Update();
+    // What the new frame drew beyond the region (the overlay's labels, say)
+    // follows at once.
+    wxRegion missing = m_dragPainted;
+    missing.Subtract(region);
+    if (!missing.IsEmpty()) {
+        refreshRegion(this, missing);
+        Update();
+    }
+}
+
 void CEditor::paintDragFrame(graphics::CPaintContext& context)
 {
-    if (!m_dragBackground) {
+    const bool taken = !m_dragBackground;
+    if (taken) {
         takeDragSnapshot(context);
     }
     context.dc->DrawBitmap(*m_dragBackground, 0, 0, false);
     context.documentRect.unite(m_dragBackgroundArea);
+    // What is drawn from here on moves with the drag: its extent (and the
+    // elements', which may draw through their own graphics context) is
+    // what the next step repaints besides its own.
+    wxDC& drawn = graphics::CEffectDC::unwrap(*context.dc);
+    drawn.ResetBoundingBox();
     if (!m_dragController->paintsOverlayLast()) {
         m_dragController->paintOverlay(context);
     }
@@ -89,6 +164,12 @@ void CEditor::paintDragFrame(graphics::CPaintContext& context)
     paintUpperLayers(context);
     paintForeground(context);
     paintGuideLines(context);
+    m_dragPainted = dragPartsRegion();
+    m_dragPainted.Union(drawnExtent(drawn));
+    // A new snapshot shows throughout only after a paint of the whole window.
+    if (isPaintingWindow()) {
+        m_dragWindowSynced = getPaintClip().IsEmpty() || (m_dragWindowSynced && !taken);
+    }
 }
 
 void CEditor::takeDragSnapshot(graphics::CPaintContext& context)
@@ -181,7 +262,12 @@ void CEditor::paintRulers(graphics::CPaintContext& context)
 {
     CView::paintRulers(context);
     if (m_dragController && m_dragController->paintsOverlayLast()) {
+        wxDC& drawn = graphics::CEffectDC::unwrap(*context.dc);
+        drawn.ResetBoundingBox();
         m_dragController->paintOverlay(context);
+        if (m_dragController->usesBackgroundCache()) {
+            m_dragPainted.Union(drawnExtent(drawn));
+        }
     }
 }
 

@@ -5,6 +5,9 @@
 #include "graphics/Clipboard.h"
 #include "graphics/GraphicContainer.h"
 #include "graphics/GraphicFigures.h"
+#include "graphics/GraphicImage.h"
+#include "graphics/GraphicText.h"
+#include "graphics/GraphicsFunctions.h"
 #include "graphics/SkinManager.h"
 #include "graphics/animation/Animation.h"
 #include "graphics/animation/AnimationElement.h"
@@ -16,6 +19,8 @@
 #include "testsupport/WxTesting.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -25,6 +30,8 @@
 #include <wx/xrc/xmlres.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -204,6 +211,31 @@ struct EditorWindow {
     Listener listener;
     wxUIActionSimulator input;
 };
+
+// The pointer and the keys of the drags driven step by step.
+wxPoint g_pointer;
+int g_heldKey = 0;
+wxPoint fakePointer()
+{
+    return g_pointer;
+}
+bool heldKeySource(int code)
+{
+    return code == g_heldKey;
+}
+
+// The client area as the display shows it now, without a repaint.
+wxImage shownPixels(wxWindow* window)
+{
+    const wxSize size = window->GetClientSize();
+    wxClientDC screen(window);
+    wxBitmap shot(size);
+    {
+        wxMemoryDC memory(shot);
+        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    }
+    return shot.ConvertToImage();
+}
 
 struct HubCount : wxEvtHandler {
     int fired = 0;
@@ -534,16 +566,6 @@ TEST(EditorGuideLines, FromTheRulers)
     EXPECT_EQ(w.editor->getGuideLineCount(), 0);
 }
 
-namespace {
-
-wxPoint g_pointer;
-wxPoint fakePointer()
-{
-    return g_pointer;
-}
-
-} // namespace
-
 TEST(EditorAutoScroll, SpeedsAndScrollHints)
 {
     EditorWindow w;
@@ -748,4 +770,91 @@ TEST(EditorDrags, AltSnapsSlowlyResizeAndRotateByTheirHandles)
     testsupport::letToolkitWork(3);
     EXPECT_EQ(w.editor->getUndoOperation()->getName(), "Rotate");
     EXPECT_NEAR(w.b->getRotation(), 90, 1e-9);
+}
+
+TEST(EditorDrags, EachStepShowsWhatAWholeRepaintShows)
+{
+    // The steps repaint only what changes; after many of them the window
+    // holds the same pixels as a repaint of all of it.
+    EditorWindow w;
+    w.editor->setShowRulers(true);
+    w.editor->setShowStatusLine(true);
+    orvo::P<CGraphicElement> picture = CGraphicImage::create();
+    wxImage pixels(60, 40);
+    for (int i = 0; i < 60 * 40 * 3; ++i) {
+        pixels.GetData()[i] = static_cast<unsigned char>(i * 37);
+    }
+    static_cast<CGraphicImage*>(picture.get())->setBitmap(wxBitmap(pixels));
+    picture->setSize(100, 70);
+    picture->setCenter(250, 160);
+    picture->setSelectable(true);
+    w.document->addElement(picture);
+    orvo::P<CGraphicElement> text = CGraphicText::create();
+    static_cast<CGraphicText*>(text.get())->setText("Title\nsecond line", true);
+    text->setSize(120, 50);
+    text->setCenter(90, 130);
+    text->setSelectable(true);
+    w.document->addElement(text);
+    w.editor->layoutView();
+    setMousePositionSource(fakePointer);
+    graphics::setKeyStateSource(heldKeySource);
+    const auto screenAt = [&](const CDoublePoint& p) {
+        const CDoublePoint s = w.editor->documentToScreen(p);
+        return wxPoint(int(std::lround(s.x)), int(std::lround(s.y)));
+    };
+    const auto drag = [&](const char* name, CGraphicControl* handle, const wxPoint& start, int key,
+                          const std::function<wxPoint(double)>& path) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(handle, nullptr);
+        g_heldKey = key;
+        g_pointer = w.editor->ClientToScreen(start);
+        orvo::P<CDragInfos> infos = w.editor->createSelectionDragInfos();
+        orvo::P<CDragController> controller =
+            handle->createDragController(infos.get(), start.x, start.y, w.editor->getTransform());
+        w.editor->beginDrag(controller.get(), start.x, start.y);
+        w.editor->getDragTimer()->Stop();
+        w.editor->Update();
+        constexpr int kSteps = 24;
+        for (int i = 1; i <= kSteps; ++i) {
+            g_pointer = w.editor->ClientToScreen(path(double(i) / kSteps));
+            w.editor->feedDrag();
+            if (i % 12 == 0) {
+                const wxImage stepped = shownPixels(w.editor);
+                w.editor->Refresh(false);
+                w.editor->Update();
+                const wxImage whole = shownPixels(w.editor);
+                ASSERT_EQ(stepped.GetSize(), whole.GetSize());
+                EXPECT_EQ(0, std::memcmp(stepped.GetData(), whole.GetData(),
+                                         std::size_t(whole.GetWidth()) * whole.GetHeight() * 3))
+                    << "after step " << i;
+            }
+        }
+        w.editor->endDrag(false);
+        g_heldKey = 0;
+    };
+
+    w.selectOnly({w.b, picture, text});
+    const CDoublePoint centre = w.editor->getSelectionBounds().getCenter();
+    const wxPoint middle = screenAt(centre);
+    const wxPoint rotateStart = screenAt(w.editor->getRotateHandle()->getCenter());
+    const double radius = std::hypot(rotateStart.x - middle.x, rotateStart.y - middle.y);
+    drag("rotate with Shift", w.editor->getRotateHandle(), rotateStart, WXK_SHIFT, [&](double t) {
+        return middle + wxPoint(int(radius * std::cos(t * 2.5)), int(radius * std::sin(t * 2.5)));
+    });
+    EXPECT_EQ(w.editor->getUndoOperation()->getName(), "Rotate");
+    testsupport::saveScreenshot(w.editor, testsupport::testOutputFolder(), "editor_rotated_steps.png");
+
+    w.selectOnly({w.a, picture});
+    const wxPoint from = screenAt(w.a->getCenter());
+    drag("move with Alt", w.editor->getMoveResizeHandle(4), from, WXK_ALT,
+         [&](double t) { return from + wxPoint(int(150 * t), int(30 * std::sin(t * 6))); });
+    EXPECT_EQ(w.editor->getUndoOperation()->getName(), "Move");
+
+    const CDoubleRect bounds = w.editor->getSelectionBounds();
+    const wxPoint corner = screenAt(CDoublePoint(bounds.x + bounds.width, bounds.y + bounds.height));
+    drag("corner resize", w.editor->getMoveResizeHandle(2), corner, 0,
+         [&](double t) { return corner + wxPoint(int(-60 * t), int(-40 * t)); });
+    EXPECT_EQ(w.editor->getUndoOperation()->getName(), "Resize");
+    setMousePositionSource(nullptr);
+    graphics::setKeyStateSource(nullptr);
 }

@@ -24,6 +24,7 @@
 
 #include <wx/accel.h>
 #include <wx/bitmap.h>
+#include <wx/region.h>
 #include <wx/thread.h>
 #include <wx/timer.h>
 #include <wx/window.h>
@@ -325,6 +326,11 @@ public:
 
     // The whole view, double-buffered, at (0, 0) of the DC.
     virtual void paint(wxDC& dc);
+    // During a paint event of a view that clips to it: the window area being
+    // painted; empty otherwise (the whole window).
+    const wxRegion& getPaintClip() const { return m_paintClip; }
+    // True while a paint event paints the window (not a bitmap).
+    bool isPaintingWindow() const { return m_paintingWindow; }
 
     // The topmost element or control under the window point whose flags meet
     // the mask; null when none.
@@ -332,6 +338,9 @@ public:
                                                        std::uint32_t mask);
 
 protected:
+    // True: a paint event paints only its update region (what lies outside
+    // stays on the window as the last paint left it).
+    virtual bool clipsPaintToUpdate() const { return false; }
     // Painting steps, in the order paint calls them.
     virtual void paintBackground(graphics::CPaintContext& context, int width, int height);
     // The layers, or the transition's picture while one runs.
@@ -446,6 +455,8 @@ private:
     std::unique_ptr<wxBitmap> m_statusLineBitmap;
     std::unique_ptr<wxBitmap> m_checkerboard;
     std::unique_ptr<wxBitmap> m_paintBuffer;
+    wxRegion m_paintClip;
+    bool m_paintingWindow = false;
     wxString m_statusText;
     graphics::CDoublePoint m_scrollOrigin;
     graphics::CDoubleRect m_fixedViewArea;

@@ -428,6 +428,8 @@ protected:
     void paintUpperLayers(graphics::CPaintContext& context) override;
     void paintRulers(graphics::CPaintContext& context) override;
     void paintDecorations(graphics::CPaintContext& context) override;
+    // During a drag over the snapshot each step repaints only what changed.
+    bool clipsPaintToUpdate() const override;
     virtual void paintScrollHints(graphics::CPaintContext& context);
     virtual void paintControlLabels(graphics::CPaintContext& context);
     virtual void paintGuideLines(graphics::CPaintContext& context);
@@ -482,6 +484,11 @@ private:
     void showAllLayersAfterDrag();
     void takeDragSnapshot(graphics::CPaintContext& context);
     void paintDragFrame(graphics::CPaintContext& context);
+    // A drag step's repaint: the moving parts of the last frame and of this
+    // one; the whole window until it shows a frame over the snapshot.
+    void refreshDragFrame();
+    // The window pixels the dragged elements and the handles cover now.
+    wxRegion dragPartsRegion() const;
     void updateToolTip(const wxString& text);
     graphics::CDoubleRect getInsertBox() const;
     void placeInsert(graphics::CGraphicElement* element, double x, double y) const;
@@ -527,6 +534,10 @@ private:
     std::unique_ptr<wxBitmap> m_dragGhost;
     std::unique_ptr<wxTimer> m_dragTimer;
     bool m_dragBackgroundValid = false;
+    // What the last drag frame drew over the snapshot (window pixels), and
+    // whether the window shows a frame over the current snapshot throughout.
+    wxRegion m_dragPainted;
+    bool m_dragWindowSynced = false;
     orvo::P<graphics::CGraphicDocument> m_draggedElements;
     graphics::CDoubleRect m_cropRect;
     bool m_hasCropRect = false;
