@@ -9,12 +9,21 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/evtloop.h>
 #include <wx/log.h>
 #include <wx/module.h>
 #include <wx/richtext/richtextbuffer.h>
 
 #include <atomic>
 #include <memory>
+
+#ifdef __WXGTK__
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+#endif
 
 namespace graphics {
 
@@ -75,12 +84,153 @@ private:
 
 wxIMPLEMENT_DYNAMIC_CLASS(CClipboardDataModule, wxModule);
 
-bool isSupported(const wxDataFormat& format)
+#ifdef __WXGTK__
+// The formats the clipboard's owner offers, asked once and kept. GDK's
+// filter sees each XFixes notice of a new owner as it takes it from Xlib
+// and drops them; before the kept formats are used, one round trip brings
+// every notice the server has sent so far into Xlib's queue, where they are
+// looked for without taking them out. So a change made a moment ago, by
+// this process or another, is never missed.
+struct COfferCache {
+    bool watchTried = false;
+    Display* display = nullptr; // null: nothing is kept
+    int fixesEventBase = 0;
+    Atom clipboardAtom = 0;
+    unsigned generation = 0; // counts the notices seen
+    bool known = false;
+    unsigned formats = 0;
+};
+
+COfferCache& offerCache()
 {
-    wxLogNull quiet;
-    COpenClipboard open;
-    return open && wxTheClipboard->IsSupported(format);
+    static COfferCache cache;
+    return cache;
 }
+
+bool isOwnerNotice(const XEvent& event)
+{
+    const COfferCache& cache = offerCache();
+    return event.type == cache.fixesEventBase + XFixesSelectionNotify &&
+           reinterpret_cast<const XFixesSelectionNotifyEvent&>(event).selection == cache.clipboardAtom;
+}
+
+void forgetOffer()
+{
+    COfferCache& cache = offerCache();
+    ++cache.generation;
+    cache.known = false;
+}
+
+GdkFilterReturn watchOwner(GdkXEvent* event, GdkEvent*, gpointer)
+{
+    if (isOwnerNotice(*static_cast<XEvent*>(event))) {
+        forgetOffer();
+    }
+    return GDK_FILTER_CONTINUE;
+}
+
+int findOwnerNotice(Display*, XEvent* event, XPointer found)
+{
+    if (isOwnerNotice(*event)) {
+        *reinterpret_cast<bool*>(found) = true;
+    }
+    return False; // leaves every event where it is
+}
+
+void startWatching(COfferCache& cache)
+{
+    cache.watchTried = true;
+    GdkDisplay* display = gdk_display_get_default();
+    int opcode = 0;
+    int errorBase = 0;
+    if (!display || !GDK_IS_X11_DISPLAY(display) ||
+        !XQueryExtension(GDK_DISPLAY_XDISPLAY(display), "XFIXES", &opcode, &cache.fixesEventBase,
+                         &errorBase)) {
+        return;
+    }
+    // GTK asks the server for the owner notices when it makes its clipboard.
+    gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    cache.clipboardAtom = gdk_x11_get_xatom_by_name_for_display(display, "CLIPBOARD");
+    gdk_window_add_filter(nullptr, watchOwner, nullptr);
+    cache.display = GDK_DISPLAY_XDISPLAY(display);
+}
+
+bool keptOfferHolds()
+{
+    COfferCache& cache = offerCache();
+    if (!cache.watchTried) {
+        startWatching(cache);
+    }
+    if (!cache.display || !cache.known) {
+        return false;
+    }
+    XSync(cache.display, False);
+    bool found = false;
+    XEvent event;
+    XCheckIfEvent(cache.display, &event, findOwnerNotice, reinterpret_cast<XPointer>(&found));
+    if (found) {
+        forgetOffer();
+    }
+    return cache.known;
+}
+
+struct CTargetsAnswer {
+    bool done = false;
+    unsigned formats = 0;
+};
+
+void onTargets(GtkClipboard*, GtkSelectionData* data, gpointer answerData)
+{
+    auto* answer = static_cast<CTargetsAnswer*>(answerData);
+    answer->done = true;
+    GdkAtom* targets = nullptr;
+    gint count = 0;
+    if (!data || !gtk_selection_data_get_targets(data, &targets, &count)) {
+        return;
+    }
+    // As wx's text object reads them: UTF-8 first, else Latin-1.
+    const GdkAtom document = wxDataFormat(CDataObjectGraphicDocument::kFormatId).GetFormatId();
+    const GdkAtom bitmap = wxDataFormat(wxDF_BITMAP).GetFormatId();
+    const GdkAtom text = wxDataFormat(wxDF_UNICODETEXT).GetFormatId();
+    const GdkAtom latinText = gdk_atom_intern_static_string("STRING");
+    for (gint i = 0; i < count; ++i) {
+        if (targets[i] == document) {
+            answer->formats |= CClipboard::kFormatDocument;
+        } else if (targets[i] == bitmap) {
+            answer->formats |= CClipboard::kFormatBitmap;
+        } else if (targets[i] == text || targets[i] == latinText) {
+            answer->formats |= CClipboard::kFormatText;
+        }
+    }
+    g_free(targets);
+}
+
+// One TARGETS request, past GTK's own cache (it learns of changes made
+// through wx only later); waits as wx's queries do, for clipboard events.
+unsigned askOwner()
+{
+    COfferCache& cache = offerCache();
+    const unsigned generation = cache.generation;
+    CTargetsAnswer answer;
+    gtk_clipboard_request_contents(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
+                                   gdk_atom_intern_static_string("TARGETS"), onTargets, &answer);
+    std::unique_ptr<wxEventLoopBase> ownLoop;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (!loop) {
+        ownLoop = std::make_unique<wxGUIEventLoop>();
+        loop = ownLoop.get();
+    }
+    while (!answer.done) {
+        loop->YieldFor(wxEVT_CATEGORY_CLIPBOARD);
+    }
+    // Kept unless a new owner came while waiting.
+    if (cache.display && generation == cache.generation) {
+        cache.known = true;
+        cache.formats = answer.formats;
+    }
+    return answer.formats;
+}
+#endif
 
 } // namespace
 
@@ -120,6 +270,9 @@ void CClipboard::copy(CGraphicContainer& container)
     composite->Add(package.release());
     dataGiven = true;
     wxTheClipboard->SetData(composite.release());
+#ifdef __WXGTK__
+    forgetOffer();
+#endif
     wxTheClipboard->Flush();
 }
 
@@ -167,19 +320,28 @@ wxBitmap CClipboard::getBitmap()
     return bitmap.GetBitmap();
 }
 
-bool CClipboard::hasGraphicDocument()
+unsigned CClipboard::getOfferedFormats()
 {
-    return isSupported(wxDataFormat(CDataObjectGraphicDocument::kFormatId));
-}
-
-bool CClipboard::hasText()
-{
-    return isSupported(wxDF_UNICODETEXT);
-}
-
-bool CClipboard::hasBitmap()
-{
-    return isSupported(wxDF_BITMAP);
+    wxLogNull quiet;
+    COpenClipboard open;
+    if (!open) {
+        return 0;
+    }
+#ifdef __WXGTK__
+    return keptOfferHolds() ? offerCache().formats : askOwner();
+#else
+    unsigned formats = 0;
+    if (wxTheClipboard->IsSupported(wxDataFormat(CDataObjectGraphicDocument::kFormatId))) {
+        formats |= kFormatDocument;
+    }
+    if (wxTheClipboard->IsSupported(wxDF_BITMAP)) {
+        formats |= kFormatBitmap;
+    }
+    if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) {
+        formats |= kFormatText;
+    }
+    return formats;
+#endif
 }
 
 } // namespace graphics

@@ -34,9 +34,14 @@ public:
     wxString getText();
     // The null bitmap without one.
     wxBitmap getBitmap();
-    bool hasGraphicDocument();
-    bool hasText();
-    bool hasBitmap();
+    // What the clipboard offers, as EFormat bits. One query answers all
+    // three; on X11 the answer is kept until the selection's owner changes
+    // (checked with one round trip, without dispatching events).
+    enum EFormat : unsigned { kFormatDocument = 1, kFormatBitmap = 2, kFormatText = 4 };
+    unsigned getOfferedFormats();
+    bool hasGraphicDocument() { return getOfferedFormats() & kFormatDocument; }
+    bool hasText() { return getOfferedFormats() & kFormatText; }
+    bool hasBitmap() { return getOfferedFormats() & kFormatBitmap; }
 };
 
 } // namespace graphics

@@ -197,6 +197,34 @@ TEST(Clipboard, CopyAndPasteWithinTheProcess)
     EXPECT_NE(pasted->getElement(0).get(), document->getElement(0).get());
 }
 
+// The offered formats are kept between questions, yet every change shows at
+// once, with no event handled in between: through wx, through copy, and
+// the clipboard emptied.
+TEST(Clipboard, OfferedFormatsFollowEachChangeAtOnce)
+{
+    const orvo::P<CClipboard>& clipboard = CClipboard::getInstance();
+    const auto put = [](wxDataObject* data) {
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxTheClipboard->SetData(data);
+        wxTheClipboard->Close();
+    };
+    put(new wxTextDataObject("words"));
+    EXPECT_EQ(clipboard->getOfferedFormats(), unsigned(CClipboard::kFormatText));
+    EXPECT_EQ(clipboard->getOfferedFormats(), unsigned(CClipboard::kFormatText));
+    put(new wxBitmapDataObject(wxBitmap(8, 8)));
+    EXPECT_EQ(clipboard->getOfferedFormats(), unsigned(CClipboard::kFormatBitmap));
+    clipboard->copy(*oneText());
+    EXPECT_EQ(clipboard->getOfferedFormats(),
+              unsigned(CClipboard::kFormatDocument | CClipboard::kFormatText));
+    clipboard->copy(*twoFigures());
+    EXPECT_EQ(clipboard->getOfferedFormats(), unsigned(CClipboard::kFormatDocument));
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->Clear();
+    wxTheClipboard->Close();
+    EXPECT_EQ(clipboard->getOfferedFormats(), 0u);
+    EXPECT_FALSE(clipboard->hasText());
+}
+
 TEST(Clipboard, AUseWhileItIsOpenGetsNothing)
 {
     const orvo::P<CClipboard>& clipboard = CClipboard::getInstance();

@@ -113,9 +113,10 @@ void CEditor::paste()
     if (!document) {
         return;
     }
-    const bool hasDocument = clipboard()->hasGraphicDocument();
-    const bool hasBitmap = !hasDocument && clipboard()->hasBitmap();
-    const bool hasText = !hasDocument && clipboard()->hasText();
+    const unsigned offered = clipboard()->getOfferedFormats();
+    const bool hasDocument = offered & graphics::CClipboard::kFormatDocument;
+    const bool hasBitmap = !hasDocument && (offered & graphics::CClipboard::kFormatBitmap);
+    const bool hasText = !hasDocument && (offered & graphics::CClipboard::kFormatText);
     if (!hasDocument && !hasBitmap && !hasText) {
         return;
     }

@@ -209,7 +209,6 @@ orvo::P<graphics::CGraphicElement> CEditor::showContextMenu(wxMenu* menu, int x,
             }
         }
     }
-    const orvo::P<graphics::CClipboard>& clipboard = graphics::CClipboard::getInstance();
     if (hasViewFlag(kOptionCut)) {
         appendEntry(menu, kIdCut, localized("graphics.CEditor.CutMenu", "Cut"), artBitmap("16x16_Cut.png"),
                     "Ctrl+X")
@@ -220,11 +219,13 @@ orvo::P<graphics::CGraphicElement> CEditor::showContextMenu(wxMenu* menu, int x,
                     artBitmap("16x16_Copy.png"), "Ctrl+C")
             ->Enable(bool(first));
     }
-    const bool hasDocument = clipboard->hasGraphicDocument();
     if (hasViewFlag(kOptionPaste)) {
+        // One question answers the three formats.
+        const unsigned offered = graphics::CClipboard::getInstance()->getOfferedFormats();
+        const bool hasDocument = offered & graphics::CClipboard::kFormatDocument;
         appendEntry(menu, kIdPaste, localized("graphics.CEditor.PasteMenu", "Paste"),
                     artBitmap("16x16_Paste from Clipboard.png"), "Ctrl+V")
-            ->Enable(hasDocument || clipboard->hasBitmap() || clipboard->hasText());
+            ->Enable(offered != 0);
         if (hasViewFlag(kOptionExtended) && hasDocument) {
             appendEntry(menu, kIdPasteAndResize,
                         localized("graphics.CEditor.PasteAndResizeMenu", "Paste and resize"), wxNullBitmap);

@@ -349,8 +349,7 @@ void CEditor::onUpdateCanPaste(wxUpdateUIEvent& event)
 {
     bool enabled = getDocument() && !m_locked;
     if (enabled) {
-        const orvo::P<graphics::CClipboard>& clipboard = graphics::CClipboard::getInstance();
-        enabled = clipboard->hasBitmap() || clipboard->hasText() || clipboard->hasGraphicDocument();
+        enabled = graphics::CClipboard::getInstance()->getOfferedFormats() != 0;
     }
     event.Enable(enabled);
 }
