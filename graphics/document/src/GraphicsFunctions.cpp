@@ -229,12 +229,8 @@ wxImage applyAlphaMask(wxImage image, const wxImage& mask, unsigned char maximum
     }
     const int w = image.GetWidth();
     const int h = image.GetHeight();
-    if (image.HasAlpha()) {
-        // A shared image gets its own data before its alpha is written.
-        if (w > 0 && h > 0) {
-            image.SetAlpha(0, 0, image.GetAlpha(0, 0));
-        }
-    } else {
+    image.UnShare(); // its alpha is written below
+    if (!image.HasAlpha()) {
         image.InitAlpha();
     }
     const int maskWidth = mask.IsOk() ? mask.GetWidth() : 0;

@@ -438,10 +438,21 @@ void resampleBaseline(const std::uint8_t* source, int sourceHeight, std::ptrdiff
         });
 }
 
+// Four output pixels of the vertical pass from their sums, as bytes.
+__attribute__((target("avx2"))) inline void storeFour(__m256i lo, __m256i hi, std::uint8_t* out)
+{
+    const __m256i round20 = _mm256_set1_epi32(1 << 19);
+    lo = _mm256_srai_epi32(_mm256_add_epi32(lo, round20), 20);
+    hi = _mm256_srai_epi32(_mm256_add_epi32(hi, round20), 20);
+    // (x, x + 1 | x + 2, x + 3) in the low half of each lane.
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(lo, hi), _mm256_setzero_si256());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08)));
+}
+
 // An output row of the vertical pass on AVX2, four pixels at a time.
 __attribute__((target("avx2"))) void verticalRowAvx2(const VerticalRow& taps, int width, std::uint8_t* out)
 {
-    const __m256i round20 = _mm256_set1_epi32(1 << 19);
     const __m256i zero = _mm256_setzero_si256();
     int x = 0;
     for (; x + 3 < width; x += 4) {
@@ -456,12 +467,7 @@ __attribute__((target("avx2"))) void verticalRowAvx2(const VerticalRow& taps, in
             lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w));
             hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w));
         }
-        lo = _mm256_srai_epi32(_mm256_add_epi32(lo, round20), 20);
-        hi = _mm256_srai_epi32(_mm256_add_epi32(hi, round20), 20);
-        // (x, x + 1 | x + 2, x + 3) in the low half of each lane.
-        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(lo, hi), zero);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + std::size_t(x) * 4),
-                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08)));
+        storeFour(lo, hi, out + std::size_t(x) * 4);
     }
     for (; x < width; x += 2)
         verticalPair(taps.r0.data(), taps.r1.data(), taps.w.data(), taps.pairs, x, width, out);
@@ -484,10 +490,7 @@ __attribute__((target("avx2"))) void interleavePairs(const std::uint8_t* row, in
                             _mm256_cvtepu8_epi16(_mm_unpackhi_epi8(a, b)));
     }
     for (; e <= last; ++e)
-        for (int c = 0; c < 4; ++c) {
-            pairs[std::size_t(e) * 8 + 2 * c] = row[std::size_t(e) * 4 + c];
-            pairs[std::size_t(e) * 8 + 2 * c + 1] = row[std::size_t(e) * 4 + 4 + c];
-        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + std::size_t(e) * 8), pixelPair(row, e, e + 1));
 }
 
 // Pixels i and i + 1 of the horizontal pass (both of them runs) from the
@@ -602,18 +605,6 @@ PairsRows pairsRowsFor(int pairs)
     static constexpr PairsRows kUnrolled[] = {horizontalRowsFromPairs<1>, horizontalRowsFromPairs<2>,
                                               horizontalRowsFromPairs<3>, horizontalRowsFromPairs<4>};
     return pairs >= 1 && pairs <= 4 ? kUnrolled[pairs - 1] : nullptr;
-}
-
-// Four output pixels of the vertical pass from their sums, as bytes.
-__attribute__((target("avx2"))) inline void storeFour(__m256i lo, __m256i hi, std::uint8_t* out)
-{
-    const __m256i round20 = _mm256_set1_epi32(1 << 19);
-    lo = _mm256_srai_epi32(_mm256_add_epi32(lo, round20), 20);
-    hi = _mm256_srai_epi32(_mm256_add_epi32(hi, round20), 20);
-    // (x, x + 1 | x + 2, x + 3) in the low half of each lane.
-    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(lo, hi), _mm256_setzero_si256());
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08)));
 }
 
 // An output row of the vertical pass on AVX2 with P pairs of taps fixed at

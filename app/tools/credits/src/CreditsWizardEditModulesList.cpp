@@ -12,7 +12,6 @@
 #include <wx/imaglist.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace halv {
 

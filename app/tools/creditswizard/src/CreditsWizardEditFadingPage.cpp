@@ -29,7 +29,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/wizard.h>
 
 #include <algorithm>
 #include <cmath>
@@ -90,17 +89,6 @@ void bindNewElementCommands(wxWindow* page, graphics::components::CEditor* edito
     page->Bind(
         wxEVT_BUTTON, [editor](wxCommandEvent&) { editor->addShape(-1, -1, true, 0, nullptr); },
         kNewShapeCommand);
-}
-
-void bindPreviewsOnShow(wxWindow* page, CCreditsWizardEditModulesList* modules)
-{
-    // The wizard sends the change to the page just before it shows it.
-    page->Bind(wxEVT_WIZARD_PAGE_CHANGED, [page, modules](wxWizardEvent& event) {
-        if (event.GetPage() == page) {
-            modules->drawPreviews();
-        }
-        event.Skip();
-    });
 }
 
 const wxBitmap& CKeptBitmap::get(const wxSize& size, const wxColour& colour,
@@ -195,7 +183,6 @@ CEditFadingPage::CEditFadingPage(common::dialog::wx::CWizard* wizard,
         wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { showSelectedPage(); },
         CCreditsWizardEditPagesList::kId);
     Bind(wxEVT_TIMER, &CEditFadingPage::onThumbnailTimer, this, kTimerId);
-    bindPreviewsOnShow(this, m_modulesList);
     bindNewElementCommands(this, m_editor);
     m_refreshTimer.Start(1000);
 }
@@ -203,6 +190,11 @@ CEditFadingPage::CEditFadingPage(common::dialog::wx::CWizard* wizard,
 CEditFadingPage::~CEditFadingPage()
 {
     m_refreshTimer.Stop();
+}
+
+void CEditFadingPage::onEntered(bool)
+{
+    m_modulesList->drawPreviews();
 }
 
 graphics::CDoubleRect CEditFadingPage::pageRect() const

@@ -131,13 +131,17 @@ CEditScrollingPage::CEditScrollingPage(common::dialog::wx::CWizard* wizard,
     Bind(wxEVT_MENU, &CEditScrollingPage::onTemplateMenu, this, getMenuBase(true),
          getMenuBase(false) + std::max(101, m_modulesList->getModuleCount()) - 1);
     Bind(wxEVT_TIMER, &CEditScrollingPage::onPreviewTimer, this, kPreviewTimerId);
-    bindPreviewsOnShow(this, m_modulesList);
     bindNewElementCommands(this, m_editor);
 }
 
 CEditScrollingPage::~CEditScrollingPage()
 {
     m_previewTimer.Stop();
+}
+
+void CEditScrollingPage::onEntered(bool)
+{
+    m_modulesList->drawPreviews();
 }
 
 int CEditScrollingPage::getMenuBase(bool top) const

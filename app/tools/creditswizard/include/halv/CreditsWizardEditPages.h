@@ -50,10 +50,6 @@ graphics::components::CEditor* createPageEditor(wxWindow* panel);
 // adds the element at its default place and selects it.
 void bindNewElementCommands(wxWindow* page, graphics::components::CEditor* editor);
 
-// The modules' previews drawn when the wizard first turns to the page,
-// before it paints.
-void bindPreviewsOnShow(wxWindow* page, CCreditsWizardEditModulesList* modules);
-
 // A bitmap made once and kept while the size and colour it was made for
 // stay the same: repaints while scrolling only draw it.
 class CKeptBitmap {
@@ -78,6 +74,9 @@ public:
     ~CEditFadingPage() override;
 
     bool validate() override { return true; }
+    // The modules' previews are drawn when the wizard first turns here,
+    // before the page shows.
+    void onEntered(bool forward) override;
     // Type 1 only: the listed pages themselves and the duration.
     void storeToResult(CCreditsWizardResult* result) override;
     // Keeps a copy; type 1 fills the list (one empty page when none).
@@ -138,6 +137,8 @@ public:
     ~CEditScrollingPage() override;
 
     bool validate() override { return true; }
+    // As the fading page's.
+    void onEntered(bool forward) override;
     // Type 0 only: a copy of the document without the spacer, the duration.
     void storeToResult(CCreditsWizardResult* result) override;
     // Type 0 only: a copy of the first page in the editor.
