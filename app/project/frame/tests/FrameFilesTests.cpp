@@ -289,6 +289,32 @@ TEST_F(FrameFiles, AClipIsReportedAndAPictureInCapitalsIsTaken)
     EXPECT_TRUE(m_frame->isModified());
 }
 
+namespace {
+
+// Cancel pressed as the search dialog opens, before its loop runs: the
+// search, which starts from that loop, finds it pressed however slow the
+// machine is (a small folder is searched before a later click lands).
+class CancelSearchOnOpen : public wxModalDialogHook {
+public:
+    CancelSearchOnOpen() { Register(); }
+    ~CancelSearchOnOpen() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* search = dynamic_cast<halv::CFileCollector::CFileCollectorDialog*>(dialog)) {
+            wxWindow* button = search->FindWindow("CancelButton");
+            wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+            click.SetEventObject(button);
+            button->GetEventHandler()->ProcessEvent(click);
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+} // namespace
+
 TEST_F(FrameFiles, AdditionsThatAddNothingLeaveTheProjectAsItWas)
 {
     FileDialogs dialogs;
@@ -314,14 +340,7 @@ TEST_F(FrameFiles, AdditionsThatAddNothingLeaveTheProjectAsItWas)
          }},
         {"collector search cancelled",
          [&] {
-             projecttest::DriveWhenModal<halv::CFileCollector::CFileCollectorDialog> cancel(
-                 [](halv::CFileCollector::CFileCollectorDialog* dialog) {
-                     wxWindow* button = dialog->FindWindow("CancelButton");
-                     wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-                     click.SetEventObject(button);
-                     button->GetEventHandler()->ProcessEvent(click);
-                 },
-                 wxID_ABORT);
+             CancelSearchOnOpen cancel;
              OrderDialogs order(true);
              dropElsewhere(wxArrayString(1, folder));
              EXPECT_EQ(order.shown, 0);
