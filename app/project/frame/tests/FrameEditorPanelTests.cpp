@@ -165,7 +165,9 @@ TEST_F(FrameEditorPanel, ProgressPicturesShowWhileSearchingAndEscapeReturnsToThe
         }
         return nullptr;
     };
-    const graphics::CGraphicContainer* before = pictureLayer();
+    // Held, so the next picture's document cannot be made at its address.
+    const orvo::P<graphics::CGraphicContainer> before(
+        const_cast<graphics::CGraphicContainer*>(pictureLayer()));
     ASSERT_TRUE(before);
 
     // The search waits after its first progress picture until Escape has
@@ -196,7 +198,7 @@ TEST_F(FrameEditorPanel, ProgressPicturesShowWhileSearchingAndEscapeReturnsToThe
     command(CBrindeckFrame::kNextCutId);
     ASSERT_TRUE(panel()->isSearching());
     // A timer tick takes a progress picture into the view.
-    EXPECT_TRUE(workUntil([&] { return pictureLayer() != before; }));
+    EXPECT_TRUE(workUntil([&] { return pictureLayer() != before.get(); }));
     EXPECT_TRUE(editor->getShowStatusLine());
     EXPECT_EQ(editor->getStatusText().utf8_string(), "img[KEY_ESC] to abort");
     testsupport::saveScreenshot(frame, testsupport::testOutputFolder(), "editor_panel_search.png");
