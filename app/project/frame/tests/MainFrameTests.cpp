@@ -230,7 +230,14 @@ TEST_F(MainFrameTest, ToolsThatDoNotFitStayReachableAt600Pixels)
         },
         &arrow);
     ASSERT_NE(arrow, nullptr);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return bool(gtk_widget_get_mapped(arrow)); }, 10000));
+    // Mapped is not yet placed: a loaded machine lays the bar out later
+    // (until then the arrow's box is 1 x 1 at -1, -1).
+    const auto placed = [&] {
+        GtkAllocation box;
+        gtk_widget_get_allocation(arrow, &box);
+        return gtk_widget_get_mapped(arrow) && box.width > 1 && box.height > 1;
+    };
+    EXPECT_TRUE(testsupport::waitUntil(placed, 10000));
     frame->Raise();
     testsupport::letToolkitWork(5);
     // A loaded machine may map or move the frame after the first click was
