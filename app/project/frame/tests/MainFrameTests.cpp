@@ -235,7 +235,10 @@ TEST_F(MainFrameTest, ToolsThatDoNotFitStayReachableAt600Pixels)
     const auto placed = [&] {
         GtkAllocation box;
         gtk_widget_get_allocation(arrow, &box);
-        return gtk_widget_get_mapped(arrow) && box.width > 1 && box.height > 1;
+        if (gtk_widget_get_mapped(arrow) && box.width > 1 && box.height > 1)
+            return true;
+        gtk_widget_queue_resize(GTK_WIDGET(bar)); // the frame's new size may not have reached it
+        return false;
     };
     EXPECT_TRUE(testsupport::waitUntil(placed, 10000));
     frame->Raise();
