@@ -10,6 +10,11 @@
 #include <wx/rawbmp.h>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstdint>
 
 #include <cstring>
 #include <vector>
@@ -60,26 +65,24 @@ wxRect CRecentImagesManager::thumbnailRect(const wxSize& frame, const wxSize& pi
 
 namespace {
 
-// The columns nearest sampling takes from a row of `sourceWidth` pixels for
-// `width` samples, as byte offsets of `pixelSize`-byte pixels, the way
-// wxImage's normal-quality scale steps.
-std::vector<int> sampleColumns(int sourceWidth, int width, int pixelSize)
+// The columns nearest sampling takes from a row of `sourceWidth` RGB pixels
+// for `width` samples, as byte offsets, the way wxImage's normal-quality
+// scale steps.
+std::vector<int> sampleColumns(int sourceWidth, int width)
 {
     std::vector<int> columns(width);
     const long long stepX = (static_cast<long long>(sourceWidth) << 16) / width;
     long long sx = 0;
     for (int x = 0; x < width; ++x, sx += stepX) {
-        columns[x] = static_cast<int>(sx >> 16) * pixelSize;
+        columns[x] = static_cast<int>(sx >> 16) * 3;
     }
     return columns;
 }
 
-// A picture's pixels to sample: `rows` RGB(A) pixels of `pixelSize` bytes,
-// rows `stride` apart.
+// A picture's RGB pixels to sample, rows `stride` apart.
 struct SSource {
     const unsigned char* rows;
     long long stride;
-    int pixelSize;
     wxSize size;
 };
 
@@ -90,7 +93,14 @@ struct SSource {
 void sampleNearest(const SSource& source, unsigned char* out, long long outStride, int outStep, int width,
                    int height, const unsigned char* alpha = nullptr, long long alphaStride = 0)
 {
-    const std::vector<int> columns = sampleColumns(source.size.x, width, source.pixelSize);
+    const std::vector<int> columns = sampleColumns(source.size.x, width);
+    // Samples whose pixel has a byte after it in its row (columns only grow).
+    static_assert(std::endian::native == std::endian::little);
+    const int rowBytes = source.size.x * 3;
+    int wordColumns = 0;
+    while (wordColumns < width && columns[wordColumns] + 4 <= rowBytes) {
+        ++wordColumns;
+    }
     const long long stepY = (static_cast<long long>(source.size.y) << 16) / height;
     long long sy = 0;
     for (int y = 0; y < height; ++y, sy += stepY) {
@@ -98,7 +108,16 @@ void sampleNearest(const SSource& source, unsigned char* out, long long outStrid
         unsigned char* dst = out + y * outStride;
         if (alpha) {
             const unsigned char* alphaRow = alpha + y * alphaStride + 3;
-            for (int x = 0; x < width; ++x, dst += 4, alphaRow += 4) {
+            int x = 0;
+            // A pixel and the byte after it read as one word, and written as
+            // one with the alpha in place of that byte.
+            for (; x < wordColumns; ++x, dst += 4, alphaRow += 4) {
+                std::uint32_t value;
+                std::memcpy(&value, row + columns[x], 4);
+                value = (value & 0x00ffffffu) | std::uint32_t(*alphaRow) << 24;
+                std::memcpy(dst, &value, 4);
+            }
+            for (; x < width; ++x, dst += 4, alphaRow += 4) {
                 const unsigned char* pixel = row + columns[x];
                 dst[0] = pixel[0];
                 dst[1] = pixel[1];
@@ -131,7 +150,7 @@ bool directSource(const wxBitmap& bitmap, int width, int height, SSource& source
         gdk_pixbuf_get_height(pixbuf) != bitmap.GetHeight()) {
         return false;
     }
-    source = {gdk_pixbuf_read_pixels(pixbuf), gdk_pixbuf_get_rowstride(pixbuf), 3, bitmap.GetSize()};
+    source = {gdk_pixbuf_read_pixels(pixbuf), gdk_pixbuf_get_rowstride(pixbuf), bitmap.GetSize()};
     return true;
 }
 
@@ -146,7 +165,7 @@ void scaleInto(const wxBitmap& bitmap, unsigned char* out, long long outStride, 
     }
     wxImage image = bitmap.ConvertToImage();
     image.Rescale(width, height, wxIMAGE_QUALITY_NORMAL);
-    sampleNearest({image.GetData(), 3LL * width, 3, wxSize(width, height)}, out, outStride, outStep, width,
+    sampleNearest({image.GetData(), 3LL * width, wxSize(width, height)}, out, outStride, outStep, width,
                   height, alpha, alphaStride);
 }
 
@@ -238,9 +257,18 @@ wxBitmap CRecentImagesManager::makeThumbnail(const wxBitmap& bitmap)
         }
     }
     const int stride = 4 * m_frameArtSize.x;
-    auto* buffer = static_cast<guchar*>(g_try_malloc(std::size_t(stride) * m_frameArtSize.y));
+    const std::size_t size = std::size_t(stride) * m_frameArtSize.y;
+    auto* buffer = static_cast<guchar*>(g_try_malloc(size));
     if (!buffer) {
         return wxBitmap();
+    }
+    // Fresh pages are mapped in one call rather than faulted in one by one as
+    // the rows are written; pages already mapped are left alone.
+    const std::uintptr_t pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(buffer) + pageSize - 1) & ~(pageSize - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(buffer) + size) & ~(pageSize - 1);
+    if (end > first) {
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
     }
     composeThumbnail(bitmap, buffer, stride);
     GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(
