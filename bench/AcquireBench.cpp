@@ -1,8 +1,10 @@
-// Image acquisition, timed in the same run (best of five):
+// Image acquisition, timed in the same run; each line gives the best of the
+// runs and, after it, the median:
 //   a 24-bit 3000 x 2000 bottom-up DIB into a bitmap as a scan's transfer
 //   does it           vs a wxImage from the same bytes by plain row copies (aim <= 2.0)
 //   adding a 3000 x 2000 picture to the recent images (copy and framed
-//   thumbnail)        vs a plain wxImage::Scale to the thumbnail's size  (aim <= 1.3)
+//   thumbnail)        vs a plain wxImage::Scale to the thumbnail's size  (aim <= 1.3),
+//   then the same once the list is full (the oldest dropped)
 //   a 20 MiB download from a server thread on 127.0.0.1 through the HTTP
 //   stream and the download's copy into its memory block
 //                     vs a plain socket read of the same response        (aim <= 1.5)
@@ -13,7 +15,6 @@
 #include <unistd.h>
 
 #include "BenchToolkit.h"
-#include "BestOfFive.h"
 #include "graphics/SkinManager.h"
 #include "graphics/components/AcquireImageDialog.h"
 #include "graphics/components/RecentImagesManager.h"
@@ -29,11 +30,40 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace {
 
+// The best and the median time of `runs` calls of `f`.
+struct STimes {
+    double best, median;
+};
+
+template <class F> STimes timeRuns(int runs, F&& f)
+{
+    std::vector<double> seconds;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(seconds.begin(), seconds.end());
+    return {seconds.front(), seconds[seconds.size() / 2]};
+}
+
+void report(const char* name, STimes ours, STimes peer, double aim)
+{
+    std::printf("%-52s ours %8.3f ms  peer %8.3f ms  ratio %5.2f (aim <= %.1f)  median: ours %8.3f ms  peer "
+                "%8.3f ms  ratio %5.2f\n",
+                name, ours.best * 1e3, peer.best * 1e3, ours.best / peer.best, aim, ours.median * 1e3,
+                peer.median * 1e3, ours.median / peer.median);
+}
+
+constexpr int kRuns = 5;
 constexpr int kWidth = 3000, kHeight = 2000;
 constexpr std::size_t kDownloadBytes = 20u << 20;
 
@@ -93,13 +123,13 @@ int main(int, char** argv)
     wxInitAllImageHandlers();
     {
         const std::vector<unsigned char> dib = makeDib();
-        const double ours = bench::bestSeconds([&] {
+        const STimes ours = timeRuns(kRuns, [&] {
             wxBitmap bitmap;
             if (!graphics::components::dibToBitmap(dib.data(), dib.size(), bitmap)) {
                 std::abort();
             }
         });
-        const double peer = bench::bestSeconds([&] {
+        const STimes peer = timeRuns(kRuns, [&] {
             const std::size_t rowSize = (24 * kWidth + 31) / 32 * 4;
             wxImage image(kWidth, kHeight, false);
             unsigned char* out = image.GetData();
@@ -108,7 +138,7 @@ int main(int, char** argv)
                             std::size_t(kWidth) * 3);
             }
         });
-        bench::report("DIB 3000 x 2000 into a bitmap vs row copies", ours, peer, 2.0);
+        report("DIB 3000 x 2000 into a bitmap vs row copies", ours, peer, 2.0);
     }
     {
         graphics::CSkinManager::getInstance()->setArtFolder(
@@ -118,16 +148,25 @@ int main(int, char** argv)
         const wxBitmap bitmap(picture);
         // One manager, as the program has; five pictures stay below its bounds.
         auto manager = orvo::createObject<graphics::components::CRecentImagesManager>();
-        const double ours = bench::bestSeconds([&] { manager->addImage(bitmap); });
+        const STimes ours = timeRuns(kRuns, [&] { manager->addImage(bitmap); });
         const wxRect place = graphics::components::CRecentImagesManager::thumbnailRect(
             wxSize(128, 96), wxSize(kWidth, kHeight));
-        const double peer = bench::bestSeconds([&] {
+        const auto scale = [&] {
             const wxImage thumbnail = picture.Scale(place.width, place.height, wxIMAGE_QUALITY_NORMAL);
             if (!thumbnail.IsOk()) {
                 std::abort();
             }
-        });
-        bench::report("addImage 3000 x 2000 vs wxImage::Scale", ours, peer, 1.3);
+        };
+        const STimes peer = timeRuns(kRuns, scale);
+        report("addImage 3000 x 2000 vs wxImage::Scale", ours, peer, 1.3);
+        // For comparison, once the list is full: each add drops the oldest
+        // picture and draws on its thumbnail's pixels again.
+        for (int count = -1; count != manager->getCount();) {
+            count = manager->getCount();
+            manager->addImage(bitmap);
+        }
+        const STimes oursFull = timeRuns(kRuns, [&] { manager->addImage(bitmap); });
+        report("  the same with the list full", oursFull, timeRuns(kRuns, scale), 1.3);
     }
     {
         using graphics::components::CAcquireImageDialog;
@@ -135,7 +174,7 @@ int main(int, char** argv)
         const std::string url = server.url("/photo");
         const orvo::P<orvo::IURI> uri =
             orvo::createObject<orvo::CURI>(orvo::String::fromLatin1Text(url.c_str()));
-        const double ours = bench::bestSeconds([&] {
+        const STimes ours = timeRuns(kRuns, [&] {
             const orvo::P<orvo::IInStream> input = CAcquireImageDialog::openHttpStream(uri.get());
             const orvo::P<orvo::IMemoryBlock> output = orvo::createMemoryBlock();
             CAcquireImageDialog::SCopyProgress progress;
@@ -144,12 +183,12 @@ int main(int, char** argv)
                 std::abort();
             }
         });
-        const double peer = bench::bestSeconds([&] {
+        const STimes peer = timeRuns(kRuns, [&] {
             if (plainDownload(server.port()) < kDownloadBytes) {
                 std::abort();
             }
         });
-        bench::report("20 MiB download through the copy vs a plain socket read", ours, peer, 1.5);
+        report("20 MiB download through the copy vs a plain socket read", ours, peer, 1.5);
     }
     wxEntryCleanup();
     return 0;

@@ -94,31 +94,38 @@ TEST_F(RecentImages, ThumbnailScaleMatchesTheImageScale)
 }
 
 // Pixel for pixel: the frame art, the scaled picture inside the fitted
-// rectangle, the art's alpha everywhere.
+// rectangle, the art's alpha everywhere; for pictures shrunk, shrunk by whole
+// factors and enlarged (the last column sampled again and again).
 TEST_F(RecentImages, ThumbnailIsTheArtWithTheScaledPictureInside)
 {
     const wxBitmap* art =
         graphics::CSkinManager::getInstance()->getArtBitmap("template_background.png", false);
     ASSERT_TRUE(art && art->IsOk());
-    wxImage expected = art->ConvertToImage();
-    ASSERT_TRUE(expected.HasAlpha());
-    wxImage picture(300, 170, false);
-    for (int i = 0; i < 300 * 170 * 3; ++i) {
-        picture.GetData()[i] = static_cast<unsigned char>(i * 31 + i / 300);
-    }
-    const wxRect place = CRecentImagesManager::thumbnailRect(expected.GetSize(), picture.GetSize());
-    expected.Paste(picture.Scale(place.width, place.height, wxIMAGE_QUALITY_NORMAL), place.x, place.y);
-
+    const wxImage frame = art->ConvertToImage();
+    ASSERT_TRUE(frame.HasAlpha());
     auto manager = orvo::createObject<CRecentImagesManager>();
-    manager->addImage(wxBitmap(picture));
-    manager->addImage(wxBitmap(picture)); // the art converted once serves again
-    for (int index = 0; index < 2; ++index) {
-        const wxImage thumbnail = manager->getImageList()->GetBitmap(index).ConvertToImage();
-        ASSERT_EQ(thumbnail.GetSize(), expected.GetSize());
-        ASSERT_TRUE(thumbnail.HasAlpha());
-        const int pixels = expected.GetWidth() * expected.GetHeight();
-        EXPECT_EQ(std::memcmp(thumbnail.GetData(), expected.GetData(), 3u * pixels), 0);
-        EXPECT_EQ(std::memcmp(thumbnail.GetAlpha(), expected.GetAlpha(), pixels), 0);
+    int index = 0;
+    for (const wxSize size : {wxSize(300, 170), wxSize(248, 124), wxSize(7, 5), wxSize(1, 3)}) {
+        wxImage picture(size.x, size.y, false);
+        for (int i = 0; i < size.x * size.y * 3; ++i) {
+            picture.GetData()[i] = static_cast<unsigned char>(i * 31 + i / 300);
+        }
+        wxImage expected = frame.Copy();
+        const wxRect place = CRecentImagesManager::thumbnailRect(expected.GetSize(), picture.GetSize());
+        expected.Paste(picture.Scale(place.width, place.height, wxIMAGE_QUALITY_NORMAL), place.x, place.y);
+        manager->addImage(wxBitmap(picture));
+        manager->addImage(wxBitmap(picture)); // the art converted once serves again
+        for (const int added : {index, index + 1}) {
+            const wxImage thumbnail = manager->getImageList()->GetBitmap(added).ConvertToImage();
+            ASSERT_EQ(thumbnail.GetSize(), expected.GetSize());
+            ASSERT_TRUE(thumbnail.HasAlpha());
+            const int pixels = expected.GetWidth() * expected.GetHeight();
+            EXPECT_EQ(std::memcmp(thumbnail.GetData(), expected.GetData(), 3u * pixels), 0)
+                << size.x << " x " << size.y;
+            EXPECT_EQ(std::memcmp(thumbnail.GetAlpha(), expected.GetAlpha(), pixels), 0)
+                << size.x << " x " << size.y;
+        }
+        index += 2;
     }
 }
 

@@ -49,14 +49,18 @@ public:
 
 private:
     wxBitmap makeThumbnail(const wxBitmap& bitmap);
+    // The skin's frame art as RGBA rows, kept for every thumbnail.
+    void takeFrameArt(const wxBitmap& art);
+    // The frame art with `bitmap` scaled inside into RGBA rows `stride` apart.
+    void composeThumbnail(const wxBitmap& bitmap, unsigned char* out, long long stride) const;
     // `thumbnail` as a spare when nothing else holds it.
     void keepSpareThumbnail(const wxBitmap& thumbnail);
 
     long long m_maxPixelBytes;
     std::vector<wxBitmap> m_images;
     std::unique_ptr<wxImageList> m_imageList;
-    // The frame art in the thumbnails' pixel layout, converted once from the
-    // skin's bitmap with this data.
+    // The frame art as RGBA rows, converted once from the skin's bitmap with
+    // this data.
     const wxObjectRefData* m_frameArtSource = nullptr;
     wxSize m_frameArtSize;
     std::vector<unsigned char> m_frameArtPixels;
