@@ -8,8 +8,9 @@
 // feedDrag, the step ending when Update() has painted. The peer is the same
 // document repainted whole (Refresh(); Update();) as often, also with the
 // rulers painted afresh each time instead of kept. Then the
-// context menu built for the same selection with 20 screen controls, against
-// one plain repaint; again with Shift held (the Arrange submenu included).
+// context menu built for the same selection with 20 screen controls, with the
+// installed skin's icons as the program shows them, against one plain
+// repaint; again with Shift held (the Arrange submenu included).
 // Needs a display.
 //
 //   editor_drag_bench [--quick]   (300 steps each; --quick 60)
@@ -21,10 +22,12 @@
 #include "graphics/GraphicTable.h"
 #include "graphics/GraphicText.h"
 #include "graphics/GraphicsFunctions.h"
+#include "graphics/SkinManager.h"
 #include "graphics/components/Editor.h"
 #include "graphics/components/GraphicControl.h"
 #include "graphics/components/GraphicHandles.h"
 
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -240,6 +243,8 @@ int main(int argc, char** argv)
         controls->addControl(spot.get());
     }
     editor->setControls(controls.get());
+    // The program's menus show the skin's icons.
+    CSkinManager::getInstance()->setArtFolder(wxFileName::DirName(VELMORA_DATA_DIR "/skins/graphics"));
     // The build alone: the menus are made before and destroyed after the
     // timed calls (destroying belongs to the right-click handler).
     const int menus = quick ? 50 : 200;
