@@ -8,8 +8,10 @@
 // feedDrag, the step ending when Update() has painted. The peer is the same
 // document repainted whole (Refresh(); Update();) as often, also with the
 // rulers painted afresh each time instead of kept. Then the
-// context menu built for the same selection with 20 screen controls, against
-// one plain repaint; again with Shift held (the Arrange submenu included).
+// context menu built for the same selection with 20 screen controls, with the
+// installed skin's icons as the program shows them, against one plain
+// repaint timed in rounds beside it; again with Shift held (the Arrange
+// submenu included).
 // Needs a display.
 //
 //   editor_drag_bench [--quick]   (300 steps each; --quick 60)
@@ -21,15 +23,18 @@
 #include "graphics/GraphicTable.h"
 #include "graphics/GraphicText.h"
 #include "graphics/GraphicsFunctions.h"
+#include "graphics/SkinManager.h"
 #include "graphics/components/Editor.h"
 #include "graphics/components/GraphicControl.h"
 #include "graphics/components/GraphicHandles.h"
 
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 
+#include <gdk/gdk.h>
 #include <sched.h>
 
 #include <chrono>
@@ -239,34 +244,62 @@ int main(int argc, char** argv)
         spot->addTag(wxString::Format("control-%d", i + 1));
         controls->addControl(spot.get());
     }
-    editor->setControls(controls.get());
-    // The build alone: the menus are made before and destroyed after the
-    // timed calls (destroying belongs to the right-click handler).
-    const int menus = quick ? 50 : 200;
+    // The program's menus show the skin's icons.
+    CSkinManager::getInstance()->setArtFolder(wxFileName::DirName(VELMORA_DATA_DIR "/skins/graphics"));
+    // The build alone, in rounds beside the peer: each round repaints the page
+    // as the peer did (without the screen controls, which the editor draws)
+    // and then builds menus that were made before and are destroyed after the
+    // timed calls (destroying belongs to the right-click handler). Summed
+    // over the rounds, a load that changes during the run weighs on both.
+    // Before each timed part the X server finishes what it was sent, as it
+    // has when a user right-clicks an idle editor: the build's one round trip
+    // would otherwise wait for the repaints drawn just before it.
+    const int rounds = 10;
+    const int menusPerRound = quick ? 5 : 20;
+    const int repaintsPerRound = steps / rounds;
+    struct Timing {
+        double build;
+        double redraw;
+    };
     const auto buildMenus = [&](int key, std::size_t& items) {
-        g_heldKey = key;
-        std::vector<std::unique_ptr<wxMenu>> built(menus);
-        for (auto& menu : built) {
-            menu = std::make_unique<wxMenu>();
+        double buildMs = 0;
+        double redrawMs = 0;
+        for (int round = 0; round < rounds; ++round) {
+            editor->setControls(nullptr);
+            gdk_display_sync(gdk_display_get_default());
+            const auto painting = Clock::now();
+            for (int i = 0; i < repaintsPerRound; ++i) {
+                editor->Refresh();
+                editor->Update();
+            }
+            redrawMs += std::chrono::duration<double, std::milli>(Clock::now() - painting).count();
+            editor->setControls(controls.get());
+            g_heldKey = key;
+            std::vector<std::unique_ptr<wxMenu>> built(menusPerRound);
+            for (auto& menu : built) {
+                menu = std::make_unique<wxMenu>();
+            }
+            wxLogNull quiet;
+            gdk_display_sync(gdk_display_get_default());
+            const auto building = Clock::now();
+            for (auto& menu : built) {
+                editor->showContextMenu(menu.get(), 400, 300, true);
+            }
+            buildMs += std::chrono::duration<double, std::milli>(Clock::now() - building).count();
+            items = built.front()->GetMenuItemCount();
+            g_heldKey = 0;
         }
-        wxLogNull quiet;
-        const auto begin = Clock::now();
-        for (auto& menu : built) {
-            editor->showContextMenu(menu.get(), 400, 300, true);
-        }
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count() / menus;
-        items = built.front()->GetMenuItemCount();
-        g_heldKey = 0;
-        return ms;
+        return Timing{buildMs / (rounds * menusPerRound), redrawMs / (rounds * repaintsPerRound)};
     };
     std::size_t items = 0;
-    const double build = buildMenus(0, items);
-    std::printf("menu build_ms %.3f redraw_ms %.3f ratio %.3f (aim 0.05; %zu items)\n", build, redraw,
-                build / redraw, items);
+    const Timing menu = buildMenus(0, items);
+    std::printf("menu build_ms %.3f redraw_ms %.3f ratio %.3f (aim 0.05; %zu items)\n", menu.build,
+                menu.redraw, menu.build / menu.redraw, items);
     // With Shift held the Arrange submenu offers every control six times.
-    const double arrange = buildMenus(WXK_SHIFT, items);
+    const Timing arrange = buildMenus(WXK_SHIFT, items);
     std::printf("menu_arrange build_ms %.3f redraw_ms %.3f ratio %.3f (%zu items, %zu arrange entries)\n",
-                arrange, redraw, arrange / redraw, items, editor->getArrangeEntries().size());
+                arrange.build, arrange.redraw, arrange.build / arrange.redraw, items,
+                editor->getArrangeEntries().size());
     std::printf("elements %d\n", page->getElementCount());
     setMousePositionSource(nullptr);
     setKeyStateSource(nullptr);

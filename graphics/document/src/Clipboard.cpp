@@ -14,8 +14,10 @@
 #include <wx/module.h>
 #include <wx/richtext/richtextbuffer.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #ifdef __WXGTK__
 #include <gdk/gdkx.h>
@@ -91,6 +93,18 @@ wxIMPLEMENT_DYNAMIC_CLASS(CClipboardDataModule, wxModule);
 // every notice the server has sent so far into Xlib's queue, where they are
 // looked for without taking them out. So a change made a moment ago, by
 // this process or another, is never missed.
+//
+// A notice the scan has counted is counted again neither by the next scan nor
+// by the filter when GDK takes it, so the answer asked for after it is kept.
+struct COwnerNotice {
+    Window owner = 0;
+    Time timestamp = 0;
+    Time selectionTimestamp = 0;
+    unsigned long serial = 0;
+    int subtype = 0;
+    bool operator==(const COwnerNotice&) const = default;
+};
+
 struct COfferCache {
     bool watchTried = false;
     Display* display = nullptr; // null: nothing is kept
@@ -99,6 +113,9 @@ struct COfferCache {
     unsigned generation = 0; // counts the notices seen
     bool known = false;
     unsigned formats = 0;
+    unsigned ownerQueries = 0;
+    // Counted by the scan, still in Xlib's queue when last looked; oldest first.
+    std::vector<COwnerNotice> counted;
 };
 
 COfferCache& offerCache()
@@ -121,18 +138,33 @@ void forgetOffer()
     cache.known = false;
 }
 
+COwnerNotice noticeOf(const XEvent& event)
+{
+    const auto& notice = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
+    return {notice.owner, notice.timestamp, notice.selection_timestamp, notice.serial, notice.subtype};
+}
+
 GdkFilterReturn watchOwner(GdkXEvent* event, GdkEvent*, gpointer)
 {
-    if (isOwnerNotice(*static_cast<XEvent*>(event))) {
+    const XEvent& xEvent = *static_cast<XEvent*>(event);
+    if (!isOwnerNotice(xEvent)) {
+        return GDK_FILTER_CONTINUE;
+    }
+    std::vector<COwnerNotice>& counted = offerCache().counted;
+    const auto it = std::find(counted.begin(), counted.end(), noticeOf(xEvent));
+    if (it == counted.end()) {
         forgetOffer();
+    } else {
+        // Those before it left the queue unseen.
+        counted.erase(counted.begin(), it + 1);
     }
     return GDK_FILTER_CONTINUE;
 }
 
-int findOwnerNotice(Display*, XEvent* event, XPointer found)
+int collectOwnerNotice(Display*, XEvent* event, XPointer queued)
 {
     if (isOwnerNotice(*event)) {
-        *reinterpret_cast<bool*>(found) = true;
+        reinterpret_cast<std::vector<COwnerNotice>*>(queued)->push_back(noticeOf(*event));
     }
     return False; // leaves every event where it is
 }
@@ -165,10 +197,14 @@ bool keptOfferHolds()
         return false;
     }
     XSync(cache.display, False);
-    bool found = false;
+    std::vector<COwnerNotice> queued;
     XEvent event;
-    XCheckIfEvent(cache.display, &event, findOwnerNotice, reinterpret_cast<XPointer>(&found));
-    if (found) {
+    XCheckIfEvent(cache.display, &event, collectOwnerNotice, reinterpret_cast<XPointer>(&queued));
+    const bool fresh = std::any_of(queued.begin(), queued.end(), [&](const COwnerNotice& notice) {
+        return std::find(cache.counted.begin(), cache.counted.end(), notice) == cache.counted.end();
+    });
+    cache.counted = std::move(queued);
+    if (fresh) {
         forgetOffer();
     }
     return cache.known;
@@ -211,6 +247,7 @@ unsigned askOwner()
 {
     COfferCache& cache = offerCache();
     const unsigned generation = cache.generation;
+    ++cache.ownerQueries;
     CTargetsAnswer answer;
     gtk_clipboard_request_contents(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
                                    gdk_atom_intern_static_string("TARGETS"), onTargets, &answer);
@@ -341,6 +378,15 @@ unsigned CClipboard::getOfferedFormats()
         formats |= kFormatText;
     }
     return formats;
+#endif
+}
+
+unsigned CClipboard::getOwnerQueryCount()
+{
+#ifdef __WXGTK__
+    return offerCache().ownerQueries;
+#else
+    return 0;
 #endif
 }
 

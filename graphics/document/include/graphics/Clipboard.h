@@ -42,6 +42,8 @@ public:
     bool hasGraphicDocument() { return getOfferedFormats() & kFormatDocument; }
     bool hasText() { return getOfferedFormats() & kFormatText; }
     bool hasBitmap() { return getOfferedFormats() & kFormatBitmap; }
+    // How often the owner was asked for its formats (0 where nothing is kept).
+    static unsigned getOwnerQueryCount();
 };
 
 } // namespace graphics

@@ -225,6 +225,25 @@ TEST(Clipboard, OfferedFormatsFollowEachChangeAtOnce)
     EXPECT_FALSE(clipboard->hasText());
 }
 
+// The owner is asked once after each change: the answer that follows a new
+// owner's notice is the one kept.
+TEST(Clipboard, TheFirstAnswerAfterAChangeIsKept)
+{
+    const orvo::P<CClipboard>& clipboard = CClipboard::getInstance();
+    for (int change = 0; change < 3; ++change) {
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxTheClipboard->SetData(new wxTextDataObject(wxString::Format("words %d", change)));
+        wxTheClipboard->Close();
+        const unsigned before = CClipboard::getOwnerQueryCount();
+        EXPECT_EQ(clipboard->getOfferedFormats(), unsigned(CClipboard::kFormatText));
+        EXPECT_EQ(CClipboard::getOwnerQueryCount(), before + 1);
+        EXPECT_EQ(clipboard->getOfferedFormats(), unsigned(CClipboard::kFormatText));
+        testsupport::letToolkitWork(1);
+        EXPECT_EQ(clipboard->getOfferedFormats(), unsigned(CClipboard::kFormatText));
+        EXPECT_EQ(CClipboard::getOwnerQueryCount(), before + 1) << "change " << change;
+    }
+}
+
 TEST(Clipboard, AUseWhileItIsOpenGetsNothing)
 {
     const orvo::P<CClipboard>& clipboard = CClipboard::getInstance();
