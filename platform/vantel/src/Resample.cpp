@@ -371,7 +371,7 @@ struct VerticalRow {
 };
 
 // Source rows the horizontal pass takes at once (their taps are the same).
-constexpr int kRowsAtOnce = 4;
+constexpr int kRowsAtOnce = 8;
 
 // The band loop of both instruction sets: `horizontal(row, stride, count,
 // out, outValues)` makes the 16-bit rows of up to kRowsAtOnce source rows a
