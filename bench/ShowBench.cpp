@@ -771,7 +771,8 @@ bool printScaling(const Setup& base, const std::string& dir)
                 "(%.2f-%.2f; pixels %.2f; decoding %.2f vs %.2f ms a frame)\n",
                 wider.width, wider.height, shortShow.width, shortShow.height, spreadOf(wideMs).median,
                 spreadOf(plainMs).median, spreadOf(wideRatio).median, spreadOf(wideRatio).min,
-                spreadOf(wideRatio).max, double(wider.width) * wider.height / (double(base.width) * base.height),
+                spreadOf(wideRatio).max,
+                double(wider.width) * wider.height / (double(base.width) * base.height),
                 spreadOf(wideDecode).median, spreadOf(plainDecode).median);
     std::fflush(stdout);
     for (const auto* list : {&files, &largeFiles})

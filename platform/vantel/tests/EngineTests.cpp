@@ -170,7 +170,8 @@ TEST_F(EngineTest, AReducedPictureKeepsItsProportions)
     for (const auto& [side, kept] : {std::pair{130, 100}, {110, 110}}) {
         const std::string name = "square" + std::to_string(side) + ".png";
         const auto square = parseShow(
-            InfileText().picture(-100000, 0, 1, picture(name.c_str(), side, side, solid(0, 0, 255)), "#00ff00")
+            InfileText()
+                .picture(-100000, 0, 1, picture(name.c_str(), side, side, solid(0, 0, 255)), "#00ff00")
                 .text(1),
             settings(100, 100));
         PictureCache cache(square);
