@@ -22,8 +22,9 @@
 // a frame, decoding included and printed apart), "scale pictures ..." and
 // "scale output ..." (a 4-picture show with pictures twice as large, and at
 // 1.5 times the output size each way: the render cost a frame without
-// decoding and its ratio), "time <codec> <program s> <encode-only s>
-// <ratio>" (medians), "repeat <codec> ..." (min, median, max),
+// decoding and its ratio; decoding, the prefilter included, printed apart),
+// "time <codec> <program s> <encode-only s> <ratio>" (medians),
+// "repeat <codec> ..." (min, median, max),
 // "rss_mb <codec> <MB>" (the program path's peak, in a fresh process),
 // "wait <codec> <s>" (how long the encoder waited for frames after the
 // first, in total), "start <codec> ..." (from the process's start to the
@@ -746,7 +747,7 @@ bool printScaling(const Setup& base, const std::string& dir)
     // Three rounds of the three, the ratios taken round by round, so that
     // the machine's load changes them less.
     const auto without = [](const StageCost& c) { return std::max(1e-6, c.renderMs - c.decodeMs); };
-    std::vector<double> plainMs, bigMs, wideMs, bigRatio, wideRatio, plainDecode, bigDecode;
+    std::vector<double> plainMs, bigMs, wideMs, bigRatio, wideRatio, plainDecode, bigDecode, wideDecode;
     for (int round = 0; round < 3; ++round) {
         const StageCost plain = renderStage(shortShow, makeShow(shortShow, files));
         const StageCost big = renderStage(larger, makeShow(larger, largeFiles));
@@ -758,6 +759,7 @@ bool printScaling(const Setup& base, const std::string& dir)
         wideRatio.push_back(without(wide) / without(plain));
         plainDecode.push_back(plain.decodeMs);
         bigDecode.push_back(big.decodeMs);
+        wideDecode.push_back(wide.decodeMs);
     }
     std::printf("scale pictures %dx%d vs %dx%d: %.2f vs %.2f ms a frame without decoding, ratio %.2f "
                 "(%.2f-%.2f; decoding %.2f vs %.2f ms a frame)\n",
@@ -766,11 +768,12 @@ bool printScaling(const Setup& base, const std::string& dir)
                 spreadOf(bigRatio).min, spreadOf(bigRatio).max, spreadOf(bigDecode).median,
                 spreadOf(plainDecode).median);
     std::printf("scale output %dx%d vs %dx%d: %.2f vs %.2f ms a frame without decoding, ratio %.2f "
-                "(%.2f-%.2f; pixels %.2f)\n",
+                "(%.2f-%.2f; pixels %.2f; decoding %.2f vs %.2f ms a frame)\n",
                 wider.width, wider.height, shortShow.width, shortShow.height, spreadOf(wideMs).median,
                 spreadOf(plainMs).median, spreadOf(wideRatio).median, spreadOf(wideRatio).min,
                 spreadOf(wideRatio).max,
-                double(wider.width) * wider.height / (double(base.width) * base.height));
+                double(wider.width) * wider.height / (double(base.width) * base.height),
+                spreadOf(wideDecode).median, spreadOf(plainDecode).median);
     std::fflush(stdout);
     for (const auto* list : {&files, &largeFiles})
         for (const std::string& file : *list)

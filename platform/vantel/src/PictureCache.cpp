@@ -19,6 +19,11 @@ namespace {
 
 constexpr std::uint64_t kMaxPicturePixels = 150'000'000;
 
+// A decoded picture longer than this many times its need is reduced to the
+// need: past it a frame's filter reading the larger copy costs more than the
+// one reduction.
+constexpr double kReduceAbove = 1.2;
+
 using Bitmap = std::unique_ptr<FIBITMAP, decltype(&FreeImage_Unload)>;
 
 // Whole quarter turns of a rotation, or -1 when it is none of them.
@@ -84,7 +89,7 @@ std::shared_ptr<const Layer> decode(const PictureSource& picture, const ShowSett
     const std::uint8_t* top = FreeImage_GetScanLine(bits.get(), height - 1);
     const double longSide = std::max(width, height);
     const double target = std::max(needed, 2.0);
-    if (longSide > 1.5 * target) {
+    if (longSide > kReduceAbove * target) {
         const double scale = target / longSide;
         layer->width = std::max(1, int(std::lround(width * scale)));
         layer->height = std::max(1, int(std::lround(height * scale)));

@@ -52,10 +52,11 @@ private:
     std::vector<double> m_values;
 };
 
-double kernel(double x, int lobes)
+// The table of 2, 3 or 5 lobes, else none.
+const KernelTable* kernelTable(int lobes)
 {
     static const KernelTable two(2), three(3), five(5);
-    return lobes == 2 ? two(x) : lobes == 3 ? three(x) : lobes == 5 ? five(x) : lanczos(x, lobes);
+    return lobes == 2 ? &two : lobes == 3 ? &three : lobes == 5 ? &five : nullptr;
 }
 
 } // namespace
@@ -71,13 +72,15 @@ AxisTaps makeAxisTaps(int outputCount, double scale, double offset, int sourceCo
     taps.weight.resize(taps.index.size());
     taps.lowest = sourceCount;
     taps.highest = -1;
+    const KernelTable* table = kernelTable(lobes);
     for (int i = 0; i < taps.count; ++i) {
         const double centre = offset + (i + 0.5) * scale;
         const int first = int(std::floor(centre - support));
         double sum = 0;
         for (int k = 0; k < taps.taps; ++k) {
             const int s = first + k;
-            const double w = kernel((s + 0.5 - centre) / stretch, lobes);
+            const double x = (s + 0.5 - centre) / stretch;
+            const double w = table ? (*table)(x) : lanczos(x, lobes);
             const int clamped = std::clamp(s, 0, std::max(0, sourceCount - 1));
             taps.index[std::size_t(i) * taps.taps + k] = clamped;
             taps.weight[std::size_t(i) * taps.taps + k] = float(w);
@@ -240,9 +243,10 @@ FixedTaps fixedTaps(const AxisTaps& t)
     f.spans.resize(spans.size());
     f.index.assign(std::size_t(t.count) * f.pairs * 2, 0);
     f.weight.assign(std::size_t(t.count) * f.pairs, {});
+    std::vector<int> w;
     for (int i = 0; i < t.count; ++i) {
         const Span s = spans[std::size_t(i)];
-        std::vector<int> w(std::size_t(s.count));
+        w.resize(std::size_t(s.count));
         int sum = 0, largest = 0;
         for (int k = 0; k < s.count; ++k) {
             w[std::size_t(k)] = int(std::lround(t.weight[std::size_t(i) * t.taps + s.first + k] * 16384.0f));
@@ -371,7 +375,7 @@ struct VerticalRow {
 };
 
 // Source rows the horizontal pass takes at once (their taps are the same).
-constexpr int kRowsAtOnce = 4;
+constexpr int kRowsAtOnce = 8;
 
 // The band loop of both instruction sets: `horizontal(row, stride, count,
 // out, outValues)` makes the 16-bit rows of up to kRowsAtOnce source rows a

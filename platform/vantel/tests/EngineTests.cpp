@@ -165,6 +165,18 @@ TEST_F(EngineTest, AReducedPictureKeepsItsProportions)
     expectNear(at(frame, 100, 50, 50), {0, 0, 255}, 0, "middle");
     expectNear(at(frame, 100, 0, 50), {0, 38, 217}, 2, "left edge column");
     expectNear(at(frame, 100, 99, 50), {0, 38, 217}, 2, "right edge column");
+    // A picture a third larger than the frame needs is reduced to the need;
+    // one only a tenth larger is kept as it is.
+    for (const auto& [side, kept] : {std::pair{130, 100}, {110, 110}}) {
+        const std::string name = "square" + std::to_string(side) + ".png";
+        const auto square = parseShow(
+            InfileText()
+                .picture(-100000, 0, 1, picture(name.c_str(), side, side, solid(0, 0, 255)), "#00ff00")
+                .text(1),
+            settings(100, 100));
+        PictureCache cache(square);
+        EXPECT_EQ(cache.get(0)->width, kept) << side;
+    }
 }
 
 TEST_F(EngineTest, PicturesTurnByTheirRotationAndCastAShadow)
