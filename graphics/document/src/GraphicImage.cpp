@@ -6,6 +6,7 @@
 #include "graphics/GraphicsFunctions.h"
 #include "graphics/ImagePainter.h"
 #include "graphics/SkinManager.h"
+#include "graphics/TurnedPicture.h"
 #include "graphics/XmlValues.h"
 #include "orvo/Localize.h"
 #include "wxutil/WxString.h"
@@ -33,6 +34,7 @@ CGraphicImage::~CGraphicImage()
 {
     m_bitmap.reset();
     m_renderCache.clear();
+    m_turnedPictures.clear();
 }
 
 orvo::P<CGraphicElement> CGraphicImage::create()
@@ -43,6 +45,7 @@ orvo::P<CGraphicElement> CGraphicImage::create()
 void CGraphicImage::dropRenderings()
 {
     m_renderCache.clear();
+    m_turnedPictures.clear();
     m_unturnedRenderings.clear();
     dropAlphaMask();
 }
@@ -88,6 +91,7 @@ void CGraphicImage::clearContent()
     m_bitmap.reset();
     m_source.clear();
     m_fileName.Clear();
+    m_turnedPictures.clear();
 }
 
 void CGraphicImage::copyFrom(const CGraphicElement* other)
@@ -198,7 +202,15 @@ void CGraphicImage::drawRotated(CPaintContext& context, const wxBitmap& bitmap, 
     matrix.Scale(getAttributeFlag(kSwitchMirrorY) ? -1 : 1, getAttributeFlag(kSwitchMirrorX) ? -1 : 1);
     matrix.Translate(-centre.x, -centre.y);
     native.SetTransform(matrix);
-    gc->DrawBitmap(bitmap, target.x, target.y, target.width, target.height);
+    if (gc->isMaskMode()) {
+        gc->DrawBitmap(bitmap, target.x, target.y, target.width, target.height);
+    } else {
+        std::unique_ptr<CTurnedPicture>& turned = m_turnedPictures.slot(context.container, context.quality);
+        if (!turned) {
+            turned = std::make_unique<CTurnedPicture>();
+        }
+        turned->draw(native, bitmap, target.x, target.y, target.width, target.height);
+    }
     gc->popState();
     native.Flush();
 }

@@ -7,6 +7,7 @@
 // draw. Painting needs the GUI thread.
 
 #include "graphics/GraphicElement.h"
+#include "graphics/TurnedPicture.h"
 
 #include <wx/bitmap.h>
 #include <wx/filename.h>
@@ -116,6 +117,9 @@ private:
     // The renderings a turn took out of the cache, taken back by the next
     // paint of their key (they do not depend on the rotation).
     TResourceBuffer<wxBitmap, bool> m_unturnedRenderings;
+    // The turned pixels of the last turned paint, by the same key; a turn
+    // keeps them (they know their transform).
+    TResourceBuffer<CTurnedPicture, bool> m_turnedPictures;
     wxFileName m_fileName;
     CScaleMargins m_scaleMargins;
     bool m_noScale = false;
