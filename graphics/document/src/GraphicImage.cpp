@@ -34,7 +34,7 @@ CGraphicImage::~CGraphicImage()
 {
     m_bitmap.reset();
     m_renderCache.clear();
-    m_turnedPictures.clear();
+    dropTurnedPictures();
 }
 
 orvo::P<CGraphicElement> CGraphicImage::create()
@@ -45,9 +45,16 @@ orvo::P<CGraphicElement> CGraphicImage::create()
 void CGraphicImage::dropRenderings()
 {
     m_renderCache.clear();
-    m_turnedPictures.clear();
+    dropTurnedPictures();
     m_unturnedRenderings.clear();
     dropAlphaMask();
+}
+
+void CGraphicImage::dropTurnedPictures()
+{
+    for (CTurnedPicture& turned : m_turnedPictures) {
+        turned.clear();
+    }
 }
 
 void CGraphicImage::setBitmap(const wxBitmap& bitmap)
@@ -91,7 +98,7 @@ void CGraphicImage::clearContent()
     m_bitmap.reset();
     m_source.clear();
     m_fileName.Clear();
-    m_turnedPictures.clear();
+    dropTurnedPictures();
 }
 
 void CGraphicImage::copyFrom(const CGraphicElement* other)
@@ -205,11 +212,8 @@ void CGraphicImage::drawRotated(CPaintContext& context, const wxBitmap& bitmap, 
     if (gc->isMaskMode()) {
         gc->DrawBitmap(bitmap, target.x, target.y, target.width, target.height);
     } else {
-        std::unique_ptr<CTurnedPicture>& turned = m_turnedPictures.slot(context.container, context.quality);
-        if (!turned) {
-            turned = std::make_unique<CTurnedPicture>();
-        }
-        turned->draw(native, bitmap, target.x, target.y, target.width, target.height);
+        m_turnedPictures[context.quality ? 1 : 0].draw(native, bitmap, target.x, target.y, target.width,
+                                                       target.height);
     }
     gc->popState();
     native.Flush();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace graphics {
 
@@ -15,8 +16,9 @@ namespace {
 
 // Beyond the transformed corners the filter reaches into, in pixels.
 constexpr int kFilterReach = 2;
-// Transformed pictures larger than this (either side) are drawn directly.
-constexpr double kLargestTurned = 8192;
+// Transformed pictures of more pixels than this (16 M, 64 MB) are drawn
+// directly rather than kept.
+constexpr double kLargestTurned = 16.0 * 1024 * 1024;
 
 cairo_filter_t filterOf(const wxGraphicsContext& context)
 {
@@ -59,7 +61,8 @@ cairo_surface_t* surfaceOf(const wxBitmap& bitmap)
         for (int x = 0; x < width; ++x, rgb += 3) {
             const std::uint32_t a = alpha ? *alpha++ : 255;
             const auto premultiplied = [a](unsigned char c) { return (c * a + 127) / 255; };
-            row[x] = a << 24 | premultiplied(rgb[0]) << 16 | premultiplied(rgb[1]) << 8 | premultiplied(rgb[2]);
+            row[x] =
+                a << 24 | premultiplied(rgb[0]) << 16 | premultiplied(rgb[1]) << 8 | premultiplied(rgb[2]);
         }
     }
     cairo_surface_mark_dirty(surface);
@@ -112,7 +115,14 @@ void CTurnedPicture::draw(wxGraphicsContext& context, const wxBitmap& bitmap, do
     auto* cairo = context.GetRenderer() == wxGraphicsRenderer::GetCairoRenderer()
                       ? static_cast<cairo_t*>(context.GetNativeContext())
                       : nullptr;
-    if (!cairo || !bitmap.IsOk()) {
+    // On a scaled surface (HiDPI) the kept pixels would be coarser than the
+    // device's.
+    double scaleX = 1;
+    double scaleY = 1;
+    if (cairo) {
+        cairo_surface_get_device_scale(cairo_get_target(cairo), &scaleX, &scaleY);
+    }
+    if (!cairo || !bitmap.IsOk() || scaleX != 1 || scaleY != 1) {
         context.DrawBitmap(bitmap, x, y, w, h);
         return;
     }
@@ -134,8 +144,8 @@ void CTurnedPicture::draw(wxGraphicsContext& context, const wxBitmap& bitmap, do
         bottom = std::max(bottom, py);
     }
     if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom) ||
-        right - left > kLargestTurned || bottom - top > kLargestTurned || std::fabs(left) > 1e6 ||
-        std::fabs(top) > 1e6) {
+        (right - left + 2 * kFilterReach) * (bottom - top + 2 * kFilterReach) > kLargestTurned ||
+        std::fabs(left) > 1e6 || std::fabs(top) > 1e6) {
         context.DrawBitmap(bitmap, x, y, w, h);
         return;
     }
@@ -168,10 +178,12 @@ void CTurnedPicture::draw(wxGraphicsContext& context, const wxBitmap& bitmap, do
         cairo_set_source(turn, pattern);
         cairo_paint(turn);
         cairo_pattern_destroy(pattern);
+        const bool painted = cairo_status(turn) == CAIRO_STATUS_SUCCESS &&
+                             cairo_surface_status(s.turned) == CAIRO_STATUS_SUCCESS;
         cairo_destroy(turn);
-        if (cairo_surface_status(s.turned) != CAIRO_STATUS_SUCCESS) {
+        // A transform that cannot be inverted shows nothing.
+        if (!painted) {
             s.dropTurned();
-            context.DrawBitmap(bitmap, x, y, w, h);
             return;
         }
         s.transform = shifted;

@@ -13,8 +13,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <functional>
+#include <memory>
 
 using namespace graphics;
 using rendertest::near;

@@ -105,6 +105,7 @@ public:
 
 private:
     void dropRenderings();
+    void dropTurnedPictures();
     // The cached rendering for the key at the pixel size, remade when absent
     // or of another size.
     const wxBitmap& rendering(const CPaintContext& context, int width, int height, bool withMargins);
@@ -117,9 +118,10 @@ private:
     // The renderings a turn took out of the cache, taken back by the next
     // paint of their key (they do not depend on the rotation).
     TResourceBuffer<wxBitmap, bool> m_unturnedRenderings;
-    // The turned pixels of the last turned paint, by the same key; a turn
-    // keeps them (they know their transform).
-    TResourceBuffer<CTurnedPicture, bool> m_turnedPictures;
+    // The turned pixels of the last turned paint, by quality flag only (one
+    // per container would pile up: a drag paints through a container of its
+    // own); a turn keeps them, as they know their transform and rendering.
+    CTurnedPicture m_turnedPictures[2];
     wxFileName m_fileName;
     CScaleMargins m_scaleMargins;
     bool m_noScale = false;
