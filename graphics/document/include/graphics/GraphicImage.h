@@ -4,7 +4,7 @@
 // scale margins that keep its borders unscaled when stretched, and a cache of
 // renderings at the size last painted (one per painted container and
 // quality flag), so that repainting at an unchanged size costs one bitmap
-// draw. Painting needs the GUI thread.
+// draw; turned, also at an unchanged angle. Painting needs the GUI thread.
 
 #include "graphics/GraphicElement.h"
 #include "graphics/TurnedPicture.h"
