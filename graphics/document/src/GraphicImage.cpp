@@ -6,6 +6,7 @@
 #include "graphics/GraphicsFunctions.h"
 #include "graphics/ImagePainter.h"
 #include "graphics/SkinManager.h"
+#include "graphics/TurnedPicture.h"
 #include "graphics/XmlValues.h"
 #include "orvo/Localize.h"
 #include "wxutil/WxString.h"
@@ -33,6 +34,7 @@ CGraphicImage::~CGraphicImage()
 {
     m_bitmap.reset();
     m_renderCache.clear();
+    dropTurnedPictures();
 }
 
 orvo::P<CGraphicElement> CGraphicImage::create()
@@ -43,8 +45,16 @@ orvo::P<CGraphicElement> CGraphicImage::create()
 void CGraphicImage::dropRenderings()
 {
     m_renderCache.clear();
+    dropTurnedPictures();
     m_unturnedRenderings.clear();
     dropAlphaMask();
+}
+
+void CGraphicImage::dropTurnedPictures()
+{
+    for (CTurnedPicture& turned : m_turnedPictures) {
+        turned.clear();
+    }
 }
 
 void CGraphicImage::setBitmap(const wxBitmap& bitmap)
@@ -88,6 +98,7 @@ void CGraphicImage::clearContent()
     m_bitmap.reset();
     m_source.clear();
     m_fileName.Clear();
+    dropTurnedPictures();
 }
 
 void CGraphicImage::copyFrom(const CGraphicElement* other)
@@ -198,7 +209,12 @@ void CGraphicImage::drawRotated(CPaintContext& context, const wxBitmap& bitmap, 
     matrix.Scale(getAttributeFlag(kSwitchMirrorY) ? -1 : 1, getAttributeFlag(kSwitchMirrorX) ? -1 : 1);
     matrix.Translate(-centre.x, -centre.y);
     native.SetTransform(matrix);
-    gc->DrawBitmap(bitmap, target.x, target.y, target.width, target.height);
+    if (gc->isMaskMode()) {
+        gc->DrawBitmap(bitmap, target.x, target.y, target.width, target.height);
+    } else {
+        m_turnedPictures[context.quality ? 1 : 0].draw(native, bitmap, target.x, target.y, target.width,
+                                                       target.height);
+    }
     gc->popState();
     native.Flush();
 }

@@ -4,9 +4,10 @@
 // scale margins that keep its borders unscaled when stretched, and a cache of
 // renderings at the size last painted (one per painted container and
 // quality flag), so that repainting at an unchanged size costs one bitmap
-// draw. Painting needs the GUI thread.
+// draw; turned, also at an unchanged angle. Painting needs the GUI thread.
 
 #include "graphics/GraphicElement.h"
+#include "graphics/TurnedPicture.h"
 
 #include <wx/bitmap.h>
 #include <wx/filename.h>
@@ -104,6 +105,7 @@ public:
 
 private:
     void dropRenderings();
+    void dropTurnedPictures();
     // The cached rendering for the key at the pixel size, remade when absent
     // or of another size.
     const wxBitmap& rendering(const CPaintContext& context, int width, int height, bool withMargins);
@@ -116,6 +118,10 @@ private:
     // The renderings a turn took out of the cache, taken back by the next
     // paint of their key (they do not depend on the rotation).
     TResourceBuffer<wxBitmap, bool> m_unturnedRenderings;
+    // The turned pixels of the last turned paint, by quality flag only (one
+    // per container would pile up: a drag paints through a container of its
+    // own); a turn keeps them, as they know their transform and rendering.
+    CTurnedPicture m_turnedPictures[2];
     wxFileName m_fileName;
     CScaleMargins m_scaleMargins;
     bool m_noScale = false;

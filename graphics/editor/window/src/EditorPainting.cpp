@@ -152,11 +152,14 @@ void CEditor::paintDragFrame(graphics::CPaintContext& context)
         const wxRect r = roundedOut(box);
         context.dc->DrawBitmap(*m_dragGhost, r.x, r.y, true);
     } else if (m_draggedElements) {
-        Layer layer;
-        layer.object = m_draggedElements;
-        layer.container = m_draggedElements;
-        layer.mask = getMask();
-        paintLayer(context, layer);
+        // Painted as the page's elements, so that the renderings they keep
+        // for the page serve (none made and kept anew for every drag).
+        graphics::CPaintContext own = context.derive(context.dc, getDocument().get());
+        m_draggedElements->paintMasked(own, getMask());
+        context.refreshInterval = own.refreshInterval;
+        if (!m_draggedElements->isEmpty()) {
+            context.documentRect.unite(m_draggedElements->getBoundingBox());
+        }
     }
     if (hasViewFlag(kOptionAutoScroll) && m_dragController->showsHandles()) {
         paintScrollHints(context);
@@ -216,7 +219,7 @@ void CEditor::takeDragSnapshot(graphics::CPaintContext& context)
                 graphics::CMemoryEffectDC dc(bitmap);
                 dc.SetBackground(pass == 0 ? *wxBLACK_BRUSH : *wxWHITE_BRUSH);
                 dc.Clear();
-                graphics::CPaintContext own = context.derive(&dc, m_draggedElements.get());
+                graphics::CPaintContext own = context.derive(&dc, getDocument().get());
                 own.matrix = graphics::CTransformMatrix::product(
                     graphics::CTransformMatrix::translation(-r.x, -r.y), context.matrix);
                 own.targetRect = graphics::CDoubleRect::fromIntegers(0, 0, w, h);

@@ -855,6 +855,9 @@ TEST(EditorDrags, EachStepShowsWhatAWholeRepaintShows)
     drag("corner resize", w.editor->getMoveResizeHandle(2), corner, 0,
          [&](double t) { return corner + wxPoint(int(-60 * t), int(-40 * t)); });
     EXPECT_EQ(w.editor->getUndoOperation()->getName(), "Resize");
+    // The drags painted the picture through the page's rendering: none kept
+    // for a drag of its own.
+    EXPECT_EQ(static_cast<CGraphicImage*>(picture.get())->getRenderCount(), 1u);
     setMousePositionSource(nullptr);
     graphics::setKeyStateSource(nullptr);
 }
