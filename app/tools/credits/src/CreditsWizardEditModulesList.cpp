@@ -1,8 +1,9 @@
 #include "halv/CreditsWizardEditModulesList.h"
 
+#include "graphics/EffectDC.h"
 #include "graphics/GraphicContainer.h"
-#include "graphics/GraphicDocumentMask.h"
 #include "graphics/GraphicImage.h"
+#include "graphics/TransformMatrix.h"
 #include "halv/HalvernApp.h"
 #include "wxutil/StringLocalizer.h"
 #include "wxutil/WxString.h"
@@ -18,7 +19,10 @@ namespace halv {
 namespace {
 
 constexpr int kThumbnailWidth = 128;
-constexpr int kRenderWidth = 512;
+// Pages are drawn at this many times the thumbnail's size and scaled down in
+// high quality: small text keeps its spacing, which a drawing at the
+// thumbnail's own size loses.
+constexpr int kOversampling = 2;
 
 int thumbnailHeight()
 {
@@ -30,30 +34,63 @@ wxString localized(const char* key, const char* english)
     return wxutil::localizeToWxString(orvo::String(key), orvo::String(english));
 }
 
-// The whole page (100 x 100 / aspect) at `width` x `height`, scaled in high
-// quality; transparent where nothing drew.
-wxImage renderPage(graphics::CGraphicContainer* page, int width, int height)
+// The list's grey-to-white gradient, white at the top.
+wxBitmap gradientBitmap(int width, int height)
 {
-    const double aspect = creditsPageAspect();
-    const wxImage drawn = graphics::renderToImage(
-        kRenderWidth, int(kRenderWidth / aspect), graphics::CDoubleRect(0, 0, 100, 100 / aspect), page,
-        nullptr, true, graphics::CDoublePoint(0, 0), graphics::CPaintContext::kUnitModeCredits);
-    return drawn.IsOk() ? drawn.Scale(width, height, wxIMAGE_QUALITY_HIGH) : wxImage();
+    wxBitmap bitmap(width, height, 24);
+    wxMemoryDC dc(bitmap);
+    dc.GradientFillLinear(wxRect(0, 0, width, height), wxColour(200, 200, 200), *wxWHITE, wxNORTH);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
 }
 
-// The picture drawn at `at` over the grey-to-white gradient, fully opaque.
-wxBitmap overGradient(const wxImage& picture, const wxPoint& at)
+// A thumbnail, fully opaque: the whole page (100 x 100 / aspect) fitted into
+// `area` and centred there, drawn straight over the gradient, which alone
+// shows outside the area. Without a page, the gradient alone.
+wxBitmap thumbnailOf(graphics::CGraphicContainer* page, const wxRect& area)
 {
-    wxBitmap thumbnail(kThumbnailWidth, thumbnailHeight(), 24);
-    {
-        wxMemoryDC dc(thumbnail);
-        dc.GradientFillLinear(wxRect(0, 0, thumbnail.GetWidth(), thumbnail.GetHeight()),
-                              wxColour(200, 200, 200), *wxWHITE, wxNORTH);
-        if (picture.IsOk()) {
-            dc.DrawBitmap(wxBitmap(picture), at, true);
-        }
+    const int height = thumbnailHeight();
+    if (!page) {
+        return gradientBitmap(kThumbnailWidth, height);
     }
-    return thumbnail;
+    const int k = kOversampling;
+    const wxBitmap gradient = gradientBitmap(k * kThumbnailWidth, k * height);
+    wxBitmap canvas = gradient.GetSubBitmap(wxRect(0, 0, gradient.GetWidth(), gradient.GetHeight()));
+    const wxRect target(k * area.x, k * area.y, k * area.width, k * area.height);
+    {
+        // The fit of the document renders: the area less a pixel each way.
+        const double aspect = creditsPageAspect();
+        const graphics::CDoubleRect pageArea(0, 0, 100, 100 / aspect);
+        const double scale =
+            std::min((target.width - 2) / pageArea.width, (target.height - 2) / pageArea.height);
+        const graphics::CDoubleRect content = page->getContentBox();
+        graphics::CMatrixStack stack;
+        stack.push(graphics::CTransformMatrix::translation(target.x, target.y));
+        stack.push(graphics::CTransformMatrix::translation(target.width / 2.0 - scale * content.width / 2,
+                                                           target.height / 2.0 - scale * content.height / 2));
+        stack.push(graphics::CTransformMatrix::scaling(scale, scale));
+        stack.push(graphics::CTransformMatrix::translation(-pageArea.x, -pageArea.y));
+
+        graphics::CMemoryEffectDC dc(canvas);
+        graphics::CPaintContext context(&dc, nullptr);
+        context.targetRect = graphics::CDoubleRect(0, 0, canvas.GetWidth(), canvas.GetHeight());
+        context.visibleRect = context.targetRect;
+        context.unitMode = graphics::CPaintContext::kUnitModeCredits;
+        context.matrix = stack.getMatrix();
+        page->paint(context);
+        // What drew beyond the area gives way to the gradient again.
+        wxMemoryDC source(const_cast<wxBitmap&>(gradient));
+        wxMemoryDC& out = dc.getWrappedDC();
+        const int right = target.GetRight() + 1;
+        const int bottom = target.GetBottom() + 1;
+        out.Blit(0, 0, canvas.GetWidth(), target.y, &source, 0, 0);
+        out.Blit(0, bottom, canvas.GetWidth(), canvas.GetHeight() - bottom, &source, 0, bottom);
+        out.Blit(0, target.y, target.x, target.height, &source, 0, target.y);
+        out.Blit(right, target.y, canvas.GetWidth() - right, target.height, &source, right, target.y);
+        source.SelectObject(wxNullBitmap);
+        out.SelectObject(wxNullBitmap);
+    }
+    return wxBitmap(canvas.ConvertToImage().Scale(kThumbnailWidth, height, wxIMAGE_QUALITY_HIGH), 24);
 }
 
 // What stands for a picture the user has still to choose.
@@ -85,7 +122,7 @@ CCreditsWizardEditModulesList::CCreditsWizardEditModulesList(wxWindow* parent, w
 {
     // The gradient alone until the previews are drawn: the items keep their
     // size.
-    const wxBitmap blank = overGradient(wxImage(), wxPoint(1, 1));
+    const wxBitmap blank = thumbnailOf(nullptr, wxRect());
     for (std::int32_t index = 0; index < m_parser->getModuleCount(); ++index) {
         m_images->Add(blank);
     }
@@ -103,7 +140,7 @@ void CCreditsWizardEditModulesList::drawPreviews()
     }
     m_previewsDrawn = true;
     const wxBitmap placeholder = placeholderBitmap();
-    const int height = thumbnailHeight();
+    const wxRect area(1, 1, kThumbnailWidth - 2, thumbnailHeight() - 2);
     for (std::int32_t index = 0; index < m_parser->getModuleCount(); ++index) {
         const orvo::P<graphics::CGraphicContainer> copy = m_parser->getDocument(index)->clone();
         for (std::int32_t element = 0; element < copy->getElementCount(); ++element) {
@@ -111,8 +148,7 @@ void CCreditsWizardEditModulesList::drawPreviews()
                 image->setBitmap(placeholder);
             }
         }
-        m_images->Replace(
-            index, overGradient(renderPage(copy.get(), kThumbnailWidth - 2, height - 2), wxPoint(1, 1)));
+        m_images->Replace(index, thumbnailOf(copy.get(), area));
     }
     Refresh();
 }
@@ -147,7 +183,7 @@ CCreditsWizardEditPagesList::~CCreditsWizardEditPagesList() = default;
 
 wxBitmap CCreditsWizardEditPagesList::makeThumbnail(graphics::CGraphicContainer* page)
 {
-    return overGradient(renderPage(page, kThumbnailWidth, thumbnailHeight()), wxPoint(0, 0));
+    return thumbnailOf(page, wxRect(0, 0, kThumbnailWidth, thumbnailHeight()));
 }
 
 void CCreditsWizardEditPagesList::addPage(const orvo::P<graphics::CGraphicDocument>& page)
