@@ -19,9 +19,9 @@ namespace halv {
 namespace {
 
 constexpr int kThumbnailWidth = 128;
-// Pages are drawn at this many times the thumbnail's size and scaled down in
-// high quality: small text keeps its spacing, which a drawing at the
-// thumbnail's own size loses.
+// Pages are drawn at twice the thumbnail's size and scaled down in high
+// quality: small text keeps its spacing, which a drawing at the thumbnail's
+// own size loses.
 constexpr int kOversampling = 2;
 
 int thumbnailHeight()
@@ -42,6 +42,26 @@ wxBitmap gradientBitmap(int width, int height)
     dc.GradientFillLinear(wxRect(0, 0, width, height), wxColour(200, 200, 200), *wxWHITE, wxNORTH);
     dc.SelectObject(wxNullBitmap);
     return bitmap;
+}
+
+// Half the size, each pixel the mean of a 2 x 2 block: a high-quality scale.
+wxImage halved(const wxImage& image)
+{
+    const int width = image.GetWidth() / 2;
+    const int height = image.GetHeight() / 2;
+    wxImage half(width, height, false);
+    const std::size_t row = std::size_t(image.GetWidth()) * 3;
+    unsigned char* out = half.GetData();
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* top = image.GetData() + 2 * std::size_t(y) * row;
+        const unsigned char* bottom = top + row;
+        for (int x = 0; x < width; ++x, top += 6, bottom += 6) {
+            for (int c = 0; c < 3; ++c) {
+                *out++ = (unsigned char)((top[c] + top[c + 3] + bottom[c] + bottom[c + 3] + 2) / 4);
+            }
+        }
+    }
+    return half;
 }
 
 // A thumbnail, fully opaque: the whole page (100 x 100 / aspect) fitted into
@@ -90,7 +110,8 @@ wxBitmap thumbnailOf(graphics::CGraphicContainer* page, const wxRect& area)
         source.SelectObject(wxNullBitmap);
         out.SelectObject(wxNullBitmap);
     }
-    return wxBitmap(canvas.ConvertToImage().Scale(kThumbnailWidth, height, wxIMAGE_QUALITY_HIGH), 24);
+    static_assert(kOversampling == 2, "the scale down halves");
+    return wxBitmap(halved(canvas.ConvertToImage()), 24);
 }
 
 // What stands for a picture the user has still to choose.
