@@ -74,11 +74,11 @@ wxBitmap thumbnailOf(graphics::CGraphicContainer* page, const wxRect& area)
         return gradientBitmap(kThumbnailWidth, height);
     }
     const int k = kOversampling;
-    const wxBitmap gradient = gradientBitmap(k * kThumbnailWidth, k * height);
+    wxBitmap gradient = gradientBitmap(k * kThumbnailWidth, k * height);
     wxBitmap canvas = gradient.GetSubBitmap(wxRect(0, 0, gradient.GetWidth(), gradient.GetHeight()));
     const wxRect target(k * area.x, k * area.y, k * area.width, k * area.height);
     {
-        // The fit of the document renders: the area less a pixel each way.
+        // Fitted as the document renders fit: into the area less two pixels.
         const double aspect = creditsPageAspect();
         const graphics::CDoubleRect pageArea(0, 0, 100, 100 / aspect);
         const double scale =
@@ -99,7 +99,7 @@ wxBitmap thumbnailOf(graphics::CGraphicContainer* page, const wxRect& area)
         context.matrix = stack.getMatrix();
         page->paint(context);
         // What drew beyond the area gives way to the gradient again.
-        wxMemoryDC source(const_cast<wxBitmap&>(gradient));
+        wxMemoryDC source(gradient);
         wxMemoryDC& out = dc.getWrappedDC();
         const int right = target.GetRight() + 1;
         const int bottom = target.GetBottom() + 1;
