@@ -103,8 +103,8 @@ namespace {
 // The area (x0, y0, AW, AH) scaled by min((W - 2) / AW, (H - 2) / AH), placed
 // at `origin`, centred when `centre`.
 CTransformMatrix fittingMatrix(double width, double height, double x0, double y0, double areaWidth,
-                               double areaHeight, int count, CGraphicContainer* const* containers, bool centre,
-                               const CDoublePoint& origin)
+                               double areaHeight, int count, CGraphicContainer* const* containers,
+                               bool centre, const CDoublePoint& origin)
 {
     const double byWidth = (width - 2) / areaWidth;
     const double byHeight = (height - 2) / areaHeight;
@@ -213,9 +213,9 @@ wxImage renderOverBackground(const wxBitmap& background, double x0, double y0, d
     return image;
 }
 
-wxImage renderOverBackground(const wxBitmap& background, const CDoubleRect& area, CGraphicContainer* container,
-                             CGraphicDocumentMask* mask, bool centre, const CDoublePoint& origin,
-                             std::int32_t unitMode)
+wxImage renderOverBackground(const wxBitmap& background, const CDoubleRect& area,
+                             CGraphicContainer* container, CGraphicDocumentMask* mask, bool centre,
+                             const CDoublePoint& origin, std::int32_t unitMode)
 {
     CGraphicContainer* containers[1] = {container};
     CGraphicDocumentMask* masks[1] = {mask};

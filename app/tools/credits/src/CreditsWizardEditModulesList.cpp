@@ -1,9 +1,8 @@
 #include "halv/CreditsWizardEditModulesList.h"
 
-#include "graphics/EffectDC.h"
 #include "graphics/GraphicContainer.h"
+#include "graphics/GraphicDocumentMask.h"
 #include "graphics/GraphicImage.h"
-#include "graphics/TransformMatrix.h"
 #include "halv/HalvernApp.h"
 #include "wxutil/StringLocalizer.h"
 #include "wxutil/WxString.h"
@@ -19,10 +18,7 @@ namespace halv {
 namespace {
 
 constexpr int kThumbnailWidth = 128;
-// Pages are drawn at twice the thumbnail's size and scaled down in high
-// quality: small text keeps its spacing, which a drawing at the thumbnail's
-// own size loses.
-constexpr int kOversampling = 2;
+constexpr int kRenderWidth = 512;
 
 int thumbnailHeight()
 {
@@ -44,74 +40,28 @@ wxBitmap gradientBitmap(int width, int height)
     return bitmap;
 }
 
-// Half the size, each pixel the mean of a 2 x 2 block: a high-quality scale.
-wxImage halved(const wxImage& image)
-{
-    const int width = image.GetWidth() / 2;
-    const int height = image.GetHeight() / 2;
-    wxImage half(width, height, false);
-    const std::size_t row = std::size_t(image.GetWidth()) * 3;
-    unsigned char* out = half.GetData();
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* top = image.GetData() + 2 * std::size_t(y) * row;
-        const unsigned char* bottom = top + row;
-        for (int x = 0; x < width; ++x, top += 6, bottom += 6) {
-            for (int c = 0; c < 3; ++c) {
-                *out++ = (unsigned char)((top[c] + top[c + 3] + bottom[c] + bottom[c + 3] + 2) / 4);
-            }
-        }
-    }
-    return half;
-}
-
-// A thumbnail, fully opaque: the whole page (100 x 100 / aspect) fitted into
-// `area` and centred there, drawn straight over the gradient, which alone
-// shows outside the area. Without a page, the gradient alone.
+// A thumbnail, fully opaque: the whole page (100 x 100 / aspect) rendered
+// 512 wide, scaled in high quality to `area` and drawn there over the
+// gradient. The page is drawn straight over the gradient at its render size,
+// so antialiased edges blend with it. Without a page, the gradient alone.
 wxBitmap thumbnailOf(graphics::CGraphicContainer* page, const wxRect& area)
 {
-    const int height = thumbnailHeight();
+    wxBitmap thumbnail = gradientBitmap(kThumbnailWidth, thumbnailHeight());
     if (!page) {
-        return gradientBitmap(kThumbnailWidth, height);
+        return thumbnail;
     }
-    const int k = kOversampling;
-    wxBitmap gradient = gradientBitmap(k * kThumbnailWidth, k * height);
-    wxBitmap canvas = gradient.GetSubBitmap(wxRect(0, 0, gradient.GetWidth(), gradient.GetHeight()));
-    const wxRect target(k * area.x, k * area.y, k * area.width, k * area.height);
-    {
-        // Fitted as the document renders fit: into the area less two pixels.
-        const double aspect = creditsPageAspect();
-        const graphics::CDoubleRect pageArea(0, 0, 100, 100 / aspect);
-        const double scale =
-            std::min((target.width - 2) / pageArea.width, (target.height - 2) / pageArea.height);
-        const graphics::CDoubleRect content = page->getContentBox();
-        graphics::CMatrixStack stack;
-        stack.push(graphics::CTransformMatrix::translation(target.x, target.y));
-        stack.push(graphics::CTransformMatrix::translation(target.width / 2.0 - scale * content.width / 2,
-                                                           target.height / 2.0 - scale * content.height / 2));
-        stack.push(graphics::CTransformMatrix::scaling(scale, scale));
-        stack.push(graphics::CTransformMatrix::translation(-pageArea.x, -pageArea.y));
-
-        graphics::CMemoryEffectDC dc(canvas);
-        graphics::CPaintContext context(&dc, nullptr);
-        context.targetRect = graphics::CDoubleRect(0, 0, canvas.GetWidth(), canvas.GetHeight());
-        context.visibleRect = context.targetRect;
-        context.unitMode = graphics::CPaintContext::kUnitModeCredits;
-        context.matrix = stack.getMatrix();
-        page->paint(context);
-        // What drew beyond the area gives way to the gradient again.
-        wxMemoryDC source(gradient);
-        wxMemoryDC& out = dc.getWrappedDC();
-        const int right = target.GetRight() + 1;
-        const int bottom = target.GetBottom() + 1;
-        out.Blit(0, 0, canvas.GetWidth(), target.y, &source, 0, 0);
-        out.Blit(0, bottom, canvas.GetWidth(), canvas.GetHeight() - bottom, &source, 0, bottom);
-        out.Blit(0, target.y, target.x, target.height, &source, 0, target.y);
-        out.Blit(right, target.y, canvas.GetWidth() - right, target.height, &source, right, target.y);
-        source.SelectObject(wxNullBitmap);
-        out.SelectObject(wxNullBitmap);
+    const double aspect = creditsPageAspect();
+    const wxImage drawn = graphics::renderOverBackground(
+        gradientBitmap(kRenderWidth, std::max(1, int(kRenderWidth / aspect))),
+        graphics::CDoubleRect(0, 0, 100, 100 / aspect), page, nullptr, true, graphics::CDoublePoint(0, 0),
+        graphics::CPaintContext::kUnitModeCredits);
+    if (drawn.IsOk()) {
+        wxMemoryDC dc(thumbnail);
+        dc.DrawBitmap(wxBitmap(drawn.Scale(area.width, area.height, wxIMAGE_QUALITY_HIGH), 24),
+                      area.GetTopLeft());
+        dc.SelectObject(wxNullBitmap);
     }
-    static_assert(kOversampling == 2, "the scale down halves");
-    return wxBitmap(halved(canvas.ConvertToImage()), 24);
+    return thumbnail;
 }
 
 // What stands for a picture the user has still to choose.

@@ -63,9 +63,9 @@ wxImage renderOverBackground(const wxBitmap& background, double x0, double y0, d
                              double areaHeight, int count, CGraphicContainer* const* containers,
                              CGraphicDocumentMask* const* masks, bool centre, const CDoublePoint& origin,
                              std::int32_t unitMode);
-wxImage renderOverBackground(const wxBitmap& background, const CDoubleRect& area, CGraphicContainer* container,
-                             CGraphicDocumentMask* mask, bool centre, const CDoublePoint& origin,
-                             std::int32_t unitMode);
+wxImage renderOverBackground(const wxBitmap& background, const CDoubleRect& area,
+                             CGraphicContainer* container, CGraphicDocumentMask* mask, bool centre,
+                             const CDoublePoint& origin, std::int32_t unitMode);
 // The area is the container's content box.
 std::unique_ptr<wxBitmap> renderToBitmap(double width, double height, CGraphicContainer* container,
                                          CGraphicDocumentMask* mask, bool centre, const CDoublePoint& origin,

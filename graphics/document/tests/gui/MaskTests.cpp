@@ -189,9 +189,9 @@ TEST(RenderOverBackground, WhiteTextEdgesAreNeverDarkerThanTheBackground)
     text->setTopLeft(CDoublePoint(0, 0));
     document->addElement(text);
 
-    const wxImage over = renderOverBackground(filled(333, 187, wxColour(150, 150, 150)),
-                                              CDoubleRect(0, 0, 100, 56.25), document.get(), nullptr, true,
-                                              CDoublePoint(), CPaintContext::kUnitModeCredits);
+    const wxImage over =
+        renderOverBackground(filled(333, 187, wxColour(150, 150, 150)), CDoubleRect(0, 0, 100, 56.25),
+                             document.get(), nullptr, true, CDoublePoint(), CPaintContext::kUnitModeCredits);
     ASSERT_TRUE(over.IsOk());
     saveScreenshot(over, "figure_render_over_grey");
     int darker = 0;
