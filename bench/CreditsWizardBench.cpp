@@ -6,10 +6,9 @@
 // (b) opening the wizard (both module lists with the previews of the
 // shipped modules) against graphics::renderToBitmap of the same module
 // documents at the same sizes, 512 x 512 / aspect each (aim: 1.3 or less);
-// the time until the first page, whose previews wait for their pages, and
-// the renders at the previews' own drawing size are printed beside.
-// Repaints go to offscreen bitmaps, as the view's own snapshot does. Needs a
-// display.
+// the time until the first page, whose previews wait for their pages, is
+// printed beside. Repaints go to offscreen bitmaps, as the view's own
+// snapshot does. Needs a display.
 //
 //   credits_wizard_bench [scroll|open]   (one part alone, for profiling)
 
@@ -117,23 +116,16 @@ void openRatio(CShow& show)
     auto* scrolling = new halv::CCreditsWizardEditModulesList(frame, 6490, 0);
     auto* fading = new halv::CCreditsWizardEditModulesList(frame, 6491, 1);
     const double aspect = halv::getApp()->getAspectRatioValue();
-    auto renders = [&](int width) {
-        return bench::bestSeconds([&] {
-            for (halv::CCreditsWizardEditModulesList* list : {scrolling, fading})
-                for (std::int32_t m = 0; m < list->getModuleCount(); ++m)
-                    graphics::renderToBitmap(
-                        width, int(width / aspect), graphics::CDoubleRect(0, 0, 100, 100 / aspect),
-                        list->getModuleDocument(m).get(), nullptr, true, graphics::CDoublePoint(0, 0),
-                        graphics::CPaintContext::kUnitModeCredits);
-        });
-    };
-    const double peer = renders(512);
+    const double peer = bench::bestSeconds([&] {
+        for (halv::CCreditsWizardEditModulesList* list : {scrolling, fading})
+            for (std::int32_t m = 0; m < list->getModuleCount(); ++m)
+                graphics::renderToBitmap(
+                    512, int(512 / aspect), graphics::CDoubleRect(0, 0, 100, 100 / aspect),
+                    list->getModuleDocument(m).get(), nullptr, true, graphics::CDoublePoint(0, 0),
+                    graphics::CPaintContext::kUnitModeCredits);
+    });
     bench::report("opening the wizard against its module renders", ours, peer, 1.3);
     std::printf("  (the wizard on its first page, previews still to draw: %.3f ms)\n", firstPage * 1e3);
-    // The previews draw at twice their size, 256 wide, over their gradient.
-    const double ownSize = renders(256);
-    std::printf("  (the module renders 256 wide instead: %.3f ms, ratio %.2f)\n", ownSize * 1e3,
-                ours / ownSize);
     frame->Destroy();
 }
 
