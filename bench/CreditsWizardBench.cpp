@@ -5,11 +5,12 @@
 // of the same size without the two painters (aim: 1.5 or less);
 // (b) opening the wizard (both module lists with the previews of the
 // shipped modules) against graphics::renderToBitmap of the same module
-// documents at the same sizes (aim: 1.3 or less); the time until the first
-// page, whose previews wait for their pages, is printed beside. Repaints go
-// to offscreen bitmaps, as the view's own snapshot does. Needs a display.
+// documents at the same sizes, 512 x 512 / aspect each (aim: 1.3 or less);
+// the time until the first page, whose previews wait for their pages, is
+// printed beside. Repaints go to offscreen bitmaps, as the view's own
+// snapshot does. Needs a display.
 //
-//   credits_wizard_bench
+//   credits_wizard_bench [scroll|open]   (one part alone, for profiling)
 
 #include "BenchToolkit.h"
 #include "BestOfFive.h"
@@ -31,6 +32,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -129,8 +131,9 @@ void openRatio(CShow& show)
 
 } // namespace
 
-int main(int, char** argv)
+int main(int argc, char** argv)
 {
+    const std::string part = argc > 1 ? argv[1] : "";
     if (!startBenchToolkit(argv[0]))
         return 1;
     wxInitAllImageHandlers();
@@ -145,8 +148,10 @@ int main(int, char** argv)
         }
         halv::getSkinManager()->setSkinFolder(app->getSkinFolder());
         CShow show;
-        scrollRatio(show);
-        openRatio(show);
+        if (part != "open")
+            scrollRatio(show);
+        if (part != "scroll")
+            openRatio(show);
         for (int i = 0; i < 20; ++i)
             wxTheApp->Yield(true);
     }

@@ -98,15 +98,14 @@ void CGraphicContainer::paintMasked(CPaintContext& context, CGraphicDocumentMask
     context.dc->DrawBitmap(content, 0, 0, true);
 }
 
-wxImage renderToImage(double width, double height, double x0, double y0, double areaWidth, double areaHeight,
-                      int count, CGraphicContainer* const* containers, CGraphicDocumentMask* const* masks,
-                      bool centre, const CDoublePoint& origin, std::int32_t unitMode)
+namespace {
+
+// The area (x0, y0, AW, AH) scaled by min((W - 2) / AW, (H - 2) / AH), placed
+// at `origin`, centred when `centre`.
+CTransformMatrix fittingMatrix(double width, double height, double x0, double y0, double areaWidth,
+                               double areaHeight, int count, CGraphicContainer* const* containers,
+                               bool centre, const CDoublePoint& origin)
 {
-    const int w = int(width);
-    const int h = int(height);
-    if (!isRenderableSide(w) || !isRenderableSide(h)) {
-        return wxImage();
-    }
     const double byWidth = (width - 2) / areaWidth;
     const double byHeight = (height - 2) / areaHeight;
     const double scale = byHeight < byWidth ? byHeight : byWidth;
@@ -123,41 +122,105 @@ wxImage renderToImage(double width, double height, double x0, double y0, double 
     }
     stack.push(CTransformMatrix::scaling(scale, scale));
     stack.push(CTransformMatrix::translation(-x0, -y0));
+    return stack.getMatrix();
+}
 
-    auto paintAll = [&](CPaintContext& context) {
-        for (int i = 0; i < count; ++i) {
-            orvo::P<CGraphicContainer> container(containers[i]);
-            orvo::P<CGraphicDocumentMask> mask(masks ? masks[i] : nullptr);
-            if (mask) {
-                container->paintMasked(context, mask.get());
-            } else {
-                container->paint(context);
-            }
+CPaintContext renderContext(wxDC* dc, double width, double height, const CTransformMatrix& matrix,
+                            std::int32_t unitMode)
+{
+    CPaintContext context(dc, nullptr);
+    context.targetRect = CDoubleRect(0, 0, width, height);
+    context.visibleRect = context.targetRect;
+    context.mode = 0;
+    context.unitMode = unitMode;
+    context.matrix = matrix;
+    return context;
+}
+
+void paintAll(CPaintContext& context, int count, CGraphicContainer* const* containers,
+              CGraphicDocumentMask* const* masks)
+{
+    for (int i = 0; i < count; ++i) {
+        orvo::P<CGraphicContainer> container(containers[i]);
+        orvo::P<CGraphicDocumentMask> mask(masks ? masks[i] : nullptr);
+        if (mask) {
+            container->paintMasked(context, mask.get());
+        } else {
+            container->paint(context);
         }
-    };
+    }
+}
 
+} // namespace
+
+wxImage renderToImage(double width, double height, double x0, double y0, double areaWidth, double areaHeight,
+                      int count, CGraphicContainer* const* containers, CGraphicDocumentMask* const* masks,
+                      bool centre, const CDoublePoint& origin, std::int32_t unitMode)
+{
+    const int w = int(width);
+    const int h = int(height);
+    if (!isRenderableSide(w) || !isRenderableSide(h)) {
+        return wxImage();
+    }
+    const CTransformMatrix matrix =
+        fittingMatrix(width, height, x0, y0, areaWidth, areaHeight, count, containers, centre, origin);
     wxBitmap colour(w, h, 24);
     wxBitmap alpha(w, h, 24);
     {
         CMemoryEffectDC dc(colour);
         clearToBlack(dc);
-        CPaintContext context(&dc, nullptr);
-        context.targetRect = CDoubleRect(0, 0, width, height);
-        context.visibleRect = context.targetRect;
-        context.mode = 0;
-        context.unitMode = unitMode;
-        context.matrix = stack.getMatrix();
-        paintAll(context);
+        CPaintContext context = renderContext(&dc, width, height, matrix, unitMode);
+        paintAll(context, count, containers, masks);
         dc.getWrappedDC().SelectObject(wxNullBitmap);
 
         CMemoryEffectDC maskDC(alpha);
         clearToBlack(maskDC);
         maskDC.setMaskMode(true);
         CPaintContext maskContext = context.derive(&maskDC, nullptr);
-        paintAll(maskContext);
+        paintAll(maskContext, count, containers, masks);
         maskDC.getWrappedDC().SelectObject(wxNullBitmap);
     }
     return applyAlphaMask(colour.ConvertToImage(), alpha.ConvertToImage(), 255);
+}
+
+wxImage renderOverBackground(const wxBitmap& background, double x0, double y0, double areaWidth,
+                             double areaHeight, int count, CGraphicContainer* const* containers,
+                             CGraphicDocumentMask* const* masks, bool centre, const CDoublePoint& origin,
+                             std::int32_t unitMode)
+{
+    if (!background.IsOk() || !isRenderableSide(background.GetWidth()) ||
+        !isRenderableSide(background.GetHeight())) {
+        return wxImage();
+    }
+    const double width = background.GetWidth();
+    const double height = background.GetHeight();
+    // A copy of its own: the caller's bitmap stays as it was.
+    wxBitmap canvas(background.GetWidth(), background.GetHeight(), 24);
+    {
+        CMemoryEffectDC dc(canvas);
+        dc.getWrappedDC().DrawBitmap(background, 0, 0, false);
+        CPaintContext context = renderContext(
+            &dc, width, height,
+            fittingMatrix(width, height, x0, y0, areaWidth, areaHeight, count, containers, centre, origin),
+            unitMode);
+        paintAll(context, count, containers, masks);
+        dc.getWrappedDC().SelectObject(wxNullBitmap);
+    }
+    wxImage image = canvas.ConvertToImage();
+    if (image.HasAlpha()) {
+        image.ClearAlpha();
+    }
+    return image;
+}
+
+wxImage renderOverBackground(const wxBitmap& background, const CDoubleRect& area,
+                             CGraphicContainer* container, CGraphicDocumentMask* mask, bool centre,
+                             const CDoublePoint& origin, std::int32_t unitMode)
+{
+    CGraphicContainer* containers[1] = {container};
+    CGraphicDocumentMask* masks[1] = {mask};
+    return renderOverBackground(background, area.x, area.y, area.width, area.height, container ? 1 : 0,
+                                containers, masks, centre, origin, unitMode);
 }
 
 std::unique_ptr<wxBitmap> renderToBitmap(double width, double height, double x0, double y0, double areaWidth,

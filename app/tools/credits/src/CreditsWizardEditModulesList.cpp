@@ -30,28 +30,36 @@ wxString localized(const char* key, const char* english)
     return wxutil::localizeToWxString(orvo::String(key), orvo::String(english));
 }
 
-// The whole page (100 x 100 / aspect) at `width` x `height`, scaled in high
-// quality; transparent where nothing drew.
-wxImage renderPage(graphics::CGraphicContainer* page, int width, int height)
+// The list's grey-to-white gradient, white at the top.
+wxBitmap gradientBitmap(int width, int height)
 {
-    const double aspect = creditsPageAspect();
-    const wxImage drawn = graphics::renderToImage(
-        kRenderWidth, int(kRenderWidth / aspect), graphics::CDoubleRect(0, 0, 100, 100 / aspect), page,
-        nullptr, true, graphics::CDoublePoint(0, 0), graphics::CPaintContext::kUnitModeCredits);
-    return drawn.IsOk() ? drawn.Scale(width, height, wxIMAGE_QUALITY_HIGH) : wxImage();
+    wxBitmap bitmap(width, height, 24);
+    wxMemoryDC dc(bitmap);
+    dc.GradientFillLinear(wxRect(0, 0, width, height), wxColour(200, 200, 200), *wxWHITE, wxNORTH);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
 }
 
-// The picture drawn at `at` over the grey-to-white gradient, fully opaque.
-wxBitmap overGradient(const wxImage& picture, const wxPoint& at)
+// A thumbnail, fully opaque: the whole page (100 x 100 / aspect) rendered
+// 512 wide, scaled in high quality to `area` and drawn there over the
+// gradient. The page is drawn straight over the gradient at its render size,
+// so antialiased edges blend with it. Without a page, the gradient alone.
+wxBitmap thumbnailOf(graphics::CGraphicContainer* page, const wxRect& area)
 {
-    wxBitmap thumbnail(kThumbnailWidth, thumbnailHeight(), 24);
-    {
+    wxBitmap thumbnail = gradientBitmap(kThumbnailWidth, thumbnailHeight());
+    if (!page) {
+        return thumbnail;
+    }
+    const double aspect = creditsPageAspect();
+    const wxImage drawn = graphics::renderOverBackground(
+        gradientBitmap(kRenderWidth, std::max(1, int(kRenderWidth / aspect))),
+        graphics::CDoubleRect(0, 0, 100, 100 / aspect), page, nullptr, true, graphics::CDoublePoint(0, 0),
+        graphics::CPaintContext::kUnitModeCredits);
+    if (drawn.IsOk()) {
         wxMemoryDC dc(thumbnail);
-        dc.GradientFillLinear(wxRect(0, 0, thumbnail.GetWidth(), thumbnail.GetHeight()),
-                              wxColour(200, 200, 200), *wxWHITE, wxNORTH);
-        if (picture.IsOk()) {
-            dc.DrawBitmap(wxBitmap(picture), at, true);
-        }
+        dc.DrawBitmap(wxBitmap(drawn.Scale(area.width, area.height, wxIMAGE_QUALITY_HIGH), 24),
+                      area.GetTopLeft());
+        dc.SelectObject(wxNullBitmap);
     }
     return thumbnail;
 }
@@ -85,7 +93,7 @@ CCreditsWizardEditModulesList::CCreditsWizardEditModulesList(wxWindow* parent, w
 {
     // The gradient alone until the previews are drawn: the items keep their
     // size.
-    const wxBitmap blank = overGradient(wxImage(), wxPoint(1, 1));
+    const wxBitmap blank = thumbnailOf(nullptr, wxRect());
     for (std::int32_t index = 0; index < m_parser->getModuleCount(); ++index) {
         m_images->Add(blank);
     }
@@ -103,7 +111,7 @@ void CCreditsWizardEditModulesList::drawPreviews()
     }
     m_previewsDrawn = true;
     const wxBitmap placeholder = placeholderBitmap();
-    const int height = thumbnailHeight();
+    const wxRect area(1, 1, kThumbnailWidth - 2, thumbnailHeight() - 2);
     for (std::int32_t index = 0; index < m_parser->getModuleCount(); ++index) {
         const orvo::P<graphics::CGraphicContainer> copy = m_parser->getDocument(index)->clone();
         for (std::int32_t element = 0; element < copy->getElementCount(); ++element) {
@@ -111,8 +119,7 @@ void CCreditsWizardEditModulesList::drawPreviews()
                 image->setBitmap(placeholder);
             }
         }
-        m_images->Replace(
-            index, overGradient(renderPage(copy.get(), kThumbnailWidth - 2, height - 2), wxPoint(1, 1)));
+        m_images->Replace(index, thumbnailOf(copy.get(), area));
     }
     Refresh();
 }
@@ -147,7 +154,7 @@ CCreditsWizardEditPagesList::~CCreditsWizardEditPagesList() = default;
 
 wxBitmap CCreditsWizardEditPagesList::makeThumbnail(graphics::CGraphicContainer* page)
 {
-    return overGradient(renderPage(page, kThumbnailWidth, thumbnailHeight()), wxPoint(0, 0));
+    return thumbnailOf(page, wxRect(0, 0, kThumbnailWidth, thumbnailHeight()));
 }
 
 void CCreditsWizardEditPagesList::addPage(const orvo::P<graphics::CGraphicDocument>& page)

@@ -1,4 +1,5 @@
 #include "graphics/GraphicContainer.h"
+#include "graphics/GraphicDocumentMask.h"
 #include "graphics/GraphicElement.h"
 #include "graphics/GraphicImage.h"
 #include "graphics/GraphicText.h"
@@ -7,6 +8,7 @@
 #include "testsupport/AppEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/imaglist.h>
 #include <wx/richtext/richtextbuffer.h>
@@ -126,6 +128,48 @@ TEST(CreditsLists, ModulePreviewsShowTheModulesOverTheGradient)
                     EXPECT_TRUE(!image->getBitmap() || !image->getBitmap()->IsOk());
                 }
             }
+        }
+    }
+}
+
+// The page as a large transparent render, scaled down and laid over the
+// gradient: what a thumbnail must look like.
+wxImage largeRenderOverGradient(graphics::CGraphicContainer* document)
+{
+    const wxImage drawn =
+        graphics::renderToImage(512, 288, graphics::CDoubleRect(0, 0, 100, 56.25), document, nullptr, true,
+                                graphics::CDoublePoint(0, 0), graphics::CPaintContext::kUnitModeCredits);
+    wxBitmap result(128, 72, 24);
+    wxMemoryDC dc(result);
+    dc.GradientFillLinear(wxRect(0, 0, 128, 72), wxColour(200, 200, 200), *wxWHITE, wxNORTH);
+    dc.DrawBitmap(wxBitmap(drawn.Scale(128, 72, wxIMAGE_QUALITY_HIGH)), 0, 0, true);
+    dc.SelectObject(wxNullBitmap);
+    return result.ConvertToImage();
+}
+
+TEST(CreditsLists, ThumbnailsMatchALargeRenderWithoutDarkEdges)
+{
+    Window window;
+    for (const wxColour& colour : {*wxWHITE, wxColour(220, 0, 0)}) {
+        const orvo::P<graphics::CGraphicDocument> document = page(colour);
+        const wxImage thumbnail = CCreditsWizardEditPagesList::makeThumbnail(document.get()).ConvertToImage();
+        const wxImage reference = largeRenderOverGradient(document.get());
+        ASSERT_EQ(thumbnail.GetSize(), reference.GetSize());
+        double difference = 0;
+        int darkest = 0;
+        for (int y = 0; y < 72; ++y) {
+            for (int x = 0; x < 128; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    const int own = thumbnail.GetData()[3 * (y * 128 + x) + c];
+                    difference += std::abs(own - reference.GetData()[3 * (y * 128 + x) + c]);
+                }
+                // Against the gradient of the row, seen at the frame.
+                darkest = std::max(darkest, thumbnail.GetRed(0, y) - thumbnail.GetRed(x, y));
+            }
+        }
+        EXPECT_LT(difference / (128 * 72 * 3), 4) << "the text stays where and as large as it was";
+        if (colour == *wxWHITE) {
+            EXPECT_LE(darkest, 2) << "white text has no dark edges";
         }
     }
 }

@@ -55,6 +55,17 @@ wxImage renderToImage(double width, double height, double x0, double y0, double 
 wxImage renderToImage(double width, double height, const CDoubleRect& area, CGraphicContainer* container,
                       CGraphicDocumentMask* mask, bool centre, const CDoublePoint& origin,
                       std::int32_t unitMode);
+// The containers drawn straight over a copy of the opaque `background`, fitted
+// into its size as renderToImage fits them: no mask pass, so antialiased
+// edges blend with the background. Opaque (no alpha); invalid for a
+// background side below 1 or above kMaxRenderSide.
+wxImage renderOverBackground(const wxBitmap& background, double x0, double y0, double areaWidth,
+                             double areaHeight, int count, CGraphicContainer* const* containers,
+                             CGraphicDocumentMask* const* masks, bool centre, const CDoublePoint& origin,
+                             std::int32_t unitMode);
+wxImage renderOverBackground(const wxBitmap& background, const CDoubleRect& area,
+                             CGraphicContainer* container, CGraphicDocumentMask* mask, bool centre,
+                             const CDoublePoint& origin, std::int32_t unitMode);
 // The area is the container's content box.
 std::unique_ptr<wxBitmap> renderToBitmap(double width, double height, CGraphicContainer* container,
                                          CGraphicDocumentMask* mask, bool centre, const CDoublePoint& origin,

@@ -4,10 +4,12 @@
 
 #include "graphics/GraphicDocumentMask.h"
 #include "graphics/GraphicFigures.h"
+#include "graphics/GraphicText.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/image.h>
+#include <wx/richtext/richtextbuffer.h>
 
 #include <cstring>
 
@@ -116,6 +118,93 @@ TEST(RenderToBitmap, TheImageFormIsTheBitmapsPicture)
     }
     EXPECT_FALSE(
         renderToImage(0.5, 40, CDoubleRect(0, 0, 10, 10), nullptr, nullptr, false, CDoublePoint(), 2).IsOk());
+}
+
+namespace {
+
+wxBitmap filled(int width, int height, const wxColour& colour)
+{
+    wxBitmap bitmap(width, height, 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(wxBrush(colour));
+    dc.Clear();
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
+
+} // namespace
+
+TEST(RenderOverBackground, PlacedAsTheRenderOverAnUntouchedBackground)
+{
+    orvo::P<CGraphicDocument> document = CGraphicDocument::create();
+    document->addElement(block(CDoubleRect(0, 0, 60, 30), *wxRED));
+    document->addElement(block(CDoubleRect(30.3, 10.6, 50.2, 33.1), wxColour(20, 200, 90)));
+    document->setContentBox(CDoubleRect(0, 0, 100, 50));
+    const wxColour grey(128, 128, 128);
+    for (const wxSize size : {wxSize(333, 207), wxSize(102, 52)}) {
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+        const wxBitmap background = filled(size.x, size.y, grey);
+        const wxImage over = renderOverBackground(background, CDoubleRect(0, 0, 100, 50), document.get(),
+                                                  nullptr, true, CDoublePoint(1, 2), 2);
+        const wxImage render = renderToImage(size.x, size.y, CDoubleRect(0, 0, 100, 50), document.get(),
+                                             nullptr, true, CDoublePoint(1, 2), 2);
+        ASSERT_TRUE(over.IsOk());
+        ASSERT_EQ(over.GetSize(), size);
+        EXPECT_FALSE(over.HasAlpha());
+        int mismatches = 0;
+        for (int y = 0; y < size.y; ++y) {
+            for (int x = 0; x < size.x; ++x) {
+                const int alpha = render.GetAlpha(x, y);
+                if (alpha == 255) {
+                    mismatches += !isColour(over, x, y, render.GetRed(x, y), render.GetGreen(x, y),
+                                            render.GetBlue(x, y));
+                } else if (alpha == 0) {
+                    mismatches += !isColour(over, x, y, 128, 128, 128);
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_TRUE(isColour(background.ConvertToImage(), size.x / 2, size.y / 2, 128, 128, 128));
+    }
+    EXPECT_FALSE(renderOverBackground(wxBitmap(), CDoubleRect(0, 0, 10, 10), document.get(), nullptr, false,
+                                      CDoublePoint(), 2)
+                     .IsOk());
+    EXPECT_FALSE(renderOverBackground(filled(kMaxRenderSide + 1, 1, grey), CDoubleRect(0, 0, 10, 10),
+                                      document.get(), nullptr, false, CDoublePoint(), 2)
+                     .IsOk());
+}
+
+TEST(RenderOverBackground, WhiteTextEdgesAreNeverDarkerThanTheBackground)
+{
+    orvo::P<CGraphicDocument> document = CGraphicDocument::create();
+    orvo::P<CGraphicElement> text = CGraphicText::create();
+    wxRichTextBuffer buffer;
+    buffer.BeginTextColour(*wxWHITE);
+    buffer.BeginFont(wxFont(28, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+    buffer.AddParagraph("MWOS");
+    buffer.EndFont();
+    buffer.EndTextColour();
+    orvo::checkedCast<CGraphicText>(text.get())->setRichTextBuffer(&buffer);
+    text->setSize(CDoubleSize(100, 28));
+    text->setTopLeft(CDoublePoint(0, 0));
+    document->addElement(text);
+
+    const wxImage over =
+        renderOverBackground(filled(333, 187, wxColour(150, 150, 150)), CDoubleRect(0, 0, 100, 56.25),
+                             document.get(), nullptr, true, CDoublePoint(), CPaintContext::kUnitModeCredits);
+    ASSERT_TRUE(over.IsOk());
+    saveScreenshot(over, "figure_render_over_grey");
+    int darker = 0;
+    int edges = 0;
+    for (int y = 0; y < over.GetHeight(); ++y) {
+        for (int x = 0; x < over.GetWidth(); ++x) {
+            const int red = over.GetRed(x, y);
+            darker += red < 150;
+            edges += red > 150 && red < 255;
+        }
+    }
+    EXPECT_EQ(darker, 0);
+    EXPECT_GT(edges, 0) << "the text is drawn, with antialiased edges";
 }
 
 TEST(MaskedPainting, OnlyWhereTheMaskDrawsTheTargetChanges)
