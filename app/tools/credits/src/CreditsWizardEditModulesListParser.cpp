@@ -133,7 +133,9 @@ orvo::P<graphics::CGraphicElement> CCreditsWizardEditModulesListParser::readText
     buffer.BeginFont(wxFont(size > 0 ? size : 1, wxFONTFAMILY_DEFAULT,
                             italic ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL,
                             bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL, false));
-    buffer.AddParagraph(text);
+    // One paragraph a line: a line break inside one paragraph would be
+    // measured as one line and drawn over the next.
+    buffer.AddParagraphs(text);
     buffer.EndFont();
     buffer.EndAlignment();
     buffer.EndTextColour();

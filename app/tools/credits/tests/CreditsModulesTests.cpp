@@ -107,6 +107,34 @@ TEST(CreditsModules, TextsAndBoundsAsWritten)
     }
 }
 
+// Each line of a text is a paragraph of its own, styled alike: a line break
+// inside one paragraph is measured as one line and drawn over the next.
+TEST(CreditsModules, EachLineOfATextIsAParagraphStyledAlike)
+{
+    testsupport::TempDir dir;
+    const auto parser =
+        parse(dir,
+              R"(<module type="ct_fading" textid="m" text="M">)"
+              R"(<text size="16" align="center" color="#00FF00" textid="n" text="One&#10;Two&#10;Three">)"
+              R"(<bounds x="0.1" y="0.2" width="0.8" height="0.5"/></text></module>)",
+              1);
+    ASSERT_EQ(parser->getModuleCount(), 1);
+    auto* text = dynamic_cast<graphics::CGraphicText*>(parser->getDocument(0)->getElement(0).get());
+    ASSERT_TRUE(text && text->getRichTextBuffer());
+    wxRichTextBuffer* buffer = text->getRichTextBuffer();
+    ASSERT_EQ(buffer->GetParagraphCount(), 3);
+    const char* lines[] = {"One", "Two", "Three"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(buffer->GetParagraphText(i), lines[i]);
+        const long start = buffer->XYToPosition(0, i);
+        wxRichTextAttr style;
+        ASSERT_TRUE(buffer->GetStyle(start, style)) << i;
+        EXPECT_EQ(style.GetAlignment(), wxTEXT_ALIGNMENT_CENTRE) << i;
+        EXPECT_EQ(style.GetTextColour(), wxColour(0, 255, 0)) << i;
+        EXPECT_EQ(style.GetFontSize(), 16) << i;
+    }
+}
+
 TEST(CreditsModules, ABadBoundsValueSkipsOnlyItsModule)
 {
     testsupport::TempDir dir;
