@@ -4,7 +4,8 @@
 //   does it           vs a wxImage from the same bytes by plain row copies (aim <= 2.0)
 //   adding a 3000 x 2000 picture to the recent images (copy and framed
 //   thumbnail)        vs a plain wxImage::Scale to the thumbnail's size  (aim <= 1.3),
-//   then the same once the list is full (the oldest dropped)
+//   then what a new thumbnail's own fresh pixels cost alone, and the same
+//   once the list is full (the oldest dropped)
 //   a 20 MiB download from a server thread on 127.0.0.1 through the HTTP
 //   stream and the download's copy into its memory block
 //                     vs a plain socket read of the same response        (aim <= 1.5)
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -159,6 +161,29 @@ int main(int, char** argv)
         };
         const STimes peer = timeRuns(kRuns, scale);
         report("addImage 3000 x 2000 vs wxImage::Scale", ours, peer, 1.3);
+        // What every new thumbnail needs beside its samples: pixels of its own,
+        // fresh memory written once and kept. The peer keeps nothing.
+        {
+            const std::size_t bytes = 4u * graphics::components::CRecentImagesManager::kThumbnailWidth *
+                                      graphics::components::CRecentImagesManager::kThumbnailHeight;
+            std::vector<void*> kept;
+            const STimes fresh = timeRuns(kRuns, [&] {
+                void* pixels = std::malloc(bytes);
+                if (!pixels) {
+                    std::abort();
+                }
+                std::memset(pixels, 0x80, bytes);
+                kept.push_back(pixels);
+            });
+            std::printf(
+                "  of it, a new thumbnail's %zu KiB, fresh, written once and kept: %.3f ms, median %.3f ms "
+                "(%.2f and %.2f of the peer)\n",
+                bytes / 1024, fresh.best * 1e3, fresh.median * 1e3, fresh.best / peer.best,
+                fresh.median / peer.median);
+            for (void* pixels : kept) {
+                std::free(pixels);
+            }
+        }
         // For comparison, once the list is full: each add drops the oldest
         // picture and draws on its thumbnail's pixels again.
         for (int count = -1; count != manager->getCount();) {
