@@ -101,7 +101,8 @@ int main(int argc, char** argv)
     bool failed = false;
     auto ours = [&] {
         for (int n = 0; n < pictures; ++n)
-            failed |= !jux::convertRgb32ToYuv420(src[n].get(), dst[n].get(), jux::Matrix::BT709, false);
+            failed |= !jux::convertRgb32ToYuv420(src[n].get(), dst[n].get(), jux::Matrix::BT709, false,
+                                                 jux::RgbToYuvCode::Best, true);
     };
     auto swscale = [&] {
         for (int n = 0; n < pictures; ++n)

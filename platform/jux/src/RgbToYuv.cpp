@@ -1,9 +1,17 @@
 #include "RgbToYuv.h"
 
+#include <sched.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #ifdef __SSE2__
 #include <immintrin.h>
@@ -274,6 +282,91 @@ RowPairFunc rowPairFor(RgbToYuvCode code)
     return nullptr;
 }
 
+// A few threads of the converter's own that take bands of a picture beside
+// the caller: the conversion stands between the renderer and the encoder,
+// so a picture converted by one thread alone is time the encoder waits.
+// Bands are claimed one by one, the caller included, so a helper that wakes
+// late only does less. Made on first use and kept for the process's life.
+class BandThreads {
+public:
+    static BandThreads& instance()
+    {
+        static BandThreads* const threads = new BandThreads;
+        return *threads;
+    }
+
+    int helpers() const { return int(m_threads.size()); }
+
+    // work(band) for each band in [0, bands); false, with nothing done, when
+    // another picture holds the threads or the process is a fork's child.
+    bool run(int bands, const std::function<void(int)>& work)
+    {
+        std::unique_lock busy(m_runMutex, std::try_to_lock);
+        if (!busy || ::getpid() != m_pid)
+            return false;
+        std::unique_lock lock(m_mutex);
+        m_work = &work;
+        m_bands = bands;
+        m_next = 0;
+        m_left = bands;
+        const std::uint64_t generation = ++m_generation;
+        m_wake.notify_all();
+        drain(lock, generation);
+        m_done.wait(lock, [&] { return m_left == 0; });
+        m_work = nullptr;
+        return true;
+    }
+
+private:
+    BandThreads() : m_pid(::getpid())
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        int cores = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+        for (int i = 1; i < std::min(cores, 4); ++i)
+            m_threads.emplace_back([this] { loop(); });
+    }
+
+    void loop()
+    {
+        std::unique_lock lock(m_mutex);
+        std::uint64_t seen = m_generation;
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_generation != seen; });
+            seen = m_generation;
+            drain(lock, seen);
+        }
+    }
+
+    // Takes bands of job `generation` while there are any; the lock is held
+    // on entry and on return.
+    void drain(std::unique_lock<std::mutex>& lock, std::uint64_t generation)
+    {
+        while (m_generation == generation && m_next < m_bands) {
+            const int band = m_next++;
+            const std::function<void(int)>* work = m_work;
+            lock.unlock();
+            (*work)(band);
+            lock.lock();
+            if (--m_left == 0)
+                m_done.notify_all();
+        }
+    }
+
+    const pid_t m_pid;
+    std::vector<std::thread> m_threads;
+    std::mutex m_runMutex;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    const std::function<void(int)>* m_work = nullptr;
+    std::uint64_t m_generation = 0;
+    int m_bands = 0, m_next = 0, m_left = 0;
+};
+
+// Pictures this large are converted in bands on the helpers.
+constexpr int bandedPixels = 320 * 240;
+constexpr int bandPairs = 32; // row pairs a band at least
+
 } // namespace
 
 bool convertsRgb32ToYuv420(AVPixelFormat src, AVPixelFormat dst)
@@ -287,7 +380,8 @@ bool haveRgbToYuvCode(RgbToYuvCode code)
     return rowPairFor(code) != nullptr;
 }
 
-bool convertRgb32ToYuv420(const AVFrame* src, AVFrame* dst, Matrix m, bool fullRange, RgbToYuvCode code)
+bool convertRgb32ToYuv420(const AVFrame* src, AVFrame* dst, Matrix m, bool fullRange, RgbToYuvCode code,
+                          bool oneThread)
 {
     const RowPairFunc fast = rowPairFor(code);
     if (!fast || !convertsRgb32ToYuv420(AVPixelFormat(src->format), AVPixelFormat(dst->format)) ||
@@ -296,19 +390,33 @@ bool convertRgb32ToYuv420(const AVFrame* src, AVFrame* dst, Matrix m, bool fullR
     const bool redFirst = src->format == AV_PIX_FMT_RGBA || src->format == AV_PIX_FMT_RGB0;
     const Weights w = weightsFor(m, fullRange, redFirst);
     const int width = src->width, height = src->height;
-    for (int y = 0; y < height; y += 2) {
-        // An odd last row is paired with itself: its sums count each pixel
-        // twice, which gives the same averages.
-        const ptrdiff_t next = y + 1 < height ? 1 : 0;
-        const uint8_t* a = src->data[0] + ptrdiff_t(y) * src->linesize[0];
-        const uint8_t* b = a + next * src->linesize[0];
-        uint8_t* ya = dst->data[0] + ptrdiff_t(y) * dst->linesize[0];
-        uint8_t* yb = ya + next * dst->linesize[0];
-        uint8_t* u = dst->data[1] + ptrdiff_t(y / 2) * dst->linesize[1];
-        uint8_t* v = dst->data[2] + ptrdiff_t(y / 2) * dst->linesize[2];
-        int done = fast(a, b, ya, yb, u, v, width, w);
-        rowPairPlain(a, b, ya, yb, u, v, done, width, w);
+    const int pairs = (height + 1) / 2;
+    // Row pairs [first, end).
+    const auto convertPairs = [&](int first, int end) {
+        for (int y = 2 * first; y < 2 * end; y += 2) {
+            // An odd last row is paired with itself: its sums count each
+            // pixel twice, which gives the same averages.
+            const ptrdiff_t next = y + 1 < height ? 1 : 0;
+            const uint8_t* a = src->data[0] + ptrdiff_t(y) * src->linesize[0];
+            const uint8_t* b = a + next * src->linesize[0];
+            uint8_t* ya = dst->data[0] + ptrdiff_t(y) * dst->linesize[0];
+            uint8_t* yb = ya + next * dst->linesize[0];
+            uint8_t* u = dst->data[1] + ptrdiff_t(y / 2) * dst->linesize[1];
+            uint8_t* v = dst->data[2] + ptrdiff_t(y / 2) * dst->linesize[2];
+            int done = fast(a, b, ya, yb, u, v, width, w);
+            rowPairPlain(a, b, ya, yb, u, v, done, width, w);
+        }
+    };
+    if (!oneThread && int64_t(width) * height >= bandedPixels) {
+        BandThreads& threads = BandThreads::instance();
+        // Twice as many bands as threads, so that one late thread costs little.
+        const int bands = std::min(2 * (threads.helpers() + 1), pairs / bandPairs);
+        if (threads.helpers() > 0 && bands > 1 && threads.run(bands, [&](int band) {
+                convertPairs(int(int64_t(pairs) * band / bands), int(int64_t(pairs) * (band + 1) / bands));
+            }))
+            return true;
     }
+    convertPairs(0, pairs);
     return true;
 }
 

@@ -19,8 +19,9 @@ bool haveRgbToYuvCode(RgbToYuvCode code);
 // per pixel; chroma is the centred average of each 2x2 block, of the pixels
 // there are at an odd last column or row. The fourth byte is ignored. False,
 // with nothing written, for formats or sizes it does not take (or code the
-// processor lacks).
+// processor lacks). Large pictures are converted in bands on a few threads
+// beside the caller, with the same result; `oneThread` keeps to the caller.
 bool convertRgb32ToYuv420(const AVFrame* src, AVFrame* dst, Matrix m, bool fullRange,
-                          RgbToYuvCode code = RgbToYuvCode::Best);
+                          RgbToYuvCode code = RgbToYuvCode::Best, bool oneThread = false);
 
 } // namespace jux

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -82,7 +83,8 @@ struct Planes {
     }
 };
 
-bool convert(Picture& src, AVPixelFormat fmt, Planes& dst, Matrix m, bool full, RgbToYuvCode code)
+bool convert(Picture& src, AVPixelFormat fmt, Planes& dst, Matrix m, bool full, RgbToYuvCode code,
+             bool oneThread = false)
 {
     AVFrame* in = av_frame_alloc();
     AVFrame* out = av_frame_alloc();
@@ -98,7 +100,7 @@ bool convert(Picture& src, AVPixelFormat fmt, Planes& dst, Matrix m, bool full, 
         out->data[i] = dst.plane[i].data();
         out->linesize[i] = dst.stride[i];
     }
-    bool ok = jux::convertRgb32ToYuv420(in, out, m, full, code);
+    bool ok = jux::convertRgb32ToYuv420(in, out, m, full, code, oneThread);
     av_frame_free(&in);
     av_frame_free(&out);
     return ok;
@@ -202,6 +204,37 @@ TEST_P(RgbToYuvSizes, EverySampleIsWithinOneOfTheExactValue)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RgbToYuvSizes, ::testing::ValuesIn(sizeCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// Large pictures go in bands to the converter's threads: the same bytes as
+// one thread, odd sizes and bottom-up rows included, also with several
+// callers at once.
+TEST(RgbToYuvBands, GiveTheBytesOfOneThread)
+{
+    for (const SizeCase& c :
+         {SizeCase{"1281x723", 1281, 723, 12, 3}, SizeCase{"1280x720_up", 1280, 720, 0, 0, true},
+          SizeCase{"320x240", 320, 240, 0, 0}}) {
+        SCOPED_TRACE(c.label);
+        Picture src = makePicture(c.width, c.height, c.pad, c.offset, c.bottomUp);
+        std::mt19937 random(uint32_t(c.width + c.height));
+        for (auto& byte : src.bytes)
+            byte = uint8_t(random());
+        Planes one(c.width, c.height);
+        ASSERT_TRUE(convert(src, AV_PIX_FMT_BGRA, one, Matrix::BT709, false, RgbToYuvCode::Best, true));
+        std::vector<Planes> banded(4, Planes(c.width, c.height));
+        std::vector<std::thread> callers;
+        for (Planes& planes : banded)
+            callers.emplace_back([&] {
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_TRUE(
+                        convert(src, AV_PIX_FMT_BGRA, planes, Matrix::BT709, false, RgbToYuvCode::Best));
+            });
+        for (std::thread& caller : callers)
+            caller.join();
+        for (const Planes& planes : banded)
+            for (int i = 0; i < 3; ++i)
+                EXPECT_TRUE(planes.plane[i] == one.plane[i]) << "plane " << i;
+    }
+}
 
 struct FlatCase {
     const char* label;
