@@ -123,7 +123,7 @@ struct COfferCache {
     std::vector<COwnerNotice> counted;
     Window markerWindow = 0; // never mapped; receives the started questions' messages
     Atom markerAtom = 0;
-    long markers = 0; // messages sent
+    long markers = 0;      // messages sent
     long markersTaken = 0; // the newest GDK took from the queue
 };
 
@@ -158,8 +158,12 @@ GdkFilterReturn watchOwner(GdkXEvent* event, GdkEvent*, gpointer)
     const XEvent& xEvent = *static_cast<XEvent*>(event);
     COfferCache& cache = offerCache();
     if (xEvent.type == ClientMessage && cache.markerWindow && xEvent.xclient.window == cache.markerWindow) {
-        // A question's message handled before it was awaited.
-        cache.markersTaken = std::max(cache.markersTaken, xEvent.xclient.data.l[0]);
+        // A question's message handled before it was awaited; any client may
+        // send one, so only numbers this process sent count.
+        const long marker = xEvent.xclient.data.l[0];
+        if (marker <= cache.markers) {
+            cache.markersTaken = std::max(cache.markersTaken, marker);
+        }
         return GDK_FILTER_REMOVE;
     }
     if (!isOwnerNotice(xEvent)) {
@@ -200,7 +204,8 @@ void startWatching(COfferCache& cache)
     cache.clipboardAtom = gdk_x11_get_xatom_by_name_for_display(display, "CLIPBOARD");
     gdk_window_add_filter(nullptr, watchOwner, nullptr);
     cache.display = GDK_DISPLAY_XDISPLAY(display);
-    cache.markerWindow = XCreateSimpleWindow(cache.display, DefaultRootWindow(cache.display), 0, 0, 1, 1, 0, 0, 0);
+    cache.markerWindow =
+        XCreateSimpleWindow(cache.display, DefaultRootWindow(cache.display), 0, 0, 1, 1, 0, 0, 0);
     cache.markerAtom = XInternAtom(cache.display, "_VELMORA_CLIPBOARD_MARKER", False);
 }
 
