@@ -262,14 +262,16 @@ void fillGtkMenu(GtkWidget* menu, GtkAccelGroup* accelerators, const MenuShape& 
         case MenuShape::Kind::Sub:
             if (entry.pixbuf) {
                 item = gtk_image_menu_item_new_with_label("");
-                gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(item), gtk_image_new_from_pixbuf(entry.pixbuf));
+                gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(item),
+                                              gtk_image_new_from_pixbuf(entry.pixbuf));
             } else {
                 item = gtk_menu_item_new_with_label("");
             }
             break;
         }
         if (entry.kind != MenuShape::Kind::Separator) {
-            gtk_label_set_text_with_mnemonic(GTK_LABEL(gtk_bin_get_child(GTK_BIN(item))), entry.label.c_str());
+            gtk_label_set_text_with_mnemonic(GTK_LABEL(gtk_bin_get_child(GTK_BIN(item))),
+                                             entry.label.c_str());
         }
         if (entry.key) {
             gtk_widget_add_accelerator(item, "activate", accelerators, entry.key, entry.modifiers,
@@ -487,16 +489,18 @@ int main(int argc, char** argv)
     const Timing menu = buildMenus(0, items);
     std::printf("menu build_ms %.3f redraw_ms %.3f ratio %.3f (aim 0.05; %zu items)\n", menu.build,
                 menu.redraw, menu.build / menu.redraw, items);
-    std::printf("menu_gtk_floor build_ms %.3f redraw_ms %.3f ratio %.3f (the same items with plain GTK calls)\n",
-                menu.floor, menu.redraw, menu.floor / menu.redraw);
+    std::printf(
+        "menu_gtk_floor build_ms %.3f redraw_ms %.3f ratio %.3f (the same items with plain GTK calls)\n",
+        menu.floor, menu.redraw, menu.floor / menu.redraw);
     // With Shift held the Arrange submenu offers every control six times.
     const Timing arrange = buildMenus(WXK_SHIFT, items);
     std::printf("menu_arrange build_ms %.3f redraw_ms %.3f ratio %.3f (%zu items, %zu arrange entries)\n",
                 arrange.build, arrange.redraw, arrange.build / arrange.redraw, items,
                 editor->getArrangeEntries().size());
-    std::printf("menu_arrange_gtk_floor build_ms %.3f redraw_ms %.3f ratio %.3f (the same items with plain GTK "
-                "calls)\n",
-                arrange.floor, arrange.redraw, arrange.floor / arrange.redraw);
+    std::printf(
+        "menu_arrange_gtk_floor build_ms %.3f redraw_ms %.3f ratio %.3f (the same items with plain GTK "
+        "calls)\n",
+        arrange.floor, arrange.redraw, arrange.floor / arrange.redraw);
     std::printf("elements %d\n", page->getElementCount());
     setMousePositionSource(nullptr);
     setKeyStateSource(nullptr);
