@@ -11,7 +11,9 @@
 // context menu built for the same selection with 20 screen controls, with the
 // installed skin's icons as the program shows them, against one plain
 // repaint timed in rounds beside it; again with Shift held (the Arrange
-// submenu included).
+// submenu included). Beside each, in the same rounds, the floor: the same
+// menu's shape (walked once in the built menu, untimed) replayed with plain
+// GTK calls, icons as pixbufs loaded before timing.
 // Needs a display.
 //
 //   editor_drag_bench [--quick]   (300 steps each; --quick 60)
@@ -35,6 +37,7 @@
 #include <wx/menu.h>
 
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #include <sched.h>
 
 #include <chrono>
@@ -43,6 +46,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -139,6 +143,172 @@ orvo::P<CGraphicDocument> makePage(std::vector<orvo::P<CGraphicElement>>& select
     }
     return page;
 }
+
+// A built menu's shape: what the plain GTK floor replays.
+struct MenuShape {
+    enum class Kind { Separator, Normal, Check, Sub };
+    struct Entry {
+        Kind kind = Kind::Normal;
+        std::string label; // GTK mnemonics
+        guint key = 0;
+        GdkModifierType modifiers = GdkModifierType(0);
+        GdkPixbuf* pixbuf = nullptr; // owned
+        std::unique_ptr<MenuShape> sub;
+    };
+    std::vector<Entry> entries;
+
+    MenuShape() = default;
+    MenuShape(const MenuShape&) = delete;
+    MenuShape& operator=(const MenuShape&) = delete;
+    ~MenuShape()
+    {
+        for (Entry& entry : entries) {
+            if (entry.pixbuf) {
+                g_object_unref(entry.pixbuf);
+            }
+        }
+    }
+};
+
+// "&Send to back" as GTK writes it: "_Send to back".
+std::string gtkMnemonics(const wxString& label)
+{
+    std::string out;
+    const std::string text = label.utf8_string();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '_') {
+            out += "__";
+        } else if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&') {
+                out += '&';
+                ++i;
+            } else {
+                out += '_';
+            }
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// "Ctrl+X" as GTK's accelerator syntax, parsed.
+void gtkAccelerator(const wxString& text, guint& key, GdkModifierType& modifiers)
+{
+    std::string parsed;
+    wxString rest = text;
+    const struct {
+        const char* ours;
+        const char* gtk;
+    } prefixes[] = {{"Ctrl+", "<Control>"}, {"Shift+", "<Shift>"}, {"Alt+", "<Alt>"}};
+    for (bool found = true; found;) {
+        found = false;
+        for (const auto& prefix : prefixes) {
+            if (rest.StartsWith(prefix.ours, &rest)) {
+                parsed += prefix.gtk;
+                found = true;
+            }
+        }
+    }
+    parsed += (rest.length() == 1 ? rest.Lower() : rest).utf8_string();
+    gtk_accelerator_parse(parsed.c_str(), &key, &modifiers);
+}
+
+std::unique_ptr<MenuShape> shapeOf(wxMenu* menu)
+{
+    auto shape = std::make_unique<MenuShape>();
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        MenuShape::Entry& entry = shape->entries.emplace_back();
+        if (item->IsSeparator()) {
+            entry.kind = MenuShape::Kind::Separator;
+            continue;
+        }
+        const wxString label = item->GetItemLabel();
+        entry.label = gtkMnemonics(label.BeforeFirst('\t'));
+        if (label.Find('\t') != wxNOT_FOUND) {
+            gtkAccelerator(label.AfterFirst('\t'), entry.key, entry.modifiers);
+        }
+        const wxBitmap bitmap = item->GetBitmap();
+        if (bitmap.IsOk()) {
+            entry.pixbuf = static_cast<GdkPixbuf*>(g_object_ref(bitmap.GetPixbuf()));
+        }
+        if (item->IsSubMenu()) {
+            entry.kind = MenuShape::Kind::Sub;
+            entry.sub = shapeOf(item->GetSubMenu());
+        } else if (item->IsCheckable()) {
+            entry.kind = MenuShape::Kind::Check;
+        }
+    }
+    return shape;
+}
+
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+// The shape's items into the menu: the pixbuf as image, the visible
+// accelerator, the label set with its mnemonic on the item's own label (a
+// quarter cheaper than the _with_mnemonic constructors, which go through
+// properties).
+void fillGtkMenu(GtkWidget* menu, GtkAccelGroup* accelerators, const MenuShape& shape)
+{
+    for (const MenuShape::Entry& entry : shape.entries) {
+        GtkWidget* item = nullptr;
+        switch (entry.kind) {
+        case MenuShape::Kind::Separator:
+            item = gtk_separator_menu_item_new();
+            break;
+        case MenuShape::Kind::Check:
+            item = gtk_check_menu_item_new_with_label("");
+            break;
+        case MenuShape::Kind::Normal:
+        case MenuShape::Kind::Sub:
+            if (entry.pixbuf) {
+                item = gtk_image_menu_item_new_with_label("");
+                gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(item),
+                                              gtk_image_new_from_pixbuf(entry.pixbuf));
+            } else {
+                item = gtk_menu_item_new_with_label("");
+            }
+            break;
+        }
+        if (entry.kind != MenuShape::Kind::Separator) {
+            gtk_label_set_text_with_mnemonic(GTK_LABEL(gtk_bin_get_child(GTK_BIN(item))),
+                                             entry.label.c_str());
+        }
+        if (entry.key) {
+            gtk_widget_add_accelerator(item, "activate", accelerators, entry.key, entry.modifiers,
+                                       GTK_ACCEL_VISIBLE);
+        }
+        if (entry.sub) {
+            GtkWidget* sub = gtk_menu_new();
+            GtkAccelGroup* subAccelerators = gtk_accel_group_new();
+            gtk_menu_set_accel_group(GTK_MENU(sub), subAccelerators);
+            fillGtkMenu(sub, subAccelerators, *entry.sub);
+            g_object_unref(subAccelerators);
+            gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), sub);
+        }
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+        gtk_widget_show(item);
+    }
+}
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+// A top-level menu as the caller makes it before the build.
+struct GtkMenuHolder {
+    GtkWidget* menu = nullptr;
+    GtkAccelGroup* accelerators = nullptr;
+    GtkMenuHolder() : menu(gtk_menu_new()), accelerators(gtk_accel_group_new())
+    {
+        g_object_ref_sink(menu);
+        gtk_menu_set_accel_group(GTK_MENU(menu), accelerators);
+    }
+    GtkMenuHolder(const GtkMenuHolder&) = delete;
+    GtkMenuHolder& operator=(const GtkMenuHolder&) = delete;
+    ~GtkMenuHolder()
+    {
+        gtk_widget_destroy(menu);
+        g_object_unref(menu);
+        g_object_unref(accelerators);
+    }
+};
 
 double runDrag(CEditor* editor, CGraphicControl* handle, const wxPoint& start, int steps, int key,
                const std::function<wxPoint(double)>& path)
@@ -260,10 +430,22 @@ int main(int argc, char** argv)
     struct Timing {
         double build;
         double redraw;
+        double floor;
     };
     const auto buildMenus = [&](int key, std::size_t& items) {
         double buildMs = 0;
         double redrawMs = 0;
+        double floorMs = 0;
+        editor->setControls(controls.get());
+        g_heldKey = key;
+        std::unique_ptr<MenuShape> shape;
+        {
+            wxLogNull quiet;
+            wxMenu sample;
+            editor->showContextMenu(&sample, 400, 300, true);
+            shape = shapeOf(&sample);
+        }
+        g_heldKey = 0;
         for (int round = 0; round < rounds; ++round) {
             editor->setControls(nullptr);
             gdk_display_sync(gdk_display_get_default());
@@ -288,18 +470,37 @@ int main(int argc, char** argv)
             buildMs += std::chrono::duration<double, std::milli>(Clock::now() - building).count();
             items = built.front()->GetMenuItemCount();
             g_heldKey = 0;
+            built.clear();
+            std::vector<std::unique_ptr<GtkMenuHolder>> plain(menusPerRound);
+            for (auto& holder : plain) {
+                holder = std::make_unique<GtkMenuHolder>();
+            }
+            gdk_display_sync(gdk_display_get_default());
+            const auto flooring = Clock::now();
+            for (auto& holder : plain) {
+                fillGtkMenu(holder->menu, holder->accelerators, *shape);
+            }
+            floorMs += std::chrono::duration<double, std::milli>(Clock::now() - flooring).count();
         }
-        return Timing{buildMs / (rounds * menusPerRound), redrawMs / (rounds * repaintsPerRound)};
+        return Timing{buildMs / (rounds * menusPerRound), redrawMs / (rounds * repaintsPerRound),
+                      floorMs / (rounds * menusPerRound)};
     };
     std::size_t items = 0;
     const Timing menu = buildMenus(0, items);
     std::printf("menu build_ms %.3f redraw_ms %.3f ratio %.3f (aim 0.05; %zu items)\n", menu.build,
                 menu.redraw, menu.build / menu.redraw, items);
+    std::printf(
+        "menu_gtk_floor build_ms %.3f redraw_ms %.3f ratio %.3f (the same items with plain GTK calls)\n",
+        menu.floor, menu.redraw, menu.floor / menu.redraw);
     // With Shift held the Arrange submenu offers every control six times.
     const Timing arrange = buildMenus(WXK_SHIFT, items);
     std::printf("menu_arrange build_ms %.3f redraw_ms %.3f ratio %.3f (%zu items, %zu arrange entries)\n",
                 arrange.build, arrange.redraw, arrange.build / arrange.redraw, items,
                 editor->getArrangeEntries().size());
+    std::printf(
+        "menu_arrange_gtk_floor build_ms %.3f redraw_ms %.3f ratio %.3f (the same items with plain GTK "
+        "calls)\n",
+        arrange.floor, arrange.redraw, arrange.floor / arrange.redraw);
     std::printf("elements %d\n", page->getElementCount());
     setMousePositionSource(nullptr);
     setKeyStateSource(nullptr);

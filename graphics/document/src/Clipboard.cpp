@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #ifdef __WXGTK__
@@ -96,6 +97,10 @@ wxIMPLEMENT_DYNAMIC_CLASS(CClipboardDataModule, wxModule);
 //
 // A notice the scan has counted is counted again neither by the next scan nor
 // by the filter when GDK takes it, so the answer asked for after it is kept.
+//
+// A started question sends a client message to a window of its own instead
+// of waiting at once: the server sends it after every notice it has sent so
+// far, so once it is in the queue the scan sees what XSync would have shown.
 struct COwnerNotice {
     Window owner = 0;
     Time timestamp = 0;
@@ -116,6 +121,10 @@ struct COfferCache {
     unsigned ownerQueries = 0;
     // Counted by the scan, still in Xlib's queue when last looked; oldest first.
     std::vector<COwnerNotice> counted;
+    Window markerWindow = 0; // never mapped; receives the started questions' messages
+    Atom markerAtom = 0;
+    long markers = 0;      // messages sent
+    long markersTaken = 0; // the newest GDK took from the queue
 };
 
 COfferCache& offerCache()
@@ -147,6 +156,16 @@ COwnerNotice noticeOf(const XEvent& event)
 GdkFilterReturn watchOwner(GdkXEvent* event, GdkEvent*, gpointer)
 {
     const XEvent& xEvent = *static_cast<XEvent*>(event);
+    COfferCache& cache = offerCache();
+    if (xEvent.type == ClientMessage && cache.markerWindow && xEvent.xclient.window == cache.markerWindow) {
+        // A question's message handled before it was awaited; any client may
+        // send one, so only numbers this process sent count.
+        const long marker = xEvent.xclient.data.l[0];
+        if (marker <= cache.markers) {
+            cache.markersTaken = std::max(cache.markersTaken, marker);
+        }
+        return GDK_FILTER_REMOVE;
+    }
     if (!isOwnerNotice(xEvent)) {
         return GDK_FILTER_CONTINUE;
     }
@@ -185,18 +204,80 @@ void startWatching(COfferCache& cache)
     cache.clipboardAtom = gdk_x11_get_xatom_by_name_for_display(display, "CLIPBOARD");
     gdk_window_add_filter(nullptr, watchOwner, nullptr);
     cache.display = GDK_DISPLAY_XDISPLAY(display);
+    cache.markerWindow =
+        XCreateSimpleWindow(cache.display, DefaultRootWindow(cache.display), 0, 0, 1, 1, 0, 0, 0);
+    cache.markerAtom = XInternAtom(cache.display, "_VELMORA_CLIPBOARD_MARKER", False);
 }
 
-bool keptOfferHolds()
+COfferCache& watchedCache()
 {
     COfferCache& cache = offerCache();
     if (!cache.watchTried) {
         startWatching(cache);
     }
-    if (!cache.display || !cache.known) {
+    return cache;
+}
+
+// Sends the message; 0 without X11.
+long sendMarker()
+{
+    COfferCache& cache = watchedCache();
+    if (!cache.display) {
+        return 0;
+    }
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = cache.markerWindow;
+    message.xclient.message_type = cache.markerAtom;
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = ++cache.markers;
+    // With no event mask the server sends it to the window's creator.
+    XSendEvent(cache.display, cache.markerWindow, False, 0, &message);
+    XFlush(cache.display);
+    return cache.markers;
+}
+
+Bool isMarker(Display*, XEvent* event, XPointer upTo)
+{
+    const COfferCache& cache = offerCache();
+    return event->type == ClientMessage && event->xclient.window == cache.markerWindow &&
+           event->xclient.message_type == cache.markerAtom &&
+           event->xclient.data.l[0] <= *reinterpret_cast<long*>(upTo);
+}
+
+// Waits for the marker (and takes out older ones left by questions never
+// finished); every notice sent before it is then in Xlib's queue.
+void awaitMarker(long marker)
+{
+    COfferCache& cache = offerCache();
+    if (marker <= cache.markersTaken) {
+        return; // its notices went through the filter
+    }
+    XEvent event;
+    while (XCheckIfEvent(cache.display, &event, isMarker, reinterpret_cast<XPointer>(&marker))) {
+        if (event.xclient.data.l[0] == marker) {
+            return;
+        }
+    }
+    do {
+        XIfEvent(cache.display, &event, isMarker, reinterpret_cast<XPointer>(&marker));
+    } while (event.xclient.data.l[0] != marker);
+}
+
+// marker: a started question's message, 0 for a round trip now. The notices
+// are counted even where nothing is kept: the answer asked for next follows
+// them, and is kept.
+bool keptOfferHolds(long marker)
+{
+    COfferCache& cache = watchedCache();
+    if (!cache.display) {
         return false;
     }
-    XSync(cache.display, False);
+    if (marker != 0) {
+        awaitMarker(marker);
+    } else {
+        XSync(cache.display, False);
+    }
     std::vector<COwnerNotice> queued;
     XEvent event;
     XCheckIfEvent(cache.display, &event, collectOwnerNotice, reinterpret_cast<XPointer>(&queued));
@@ -365,7 +446,7 @@ unsigned CClipboard::getOfferedFormats()
         return 0;
     }
 #ifdef __WXGTK__
-    return keptOfferHolds() ? offerCache().formats : askOwner();
+    return keptOfferHolds(0) ? offerCache().formats : askOwner();
 #else
     unsigned formats = 0;
     if (wxTheClipboard->IsSupported(wxDataFormat(CDataObjectGraphicDocument::kFormatId))) {
@@ -378,6 +459,28 @@ unsigned CClipboard::getOfferedFormats()
         formats |= kFormatText;
     }
     return formats;
+#endif
+}
+
+CClipboard::COfferedFormatsQuery::COfferedFormatsQuery()
+{
+#ifdef __WXGTK__
+    m_marker = sendMarker();
+#endif
+}
+
+unsigned CClipboard::COfferedFormatsQuery::get()
+{
+#ifdef __WXGTK__
+    wxLogNull quiet;
+    COpenClipboard open;
+    const long marker = std::exchange(m_marker, 0);
+    if (!open) {
+        return 0;
+    }
+    return keptOfferHolds(marker) ? offerCache().formats : askOwner();
+#else
+    return getInstance()->getOfferedFormats();
 #endif
 }
 

@@ -42,6 +42,17 @@ public:
     bool hasGraphicDocument() { return getOfferedFormats() & kFormatDocument; }
     bool hasText() { return getOfferedFormats() & kFormatText; }
     bool hasBitmap() { return getOfferedFormats() & kFormatBitmap; }
+    // getOfferedFormats with its round trip begun here and awaited in get(),
+    // so that the caller's work in between hides it. The answer holds every
+    // change made before the start; get() again makes its own round trip.
+    class COfferedFormatsQuery {
+    public:
+        COfferedFormatsQuery();
+        unsigned get();
+
+    private:
+        long m_marker = 0; // 0: none begun
+    };
     // How often the owner was asked for its formats (0 where nothing is kept).
     static unsigned getOwnerQueryCount();
 };

@@ -244,6 +244,57 @@ TEST(Clipboard, TheFirstAnswerAfterAChangeIsKept)
     }
 }
 
+// A question begun early answers what stood at its start, from this process
+// or another, without asking the owner again for an unchanged clipboard;
+// events handled before get() lose nothing.
+TEST(Clipboard, ABegunQuestionSeesEveryChangeBeforeItsStart)
+{
+    const orvo::P<CClipboard>& clipboard = CClipboard::getInstance();
+    clipboard->copy(*twoFigures());
+    EXPECT_EQ(clipboard->getOfferedFormats(), unsigned(CClipboard::kFormatDocument));
+    const unsigned asked = CClipboard::getOwnerQueryCount();
+    {
+        CClipboard::COfferedFormatsQuery query;
+        EXPECT_EQ(query.get(), unsigned(CClipboard::kFormatDocument));
+    }
+    EXPECT_EQ(CClipboard::getOwnerQueryCount(), asked);
+    {
+        // Its message taken by the toolkit before the answer is awaited.
+        CClipboard::COfferedFormatsQuery query;
+        testsupport::letToolkitWork(3);
+        EXPECT_EQ(query.get(), unsigned(CClipboard::kFormatDocument));
+    }
+    {
+        // Never finished: the next question does not wait for its message.
+        CClipboard::COfferedFormatsQuery abandoned;
+    }
+    clipboard->copy(*oneText());
+    {
+        CClipboard::COfferedFormatsQuery query;
+        EXPECT_EQ(query.get(), unsigned(CClipboard::kFormatDocument | CClipboard::kFormatText));
+    }
+
+    testsupport::ChildOptions options;
+    options.pipeInput = true;
+    options.pipeOutput = true;
+    auto owner = testsupport::ChildProcess::role("clipboard_owner", {}, options);
+    const std::pair<const char*, unsigned> changes[] = {
+        {"text", CClipboard::kFormatText},
+        {"figures", CClipboard::kFormatDocument},
+        {"element-image", CClipboard::kFormatDocument | CClipboard::kFormatBitmap},
+    };
+    for (const auto& [command, formats] : changes) {
+        ASSERT_TRUE(owner.write(std::string(command) + "\n"));
+        ASSERT_EQ(owner.readLine(), "done");
+        CClipboard::COfferedFormatsQuery query;
+        EXPECT_EQ(query.get(), formats) << command;
+        CClipboard::COfferedFormatsQuery again;
+        EXPECT_EQ(again.get(), formats) << command;
+    }
+    owner.closeInput();
+    EXPECT_EQ(owner.wait(), 0);
+}
+
 TEST(Clipboard, AUseWhileItIsOpenGetsNothing)
 {
     const orvo::P<CClipboard>& clipboard = CClipboard::getInstance();

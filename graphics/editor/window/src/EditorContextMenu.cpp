@@ -15,6 +15,8 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 
+#include <optional>
+
 namespace graphics::components {
 
 namespace {
@@ -43,6 +45,11 @@ orvo::P<graphics::CGraphicElement> CEditor::showContextMenu(wxMenu* menu, int x,
     orvo::P<graphics::CGraphicDocument> document = getDocument();
     if (m_locked || !menu) {
         return first;
+    }
+    // The clipboard's round trip runs while the entries are made.
+    std::optional<graphics::CClipboard::COfferedFormatsQuery> offeredQuery;
+    if (hasViewFlag(kOptionPaste)) {
+        offeredQuery.emplace();
     }
     if (first && hasViewFlag(kOptionEdit) && m_listener) {
         m_listener->appendContextMenuItems(menu);
@@ -221,7 +228,7 @@ orvo::P<graphics::CGraphicElement> CEditor::showContextMenu(wxMenu* menu, int x,
     }
     if (hasViewFlag(kOptionPaste)) {
         // One question answers the three formats.
-        const unsigned offered = graphics::CClipboard::getInstance()->getOfferedFormats();
+        const unsigned offered = offeredQuery->get();
         const bool hasDocument = offered & graphics::CClipboard::kFormatDocument;
         appendEntry(menu, kIdPaste, localized("graphics.CEditor.PasteMenu", "Paste"),
                     artBitmap("16x16_Paste from Clipboard.png"), "Ctrl+V")
