@@ -841,7 +841,8 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr,
                          "usage: %s [--quick] [--render-only] [--keep DIR] [--codecs mpeg2,wmv2,h264] "
-                         "[--picture WxH] [--size WxH] [--repeat N] [--stage-only] | [--size WxH] --program CODEC DIR | "
+                         "[--picture WxH] [--size WxH] [--repeat N] [--stage-only] | [--size WxH] --program "
+                         "CODEC DIR | "
                          "[--quick] --large [--keep DIR]\n",
                          argv[0]);
             return 2;
