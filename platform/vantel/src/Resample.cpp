@@ -271,293 +271,408 @@ FixedTaps fixedTaps(const AxisTaps& t)
     return f;
 }
 
-// The source columns [low, high] the horizontal taps read, and the vertical
-// pass makes: the pixels' own taps and the runs [start, start + 2 pairs) of
-// the wide path.
-struct Columns {
-    int low = 0, high = -1;
-};
-
-Columns usedColumns(const FixedTaps& h, int sourceWidth)
+inline __m128i pixelPair(const std::uint8_t* row, std::int32_t a, std::int32_t b)
 {
-    Columns c{sourceWidth, -1};
-    for (std::size_t i = 0; i < h.spans.size(); ++i)
-        for (int k = 0; k < h.spans[i].count * 2; ++k) {
-            const int s = h.index[i * std::size_t(h.pairs) * 2 + std::size_t(k)];
-            c.low = std::min(c.low, s);
-            c.high = std::max(c.high, s);
-        }
-    return c;
+    std::int32_t pa, pb;
+    std::memcpy(&pa, row + std::size_t(a) * 4, 4);
+    std::memcpy(&pb, row + std::size_t(b) * 4, 4);
+    // b0 b1 g0 g1 r0 r1 a0 a1 as 16-bit lanes
+    return _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(pa), _mm_cvtsi32_si128(pb)),
+                             _mm_setzero_si128());
 }
 
-// The 16-bit row of the vertical pass (four values a pixel, 6 fractional
-// bits, indexed by source column) and what else a row needs, in the scratch:
-// 32-byte aligned.
-std::int16_t* scratchValues(std::vector<float>& scratch, std::size_t values)
+// The source rows a band of output rows reads.
+std::pair<int, int> bandRows(const FixedTaps& v, int band, int bandEnd, int sourceHeight)
 {
-    scratch.resize((values * 2 + 32) / 4 + 8);
+    int rowLow = sourceHeight, rowHigh = -1;
+    for (int j = band; j < bandEnd; ++j)
+        for (int p = 0; p < v.spans[std::size_t(j)].count; ++p)
+            for (int e = 0; e < 2; ++e) {
+                const int r = v.index[(std::size_t(j) * v.pairs + p) * 2 + e];
+                rowLow = std::min(rowLow, r);
+                rowHigh = std::max(rowHigh, r);
+            }
+    if (rowHigh < rowLow)
+        return {0, 0};
+    return {rowLow, rowHigh};
+}
+
+// The horizontal pass's rows of a band in the float scratch: 16-bit values,
+// 32-byte aligned.
+std::int16_t* bandLines(std::vector<float>& scratch, int rows, std::size_t rowValues)
+{
+    scratch.resize((std::size_t(rows) * rowValues * 2 + 32) / 4 + 8);
     return reinterpret_cast<std::int16_t*>((reinterpret_cast<std::uintptr_t>(scratch.data()) + 31) &
                                            ~std::uintptr_t(31));
 }
 
-// The vertical taps of output row j: source row pointers, two a pair.
-struct VerticalTaps {
-    std::vector<const std::uint8_t*> r0, r1;
-    const std::array<std::int16_t, 8>* w = nullptr;
-    int pairs = 0;
-
-    void set(const FixedTaps& v, int j, const std::uint8_t* source, std::ptrdiff_t stride)
-    {
-        const std::size_t at = std::size_t(j) * v.pairs;
-        pairs = v.spans[std::size_t(j)].count;
-        r0.resize(std::size_t(pairs));
-        r1.resize(std::size_t(pairs));
-        w = v.weight.data() + at;
-        for (int p = 0; p < pairs; ++p) {
-            r0[std::size_t(p)] = source + v.index[(at + p) * 2] * stride;
-            r1[std::size_t(p)] = source + v.index[(at + p) * 2 + 1] * stride;
-        }
-    }
-};
-
-inline __m128i load4(const std::uint8_t* p)
-{
-    std::int32_t v;
-    std::memcpy(&v, p, 4);
-    return _mm_cvtsi32_si128(v);
-}
-
-// Vertical pass, baseline: source pixels [x, x + n) (n 1 or 2) of a row
-// into the 16-bit row, with 6 fractional bits.
-inline void verticalPixels(const VerticalTaps& t, int x, int n, std::int16_t* mid)
-{
-    const __m128i zero = _mm_setzero_si128();
-    __m128i lo = zero, hi = zero;
-    for (int p = 0; p < t.pairs; ++p) {
-        const std::uint8_t* a = t.r0[std::size_t(p)] + std::size_t(x) * 4;
-        const std::uint8_t* b = t.r1[std::size_t(p)] + std::size_t(x) * 4;
-        const __m128i va = n == 2 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)) : load4(a);
-        const __m128i vb = n == 2 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)) : load4(b);
-        // a and b of each channel side by side, as 16-bit lanes.
-        const __m128i ab = _mm_unpacklo_epi8(va, vb);
-        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.w[p].data()));
-        lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi8(ab, zero), w));
-        hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi8(ab, zero), w));
-    }
-    const __m128i round = _mm_set1_epi32(128);
-    const __m128i values = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, round), 8),
-                                           _mm_srai_epi32(_mm_add_epi32(hi, round), 8));
-    if (n == 2)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(mid + std::size_t(x) * 4), values);
-    else
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(mid + std::size_t(x) * 4), values);
-}
-
-// Columns [low, high] of the vertical pass, two at a time.
-inline void verticalColumns(const VerticalTaps& t, int low, int high, std::int16_t* mid)
-{
-    int x = low;
-    for (; x + 1 <= high; x += 2)
-        verticalPixels(t, x, 2, mid);
-    if (x == high)
-        verticalPixels(t, x, 1, mid);
-}
-
-// Pixels a and b of the 16-bit row, each channel's two values side by side.
-inline __m128i midPair(const std::int16_t* mid, std::int32_t a, std::int32_t b)
-{
-    return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mid + std::size_t(a) * 4)),
-                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mid + std::size_t(b) * 4)));
-}
-
-// One output pixel of the horizontal pass, 20 fractional bits dropped.
-inline __m128i horizontalPixel(const std::int16_t* mid, const FixedTaps& h, int i)
+// One output pixel of the horizontal pass, with 6 fractional bits.
+inline __m128i horizontalPixel(const std::uint8_t* row, const FixedTaps& h, int i)
 {
     const std::size_t at = std::size_t(i) * h.pairs;
     __m128i sum = _mm_setzero_si128();
     for (int p = 0; p < h.spans[std::size_t(i)].count; ++p) {
         const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h.weight[at + p].data()));
         sum = _mm_add_epi32(
-            sum, _mm_madd_epi16(midPair(mid, h.index[(at + p) * 2], h.index[(at + p) * 2 + 1]), w));
+            sum, _mm_madd_epi16(pixelPair(row, h.index[(at + p) * 2], h.index[(at + p) * 2 + 1]), w));
     }
-    return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << 19)), 20);
+    return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(128)), 8);
 }
 
-// Output pixels [first, end) of the horizontal pass as bytes, in pairs.
-inline void horizontalPixels(const std::int16_t* mid, const FixedTaps& h, std::uint8_t* out, int first,
+// Output pixels [first, end) of the horizontal pass, in pairs (an odd last
+// one beside zeros).
+inline void horizontalPixels(const std::uint8_t* row, const FixedTaps& h, std::int16_t* out, int first,
                              int end)
 {
     int i = first;
-    for (; i + 1 < end; i += 2) {
-        const __m128i v = _mm_packs_epi32(horizontalPixel(mid, h, i), horizontalPixel(mid, h, i + 1));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + std::size_t(i) * 4),
-                         _mm_packus_epi16(v, _mm_setzero_si128()));
+    for (; i + 1 < end; i += 2)
+        _mm_store_si128(reinterpret_cast<__m128i*>(out + std::size_t(i) * 4),
+                        _mm_packs_epi32(horizontalPixel(row, h, i), horizontalPixel(row, h, i + 1)));
+    if (i < end)
+        _mm_store_si128(reinterpret_cast<__m128i*>(out + std::size_t(i) * 4),
+                        _mm_packs_epi32(horizontalPixel(row, h, i), _mm_setzero_si128()));
+}
+
+// Two output pixels of the vertical pass (one when x is the last), as bytes.
+inline void verticalPair(const std::int16_t* const* r0, const std::int16_t* const* r1,
+                         const std::array<std::int16_t, 8>* w, int pairs, int x, int width, std::uint8_t* out)
+{
+    __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
+    for (int p = 0; p < pairs; ++p) {
+        const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(r0[p] + std::size_t(x) * 4));
+        const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(r1[p] + std::size_t(x) * 4));
+        const __m128i wp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w[p].data()));
+        lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), wp));
+        hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), wp));
     }
-    if (i < end) {
-        const __m128i v = _mm_packs_epi32(horizontalPixel(mid, h, i), _mm_setzero_si128());
-        const std::int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(v, _mm_setzero_si128()));
-        std::memcpy(out + std::size_t(i) * 4, &bytes, 4);
+    const __m128i round20 = _mm_set1_epi32(1 << 19);
+    lo = _mm_srai_epi32(_mm_add_epi32(lo, round20), 20);
+    hi = _mm_srai_epi32(_mm_add_epi32(hi, round20), 20);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lo, hi), _mm_setzero_si128());
+    const std::int64_t both = _mm_cvtsi128_si64(bytes);
+    std::memcpy(out + std::size_t(x) * 4, &both, x + 1 < width ? 8 : 4);
+}
+
+// The row pointers and weights of output row j's vertical taps.
+struct VerticalRow {
+    std::vector<const std::int16_t*> r0, r1;
+    std::vector<std::array<std::int16_t, 8>> w;
+    int pairs = 0;
+
+    void set(const FixedTaps& v, int j, const std::int16_t* lines, int rowLow, std::size_t rowValues)
+    {
+        const std::size_t at = std::size_t(j) * v.pairs;
+        pairs = v.spans[std::size_t(j)].count;
+        r0.resize(std::size_t(pairs));
+        r1.resize(std::size_t(pairs));
+        w.resize(std::size_t(pairs));
+        for (int p = 0; p < pairs; ++p) {
+            r0[std::size_t(p)] = lines + std::size_t(v.index[(at + p) * 2] - rowLow) * rowValues;
+            r1[std::size_t(p)] = lines + std::size_t(v.index[(at + p) * 2 + 1] - rowLow) * rowValues;
+            w[std::size_t(p)] = v.weight[at + p];
+        }
+    }
+};
+
+// Source rows the horizontal pass takes at once (their taps are the same).
+constexpr int kRowsAtOnce = 8;
+
+// The band loop of both instruction sets: `horizontal(row, stride, count,
+// out, outValues)` makes the 16-bit rows of up to kRowsAtOnce source rows a
+// band of output rows reads, then `vertical(taps, out)` each output row of
+// the band.
+template <class Horizontal, class Vertical>
+void resampleBands(const std::uint8_t* source, int sourceHeight, std::ptrdiff_t sourceStride,
+                   const FixedTaps& v, int width, int height, std::uint8_t* target,
+                   std::ptrdiff_t targetStride, std::vector<float>& scratch, Horizontal horizontal,
+                   Vertical vertical)
+{
+    // A row of the horizontal pass: four 16-bit values a pixel, padded to
+    // whole pairs of pixels.
+    const std::size_t rowValues = std::size_t(width + 1) / 2 * 8;
+    constexpr int kBand = 64;
+    // The scratch holds the largest band, so it stays in place while the
+    // rows two bands share move to the front instead of being made again.
+    int most = 1;
+    for (int band = 0; band < height; band += kBand) {
+        const auto [rowLow, rowHigh] = bandRows(v, band, std::min(height, band + kBand), sourceHeight);
+        most = std::max(most, rowHigh - rowLow + 1);
+    }
+    std::int16_t* lines = bandLines(scratch, most, rowValues);
+    int madeLow = 0, madeHigh = -1; // the source rows now at the front
+    VerticalRow taps;
+    for (int band = 0; band < height; band += kBand) {
+        const int bandEnd = std::min(height, band + kBand);
+        const auto [rowLow, rowHigh] = bandRows(v, band, bandEnd, sourceHeight);
+        const int rows = rowHigh - rowLow + 1;
+        int kept = 0;
+        if (rowLow >= madeLow && rowLow <= madeHigh) {
+            kept = std::min(madeHigh, rowHigh) - rowLow + 1;
+            std::memmove(lines, lines + std::size_t(rowLow - madeLow) * rowValues,
+                         std::size_t(kept) * rowValues * sizeof(std::int16_t));
+        }
+        for (int r = kept; r < rows; r += kRowsAtOnce)
+            horizontal(source + std::ptrdiff_t(rowLow + r) * sourceStride, sourceStride,
+                       std::min(kRowsAtOnce, rows - r), lines + std::size_t(r) * rowValues, rowValues);
+        madeLow = rowLow;
+        madeHigh = rowHigh;
+        for (int j = band; j < bandEnd; ++j) {
+            taps.set(v, j, lines, rowLow, rowValues);
+            vertical(taps, target + std::ptrdiff_t(j) * targetStride);
+        }
     }
 }
 
-// Fixed point on SSE2 (every x86-64): 14-bit weights, the vertical pass
-// first, each output row's source rows into one 16-bit row with 6
-// fractional bits, two taps per pmaddwd; then that row across.
-void resampleBaseline(const std::uint8_t* source, int sourceWidth, std::ptrdiff_t sourceStride,
+// Fixed point on SSE2 (every x86-64): 14-bit weights, the horizontal pass
+// kept with 6 fractional bits in 16-bit lanes, two taps per pmaddwd.
+void resampleBaseline(const std::uint8_t* source, int sourceHeight, std::ptrdiff_t sourceStride,
                       const FixedTaps& h, const FixedTaps& v, int width, int height, std::uint8_t* target,
                       std::ptrdiff_t targetStride, std::vector<float>& scratch)
 {
-    const Columns c = usedColumns(h, sourceWidth);
-    std::int16_t* mid = scratchValues(scratch, std::size_t(sourceWidth) * 4);
-    VerticalTaps taps;
-    for (int j = 0; j < height; ++j) {
-        taps.set(v, j, source, sourceStride);
-        verticalColumns(taps, c.low, c.high, mid);
-        horizontalPixels(mid, h, target + std::ptrdiff_t(j) * targetStride, 0, width);
-    }
+    resampleBands(
+        source, sourceHeight, sourceStride, v, width, height, target, targetStride, scratch,
+        [&](const std::uint8_t* row, std::ptrdiff_t stride, int count, std::int16_t* out,
+            std::size_t values) {
+            for (int r = 0; r < count; ++r)
+                horizontalPixels(row + r * stride, h, out + r * values, 0, width);
+        },
+        [&](const VerticalRow& taps, std::uint8_t* out) {
+            for (int x = 0; x < width; x += 2)
+                verticalPair(taps.r0.data(), taps.r1.data(), taps.w.data(), taps.pairs, x, width, out);
+        });
 }
 
-// Vertical sums with 6 of their 14 fractional bits kept.
-__attribute__((target("avx2"))) inline __m256i scaled(__m256i v)
+// Four output pixels of the vertical pass from their sums, as bytes.
+__attribute__((target("avx2"))) inline void storeFour(__m256i lo, __m256i hi, std::uint8_t* out)
 {
-    return _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(128)), 8);
+    const __m256i round20 = _mm256_set1_epi32(1 << 19);
+    lo = _mm256_srai_epi32(_mm256_add_epi32(lo, round20), 20);
+    hi = _mm256_srai_epi32(_mm256_add_epi32(hi, round20), 20);
+    // (x, x + 1 | x + 2, x + 3) in the low half of each lane.
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(lo, hi), _mm256_setzero_si256());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08)));
 }
 
-// The vertical pass on AVX2 with P pairs of taps fixed at compile time (0:
-// any count): eight source pixels at a time, the same sums as the baseline.
-template <int P>
-__attribute__((target("avx2"))) void verticalAvx2(const VerticalTaps& t, int low, int high, std::int16_t* mid)
+// An output row of the vertical pass on AVX2, four pixels at a time.
+__attribute__((target("avx2"))) void verticalRowAvx2(const VerticalRow& taps, int width, std::uint8_t* out)
 {
-    const int n = P > 0 ? P : t.pairs;
-    constexpr int kHeld = P > 0 ? P : 1;
-    __m256i held[kHeld];
-    if (P > 0)
-        for (int p = 0; p < P; ++p)
-            held[p] =
-                _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.w[p].data())));
     const __m256i zero = _mm256_setzero_si256();
-    int x = low;
-    for (; x + 7 <= high; x += 8) {
-        // Pixels (x + k | x + k + 4) of each sum.
-        __m256i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
-        for (int p = 0; p < n; ++p) {
-            const __m256i w = P > 0 ? held[P > 0 ? p : 0]
-                                    : _mm256_broadcastsi128_si256(
-                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.w[p].data())));
+    int x = 0;
+    for (; x + 3 < width; x += 4) {
+        __m256i lo = zero, hi = zero;
+        for (int p = 0; p < taps.pairs; ++p) {
+            const __m256i w = _mm256_broadcastsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.w[std::size_t(p)].data())));
             const __m256i a =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.r0[std::size_t(p)] + x * 4));
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps.r0[std::size_t(p)] + x * 4));
             const __m256i b =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.r1[std::size_t(p)] + x * 4));
-            // a and b of each channel side by side: (x, x + 1 | x + 4, x + 5) and (x + 2, x + 3 | x + 6, x +
-            // 7).
-            const __m256i lo = _mm256_unpacklo_epi8(a, b), hi = _mm256_unpackhi_epi8(a, b);
-            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), w));
-            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), w));
-            s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), w));
-            s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), w));
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps.r1[std::size_t(p)] + x * 4));
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w));
         }
-        // (x, x + 1 | x + 4, x + 5) and (x + 2, x + 3 | x + 6, x + 7) as 16-bit values.
-        const __m256i first = _mm256_packs_epi32(scaled(s0), scaled(s1));
-        const __m256i second = _mm256_packs_epi32(scaled(s2), scaled(s3));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(mid + std::size_t(x) * 4),
-                            _mm256_permute2x128_si256(first, second, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(mid + std::size_t(x) * 4 + 16),
-                            _mm256_permute2x128_si256(first, second, 0x31));
+        storeFour(lo, hi, out + std::size_t(x) * 4);
     }
-    verticalColumns(t, x, high, mid);
+    for (; x < width; x += 2)
+        verticalPair(taps.r0.data(), taps.r1.data(), taps.w.data(), taps.pairs, x, width, out);
 }
 
-// Source pixels e and e + 1 of the 16-bit row side by side, for e in
+// Source pixels e and e + 1 side by side as 16-bit values, for e in
 // [first, last]: b(e) b(e + 1) g(e) g(e + 1) r(e) r(e + 1) a(e) a(e + 1), the
 // order pmaddwd pairs them in, so the horizontal pass reads its taps without
-// shuffles. `last` + 1 is a column of the row.
-__attribute__((target("avx2"))) void interleavePairs(const std::int16_t* mid, int first, int last,
+// shuffles. `last` + 1 lies inside the row.
+__attribute__((target("avx2"))) void interleavePairs(const std::uint8_t* row, int first, int last,
                                                      std::int16_t* pairs)
 {
     int e = first;
     for (; e + 4 <= last; e += 4) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mid + std::size_t(e) * 4));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mid + std::size_t(e) * 4 + 4));
-        // lo: (e | e + 2), hi: (e + 1 | e + 3).
-        const __m256i lo = _mm256_unpacklo_epi16(a, b), hi = _mm256_unpackhi_epi16(a, b);
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + std::size_t(e) * 4));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + std::size_t(e) * 4 + 4));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(pairs + std::size_t(e) * 8),
-                            _mm256_permute2x128_si256(lo, hi, 0x20));
+                            _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(a, b)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(pairs + std::size_t(e) * 8 + 16),
-                            _mm256_permute2x128_si256(lo, hi, 0x31));
+                            _mm256_cvtepu8_epi16(_mm_unpackhi_epi8(a, b)));
     }
     for (; e <= last; ++e)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + std::size_t(e) * 8), midPair(mid, e, e + 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + std::size_t(e) * 8), pixelPair(row, e, e + 1));
 }
 
-// The horizontal pass on AVX2 of R rows with P pairs of taps fixed at
-// compile time (0: `h.pairs` of them), four output pixels at a time where all
-// four have runs of taps in the interleaved rows (their weights loaded once
-// for the R rows), the rest as on the baseline.
-template <int P, int R>
-__attribute__((target("avx2"))) void
-horizontalAvx2(const std::int16_t* const* mid, const std::int16_t* const* pairs, const FixedTaps& h,
-               const std::int32_t* start, const std::array<std::int16_t, 16>* wide, int width,
-               std::uint8_t* const* out)
+// Pixels i and i + 1 of the horizontal pass (both of them runs) from the
+// interleaved row, one a lane: P pairs of taps (0: `count` of them).
+template <int P>
+__attribute__((target("avx2"))) inline __m256i
+twoFromPairs(const std::int16_t* pairs, const std::int32_t* start, const std::array<std::int16_t, 16>* w,
+             int i, int count)
 {
-    const int n = P > 0 ? P : h.pairs;
-    const int slots = std::max(1, h.pairs);
-    const __m256i round = _mm256_set1_epi32(1 << 19);
-    // Pixels (i, i + 2, i + 1, i + 3) as dwords after the packs, in order.
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const int n = P > 0 ? P : count;
+    const std::int16_t* a = pairs + std::size_t(start[i]) * 8;
+    const std::int16_t* b = pairs + std::size_t(start[i + 1]) * 8;
+    __m256i sum = _mm256_setzero_si256();
+    for (int p = 0; p < n; ++p) {
+        const __m256i x = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * p))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * p)), 1);
+        sum = _mm256_add_epi32(
+            sum, _mm256_madd_epi16(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w[p].data()))));
+    }
+    return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(128)), 8);
+}
+
+// A row of the horizontal pass on AVX2 from its interleaved pairs, four
+// output pixels at a time where all four have runs of taps, the rest as on
+// the baseline: the same sums as the baseline.
+template <int P>
+__attribute__((target("avx2"))) void horizontalFromPairs(const std::uint8_t* row, const std::int16_t* pairs,
+                                                         const FixedTaps& h, const std::int32_t* start,
+                                                         const std::array<std::int16_t, 16>* wide, int slots,
+                                                         int width, std::int16_t* out)
+{
+    int i = 0;
+    for (; i + 3 < width; i += 4) {
+        if (start[i] >= 0 && start[i + 1] >= 0 && start[i + 2] >= 0 && start[i + 3] >= 0) {
+            const std::array<std::int16_t, 16>* w = wide + std::size_t(i / 2) * slots;
+            // packs works lane by lane: (i, i + 2 | i + 1, i + 3).
+            const __m256i packed =
+                _mm256_packs_epi32(twoFromPairs<P>(pairs, start, w, i, h.pairs),
+                                   twoFromPairs<P>(pairs, start, w + slots, i + 2, h.pairs));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + std::size_t(i) * 4),
+                                _mm256_permute4x64_epi64(packed, 0xd8));
+        } else {
+            horizontalPixels(row, h, out, i, i + 4);
+        }
+    }
+    horizontalPixels(row, h, out, i, width);
+}
+
+// Up to kRowsAtOnce rows of the horizontal pass from their interleaved
+// pairs with P pairs of taps fixed at compile time: the weights of four
+// output pixels are loaded once for all the rows.
+template <int P>
+__attribute__((target("avx2"))) void
+horizontalRowsFromPairs(const std::uint8_t* row, std::ptrdiff_t stride, int count, const std::int16_t* pairs,
+                        std::size_t pairValues, const FixedTaps& h, const std::int32_t* start,
+                        const std::array<std::int16_t, 16>* wide, int width, std::int16_t* out,
+                        std::size_t values)
+{
+    const __m256i round = _mm256_set1_epi32(128);
     int i = 0;
     for (; i + 3 < width; i += 4) {
         if (start[i] < 0 || start[i + 1] < 0 || start[i + 2] < 0 || start[i + 3] < 0) {
-            for (int r = 0; r < R; ++r)
-                horizontalPixels(mid[r], h, out[r], i, i + 4);
+            for (int r = 0; r < count; ++r)
+                horizontalPixels(row + r * stride, h, out + r * values, i, i + 4);
             continue;
         }
-        __m256i sum[R][2];
+        __m256i w[2][P];
 #pragma GCC unroll 2
-        for (int q = 0; q < 2; ++q) {
-            const std::array<std::int16_t, 16>* w = wide + std::size_t(i / 2 + q) * slots;
-            const std::size_t a = std::size_t(start[i + 2 * q]) * 8,
-                              b = std::size_t(start[i + 2 * q + 1]) * 8;
-            __m256i total[R];
-            for (int r = 0; r < R; ++r)
-                total[r] = _mm256_setzero_si256();
+        for (int q = 0; q < 2; ++q)
 #pragma GCC unroll 4
-            for (int p = 0; p < n; ++p) {
-                const __m256i wp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w[p].data()));
-                for (int r = 0; r < R; ++r) {
+            for (int p = 0; p < P; ++p)
+                w[q][p] = _mm256_loadu_si256(
+                    reinterpret_cast<const __m256i*>(wide[std::size_t(i / 2 + q) * P + p].data()));
+        std::size_t at[4];
+        for (int k = 0; k < 4; ++k)
+            at[k] = std::size_t(start[i + k]) * 8;
+        for (int r = 0; r < count; ++r) {
+            const std::int16_t* in = pairs + r * pairValues;
+            __m256i sum[2];
+#pragma GCC unroll 2
+            for (int q = 0; q < 2; ++q) {
+                const std::int16_t* a = in + at[2 * q];
+                const std::int16_t* b = in + at[2 * q + 1];
+                __m256i total = _mm256_setzero_si256();
+#pragma GCC unroll 4
+                for (int p = 0; p < P; ++p) {
                     const __m256i x = _mm256_inserti128_si256(
-                        _mm256_castsi128_si256(
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs[r] + a + 16 * p))),
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs[r] + b + 16 * p)), 1);
-                    total[r] = _mm256_add_epi32(total[r], _mm256_madd_epi16(x, wp));
+                        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * p))),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * p)), 1);
+                    total = _mm256_add_epi32(total, _mm256_madd_epi16(x, w[q][p]));
                 }
+                sum[q] = _mm256_srai_epi32(_mm256_add_epi32(total, round), 8);
             }
-            for (int r = 0; r < R; ++r)
-                sum[r][q] = _mm256_srai_epi32(_mm256_add_epi32(total[r], round), 20);
-        }
-        // packs and packus work lane by lane: (i, i + 2 | i + 1, i + 3).
-        for (int r = 0; r < R; ++r) {
-            const __m256i bytes =
-                _mm256_packus_epi16(_mm256_packs_epi32(sum[r][0], sum[r][1]), _mm256_setzero_si256());
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[r] + std::size_t(i) * 4),
-                             _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bytes, order)));
+            // packs works lane by lane: (i, i + 2 | i + 1, i + 3).
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + r * values + std::size_t(i) * 4),
+                                _mm256_permute4x64_epi64(_mm256_packs_epi32(sum[0], sum[1]), 0xd8));
         }
     }
-    for (int r = 0; r < R; ++r)
-        horizontalPixels(mid[r], h, out[r], i, width);
+    for (int r = 0; r < count; ++r)
+        horizontalPixels(row + r * stride, h, out + r * values, i, width);
 }
 
-using VerticalRow = void (*)(const VerticalTaps&, int, int, std::int16_t*);
-using HorizontalRows = void (*)(const std::int16_t* const*, const std::int16_t* const*, const FixedTaps&,
-                                const std::int32_t*, const std::array<std::int16_t, 16>*, int,
-                                std::uint8_t* const*);
+using PairsRows = void (*)(const std::uint8_t*, std::ptrdiff_t, int, const std::int16_t*, std::size_t,
+                           const FixedTaps&, const std::int32_t*, const std::array<std::int16_t, 16>*, int,
+                           std::int16_t*, std::size_t);
 
-// Output rows the horizontal pass takes at once (their taps are the same).
-constexpr int kRowsAtOnce = 2;
+// The rows function for a pixel's largest count of tap pairs: small counts
+// unrolled, none for larger ones.
+PairsRows pairsRowsFor(int pairs)
+{
+    static constexpr PairsRows kUnrolled[] = {horizontalRowsFromPairs<1>, horizontalRowsFromPairs<2>,
+                                              horizontalRowsFromPairs<3>, horizontalRowsFromPairs<4>};
+    return pairs >= 1 && pairs <= 4 ? kUnrolled[pairs - 1] : nullptr;
+}
+
+// An output row of the vertical pass on AVX2 with P pairs of taps fixed at
+// compile time: the weights in registers, eight pixels at a time.
+template <int P>
+__attribute__((target("avx2"))) void verticalRowsAvx2(const VerticalRow& taps, int width, std::uint8_t* out)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i w[P];
+    const std::int16_t* r0[P];
+    const std::int16_t* r1[P];
+    for (int p = 0; p < P; ++p) {
+        w[p] = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.w[std::size_t(p)].data())));
+        r0[p] = taps.r0[std::size_t(p)];
+        r1[p] = taps.r1[std::size_t(p)];
+    }
+    int x = 0;
+    for (; x + 7 < width; x += 8) {
+        __m256i lo0 = zero, hi0 = zero, lo1 = zero, hi1 = zero;
+        for (int p = 0; p < P; ++p) {
+            const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0[p] + x * 4));
+            const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1[p] + x * 4));
+            const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0[p] + x * 4 + 16));
+            const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1[p] + x * 4 + 16));
+            lo0 = _mm256_add_epi32(lo0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, b0), w[p]));
+            hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, b0), w[p]));
+            lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, b1), w[p]));
+            hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), w[p]));
+        }
+        storeFour(lo0, hi0, out + std::size_t(x) * 4);
+        storeFour(lo1, hi1, out + std::size_t(x) * 4 + 16);
+    }
+    for (; x + 3 < width; x += 4) {
+        __m256i lo = zero, hi = zero;
+        for (int p = 0; p < P; ++p) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0[p] + x * 4));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1[p] + x * 4));
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w[p]));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w[p]));
+        }
+        storeFour(lo, hi, out + std::size_t(x) * 4);
+    }
+    for (; x < width; x += 2)
+        verticalPair(taps.r0.data(), taps.r1.data(), taps.w.data(), taps.pairs, x, width, out);
+}
+
+// The vertical pass on AVX2: fixed tap counts unrolled, any other through
+// the general row.
+void verticalAvx2(const VerticalRow& taps, int width, std::uint8_t* out)
+{
+    using Row = void (*)(const VerticalRow&, int, std::uint8_t*);
+    static constexpr Row kUnrolled[] = {verticalRowsAvx2<1>, verticalRowsAvx2<2>, verticalRowsAvx2<3>,
+                                        verticalRowsAvx2<4>, verticalRowsAvx2<5>, verticalRowsAvx2<6>};
+    if (taps.pairs >= 1 && taps.pairs <= 6)
+        kUnrolled[taps.pairs - 1](taps, width, out);
+    else
+        verticalRowAvx2(taps, width, out);
+}
 
 // The same sums on AVX2. A pixel whose taps are whole source pixels in a
 // row (all but a few at the edges) reads them two at a time from the row's
 // interleaved pairs; the results are those of the baseline to the bit.
-void resampleAvx2(const std::uint8_t* source, int sourceWidth, std::ptrdiff_t sourceStride,
+void resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight, std::ptrdiff_t sourceStride,
                   const AxisTaps& horizontal, const FixedTaps& h, const FixedTaps& v, int width, int height,
                   std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch)
 {
@@ -585,46 +700,28 @@ void resampleAvx2(const std::uint8_t* source, int sourceWidth, std::ptrdiff_t so
             std::array<std::int16_t, 16>& w = wide[std::size_t(i / 2) * slots + p];
             std::copy_n(h.weight[std::size_t(i) * h.pairs + p].data(), 8, w.data() + (i & 1) * 8);
         }
-    // The vertical pass makes the columns the pixels' taps and the runs
-    // read.
-    Columns c = usedColumns(h, sourceWidth);
-    if (last >= first) {
-        c.low = std::min(c.low, first);
-        c.high = std::max(c.high, last + 1);
-    }
-    const std::size_t midValues = (std::size_t(sourceWidth) * 4 + 15) / 16 * 16;
-    const std::size_t pairValues = (std::size_t(std::max(0, last + 1)) * 8 + 15) / 16 * 16;
-    std::int16_t* values = scratchValues(scratch, (midValues + pairValues) * kRowsAtOnce);
-    const std::int16_t* mid[kRowsAtOnce];
-    const std::int16_t* pairs[kRowsAtOnce];
-    for (int r = 0; r < kRowsAtOnce; ++r) {
-        mid[r] = values + std::size_t(r) * (midValues + pairValues);
-        pairs[r] = mid[r] + midValues;
-    }
-    static constexpr VerticalRow kVertical[] = {verticalAvx2<0>, verticalAvx2<1>, verticalAvx2<2>,
-                                                verticalAvx2<3>, verticalAvx2<4>, verticalAvx2<5>,
-                                                verticalAvx2<6>};
-    static constexpr HorizontalRows kOne[] = {horizontalAvx2<0, 1>, horizontalAvx2<1, 1>,
-                                              horizontalAvx2<2, 1>, horizontalAvx2<3, 1>,
-                                              horizontalAvx2<4, 1>};
-    static constexpr HorizontalRows kTwo[] = {horizontalAvx2<0, 2>, horizontalAvx2<1, 2>,
-                                              horizontalAvx2<2, 2>, horizontalAvx2<3, 2>,
-                                              horizontalAvx2<4, 2>};
-    const int unrolled = h.pairs >= 1 && h.pairs <= 4 ? h.pairs : 0;
-    VerticalTaps taps;
-    for (int j = 0; j < height; j += kRowsAtOnce) {
-        const int rows = std::min(kRowsAtOnce, height - j);
-        std::uint8_t* out[kRowsAtOnce];
-        for (int r = 0; r < rows; ++r) {
-            taps.set(v, j + r, source, sourceStride);
-            std::int16_t* m = values + std::size_t(r) * (midValues + pairValues);
-            kVertical[taps.pairs >= 1 && taps.pairs <= 6 ? taps.pairs : 0](taps, c.low, c.high, m);
-            if (last >= first)
-                interleavePairs(m, first, last, m + midValues);
-            out[r] = target + std::ptrdiff_t(j + r) * targetStride;
-        }
-        (rows == 2 ? kTwo : kOne)[unrolled](mid, pairs, h, start.data(), wide.data(), width, out);
-    }
+    const std::size_t pairValues = std::size_t(std::max(0, last + 1)) * 8;
+    const PairsRows rows = pairsRowsFor(h.pairs);
+    // Only the entries a row writes are read: no need to clear them.
+    const auto pairs = std::make_unique_for_overwrite<std::int16_t[]>(pairValues * (rows ? kRowsAtOnce : 1));
+    resampleBands(
+        source, sourceHeight, sourceStride, v, width, height, target, targetStride, scratch,
+        [&](const std::uint8_t* in, std::ptrdiff_t stride, int count, std::int16_t* out, std::size_t values) {
+            if (rows) {
+                for (int r = 0; r < count && last >= first; ++r)
+                    interleavePairs(in + r * stride, first, last, pairs.get() + r * pairValues);
+                rows(in, stride, count, pairs.get(), pairValues, h, start.data(), wide.data(), width, out,
+                     values);
+                return;
+            }
+            for (int r = 0; r < count; ++r) {
+                if (last >= first)
+                    interleavePairs(in + r * stride, first, last, pairs.get());
+                horizontalFromPairs<0>(in + r * stride, pairs.get(), h, start.data(), wide.data(), slots,
+                                       width, out + r * values);
+            }
+        },
+        [&](const VerticalRow& taps, std::uint8_t* out) { verticalAvx2(taps, width, out); });
 }
 
 bool g_baselineOnly = false;
@@ -645,10 +742,10 @@ void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHe
     const FixedTaps h = fixedTaps(horizontal), v = fixedTaps(vertical);
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2 && !g_baselineOnly)
-        resampleAvx2(source, sourceWidth, sourceStride, horizontal, h, v, horizontal.count, vertical.count,
-                     target, targetStride, scratch);
+        resampleAvx2(source, sourceWidth, sourceHeight, sourceStride, horizontal, h, v, horizontal.count,
+                     vertical.count, target, targetStride, scratch);
     else
-        resampleBaseline(source, sourceWidth, sourceStride, h, v, horizontal.count, vertical.count, target,
+        resampleBaseline(source, sourceHeight, sourceStride, h, v, horizontal.count, vertical.count, target,
                          targetStride, scratch);
 }
 #endif
