@@ -10,6 +10,9 @@
 //
 //   show_bench [--quick] [--render-only] [--keep DIR] [--codecs mpeg2,wmv2,h264]
 //              [--picture WxH] [--size WxH] [--repeat N]
+//   show_bench [--picture WxH] [--size WxH] [--repeat N] --stage-only
+//                                                (the render stage alone, N
+//                                                 times: min, median, max)
 //   show_bench [--size WxH] --program <codec> DIR (the program path alone, over
 //                                                 the show a --keep DIR left)
 //   show_bench [--quick] --large [--keep DIR]    (the show with 9999 x 9999
@@ -793,7 +796,7 @@ int main(int argc, char** argv)
 {
     Setup s;
     std::string keep;
-    bool renderOnly = false;
+    bool renderOnly = false, stageOnly = false;
     bool quick = false;
     std::string programCodec, programDir, renderDir;
     bool large = false;
@@ -815,6 +818,8 @@ int main(int argc, char** argv)
             renderDir = argv[++i];
         } else if (!std::strcmp(argv[i], "--render-only")) {
             renderOnly = true;
+        } else if (!std::strcmp(argv[i], "--stage-only")) {
+            stageOnly = true;
         } else if (!std::strcmp(argv[i], "--picture") && i + 1 < argc) {
             if (!parseSize(argv[++i], s.pictureWidth, s.pictureHeight))
                 return 2;
@@ -836,7 +841,8 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr,
                          "usage: %s [--quick] [--render-only] [--keep DIR] [--codecs mpeg2,wmv2,h264] "
-                         "[--picture WxH] [--size WxH] [--repeat N] | [--size WxH] --program CODEC DIR | "
+                         "[--picture WxH] [--size WxH] [--repeat N] [--stage-only] | [--size WxH] --program "
+                         "CODEC DIR | "
                          "[--quick] --large [--keep DIR]\n",
                          argv[0]);
             return 2;
@@ -888,6 +894,21 @@ int main(int argc, char** argv)
                     "(decoding %.2f of them)\n",
                     cost.seconds, cost.frames, cost.frames / cost.seconds, cost.renderMs, cost.decodeMs);
         std::fflush(stdout);
+        if (stageOnly) {
+            std::vector<double> ms{cost.renderMs}, decode{cost.decodeMs};
+            for (int i = 1; i < repeat; ++i) {
+                const StageCost again = renderStage(s, infile);
+                ms.push_back(again.renderMs);
+                decode.push_back(again.decodeMs);
+            }
+            std::printf("stage repeat %d: %.2f %.2f %.2f ms of processor time a frame (min median max; "
+                        "decoding median %.2f)\n",
+                        repeat, spreadOf(ms).min, spreadOf(ms).median, spreadOf(ms).max,
+                        spreadOf(decode).median);
+            if (keep.empty())
+                std::filesystem::remove_all(dir);
+            return 0;
+        }
         if (!printScaling(s, dir)) {
             std::fprintf(stderr, "cannot write the pictures\n");
             return 1;
