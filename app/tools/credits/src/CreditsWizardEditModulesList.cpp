@@ -12,6 +12,7 @@
 #include <wx/imaglist.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace halv {
 
@@ -40,29 +41,41 @@ wxBitmap gradientBitmap(int width, int height)
     return bitmap;
 }
 
-// A thumbnail, fully opaque: the whole page (100 x 100 / aspect) rendered
-// 512 wide, scaled in high quality to `area` and drawn there over the
-// gradient. The page is drawn straight over the gradient at its render size,
-// so antialiased edges blend with it. Without a page, the gradient alone.
-wxBitmap thumbnailOf(graphics::CGraphicContainer* page, const wxRect& area)
-{
-    wxBitmap thumbnail = gradientBitmap(kThumbnailWidth, thumbnailHeight());
-    if (!page) {
+// Thumbnails, fully opaque: the whole page (100 x 100 / aspect) rendered
+// 512 wide straight over the gradient, so antialiased edges blend with it,
+// then scaled in high quality into its area of a thumbnail filled with the
+// gradient. The large gradient is drawn once for all thumbnails made here.
+class CThumbnailMaker {
+public:
+    CThumbnailMaker()
+        : m_aspect(creditsPageAspect()),
+          m_renderGradient(gradientBitmap(kRenderWidth, std::max(1, int(kRenderWidth / m_aspect))))
+    {
+    }
+
+    // Without a page, the gradient alone.
+    wxBitmap thumbnailOf(graphics::CGraphicContainer* page, const wxRect& area) const
+    {
+        wxBitmap thumbnail = gradientBitmap(kThumbnailWidth, thumbnailHeight());
+        if (!page) {
+            return thumbnail;
+        }
+        const wxImage drawn = graphics::renderOverBackground(
+            m_renderGradient, graphics::CDoubleRect(0, 0, 100, 100 / m_aspect), page, nullptr, true,
+            graphics::CDoublePoint(0, 0), graphics::CPaintContext::kUnitModeCredits);
+        if (drawn.IsOk()) {
+            wxMemoryDC dc(thumbnail);
+            dc.DrawBitmap(wxBitmap(drawn.Scale(area.width, area.height, wxIMAGE_QUALITY_HIGH), 24),
+                          area.GetTopLeft());
+            dc.SelectObject(wxNullBitmap);
+        }
         return thumbnail;
     }
-    const double aspect = creditsPageAspect();
-    const wxImage drawn = graphics::renderOverBackground(
-        gradientBitmap(kRenderWidth, std::max(1, int(kRenderWidth / aspect))),
-        graphics::CDoubleRect(0, 0, 100, 100 / aspect), page, nullptr, true, graphics::CDoublePoint(0, 0),
-        graphics::CPaintContext::kUnitModeCredits);
-    if (drawn.IsOk()) {
-        wxMemoryDC dc(thumbnail);
-        dc.DrawBitmap(wxBitmap(drawn.Scale(area.width, area.height, wxIMAGE_QUALITY_HIGH), 24),
-                      area.GetTopLeft());
-        dc.SelectObject(wxNullBitmap);
-    }
-    return thumbnail;
-}
+
+private:
+    double m_aspect;
+    wxBitmap m_renderGradient;
+};
 
 // What stands for a picture the user has still to choose.
 wxBitmap placeholderBitmap()
@@ -74,6 +87,17 @@ wxBitmap placeholderBitmap()
     dc.DrawRectangle(0, 0, 100, 100);
     dc.SelectObject(wxNullBitmap);
     return bitmap;
+}
+
+std::vector<graphics::CGraphicImage*> picturesOf(graphics::CGraphicContainer* document)
+{
+    std::vector<graphics::CGraphicImage*> pictures;
+    for (std::int32_t element = 0; element < document->getElementCount(); ++element) {
+        if (auto* picture = dynamic_cast<graphics::CGraphicImage*>(document->getElement(element).get())) {
+            pictures.push_back(picture);
+        }
+    }
+    return pictures;
 }
 
 } // namespace
@@ -93,7 +117,7 @@ CCreditsWizardEditModulesList::CCreditsWizardEditModulesList(wxWindow* parent, w
 {
     // The gradient alone until the previews are drawn: the items keep their
     // size.
-    const wxBitmap blank = thumbnailOf(nullptr, wxRect());
+    const wxBitmap blank = gradientBitmap(kThumbnailWidth, thumbnailHeight());
     for (std::int32_t index = 0; index < m_parser->getModuleCount(); ++index) {
         m_images->Add(blank);
     }
@@ -110,16 +134,19 @@ void CCreditsWizardEditModulesList::drawPreviews()
         return;
     }
     m_previewsDrawn = true;
+    const CThumbnailMaker maker;
     const wxBitmap placeholder = placeholderBitmap();
     const wxRect area(1, 1, kThumbnailWidth - 2, thumbnailHeight() - 2);
     for (std::int32_t index = 0; index < m_parser->getModuleCount(); ++index) {
-        const orvo::P<graphics::CGraphicContainer> copy = m_parser->getDocument(index)->clone();
-        for (std::int32_t element = 0; element < copy->getElementCount(); ++element) {
-            if (auto* image = dynamic_cast<graphics::CGraphicImage*>(copy->getElement(element).get())) {
-                image->setBitmap(placeholder);
+        // Pictures get the placeholder in a copy: the module stays as read.
+        orvo::P<graphics::CGraphicContainer> module = m_parser->getDocument(index);
+        if (!picturesOf(module.get()).empty()) {
+            module = module->clone();
+            for (graphics::CGraphicImage* picture : picturesOf(module.get())) {
+                picture->setBitmap(placeholder);
             }
         }
-        m_images->Replace(index, thumbnailOf(copy.get(), area));
+        m_images->Replace(index, maker.thumbnailOf(module.get(), area));
     }
     Refresh();
 }
@@ -154,7 +181,7 @@ CCreditsWizardEditPagesList::~CCreditsWizardEditPagesList() = default;
 
 wxBitmap CCreditsWizardEditPagesList::makeThumbnail(graphics::CGraphicContainer* page)
 {
-    return thumbnailOf(page, wxRect(0, 0, kThumbnailWidth, thumbnailHeight()));
+    return CThumbnailMaker().thumbnailOf(page, wxRect(0, 0, kThumbnailWidth, thumbnailHeight()));
 }
 
 void CCreditsWizardEditPagesList::addPage(const orvo::P<graphics::CGraphicDocument>& page)
