@@ -121,7 +121,8 @@ COpenings openSeconds(CShow& show, bool previews)
             wizard->getScrollingPage()->getModulesList()->drawPreviews();
             wizard->getFadingPage()->getModulesList()->drawPreviews();
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         times.first = i == 0 ? seconds : times.first;
         times.best = std::min(times.best, seconds);
         wizard->Destroy();

@@ -8,8 +8,11 @@
 #include "wxutil/WxString.h"
 
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
 #include <wx/imaglist.h>
+
+#include <cairo.h>
 
 #include <algorithm>
 #include <vector>
@@ -41,32 +44,72 @@ wxBitmap gradientBitmap(int width, int height)
     return bitmap;
 }
 
+// The source's picture scaled into `area` of the target by the means of the
+// areas each pixel covers (cairo's box filter for reductions), from surface
+// to surface; the picture's edge pixels stand for what lies beyond it. False
+// where the DCs do not draw with cairo.
+bool drawScaledThroughCairo(wxMemoryDC& source, wxMemoryDC& target, const wxRect& area)
+{
+    wxGraphicsContext* from = source.GetGraphicsContext();
+    wxGraphicsContext* to = target.GetGraphicsContext();
+    auto* in = from ? static_cast<cairo_t*>(from->GetNativeContext()) : nullptr;
+    auto* out = to ? static_cast<cairo_t*>(to->GetNativeContext()) : nullptr;
+    const wxSize size = source.GetSize();
+    if (!in || !out || size.x < 1 || size.y < 1) {
+        return false;
+    }
+    cairo_surface_t* picture = cairo_get_target(in);
+    cairo_surface_flush(picture);
+    cairo_save(out);
+    cairo_rectangle(out, area.x, area.y, area.width, area.height);
+    cairo_clip(out);
+    cairo_translate(out, area.x, area.y);
+    cairo_scale(out, double(area.width) / size.x, double(area.height) / size.y);
+    cairo_set_source_surface(out, picture, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(out), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(out), CAIRO_EXTEND_PAD);
+    cairo_paint(out);
+    cairo_restore(out);
+    return true;
+}
+
 // Thumbnails, fully opaque: the whole page (100 x 100 / aspect) rendered
 // 512 wide straight over the gradient, so antialiased edges blend with it,
-// then scaled in high quality into its area of a thumbnail filled with the
-// gradient. The large gradient is drawn once for all thumbnails made here.
+// then scaled in high quality (area means) into its area of a thumbnail
+// filled with the gradient. One large canvas and gradient serve all the
+// thumbnails made here.
 class CThumbnailMaker {
 public:
     CThumbnailMaker()
         : m_aspect(creditsPageAspect()),
-          m_renderGradient(gradientBitmap(kRenderWidth, std::max(1, int(kRenderWidth / m_aspect))))
+          m_gradient(gradientBitmap(kRenderWidth, std::max(1, int(kRenderWidth / m_aspect)))),
+          m_canvas(m_gradient.GetWidth(), m_gradient.GetHeight(), 24)
     {
     }
 
     // Without a page, the gradient alone.
-    wxBitmap thumbnailOf(graphics::CGraphicContainer* page, const wxRect& area) const
+    wxBitmap thumbnailOf(graphics::CGraphicContainer* page, const wxRect& area)
     {
         wxBitmap thumbnail = gradientBitmap(kThumbnailWidth, thumbnailHeight());
         if (!page) {
             return thumbnail;
         }
-        const wxImage drawn = graphics::renderOverBackground(
-            m_renderGradient, graphics::CDoubleRect(0, 0, 100, 100 / m_aspect), page, nullptr, true,
-            graphics::CDoublePoint(0, 0), graphics::CPaintContext::kUnitModeCredits);
-        if (drawn.IsOk()) {
+        {
+            wxMemoryDC dc(m_canvas);
+            dc.DrawBitmap(m_gradient, 0, 0, false);
+            dc.SelectObject(wxNullBitmap);
+        }
+        if (graphics::renderOnto(m_canvas, graphics::CDoubleRect(0, 0, 100, 100 / m_aspect), page, true,
+                                 graphics::CDoublePoint(0, 0), graphics::CPaintContext::kUnitModeCredits)) {
+            wxMemoryDC source(m_canvas);
             wxMemoryDC dc(thumbnail);
-            dc.DrawBitmap(wxBitmap(drawn.Scale(area.width, area.height, wxIMAGE_QUALITY_HIGH), 24),
-                          area.GetTopLeft());
+            if (!drawScaledThroughCairo(source, dc, area)) {
+                source.SelectObject(wxNullBitmap);
+                dc.DrawBitmap(
+                    wxBitmap(m_canvas.ConvertToImage().Scale(area.width, area.height, wxIMAGE_QUALITY_HIGH),
+                             24),
+                    area.GetTopLeft());
+            }
             dc.SelectObject(wxNullBitmap);
         }
         return thumbnail;
@@ -74,7 +117,8 @@ public:
 
 private:
     double m_aspect;
-    wxBitmap m_renderGradient;
+    wxBitmap m_gradient;
+    wxBitmap m_canvas;
 };
 
 // What stands for a picture the user has still to choose.
@@ -134,7 +178,7 @@ void CCreditsWizardEditModulesList::drawPreviews()
         return;
     }
     m_previewsDrawn = true;
-    const CThumbnailMaker maker;
+    CThumbnailMaker maker;
     const wxBitmap placeholder = placeholderBitmap();
     const wxRect area(1, 1, kThumbnailWidth - 2, thumbnailHeight() - 2);
     for (std::int32_t index = 0; index < m_parser->getModuleCount(); ++index) {
