@@ -6,8 +6,9 @@
 // (b) opening the wizard (both module lists with the previews of the
 // shipped modules) against graphics::renderToBitmap of the same module
 // documents at the same sizes, 512 x 512 / aspect each (aim: 1.3 or less);
-// the time until the first page, whose previews wait for their pages, is
-// printed beside. Repaints go to offscreen bitmaps, as the view's own
+// the first of the five openings and the time until the first page, whose
+// previews wait for their pages, are printed beside; each wizard is
+// destroyed, untimed, before the next opening. Repaints go to offscreen bitmaps, as the view's own
 // snapshot does. Needs a display.
 //
 //   credits_wizard_bench [scroll|open]   (one part alone, for profiling)
@@ -30,6 +31,8 @@
 #include <wx/image.h>
 #include <wx/timer.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -99,18 +102,41 @@ void scrollRatio(CShow& show)
     wizard->Destroy();
 }
 
+// The best and the first of five openings: the wizard made and, with
+// `previews`, both lists' previews drawn. Each wizard is gone before the next
+// opening, as the frame's wizard is (destroyed at the next idle time); its
+// destruction is not timed.
+struct COpenings {
+    double best = 1e9;
+    double first = 0;
+};
+
+COpenings openSeconds(CShow& show, bool previews)
+{
+    COpenings times;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        auto* wizard = new halv::CCreditsWizard(nullptr, &show);
+        if (previews) {
+            wizard->getScrollingPage()->getModulesList()->drawPreviews();
+            wizard->getFadingPage()->getModulesList()->drawPreviews();
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        times.first = i == 0 ? seconds : times.first;
+        times.best = std::min(times.best, seconds);
+        wizard->Destroy();
+        wxTheApp->ProcessPendingEvents();
+    }
+    return times;
+}
+
 void openRatio(CShow& show)
 {
     // The previews wait for their pages; both lists are drawn here, as the
     // measure asks.
-    const double ours = bench::bestSeconds([&] {
-        auto* wizard = new halv::CCreditsWizard(nullptr, &show);
-        wizard->getScrollingPage()->getModulesList()->drawPreviews();
-        wizard->getFadingPage()->getModulesList()->drawPreviews();
-        wizard->Destroy();
-    });
-    const double firstPage =
-        bench::bestSeconds([&] { (new halv::CCreditsWizard(nullptr, &show))->Destroy(); });
+    const COpenings ours = openSeconds(show, true);
+    const double firstPage = openSeconds(show, false).best;
     // The module documents, rendered as the previews render them.
     auto* frame = new wxFrame(nullptr, wxID_ANY, "modules");
     auto* scrolling = new halv::CCreditsWizardEditModulesList(frame, 6490, 0);
@@ -124,7 +150,8 @@ void openRatio(CShow& show)
                     list->getModuleDocument(m).get(), nullptr, true, graphics::CDoublePoint(0, 0),
                     graphics::CPaintContext::kUnitModeCredits);
     });
-    bench::report("opening the wizard against its module renders", ours, peer, 1.3);
+    bench::report("opening the wizard against its module renders", ours.best, peer, 1.3);
+    std::printf("  (the first of the five openings: %.3f ms)\n", ours.first * 1e3);
     std::printf("  (the wizard on its first page, previews still to draw: %.3f ms)\n", firstPage * 1e3);
     frame->Destroy();
 }

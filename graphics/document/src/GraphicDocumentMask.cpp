@@ -183,34 +183,64 @@ wxImage renderToImage(double width, double height, double x0, double y0, double 
     return applyAlphaMask(colour.ConvertToImage(), alpha.ConvertToImage(), 255);
 }
 
+namespace {
+
+// The containers drawn onto the canvas as it is, fitted into its size.
+void paintOnto(wxBitmap& canvas, double x0, double y0, double areaWidth, double areaHeight, int count,
+               CGraphicContainer* const* containers, CGraphicDocumentMask* const* masks, bool centre,
+               const CDoublePoint& origin, std::int32_t unitMode)
+{
+    const double width = canvas.GetWidth();
+    const double height = canvas.GetHeight();
+    CMemoryEffectDC dc(canvas);
+    CPaintContext context = renderContext(
+        &dc, width, height,
+        fittingMatrix(width, height, x0, y0, areaWidth, areaHeight, count, containers, centre, origin),
+        unitMode);
+    paintAll(context, count, containers, masks);
+    dc.getWrappedDC().SelectObject(wxNullBitmap);
+}
+
+bool isRenderable(const wxBitmap& bitmap)
+{
+    return bitmap.IsOk() && isRenderableSide(bitmap.GetWidth()) && isRenderableSide(bitmap.GetHeight());
+}
+
+} // namespace
+
 wxImage renderOverBackground(const wxBitmap& background, double x0, double y0, double areaWidth,
                              double areaHeight, int count, CGraphicContainer* const* containers,
                              CGraphicDocumentMask* const* masks, bool centre, const CDoublePoint& origin,
                              std::int32_t unitMode)
 {
-    if (!background.IsOk() || !isRenderableSide(background.GetWidth()) ||
-        !isRenderableSide(background.GetHeight())) {
+    if (!isRenderable(background)) {
         return wxImage();
     }
-    const double width = background.GetWidth();
-    const double height = background.GetHeight();
     // A copy of its own: the caller's bitmap stays as it was.
     wxBitmap canvas(background.GetWidth(), background.GetHeight(), 24);
     {
-        CMemoryEffectDC dc(canvas);
-        dc.getWrappedDC().DrawBitmap(background, 0, 0, false);
-        CPaintContext context = renderContext(
-            &dc, width, height,
-            fittingMatrix(width, height, x0, y0, areaWidth, areaHeight, count, containers, centre, origin),
-            unitMode);
-        paintAll(context, count, containers, masks);
-        dc.getWrappedDC().SelectObject(wxNullBitmap);
+        wxMemoryDC dc(canvas);
+        dc.DrawBitmap(background, 0, 0, false);
+        dc.SelectObject(wxNullBitmap);
     }
+    paintOnto(canvas, x0, y0, areaWidth, areaHeight, count, containers, masks, centre, origin, unitMode);
     wxImage image = canvas.ConvertToImage();
     if (image.HasAlpha()) {
         image.ClearAlpha();
     }
     return image;
+}
+
+bool renderOnto(wxBitmap& canvas, const CDoubleRect& area, CGraphicContainer* container, bool centre,
+                const CDoublePoint& origin, std::int32_t unitMode)
+{
+    if (!isRenderable(canvas)) {
+        return false;
+    }
+    CGraphicContainer* containers[1] = {container};
+    paintOnto(canvas, area.x, area.y, area.width, area.height, container ? 1 : 0, containers, nullptr, centre,
+              origin, unitMode);
+    return true;
 }
 
 wxImage renderOverBackground(const wxBitmap& background, const CDoubleRect& area,

@@ -8,10 +8,14 @@
 #include "wxutil/WxString.h"
 
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
 #include <wx/imaglist.h>
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <vector>
 
 namespace halv {
 
@@ -40,29 +44,82 @@ wxBitmap gradientBitmap(int width, int height)
     return bitmap;
 }
 
-// A thumbnail, fully opaque: the whole page (100 x 100 / aspect) rendered
-// 512 wide, scaled in high quality to `area` and drawn there over the
-// gradient. The page is drawn straight over the gradient at its render size,
-// so antialiased edges blend with it. Without a page, the gradient alone.
-wxBitmap thumbnailOf(graphics::CGraphicContainer* page, const wxRect& area)
+// The source's picture scaled into `area` of the target by the means of the
+// areas each pixel covers (cairo's box filter for reductions), from surface
+// to surface; the picture's edge pixels stand for what lies beyond it. False
+// where the DCs do not draw with cairo.
+bool drawScaledThroughCairo(wxMemoryDC& source, wxMemoryDC& target, const wxRect& area)
 {
-    wxBitmap thumbnail = gradientBitmap(kThumbnailWidth, thumbnailHeight());
-    if (!page) {
+    wxGraphicsContext* from = source.GetGraphicsContext();
+    wxGraphicsContext* to = target.GetGraphicsContext();
+    auto* in = from ? static_cast<cairo_t*>(from->GetNativeContext()) : nullptr;
+    auto* out = to ? static_cast<cairo_t*>(to->GetNativeContext()) : nullptr;
+    const wxSize size = source.GetSize();
+    if (!in || !out || size.x < 1 || size.y < 1) {
+        return false;
+    }
+    cairo_surface_t* picture = cairo_get_target(in);
+    cairo_surface_flush(picture);
+    cairo_save(out);
+    cairo_rectangle(out, area.x, area.y, area.width, area.height);
+    cairo_clip(out);
+    cairo_translate(out, area.x, area.y);
+    cairo_scale(out, double(area.width) / size.x, double(area.height) / size.y);
+    cairo_set_source_surface(out, picture, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(out), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(out), CAIRO_EXTEND_PAD);
+    cairo_paint(out);
+    cairo_restore(out);
+    return true;
+}
+
+// Thumbnails, fully opaque: the whole page (100 x 100 / aspect) rendered
+// 512 wide straight over the gradient, so antialiased edges blend with it,
+// then scaled in high quality (area means) into its area of a thumbnail
+// filled with the gradient. One large canvas and gradient serve all the
+// thumbnails made here.
+class CThumbnailMaker {
+public:
+    CThumbnailMaker()
+        : m_aspect(creditsPageAspect()),
+          m_gradient(gradientBitmap(kRenderWidth, std::max(1, int(kRenderWidth / m_aspect)))),
+          m_canvas(m_gradient.GetWidth(), m_gradient.GetHeight(), 24)
+    {
+    }
+
+    // Without a page, the gradient alone.
+    wxBitmap thumbnailOf(graphics::CGraphicContainer* page, const wxRect& area)
+    {
+        wxBitmap thumbnail = gradientBitmap(kThumbnailWidth, thumbnailHeight());
+        if (!page) {
+            return thumbnail;
+        }
+        {
+            wxMemoryDC dc(m_canvas);
+            dc.DrawBitmap(m_gradient, 0, 0, false);
+            dc.SelectObject(wxNullBitmap);
+        }
+        if (graphics::renderOnto(m_canvas, graphics::CDoubleRect(0, 0, 100, 100 / m_aspect), page, true,
+                                 graphics::CDoublePoint(0, 0), graphics::CPaintContext::kUnitModeCredits)) {
+            wxMemoryDC source(m_canvas);
+            wxMemoryDC dc(thumbnail);
+            if (!drawScaledThroughCairo(source, dc, area)) {
+                source.SelectObject(wxNullBitmap);
+                dc.DrawBitmap(
+                    wxBitmap(m_canvas.ConvertToImage().Scale(area.width, area.height, wxIMAGE_QUALITY_HIGH),
+                             24),
+                    area.GetTopLeft());
+            }
+            dc.SelectObject(wxNullBitmap);
+        }
         return thumbnail;
     }
-    const double aspect = creditsPageAspect();
-    const wxImage drawn = graphics::renderOverBackground(
-        gradientBitmap(kRenderWidth, std::max(1, int(kRenderWidth / aspect))),
-        graphics::CDoubleRect(0, 0, 100, 100 / aspect), page, nullptr, true, graphics::CDoublePoint(0, 0),
-        graphics::CPaintContext::kUnitModeCredits);
-    if (drawn.IsOk()) {
-        wxMemoryDC dc(thumbnail);
-        dc.DrawBitmap(wxBitmap(drawn.Scale(area.width, area.height, wxIMAGE_QUALITY_HIGH), 24),
-                      area.GetTopLeft());
-        dc.SelectObject(wxNullBitmap);
-    }
-    return thumbnail;
-}
+
+private:
+    double m_aspect;
+    wxBitmap m_gradient;
+    wxBitmap m_canvas;
+};
 
 // What stands for a picture the user has still to choose.
 wxBitmap placeholderBitmap()
@@ -74,6 +131,17 @@ wxBitmap placeholderBitmap()
     dc.DrawRectangle(0, 0, 100, 100);
     dc.SelectObject(wxNullBitmap);
     return bitmap;
+}
+
+std::vector<graphics::CGraphicImage*> picturesOf(graphics::CGraphicContainer* document)
+{
+    std::vector<graphics::CGraphicImage*> pictures;
+    for (std::int32_t element = 0; element < document->getElementCount(); ++element) {
+        if (auto* picture = dynamic_cast<graphics::CGraphicImage*>(document->getElement(element).get())) {
+            pictures.push_back(picture);
+        }
+    }
+    return pictures;
 }
 
 } // namespace
@@ -93,7 +161,7 @@ CCreditsWizardEditModulesList::CCreditsWizardEditModulesList(wxWindow* parent, w
 {
     // The gradient alone until the previews are drawn: the items keep their
     // size.
-    const wxBitmap blank = thumbnailOf(nullptr, wxRect());
+    const wxBitmap blank = gradientBitmap(kThumbnailWidth, thumbnailHeight());
     for (std::int32_t index = 0; index < m_parser->getModuleCount(); ++index) {
         m_images->Add(blank);
     }
@@ -110,16 +178,19 @@ void CCreditsWizardEditModulesList::drawPreviews()
         return;
     }
     m_previewsDrawn = true;
+    CThumbnailMaker maker;
     const wxBitmap placeholder = placeholderBitmap();
     const wxRect area(1, 1, kThumbnailWidth - 2, thumbnailHeight() - 2);
     for (std::int32_t index = 0; index < m_parser->getModuleCount(); ++index) {
-        const orvo::P<graphics::CGraphicContainer> copy = m_parser->getDocument(index)->clone();
-        for (std::int32_t element = 0; element < copy->getElementCount(); ++element) {
-            if (auto* image = dynamic_cast<graphics::CGraphicImage*>(copy->getElement(element).get())) {
-                image->setBitmap(placeholder);
+        // Pictures get the placeholder in a copy: the module stays as read.
+        orvo::P<graphics::CGraphicContainer> module = m_parser->getDocument(index);
+        if (!picturesOf(module.get()).empty()) {
+            module = module->clone();
+            for (graphics::CGraphicImage* picture : picturesOf(module.get())) {
+                picture->setBitmap(placeholder);
             }
         }
-        m_images->Replace(index, thumbnailOf(copy.get(), area));
+        m_images->Replace(index, maker.thumbnailOf(module.get(), area));
     }
     Refresh();
 }
@@ -154,7 +225,7 @@ CCreditsWizardEditPagesList::~CCreditsWizardEditPagesList() = default;
 
 wxBitmap CCreditsWizardEditPagesList::makeThumbnail(graphics::CGraphicContainer* page)
 {
-    return thumbnailOf(page, wxRect(0, 0, kThumbnailWidth, thumbnailHeight()));
+    return CThumbnailMaker().thumbnailOf(page, wxRect(0, 0, kThumbnailWidth, thumbnailHeight()));
 }
 
 void CCreditsWizardEditPagesList::addPage(const orvo::P<graphics::CGraphicDocument>& page)

@@ -66,6 +66,11 @@ wxImage renderOverBackground(const wxBitmap& background, double x0, double y0, d
 wxImage renderOverBackground(const wxBitmap& background, const CDoubleRect& area,
                              CGraphicContainer* container, CGraphicDocumentMask* mask, bool centre,
                              const CDoublePoint& origin, std::int32_t unitMode);
+// The container drawn straight onto the canvas's own pixels, fitted into its
+// size as renderToImage fits it. False (the canvas untouched) for a side
+// below 1 or above kMaxRenderSide.
+bool renderOnto(wxBitmap& canvas, const CDoubleRect& area, CGraphicContainer* container, bool centre,
+                const CDoublePoint& origin, std::int32_t unitMode);
 // The area is the container's content box.
 std::unique_ptr<wxBitmap> renderToBitmap(double width, double height, CGraphicContainer* container,
                                          CGraphicDocumentMask* mask, bool centre, const CDoublePoint& origin,

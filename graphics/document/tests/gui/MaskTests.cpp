@@ -165,7 +165,17 @@ TEST(RenderOverBackground, PlacedAsTheRenderOverAnUntouchedBackground)
         }
         EXPECT_EQ(mismatches, 0);
         EXPECT_TRUE(isColour(background.ConvertToImage(), size.x / 2, size.y / 2, 128, 128, 128));
+
+        // Drawn onto the canvas itself: the same picture.
+        wxBitmap canvas = filled(size.x, size.y, grey);
+        ASSERT_TRUE(
+            renderOnto(canvas, CDoubleRect(0, 0, 100, 50), document.get(), true, CDoublePoint(1, 2), 2));
+        const wxImage onto = canvas.ConvertToImage();
+        ASSERT_EQ(onto.GetSize(), size);
+        EXPECT_EQ(std::memcmp(onto.GetData(), over.GetData(), std::size_t(size.x) * size.y * 3), 0);
     }
+    wxBitmap none;
+    EXPECT_FALSE(renderOnto(none, CDoubleRect(0, 0, 10, 10), document.get(), false, CDoublePoint(), 2));
     EXPECT_FALSE(renderOverBackground(wxBitmap(), CDoubleRect(0, 0, 10, 10), document.get(), nullptr, false,
                                       CDoublePoint(), 2)
                      .IsOk());
