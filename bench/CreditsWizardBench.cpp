@@ -8,8 +8,8 @@
 // documents at the same sizes, 512 x 512 / aspect each (aim: 1.3 or less);
 // the first of the five openings and the time until the first page, whose
 // previews wait for their pages, are printed beside; each wizard is
-// destroyed, untimed, before the next opening. Repaints go to offscreen bitmaps, as the view's own
-// snapshot does. Needs a display.
+// destroyed, untimed, before the next opening. Repaints go to offscreen
+// bitmaps, as the view's own snapshot does. Needs a display.
 //
 //   credits_wizard_bench [scroll|open]   (one part alone, for profiling)
 

@@ -153,6 +153,14 @@ COwnerNotice noticeOf(const XEvent& event)
     return {notice.owner, notice.timestamp, notice.selection_timestamp, notice.serial, notice.subtype};
 }
 
+// A question's message (to the window of the process's own, of its type).
+bool isMarkerMessage(const XEvent& event)
+{
+    const COfferCache& cache = offerCache();
+    return event.type == ClientMessage && cache.markerWindow && event.xclient.window == cache.markerWindow &&
+           event.xclient.message_type == cache.markerAtom;
+}
+
 GdkFilterReturn watchOwner(GdkXEvent* event, GdkEvent*, gpointer)
 {
     const XEvent& xEvent = *static_cast<XEvent*>(event);
@@ -161,7 +169,7 @@ GdkFilterReturn watchOwner(GdkXEvent* event, GdkEvent*, gpointer)
         // A question's message handled before it was awaited; any client may
         // send one, so only numbers this process sent count.
         const long marker = xEvent.xclient.data.l[0];
-        if (marker <= cache.markers) {
+        if (isMarkerMessage(xEvent) && marker <= cache.markers) {
             cache.markersTaken = std::max(cache.markersTaken, marker);
         }
         return GDK_FILTER_REMOVE;
@@ -239,10 +247,7 @@ long sendMarker()
 
 Bool isMarker(Display*, XEvent* event, XPointer upTo)
 {
-    const COfferCache& cache = offerCache();
-    return event->type == ClientMessage && event->xclient.window == cache.markerWindow &&
-           event->xclient.message_type == cache.markerAtom &&
-           event->xclient.data.l[0] <= *reinterpret_cast<long*>(upTo);
+    return isMarkerMessage(*event) && event->xclient.data.l[0] <= *reinterpret_cast<long*>(upTo);
 }
 
 // Waits for the marker (and takes out older ones left by questions never

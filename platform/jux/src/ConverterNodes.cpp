@@ -29,10 +29,6 @@ bool isRgb(AVPixelFormat f)
     return d && (d->flags & AV_PIX_FMT_FLAG_RGB);
 }
 
-// Pictures this large are converted in slices on all cores (the result is
-// the same as on one thread).
-constexpr int threadedPixels = 320 * 240;
-
 SwsContext* newSwsContext(int srcW, int srcH, AVPixelFormat srcFmt, int dstW, int dstH, AVPixelFormat dstFmt)
 {
     SwsPtr c(sws_alloc_context());

@@ -363,8 +363,6 @@ private:
     int m_bands = 0, m_next = 0, m_left = 0;
 };
 
-// Pictures this large are converted in bands on the helpers.
-constexpr int bandedPixels = 320 * 240;
 constexpr int bandPairs = 32; // row pairs a band at least
 
 } // namespace
@@ -407,7 +405,7 @@ bool convertRgb32ToYuv420(const AVFrame* src, AVFrame* dst, Matrix m, bool fullR
             rowPairPlain(a, b, ya, yb, u, v, done, width, w);
         }
     };
-    if (!oneThread && int64_t(width) * height >= bandedPixels) {
+    if (!oneThread && int64_t(width) * height >= threadedPixels) {
         BandThreads& threads = BandThreads::instance();
         // Twice as many bands as threads, so that one late thread costs little.
         const int bands = std::min(2 * (threads.helpers() + 1), pairs / bandPairs);

@@ -6,6 +6,10 @@
 
 namespace jux {
 
+// Pictures this large are converted on several threads (the result is the
+// same as on one): swscale's slices, and the bands of convertRgb32ToYuv420.
+constexpr int threadedPixels = 320 * 240;
+
 // Whether convertRgb32ToYuv420 takes pictures of these formats: B,G,R,A,
 // B,G,R,x, R,G,B,A or R,G,B,x to YUV 4:2:0 planar.
 bool convertsRgb32ToYuv420(AVPixelFormat src, AVPixelFormat dst);
