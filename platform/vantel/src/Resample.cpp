@@ -26,14 +26,15 @@ double lanczos(double x, int lobes)
 }
 
 // The kernel of 2, 3 and 5 lobes sampled finely, read with linear
-// interpolation: within 1e-7 of the sines, far below the 14-bit weights, and
-// a frame's taps cost no sines.
+// interpolation: within 2e-7 of the sines, far below the 14-bit weights; a
+// frame's taps cost no sines, and the table of 2 lobes (16 KB) stays in the
+// first-level cache.
 class KernelTable {
 public:
     explicit KernelTable(int lobes) : m_lobes(lobes), m_values(std::size_t(lobes) * kSteps + 2)
     {
         for (std::size_t i = 0; i < m_values.size(); ++i)
-            m_values[i] = lanczos(double(i) / kSteps, lobes);
+            m_values[i] = float(lanczos(double(i) / kSteps, lobes));
     }
 
     double operator()(double x) const
@@ -47,9 +48,9 @@ public:
     }
 
 private:
-    static constexpr int kSteps = 8192;
+    static constexpr int kSteps = 2048;
     int m_lobes;
-    std::vector<double> m_values;
+    std::vector<float> m_values;
 };
 
 // The table of 2, 3 or 5 lobes, else none.
@@ -73,13 +74,14 @@ AxisTaps makeAxisTaps(int outputCount, double scale, double offset, int sourceCo
     taps.lowest = sourceCount;
     taps.highest = -1;
     const KernelTable* table = kernelTable(lobes);
+    const double narrow = 1 / stretch;
     for (int i = 0; i < taps.count; ++i) {
         const double centre = offset + (i + 0.5) * scale;
         const int first = int(std::floor(centre - support));
         double sum = 0;
         for (int k = 0; k < taps.taps; ++k) {
             const int s = first + k;
-            const double x = (s + 0.5 - centre) / stretch;
+            const double x = (s + 0.5 - centre) * narrow;
             const double w = table ? (*table)(x) : lanczos(x, lobes);
             const int clamped = std::clamp(s, 0, std::max(0, sourceCount - 1));
             taps.index[std::size_t(i) * taps.taps + k] = clamped;
@@ -90,10 +92,12 @@ AxisTaps makeAxisTaps(int outputCount, double scale, double offset, int sourceCo
                 taps.highest = std::max(taps.highest, clamped);
             }
         }
-        if (sum != 0)
+        if (sum != 0) {
+            const double inverse = 1 / sum;
             for (int k = 0; k < taps.taps; ++k)
                 taps.weight[std::size_t(i) * taps.taps + k] =
-                    float(taps.weight[std::size_t(i) * taps.taps + k] / sum);
+                    float(taps.weight[std::size_t(i) * taps.taps + k] * inverse);
+        }
     }
     if (taps.highest < taps.lowest) {
         taps.lowest = 0;
@@ -224,74 +228,155 @@ void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHe
 #else
 namespace {
 
-// Weights in 14 fractional bits, paired for pmaddwd: pair p of a pixel holds
-// (w[2p], w[2p + 1]) four times; an odd last tap is paired with a zero.
-// Each pixel's weights sum to exactly 1 << 14, so flat areas stay exact.
-struct FixedTaps {
-    std::vector<Span> spans;                         // in pairs
-    std::vector<std::int32_t> index;                 // two per pair
-    std::vector<std::array<std::int16_t, 8>> weight; // one per pair
-    int pairs = 0;                                   // per pixel, the largest
+// Fixed point: weights in 14 fractional bits, each pixel's (and each row's)
+// summing to exactly 1 << 14, so flat areas stay exact. Every tap is one
+// 16-bit multiply with rounding (pmulhrsw, (a * b + (1 << 14)) >> 15): the
+// horizontal pass multiplies the source bytes times 128 and keeps 6
+// fractional bits, the vertical pass keeps 5 and rounds them away. The
+// 16-bit sums wrap, so their order does not matter and every instruction
+// set gives the same bytes.
+
+// The taps of each output pixel as one run of source indices: the
+// duplicates clamping makes at the edges merged, zero weights at either
+// end dropped.
+struct FixedRuns {
+    int most = 1; // the weights' stride
+    std::vector<std::int32_t> first, count;
+    std::vector<std::int16_t> weight; // count[i] of them from i * most
 };
 
-FixedTaps fixedTaps(const AxisTaps& t)
+FixedRuns fixedRuns(const AxisTaps& t)
 {
-    FixedTaps f;
+    FixedRuns f;
+    f.most = std::max(1, t.taps);
+    f.first.assign(std::size_t(t.count), 0);
+    f.count.assign(std::size_t(t.count), 0);
+    f.weight.assign(std::size_t(t.count) * f.most, 0);
     const std::vector<Span> spans = trimmed(t);
-    for (const Span& s : spans)
-        f.pairs = std::max(f.pairs, (s.count + 1) / 2);
-    f.spans.resize(spans.size());
-    f.index.assign(std::size_t(t.count) * f.pairs * 2, 0);
-    f.weight.assign(std::size_t(t.count) * f.pairs, {});
-    std::vector<int> w;
+    std::vector<int> w(std::size_t(f.most));
     for (int i = 0; i < t.count; ++i) {
         const Span s = spans[std::size_t(i)];
-        w.resize(std::size_t(s.count));
+        if (s.count == 0)
+            continue;
+        const float* weight = t.weight.data() + std::size_t(i) * t.taps + s.first;
+        const std::int32_t* index = t.index.data() + std::size_t(i) * t.taps + s.first;
         int sum = 0, largest = 0;
         for (int k = 0; k < s.count; ++k) {
-            w[std::size_t(k)] = int(std::lround(t.weight[std::size_t(i) * t.taps + s.first + k] * 16384.0f));
+            w[std::size_t(k)] = int(std::lround(weight[k] * 16384.0f));
             sum += w[std::size_t(k)];
             if (std::abs(w[std::size_t(k)]) > std::abs(w[std::size_t(largest)]))
                 largest = k;
         }
-        if (s.count > 0)
-            w[std::size_t(largest)] += 16384 - sum;
-        const int pairs = (s.count + 1) / 2;
-        f.spans[std::size_t(i)] = {0, pairs};
-        for (int p = 0; p < pairs; ++p) {
-            const int k0 = 2 * p, k1 = std::min(2 * p + 1, s.count - 1);
-            const std::int16_t w0 = std::int16_t(w[std::size_t(k0)]),
-                               w1 = k1 == k0 ? std::int16_t(0) : std::int16_t(w[std::size_t(k1)]);
-            const std::size_t at = std::size_t(i) * f.pairs + p;
-            f.index[at * 2] = t.index[std::size_t(i) * t.taps + s.first + k0];
-            f.index[at * 2 + 1] = t.index[std::size_t(i) * t.taps + s.first + k1];
-            f.weight[at] = {w0, w1, w0, w1, w0, w1, w0, w1};
+        w[std::size_t(largest)] += 16384 - sum;
+        std::int16_t* out = f.weight.data() + std::size_t(i) * f.most;
+        int n = 0;
+        for (int k = 0; k < s.count; ++k) {
+            if (n > 0 && index[k] == f.first[std::size_t(i)] + n - 1)
+                out[n - 1] = std::int16_t(out[n - 1] + w[std::size_t(k)]);
+            else {
+                if (n == 0)
+                    f.first[std::size_t(i)] = index[k];
+                out[n++] = std::int16_t(w[std::size_t(k)]);
+            }
         }
+        f.count[std::size_t(i)] = n;
     }
     return f;
 }
 
-inline __m128i pixelPair(const std::uint8_t* row, std::int32_t a, std::int32_t b)
-{
-    std::int32_t pa, pb;
-    std::memcpy(&pa, row + std::size_t(a) * 4, 4);
-    std::memcpy(&pb, row + std::size_t(b) * 4, 4);
-    // b0 b1 g0 g1 r0 r1 a0 a1 as 16-bit lanes
-    return _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(pa), _mm_cvtsi32_si128(pb)),
-                             _mm_setzero_si128());
-}
+// Groups of four output pixels of the horizontal pass: at slot s pixel j of
+// a group reads source pixel base + s + j, with its weight there (zero
+// outside its run) once a channel, so a slot is one load of four
+// neighbouring pixels for the four.
+struct HorizontalGroups {
+    std::vector<std::int32_t> base, slots, at; // at: the group's first slot
+    std::vector<std::array<std::int16_t, 16>> weight;
+    int lowest = 0, highest = -1; // the source pixels the slots read
+    // The groups by their count of slots, so that each count's code runs
+    // over all of its groups at once: those of S slots are
+    // order[from[S]] ... order[from[S + 1] - 1] (S up to kSlotsUnrolled; more
+    // slots count as 0).
+    static constexpr int kSlotsUnrolled = 8;
+    std::vector<std::int32_t> order;
+    std::array<int, kSlotsUnrolled + 2> from{};
+
+    static int classOf(int slots) { return slots <= kSlotsUnrolled ? slots : 0; }
+
+    explicit HorizontalGroups(const FixedRuns& h, int width)
+    {
+        const int groups = (width + 3) / 4;
+        base.resize(std::size_t(groups));
+        slots.resize(std::size_t(groups));
+        at.resize(std::size_t(groups));
+        int total = 0;
+        for (int g = 0; g < groups; ++g) {
+            int b = INT32_MAX, e = INT32_MIN;
+            for (int j = 0; j < 4 && 4 * g + j < width; ++j) {
+                const std::size_t i = std::size_t(4 * g + j);
+                if (h.count[i] > 0) {
+                    b = std::min(b, h.first[i] - j);
+                    e = std::max(e, h.first[i] - j + h.count[i]);
+                }
+            }
+            if (e < b)
+                b = 0, e = 0;
+            base[std::size_t(g)] = b;
+            slots[std::size_t(g)] = e - b;
+            at[std::size_t(g)] = total;
+            total += e - b;
+            if (e > b) {
+                lowest = lowest > highest ? b : std::min(lowest, b);
+                highest = std::max(highest, e + 2);
+            }
+        }
+        for (int g = 0; g < groups; ++g)
+            ++from[std::size_t(classOf(slots[std::size_t(g)]) + 1)];
+        for (int c = 1; c < kSlotsUnrolled + 2; ++c)
+            from[std::size_t(c)] += from[std::size_t(c - 1)];
+        order.resize(std::size_t(groups));
+        std::array<int, kSlotsUnrolled + 2> next = from;
+        for (int g = 0; g < groups; ++g)
+            order[std::size_t(next[std::size_t(classOf(slots[std::size_t(g)]))]++)] = g;
+        weight.assign(std::size_t(total), {});
+        for (int g = 0; g < groups; ++g)
+            for (int j = 0; j < 4 && 4 * g + j < width; ++j) {
+                const std::size_t i = std::size_t(4 * g + j);
+                for (int k = 0; k < h.count[i]; ++k) {
+                    const int s = h.first[i] + k - j - base[std::size_t(g)];
+                    std::fill_n(weight[std::size_t(at[std::size_t(g)] + s)].data() + 4 * j, 4,
+                                h.weight[i * std::size_t(h.most) + std::size_t(k)]);
+                }
+            }
+    }
+};
+
+// The row pointers and weights of an output row's vertical taps.
+struct VerticalRow {
+    std::vector<const std::int16_t*> rows;
+    std::vector<std::int16_t> weight;
+    int count = 0;
+
+    void set(const FixedRuns& v, int j, const std::int16_t* lines, int rowLow, std::size_t rowValues)
+    {
+        count = v.count[std::size_t(j)];
+        rows.resize(std::size_t(count));
+        weight.resize(std::size_t(count));
+        for (int k = 0; k < count; ++k) {
+            rows[std::size_t(k)] = lines + std::size_t(v.first[std::size_t(j)] + k - rowLow) * rowValues;
+            weight[std::size_t(k)] = v.weight[std::size_t(j) * v.most + std::size_t(k)];
+        }
+    }
+};
 
 // The source rows a band of output rows reads.
-std::pair<int, int> bandRows(const FixedTaps& v, int band, int bandEnd, int sourceHeight)
+std::pair<int, int> bandRows(const FixedRuns& v, int band, int bandEnd, int sourceHeight)
 {
     int rowLow = sourceHeight, rowHigh = -1;
     for (int j = band; j < bandEnd; ++j)
-        for (int p = 0; p < v.spans[std::size_t(j)].count; ++p)
-            for (int e = 0; e < 2; ++e) {
-                const int r = v.index[(std::size_t(j) * v.pairs + p) * 2 + e];
-                rowLow = std::min(rowLow, r);
-                rowHigh = std::max(rowHigh, r);
-            }
+        if (v.count[std::size_t(j)] > 0) {
+            rowLow = std::min(rowLow, v.first[std::size_t(j)]);
+            rowHigh = std::max(rowHigh, v.first[std::size_t(j)] + v.count[std::size_t(j)] - 1);
+        }
     if (rowHigh < rowLow)
         return {0, 0};
     return {rowLow, rowHigh};
@@ -306,90 +391,20 @@ std::int16_t* bandLines(std::vector<float>& scratch, int rows, std::size_t rowVa
                                            ~std::uintptr_t(31));
 }
 
-// One output pixel of the horizontal pass, with 6 fractional bits.
-inline __m128i horizontalPixel(const std::uint8_t* row, const FixedTaps& h, int i)
-{
-    const std::size_t at = std::size_t(i) * h.pairs;
-    __m128i sum = _mm_setzero_si128();
-    for (int p = 0; p < h.spans[std::size_t(i)].count; ++p) {
-        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h.weight[at + p].data()));
-        sum = _mm_add_epi32(
-            sum, _mm_madd_epi16(pixelPair(row, h.index[(at + p) * 2], h.index[(at + p) * 2 + 1]), w));
-    }
-    return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(128)), 8);
-}
-
-// Output pixels [first, end) of the horizontal pass, in pairs (an odd last
-// one beside zeros).
-inline void horizontalPixels(const std::uint8_t* row, const FixedTaps& h, std::int16_t* out, int first,
-                             int end)
-{
-    int i = first;
-    for (; i + 1 < end; i += 2)
-        _mm_store_si128(reinterpret_cast<__m128i*>(out + std::size_t(i) * 4),
-                        _mm_packs_epi32(horizontalPixel(row, h, i), horizontalPixel(row, h, i + 1)));
-    if (i < end)
-        _mm_store_si128(reinterpret_cast<__m128i*>(out + std::size_t(i) * 4),
-                        _mm_packs_epi32(horizontalPixel(row, h, i), _mm_setzero_si128()));
-}
-
-// Two output pixels of the vertical pass (one when x is the last), as bytes.
-inline void verticalPair(const std::int16_t* const* r0, const std::int16_t* const* r1,
-                         const std::array<std::int16_t, 8>* w, int pairs, int x, int width, std::uint8_t* out)
-{
-    __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
-    for (int p = 0; p < pairs; ++p) {
-        const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(r0[p] + std::size_t(x) * 4));
-        const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(r1[p] + std::size_t(x) * 4));
-        const __m128i wp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w[p].data()));
-        lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), wp));
-        hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), wp));
-    }
-    const __m128i round20 = _mm_set1_epi32(1 << 19);
-    lo = _mm_srai_epi32(_mm_add_epi32(lo, round20), 20);
-    hi = _mm_srai_epi32(_mm_add_epi32(hi, round20), 20);
-    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lo, hi), _mm_setzero_si128());
-    const std::int64_t both = _mm_cvtsi128_si64(bytes);
-    std::memcpy(out + std::size_t(x) * 4, &both, x + 1 < width ? 8 : 4);
-}
-
-// The row pointers and weights of output row j's vertical taps.
-struct VerticalRow {
-    std::vector<const std::int16_t*> r0, r1;
-    std::vector<std::array<std::int16_t, 8>> w;
-    int pairs = 0;
-
-    void set(const FixedTaps& v, int j, const std::int16_t* lines, int rowLow, std::size_t rowValues)
-    {
-        const std::size_t at = std::size_t(j) * v.pairs;
-        pairs = v.spans[std::size_t(j)].count;
-        r0.resize(std::size_t(pairs));
-        r1.resize(std::size_t(pairs));
-        w.resize(std::size_t(pairs));
-        for (int p = 0; p < pairs; ++p) {
-            r0[std::size_t(p)] = lines + std::size_t(v.index[(at + p) * 2] - rowLow) * rowValues;
-            r1[std::size_t(p)] = lines + std::size_t(v.index[(at + p) * 2 + 1] - rowLow) * rowValues;
-            w[std::size_t(p)] = v.weight[at + p];
-        }
-    }
-};
-
 // Source rows the horizontal pass takes at once (their taps are the same).
 constexpr int kRowsAtOnce = 8;
 
 // The band loop of both instruction sets: `horizontal(row, stride, count,
 // out, outValues)` makes the 16-bit rows of up to kRowsAtOnce source rows a
 // band of output rows reads, then `vertical(taps, out)` each output row of
-// the band.
+// the band. A row holds four values a pixel, padded to eight pixels.
 template <class Horizontal, class Vertical>
 void resampleBands(const std::uint8_t* source, int sourceHeight, std::ptrdiff_t sourceStride,
-                   const FixedTaps& v, int width, int height, std::uint8_t* target,
+                   const FixedRuns& v, int width, int height, std::uint8_t* target,
                    std::ptrdiff_t targetStride, std::vector<float>& scratch, Horizontal horizontal,
                    Vertical vertical)
 {
-    // A row of the horizontal pass: four 16-bit values a pixel, padded to
-    // whole pairs of pixels.
-    const std::size_t rowValues = std::size_t(width + 1) / 2 * 8;
+    const std::size_t rowValues = std::size_t(width + 7) / 8 * 32;
     constexpr int kBand = 64;
     // The scratch holds the largest band, so it stays in place while the
     // rows two bands share move to the front instead of being made again.
@@ -423,305 +438,250 @@ void resampleBands(const std::uint8_t* source, int sourceHeight, std::ptrdiff_t 
     }
 }
 
-// Fixed point on SSE2 (every x86-64): 14-bit weights, the horizontal pass
-// kept with 6 fractional bits in 16-bit lanes, two taps per pmaddwd.
-void resampleBaseline(const std::uint8_t* source, int sourceHeight, std::ptrdiff_t sourceStride,
-                      const FixedTaps& h, const FixedTaps& v, int width, int height, std::uint8_t* target,
-                      std::ptrdiff_t targetStride, std::vector<float>& scratch)
+// The horizontal pass of both instruction sets: each source row's pixels
+// [lowest, highest] times 128 as 16-bit values (zero outside the row), then
+// `groups(S, wide, wideValues, count, out, values)` for the groups of each
+// count of slots S over up to kRowsAtOnce rows.
+template <class Widen, class Groups>
+void horizontalRows(const std::uint8_t* row, std::ptrdiff_t stride, int count, int sourceWidth,
+                    const HorizontalGroups& h, std::int16_t* wide, std::int16_t* out, std::size_t values,
+                    Widen widen, Groups groups)
 {
-    resampleBands(
-        source, sourceHeight, sourceStride, v, width, height, target, targetStride, scratch,
-        [&](const std::uint8_t* row, std::ptrdiff_t stride, int count, std::int16_t* out,
-            std::size_t values) {
-            for (int r = 0; r < count; ++r)
-                horizontalPixels(row + r * stride, h, out + r * values, 0, width);
-        },
-        [&](const VerticalRow& taps, std::uint8_t* out) {
-            for (int x = 0; x < width; x += 2)
-                verticalPair(taps.r0.data(), taps.r1.data(), taps.w.data(), taps.pairs, x, width, out);
-        });
-}
-
-// Four output pixels of the vertical pass from their sums, as bytes.
-__attribute__((target("avx2"))) inline void storeFour(__m256i lo, __m256i hi, std::uint8_t* out)
-{
-    const __m256i round20 = _mm256_set1_epi32(1 << 19);
-    lo = _mm256_srai_epi32(_mm256_add_epi32(lo, round20), 20);
-    hi = _mm256_srai_epi32(_mm256_add_epi32(hi, round20), 20);
-    // (x, x + 1 | x + 2, x + 3) in the low half of each lane.
-    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(lo, hi), _mm256_setzero_si256());
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08)));
-}
-
-// An output row of the vertical pass on AVX2, four pixels at a time.
-__attribute__((target("avx2"))) void verticalRowAvx2(const VerticalRow& taps, int width, std::uint8_t* out)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    int x = 0;
-    for (; x + 3 < width; x += 4) {
-        __m256i lo = zero, hi = zero;
-        for (int p = 0; p < taps.pairs; ++p) {
-            const __m256i w = _mm256_broadcastsi128_si256(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.w[std::size_t(p)].data())));
-            const __m256i a =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps.r0[std::size_t(p)] + x * 4));
-            const __m256i b =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps.r1[std::size_t(p)] + x * 4));
-            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w));
-            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w));
-        }
-        storeFour(lo, hi, out + std::size_t(x) * 4);
+    const std::size_t wideValues = std::size_t(h.highest - h.lowest + 1) * 4;
+    const int a = std::max(h.lowest, 0), b = std::min(h.highest, sourceWidth - 1);
+    for (int r = 0; r < count; ++r) {
+        std::int16_t* w = wide + r * wideValues;
+        if (a > h.lowest)
+            std::fill_n(w, std::size_t(a - h.lowest) * 4, std::int16_t(0));
+        if (b < h.highest)
+            std::fill_n(w + std::size_t(b + 1 - h.lowest) * 4, std::size_t(h.highest - b) * 4,
+                        std::int16_t(0));
+        if (a <= b)
+            widen(row + r * stride + std::size_t(a) * 4, b - a + 1, w + std::size_t(a - h.lowest) * 4);
     }
-    for (; x < width; x += 2)
-        verticalPair(taps.r0.data(), taps.r1.data(), taps.w.data(), taps.pairs, x, width, out);
+    for (int c = 0; c <= HorizontalGroups::kSlotsUnrolled; ++c)
+        if (h.from[std::size_t(c + 1)] > h.from[std::size_t(c)])
+            groups(c, wide, wideValues, count, out, values);
 }
 
-// Source pixels e and e + 1 side by side as 16-bit values, for e in
-// [first, last]: b(e) b(e + 1) g(e) g(e + 1) r(e) r(e + 1) a(e) a(e + 1), the
-// order pmaddwd pairs them in, so the horizontal pass reads its taps without
-// shuffles. `last` + 1 lies inside the row.
-__attribute__((target("avx2"))) void interleavePairs(const std::uint8_t* row, int first, int last,
-                                                     std::int16_t* pairs)
+// One pixel's bytes times 128 as four 16-bit values.
+inline __m128i widePixel(const std::uint8_t* p)
 {
-    int e = first;
-    for (; e + 4 <= last; e += 4) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + std::size_t(e) * 4));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + std::size_t(e) * 4 + 4));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pairs + std::size_t(e) * 8),
-                            _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(a, b)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pairs + std::size_t(e) * 8 + 16),
-                            _mm256_cvtepu8_epi16(_mm_unpackhi_epi8(a, b)));
-    }
-    for (; e <= last; ++e)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + std::size_t(e) * 8), pixelPair(row, e, e + 1));
+    std::int32_t bits;
+    std::memcpy(&bits, p, 4);
+    return _mm_slli_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bits), _mm_setzero_si128()), 7);
 }
 
-// Pixels i and i + 1 of the horizontal pass (both of them runs) from the
-// interleaved row, one a lane: P pairs of taps (0: `count` of them).
-template <int P>
-__attribute__((target("avx2"))) inline __m256i
-twoFromPairs(const std::int16_t* pairs, const std::int32_t* start, const std::array<std::int16_t, 16>* w,
-             int i, int count)
+// pmulhrsw on SSE2: the same bits.
+inline __m128i mulRound(__m128i a, __m128i b)
 {
-    const int n = P > 0 ? P : count;
-    const std::int16_t* a = pairs + std::size_t(start[i]) * 8;
-    const std::int16_t* b = pairs + std::size_t(start[i + 1]) * 8;
-    __m256i sum = _mm256_setzero_si256();
-    for (int p = 0; p < n; ++p) {
-        const __m256i x = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * p))),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * p)), 1);
-        sum = _mm256_add_epi32(
-            sum, _mm256_madd_epi16(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w[p].data()))));
-    }
-    return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(128)), 8);
+    const __m128i lo = _mm_mullo_epi16(a, b), hi = _mm_mulhi_epi16(a, b);
+    const __m128i shifted = _mm_or_si128(_mm_slli_epi16(hi, 1), _mm_srli_epi16(lo, 15));
+    return _mm_add_epi16(shifted, _mm_and_si128(_mm_srli_epi16(lo, 14), _mm_set1_epi16(1)));
 }
 
-// A row of the horizontal pass on AVX2 from its interleaved pairs, four
-// output pixels at a time where all four have runs of taps, the rest as on
-// the baseline: the same sums as the baseline.
-template <int P>
-__attribute__((target("avx2"))) void horizontalFromPairs(const std::uint8_t* row, const std::int16_t* pairs,
-                                                         const FixedTaps& h, const std::int32_t* start,
-                                                         const std::array<std::int16_t, 16>* wide, int slots,
-                                                         int width, std::int16_t* out)
+// A 16-bit sum with 5 fractional bits rounded to a whole value, halves to
+// even: rounding them up would add a sixty-fourth of a level to every pixel.
+inline __m128i roundFive(__m128i v)
 {
-    int i = 0;
-    for (; i + 3 < width; i += 4) {
-        if (start[i] >= 0 && start[i + 1] >= 0 && start[i + 2] >= 0 && start[i + 3] >= 0) {
-            const std::array<std::int16_t, 16>* w = wide + std::size_t(i / 2) * slots;
-            // packs works lane by lane: (i, i + 2 | i + 1, i + 3).
-            const __m256i packed =
-                _mm256_packs_epi32(twoFromPairs<P>(pairs, start, w, i, h.pairs),
-                                   twoFromPairs<P>(pairs, start, w + slots, i + 2, h.pairs));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + std::size_t(i) * 4),
-                                _mm256_permute4x64_epi64(packed, 0xd8));
-        } else {
-            horizontalPixels(row, h, out, i, i + 4);
-        }
-    }
-    horizontalPixels(row, h, out, i, width);
+    const __m128i odd = _mm_and_si128(_mm_srai_epi16(v, 5), _mm_set1_epi16(1));
+    return _mm_srai_epi16(_mm_add_epi16(v, _mm_add_epi16(_mm_set1_epi16(15), odd)), 5);
 }
 
-// Up to kRowsAtOnce rows of the horizontal pass from their interleaved
-// pairs with P pairs of taps fixed at compile time: the weights of four
-// output pixels are loaded once for all the rows.
-template <int P>
-__attribute__((target("avx2"))) void
-horizontalRowsFromPairs(const std::uint8_t* row, std::ptrdiff_t stride, int count, const std::int16_t* pairs,
-                        std::size_t pairValues, const FixedTaps& h, const std::int32_t* start,
-                        const std::array<std::int16_t, 16>* wide, int width, std::int16_t* out,
-                        std::size_t values)
+// Eight 16-bit sums with 5 fractional bits as bytes.
+inline __m128i bytesOf(__m128i lo, __m128i hi)
 {
-    const __m256i round = _mm256_set1_epi32(128);
-    int i = 0;
-    for (; i + 3 < width; i += 4) {
-        if (start[i] < 0 || start[i + 1] < 0 || start[i + 2] < 0 || start[i + 3] < 0) {
-            for (int r = 0; r < count; ++r)
-                horizontalPixels(row + r * stride, h, out + r * values, i, i + 4);
-            continue;
-        }
-        __m256i w[2][P];
-#pragma GCC unroll 2
-        for (int q = 0; q < 2; ++q)
-#pragma GCC unroll 4
-            for (int p = 0; p < P; ++p)
-                w[q][p] = _mm256_loadu_si256(
-                    reinterpret_cast<const __m256i*>(wide[std::size_t(i / 2 + q) * P + p].data()));
-        std::size_t at[4];
-        for (int k = 0; k < 4; ++k)
-            at[k] = std::size_t(start[i + k]) * 8;
-        for (int r = 0; r < count; ++r) {
-            const std::int16_t* in = pairs + r * pairValues;
-            __m256i sum[2];
-#pragma GCC unroll 2
-            for (int q = 0; q < 2; ++q) {
-                const std::int16_t* a = in + at[2 * q];
-                const std::int16_t* b = in + at[2 * q + 1];
-                __m256i total = _mm256_setzero_si256();
-#pragma GCC unroll 4
-                for (int p = 0; p < P; ++p) {
-                    const __m256i x = _mm256_inserti128_si256(
-                        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * p))),
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * p)), 1);
-                    total = _mm256_add_epi32(total, _mm256_madd_epi16(x, w[q][p]));
-                }
-                sum[q] = _mm256_srai_epi32(_mm256_add_epi32(total, round), 8);
-            }
-            // packs works lane by lane: (i, i + 2 | i + 1, i + 3).
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + r * values + std::size_t(i) * 4),
-                                _mm256_permute4x64_epi64(_mm256_packs_epi32(sum[0], sum[1]), 0xd8));
-        }
-    }
-    for (int r = 0; r < count; ++r)
-        horizontalPixels(row + r * stride, h, out + r * values, i, width);
+    return _mm_packus_epi16(roundFive(lo), roundFive(hi));
 }
 
-using PairsRows = void (*)(const std::uint8_t*, std::ptrdiff_t, int, const std::int16_t*, std::size_t,
-                           const FixedTaps&, const std::int32_t*, const std::array<std::int16_t, 16>*, int,
-                           std::int16_t*, std::size_t);
-
-// The rows function for a pixel's largest count of tap pairs: small counts
-// unrolled, none for larger ones.
-PairsRows pairsRowsFor(int pairs)
+void resampleBaseline(const std::uint8_t* source, int sourceWidth, int sourceHeight,
+                      std::ptrdiff_t sourceStride, const HorizontalGroups& h, const FixedRuns& v, int width,
+                      int height, std::uint8_t* target, std::ptrdiff_t targetStride,
+                      std::vector<float>& scratch)
 {
-    static constexpr PairsRows kUnrolled[] = {horizontalRowsFromPairs<1>, horizontalRowsFromPairs<2>,
-                                              horizontalRowsFromPairs<3>, horizontalRowsFromPairs<4>};
-    return pairs >= 1 && pairs <= 4 ? kUnrolled[pairs - 1] : nullptr;
-}
-
-// An output row of the vertical pass on AVX2 with P pairs of taps fixed at
-// compile time: the weights in registers, eight pixels at a time.
-template <int P>
-__attribute__((target("avx2"))) void verticalRowsAvx2(const VerticalRow& taps, int width, std::uint8_t* out)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i w[P];
-    const std::int16_t* r0[P];
-    const std::int16_t* r1[P];
-    for (int p = 0; p < P; ++p) {
-        w[p] = _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.w[std::size_t(p)].data())));
-        r0[p] = taps.r0[std::size_t(p)];
-        r1[p] = taps.r1[std::size_t(p)];
-    }
-    int x = 0;
-    for (; x + 7 < width; x += 8) {
-        __m256i lo0 = zero, hi0 = zero, lo1 = zero, hi1 = zero;
-        for (int p = 0; p < P; ++p) {
-            const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0[p] + x * 4));
-            const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1[p] + x * 4));
-            const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0[p] + x * 4 + 16));
-            const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1[p] + x * 4 + 16));
-            lo0 = _mm256_add_epi32(lo0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, b0), w[p]));
-            hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, b0), w[p]));
-            lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, b1), w[p]));
-            hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), w[p]));
-        }
-        storeFour(lo0, hi0, out + std::size_t(x) * 4);
-        storeFour(lo1, hi1, out + std::size_t(x) * 4 + 16);
-    }
-    for (; x + 3 < width; x += 4) {
-        __m256i lo = zero, hi = zero;
-        for (int p = 0; p < P; ++p) {
-            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0[p] + x * 4));
-            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1[p] + x * 4));
-            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w[p]));
-            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w[p]));
-        }
-        storeFour(lo, hi, out + std::size_t(x) * 4);
-    }
-    for (; x < width; x += 2)
-        verticalPair(taps.r0.data(), taps.r1.data(), taps.w.data(), taps.pairs, x, width, out);
-}
-
-// The vertical pass on AVX2: fixed tap counts unrolled, any other through
-// the general row.
-void verticalAvx2(const VerticalRow& taps, int width, std::uint8_t* out)
-{
-    using Row = void (*)(const VerticalRow&, int, std::uint8_t*);
-    static constexpr Row kUnrolled[] = {verticalRowsAvx2<1>, verticalRowsAvx2<2>, verticalRowsAvx2<3>,
-                                        verticalRowsAvx2<4>, verticalRowsAvx2<5>, verticalRowsAvx2<6>};
-    if (taps.pairs >= 1 && taps.pairs <= 6)
-        kUnrolled[taps.pairs - 1](taps, width, out);
-    else
-        verticalRowAvx2(taps, width, out);
-}
-
-// The same sums on AVX2. A pixel whose taps are whole source pixels in a
-// row (all but a few at the edges) reads them two at a time from the row's
-// interleaved pairs; the results are those of the baseline to the bit.
-void resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight, std::ptrdiff_t sourceStride,
-                  const AxisTaps& horizontal, const FixedTaps& h, const FixedTaps& v, int width, int height,
-                  std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch)
-{
-    const std::vector<Span> spans = trimmed(horizontal);
-    // Where each pixel's taps start, or -1 when they are not one run inside
-    // the row; and the weights of pixel pairs (i, i + 1) side by side.
-    std::vector<std::int32_t> start(std::size_t(width), -1);
-    int first = sourceWidth, last = -1; // the interleaved pairs the runs read
-    for (int i = 0; i < width; ++i) {
-        const Span s = spans[std::size_t(i)];
-        const std::int32_t* index = horizontal.index.data() + std::size_t(i) * horizontal.taps + s.first;
-        bool run = s.count > 0 && index[0] >= 0 && index[0] + 2 * h.pairs <= sourceWidth;
-        for (int k = 1; run && k < s.count; ++k)
-            run = index[k] == index[0] + k;
-        if (run) {
-            start[std::size_t(i)] = index[0];
-            first = std::min(first, index[0]);
-            last = std::max(last, index[0] + 2 * h.pairs - 2);
-        }
-    }
-    const int slots = std::max(1, h.pairs);
-    std::vector<std::array<std::int16_t, 16>> wide(std::size_t((width + 1) / 2) * slots);
-    for (int i = 0; i < width; ++i)
-        for (int p = 0; p < h.pairs; ++p) {
-            std::array<std::int16_t, 16>& w = wide[std::size_t(i / 2) * slots + p];
-            std::copy_n(h.weight[std::size_t(i) * h.pairs + p].data(), 8, w.data() + (i & 1) * 8);
-        }
-    const std::size_t pairValues = std::size_t(std::max(0, last + 1)) * 8;
-    const PairsRows rows = pairsRowsFor(h.pairs);
-    // Only the entries a row writes are read: no need to clear them.
-    const auto pairs = std::make_unique_for_overwrite<std::int16_t[]>(pairValues * (rows ? kRowsAtOnce : 1));
+    const std::size_t wideValues = std::size_t(std::max(0, h.highest - h.lowest + 1)) * 4;
+    const auto wide = std::make_unique_for_overwrite<std::int16_t[]>(wideValues * kRowsAtOnce + 8);
     resampleBands(
         source, sourceHeight, sourceStride, v, width, height, target, targetStride, scratch,
         [&](const std::uint8_t* in, std::ptrdiff_t stride, int count, std::int16_t* out, std::size_t values) {
-            if (rows) {
-                for (int r = 0; r < count && last >= first; ++r)
-                    interleavePairs(in + r * stride, first, last, pairs.get() + r * pairValues);
-                rows(in, stride, count, pairs.get(), pairValues, h, start.data(), wide.data(), width, out,
-                     values);
-                return;
-            }
-            for (int r = 0; r < count; ++r) {
-                if (last >= first)
-                    interleavePairs(in + r * stride, first, last, pairs.get());
-                horizontalFromPairs<0>(in + r * stride, pairs.get(), h, start.data(), wide.data(), slots,
-                                       width, out + r * values);
-            }
+            horizontalRows(
+                in, stride, count, sourceWidth, h, wide.get(), out, values,
+                [](const std::uint8_t* p, int n, std::int16_t* w) {
+                    for (int e = 0; e < n; ++e)
+                        _mm_storel_epi64(reinterpret_cast<__m128i*>(w + std::size_t(e) * 4),
+                                         widePixel(p + std::size_t(e) * 4));
+                },
+                [&](int c, const std::int16_t* wide, std::size_t inValues, int rows, std::int16_t* o,
+                    std::size_t outValues) {
+                    for (int k = h.from[std::size_t(c)]; k < h.from[std::size_t(c + 1)]; ++k) {
+                        const std::size_t g = std::size_t(h.order[std::size_t(k)]);
+                        const std::int16_t* in = wide + std::size_t(h.base[g] - h.lowest) * 4;
+                        const std::array<std::int16_t, 16>* w = &h.weight[std::size_t(h.at[g])];
+                        for (int r = 0; r < rows; ++r)
+                            for (int half = 0; half < 2; ++half) {
+                                __m128i sum = _mm_setzero_si128();
+                                for (int s = 0; s < h.slots[g]; ++s)
+                                    sum = _mm_add_epi16(
+                                        sum, mulRound(_mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                                          in + r * inValues + std::size_t(s + 2 * half) * 4)),
+                                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                                          w[s].data() + 8 * half))));
+                                _mm_storeu_si128(
+                                    reinterpret_cast<__m128i*>(o + r * outValues + g * 16 + 8 * half), sum);
+                            }
+                    }
+                });
         },
-        [&](const VerticalRow& taps, std::uint8_t* out) { verticalAvx2(taps, width, out); });
+        [&](const VerticalRow& taps, std::uint8_t* out) {
+            for (int x = 0; x < width; x += 4) {
+                __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
+                for (int k = 0; k < taps.count; ++k) {
+                    const __m128i w = _mm_set1_epi16(taps.weight[std::size_t(k)]);
+                    const std::int16_t* row = taps.rows[std::size_t(k)] + std::size_t(x) * 4;
+                    lo =
+                        _mm_add_epi16(lo, mulRound(_mm_load_si128(reinterpret_cast<const __m128i*>(row)), w));
+                    hi = _mm_add_epi16(
+                        hi, mulRound(_mm_load_si128(reinterpret_cast<const __m128i*>(row + 8)), w));
+                }
+                const __m128i bytes = bytesOf(lo, hi);
+                if (x + 4 <= width) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + std::size_t(x) * 4), bytes);
+                } else {
+                    alignas(16) std::uint8_t last[16];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(last), bytes);
+                    std::memcpy(out + std::size_t(x) * 4, last, std::size_t(width - x) * 4);
+                }
+            }
+        });
+}
+
+// The groups of S slots (0: more than kSlotsUnrolled) over `count` rows on
+// AVX2: S fixed at compile time, a group's weights in registers.
+template <int S>
+__attribute__((target("avx2"))) void groupsAvx2(const HorizontalGroups& h, const std::int16_t* wide,
+                                                std::size_t inValues, int count, std::int16_t* out,
+                                                std::size_t outValues)
+{
+    for (int k = h.from[std::size_t(S)]; k < h.from[std::size_t(S + 1)]; ++k) {
+        const std::size_t g = std::size_t(h.order[std::size_t(k)]);
+        const std::int16_t* in = wide + std::size_t(h.base[g] - h.lowest) * 4;
+        const std::array<std::int16_t, 16>* w = &h.weight[std::size_t(h.at[g])];
+        std::int16_t* o = out + g * 16;
+        if constexpr (S == 0) {
+            for (int r = 0; r < count; ++r) {
+                __m256i sum = _mm256_setzero_si256();
+                for (int s = 0; s < h.slots[g]; ++s)
+                    sum = _mm256_add_epi16(
+                        sum,
+                        _mm256_mulhrs_epi16(
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + r * inValues + s * 4)),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w[s].data()))));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + r * outValues), sum);
+            }
+        } else {
+            __m256i ws[S];
+#pragma GCC unroll 8
+            for (int s = 0; s < S; ++s)
+                ws[s] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w[s].data()));
+            for (int r = 0; r < count; ++r) {
+                const std::int16_t* row = in + r * inValues;
+                __m256i sum = _mm256_setzero_si256();
+#pragma GCC unroll 8
+                for (int s = 0; s < S; ++s)
+                    sum = _mm256_add_epi16(
+                        sum, _mm256_mulhrs_epi16(
+                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + s * 4)), ws[s]));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + r * outValues), sum);
+            }
+        }
+    }
+}
+
+__attribute__((target("avx2"))) void widenAvx2(const std::uint8_t* p, int n, std::int16_t* w)
+{
+    int e = 0;
+    for (; e + 4 <= n; e += 4)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + std::size_t(e) * 4),
+                            _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(
+                                                  reinterpret_cast<const __m128i*>(p + std::size_t(e) * 4))),
+                                              7));
+    for (; e < n; ++e)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(w + std::size_t(e) * 4),
+                         widePixel(p + std::size_t(e) * 4));
+}
+
+// Eight output pixels of the vertical pass as bytes.
+__attribute__((target("avx2"))) inline __m256i bytesAvx2(__m256i lo, __m256i hi)
+{
+    const __m256i one = _mm256_set1_epi16(1), fifteen = _mm256_set1_epi16(15);
+    // Halves to even, as roundFive.
+    lo = _mm256_srai_epi16(
+        _mm256_add_epi16(lo, _mm256_add_epi16(fifteen, _mm256_and_si256(_mm256_srai_epi16(lo, 5), one))), 5);
+    hi = _mm256_srai_epi16(
+        _mm256_add_epi16(hi, _mm256_add_epi16(fifteen, _mm256_and_si256(_mm256_srai_epi16(hi, 5), one))), 5);
+    // packus works lane by lane: (0 1, 4 5 | 2 3, 6 7).
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xd8);
+}
+
+// An output row of the vertical pass on AVX2 with T taps fixed at compile
+// time (0: `taps.count` of them), eight pixels at a time.
+template <int T>
+__attribute__((target("avx2"))) void verticalAvx2Row(const VerticalRow& taps, int width, std::uint8_t* out)
+{
+    const int n = T > 0 ? T : taps.count;
+    constexpr int kHeld = T > 0 ? T : 1;
+    __m256i ws[kHeld];
+    if constexpr (T > 0)
+        for (int k = 0; k < T; ++k)
+            ws[k] = _mm256_set1_epi16(taps.weight[std::size_t(k)]);
+    const std::int16_t* const* rows = taps.rows.data();
+    for (int x = 0; x < width; x += 8) {
+        __m256i lo = _mm256_setzero_si256(), hi = lo;
+#pragma GCC unroll 8
+        for (int k = 0; k < n; ++k) {
+            const __m256i w = T > 0 ? ws[k] : _mm256_set1_epi16(taps.weight[std::size_t(k)]);
+            const std::int16_t* row = rows[k] + std::size_t(x) * 4;
+            lo = _mm256_add_epi16(
+                lo, _mm256_mulhrs_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(row)), w));
+            hi = _mm256_add_epi16(
+                hi, _mm256_mulhrs_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(row + 16)), w));
+        }
+        const __m256i bytes = bytesAvx2(lo, hi);
+        if (x + 8 <= width) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + std::size_t(x) * 4), bytes);
+        } else {
+            alignas(32) std::uint8_t last[32];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(last), bytes);
+            std::memcpy(out + std::size_t(x) * 4, last, std::size_t(width - x) * 4);
+        }
+    }
+}
+
+void resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight, std::ptrdiff_t sourceStride,
+                  const HorizontalGroups& h, const FixedRuns& v, int width, int height, std::uint8_t* target,
+                  std::ptrdiff_t targetStride, std::vector<float>& scratch)
+{
+    using Groups =
+        void (*)(const HorizontalGroups&, const std::int16_t*, std::size_t, int, std::int16_t*, std::size_t);
+    static constexpr Groups kGroups[] = {groupsAvx2<0>, groupsAvx2<1>, groupsAvx2<2>,
+                                         groupsAvx2<3>, groupsAvx2<4>, groupsAvx2<5>,
+                                         groupsAvx2<6>, groupsAvx2<7>, groupsAvx2<8>};
+    using Row = void (*)(const VerticalRow&, int, std::uint8_t*);
+    static constexpr Row kRows[] = {verticalAvx2Row<0>, verticalAvx2Row<1>, verticalAvx2Row<2>,
+                                    verticalAvx2Row<3>, verticalAvx2Row<4>, verticalAvx2Row<5>,
+                                    verticalAvx2Row<6>, verticalAvx2Row<7>, verticalAvx2Row<8>};
+    const std::size_t wideValues = std::size_t(std::max(0, h.highest - h.lowest + 1)) * 4;
+    const auto wide = std::make_unique_for_overwrite<std::int16_t[]>(wideValues * kRowsAtOnce + 16);
+    resampleBands(
+        source, sourceHeight, sourceStride, v, width, height, target, targetStride, scratch,
+        [&](const std::uint8_t* in, std::ptrdiff_t stride, int count, std::int16_t* out, std::size_t values) {
+            horizontalRows(in, stride, count, sourceWidth, h, wide.get(), out, values, widenAvx2,
+                           [&](int c, const std::int16_t* w, std::size_t wv, int rows, std::int16_t* o,
+                               std::size_t ov) { kGroups[c](h, w, wv, rows, o, ov); });
+        },
+        [&](const VerticalRow& taps, std::uint8_t* out) {
+            kRows[taps.count <= 8 ? taps.count : 0](taps, width, out);
+        });
 }
 
 bool g_baselineOnly = false;
@@ -739,14 +699,15 @@ void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHe
 {
     if (horizontal.count <= 0 || vertical.count <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
         return;
-    const FixedTaps h = fixedTaps(horizontal), v = fixedTaps(vertical);
+    const HorizontalGroups h(fixedRuns(horizontal), horizontal.count);
+    const FixedRuns v = fixedRuns(vertical);
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2 && !g_baselineOnly)
-        resampleAvx2(source, sourceWidth, sourceHeight, sourceStride, horizontal, h, v, horizontal.count,
-                     vertical.count, target, targetStride, scratch);
+        resampleAvx2(source, sourceWidth, sourceHeight, sourceStride, h, v, horizontal.count, vertical.count,
+                     target, targetStride, scratch);
     else
-        resampleBaseline(source, sourceHeight, sourceStride, h, v, horizontal.count, vertical.count, target,
-                         targetStride, scratch);
+        resampleBaseline(source, sourceWidth, sourceHeight, sourceStride, h, v, horizontal.count,
+                         vertical.count, target, targetStride, scratch);
 }
 #endif
 
