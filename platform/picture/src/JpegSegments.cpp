@@ -29,6 +29,27 @@ public:
         }
         return m_block[m_position++ - m_start];
     }
+    // Moves past the next 0xFF and returns it; -1 at the end. Entropy-coded
+    // data is most of a file: a block is searched at once.
+    int nextFF()
+    {
+        while (m_position < m_file.fileSize()) {
+            if (m_position < m_start || m_position >= m_start + m_length) {
+                m_start = m_position;
+                m_length = m_file.readFile(m_position, m_block, sizeof m_block);
+                if (m_length == 0)
+                    return -1;
+            }
+            const std::uint8_t* from = m_block + (m_position - m_start);
+            const std::size_t left = m_length - std::size_t(m_position - m_start);
+            if (const void* hit = std::memchr(from, 0xFF, left)) {
+                m_position += std::uint64_t(static_cast<const std::uint8_t*>(hit) - from) + 1;
+                return 0xFF;
+            }
+            m_position += left;
+        }
+        return -1;
+    }
     void moveTo(std::uint64_t position) { m_position = position; }
 
 private:
@@ -77,9 +98,7 @@ bool hasLength(int marker)
 bool nextMarker(Bytes& in, std::uint64_t& start, int& marker)
 {
     while (true) {
-        int c = in.next();
-        while (c >= 0 && c != 0xFF)
-            c = in.next();
+        int c = in.nextFF();
         if (c < 0)
             return false;
         do {
@@ -101,9 +120,7 @@ bool nextMarker(Bytes& in, std::uint64_t& start, int& marker)
 std::uint64_t endOfScan(Bytes& in, std::uint64_t fileSize)
 {
     while (true) {
-        int c = in.next();
-        while (c >= 0 && c != 0xFF)
-            c = in.next();
+        int c = in.nextFF();
         if (c < 0)
             return fileSize;
         const std::uint64_t run = in.position() - 1;

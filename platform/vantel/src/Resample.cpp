@@ -262,7 +262,9 @@ FixedRuns fixedRuns(const AxisTaps& t)
         const std::int32_t* index = t.index.data() + std::size_t(i) * t.taps + s.first;
         int sum = 0, largest = 0;
         for (int k = 0; k < s.count; ++k) {
-            w[std::size_t(k)] = int(std::lround(weight[k] * 16384.0f));
+            // std::lround without the call (in double the half adds exactly).
+            const double scaled = double(weight[k] * 16384.0f);
+            w[std::size_t(k)] = int(scaled >= 0 ? scaled + 0.5 : scaled - 0.5);
             sum += w[std::size_t(k)];
             if (std::abs(w[std::size_t(k)]) > std::abs(w[std::size_t(largest)]))
                 largest = k;
