@@ -26,6 +26,21 @@ constexpr double kReduceAbove = 1.2;
 
 using Bitmap = std::unique_ptr<FIBITMAP, decltype(&FreeImage_Unload)>;
 
+// The picture (top row at `top`, rows `stride` apart) reduced so that its
+// longer side is `target`, fitted by its own proportions.
+std::shared_ptr<Layer> reducedLayer(const std::uint8_t* top, std::ptrdiff_t stride, int width, int height,
+                                    double target, int pixelBytes)
+{
+    auto layer = std::make_shared<Layer>();
+    const double scale = target / std::max(width, height);
+    layer->width = std::max(1, int(std::lround(width * scale)));
+    layer->height = std::max(1, int(std::lround(height * scale)));
+    layer->pixels = resizePicture(top, width, height, stride, layer->width, layer->height, pixelBytes);
+    layer->fitWidth = width;
+    layer->fitHeight = height;
+    return layer;
+}
+
 // Whole quarter turns of a rotation, or -1 when it is none of them.
 int quarterTurns(double radians)
 {
@@ -61,6 +76,20 @@ std::shared_ptr<const Layer> decode(const PictureSource& picture, const ShowSett
     if (double(FreeImage_GetWidth(loaded.get())) * FreeImage_GetHeight(loaded.get()) >
         double(kMaxPicturePixels))
         throw ShowError("too large");
+    const int turns = quarterTurns(picture.rotation);
+    const double target = std::max(needed, 2.0);
+    // A plain 24-bit picture (most photographs) that is reduced anyway is
+    // read straight from its decoded bytes: no 32-bit copy of it first.
+    if (turns <= 0 && !(jpeg && file->exif().orientation() != 1) &&
+        FreeImage_GetImageType(loaded.get()) == FIT_BITMAP && FreeImage_GetBPP(loaded.get()) == 24 &&
+        FreeImage_GetRedMask(loaded.get()) == FI_RGBA_RED_MASK &&
+        FreeImage_GetBlueMask(loaded.get()) == FI_RGBA_BLUE_MASK) {
+        const int width = int(FreeImage_GetWidth(loaded.get())),
+                  height = int(FreeImage_GetHeight(loaded.get()));
+        if (width > 0 && height > 0 && std::max(width, height) > kReduceAbove * target)
+            return reducedLayer(FreeImage_GetScanLine(loaded.get(), height - 1),
+                                -std::ptrdiff_t(FreeImage_GetPitch(loaded.get())), width, height, target, 3);
+    }
     Bitmap bits(FreeImage_ConvertTo32Bits(loaded.get()), &FreeImage_Unload);
     if (!bits)
         throw ShowError("damaged");
@@ -72,7 +101,6 @@ std::shared_ptr<const Layer> decode(const PictureSource& picture, const ShowSett
             throw ShowError("could not be turned");
         bits.reset(upright.release());
     }
-    const int turns = quarterTurns(picture.rotation);
     if (turns > 0) {
         // FreeImage turns counter-clockwise; a positive rotation turns the
         // picture clockwise on the screen.
@@ -83,20 +111,14 @@ std::shared_ptr<const Layer> decode(const PictureSource& picture, const ShowSett
     }
     const int width = int(FreeImage_GetWidth(bits.get()));
     const int height = int(FreeImage_GetHeight(bits.get()));
-    auto layer = std::make_shared<Layer>();
+    std::shared_ptr<Layer> layer;
     // FreeImage rows are bottom-up.
     const std::ptrdiff_t pitch = FreeImage_GetPitch(bits.get());
     const std::uint8_t* top = FreeImage_GetScanLine(bits.get(), height - 1);
-    const double longSide = std::max(width, height);
-    const double target = std::max(needed, 2.0);
-    if (longSide > kReduceAbove * target) {
-        const double scale = target / longSide;
-        layer->width = std::max(1, int(std::lround(width * scale)));
-        layer->height = std::max(1, int(std::lround(height * scale)));
-        layer->pixels = resizePicture(top, width, height, -pitch, layer->width, layer->height);
-        layer->fitWidth = width;
-        layer->fitHeight = height;
+    if (std::max(width, height) > kReduceAbove * target) {
+        layer = reducedLayer(top, -pitch, width, height, target, 4);
     } else {
+        layer = std::make_shared<Layer>();
         layer->width = width;
         layer->height = height;
         layer->pixels.resize(std::size_t(width) * height * 4);

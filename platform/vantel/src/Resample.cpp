@@ -113,10 +113,11 @@ namespace {
 typedef float V4 __attribute__((vector_size(16)));
 typedef std::int32_t I4 __attribute__((vector_size(16)));
 
-inline V4 load(const std::uint8_t* p)
+// A pixel of four bytes, or of three (B, G, R) with alpha 255.
+inline V4 load(const std::uint8_t* p, int pixelBytes)
 {
-    std::uint32_t bits;
-    std::memcpy(&bits, p, 4);
+    std::uint32_t bits = 0xff000000u;
+    std::memcpy(&bits, p, std::size_t(pixelBytes));
     const I4 v = {std::int32_t(bits & 255), std::int32_t((bits >> 8) & 255), std::int32_t((bits >> 16) & 255),
                   std::int32_t(bits >> 24)};
     return __builtin_convertvector(v, V4);
@@ -161,7 +162,8 @@ void useBaselineResample(bool) {}
 
 void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHeight,
                        std::ptrdiff_t sourceStride, const AxisTaps& horizontal, const AxisTaps& vertical,
-                       std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch)
+                       std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch,
+                       int pixelBytes)
 {
     if (horizontal.count <= 0 || vertical.count <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
         return;
@@ -201,7 +203,7 @@ void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHe
                 const float* weight = horizontal.weight.data() + std::size_t(i) * ht + span.first;
                 V4 sum = {0, 0, 0, 0};
                 for (int k = 0; k < span.count; ++k)
-                    sum += weight[k] * load(row + std::size_t(index[k]) * 4);
+                    sum += weight[k] * load(row + std::size_t(index[k]) * pixelBytes, pixelBytes);
                 out[i] = sum;
             }
         }
@@ -407,7 +409,9 @@ void resampleBands(const std::uint8_t* source, int sourceHeight, std::ptrdiff_t 
                    Vertical vertical)
 {
     const std::size_t rowValues = std::size_t(width + 7) / 8 * 32;
-    constexpr int kBand = 64;
+    // 24 rows: a band's 16-bit rows stay in the second-level cache even at
+    // 1920 pixels across.
+    constexpr int kBand = 24;
     // The scratch holds the largest band, so it stays in place while the
     // rows two bands share move to the front instead of being made again.
     int most = 1;
@@ -441,13 +445,14 @@ void resampleBands(const std::uint8_t* source, int sourceHeight, std::ptrdiff_t 
 }
 
 // The horizontal pass of both instruction sets: each source row's pixels
-// [lowest, highest] times 128 as 16-bit values (zero outside the row), then
+// [lowest, highest] (of `pixelBytes`, 4 or 3) times 128 as 16-bit values
+// (zero outside the row), then
 // `groups(S, wide, wideValues, count, out, values)` for the groups of each
 // count of slots S over up to kRowsAtOnce rows.
 template <class Widen, class Groups>
 void horizontalRows(const std::uint8_t* row, std::ptrdiff_t stride, int count, int sourceWidth,
-                    const HorizontalGroups& h, std::int16_t* wide, std::int16_t* out, std::size_t values,
-                    Widen widen, Groups groups)
+                    int pixelBytes, const HorizontalGroups& h, std::int16_t* wide, std::int16_t* out,
+                    std::size_t values, Widen widen, Groups groups)
 {
     const std::size_t wideValues = std::size_t(h.highest - h.lowest + 1) * 4;
     const int a = std::max(h.lowest, 0), b = std::min(h.highest, sourceWidth - 1);
@@ -459,18 +464,20 @@ void horizontalRows(const std::uint8_t* row, std::ptrdiff_t stride, int count, i
             std::fill_n(w + std::size_t(b + 1 - h.lowest) * 4, std::size_t(h.highest - b) * 4,
                         std::int16_t(0));
         if (a <= b)
-            widen(row + r * stride + std::size_t(a) * 4, b - a + 1, w + std::size_t(a - h.lowest) * 4);
+            widen(row + r * stride + std::size_t(a) * pixelBytes, b - a + 1,
+                  w + std::size_t(a - h.lowest) * 4);
     }
     for (int c = 0; c <= HorizontalGroups::kSlotsUnrolled; ++c)
         if (h.from[std::size_t(c + 1)] > h.from[std::size_t(c)])
             groups(c, wide, wideValues, count, out, values);
 }
 
-// One pixel's bytes times 128 as four 16-bit values.
-inline __m128i widePixel(const std::uint8_t* p)
+// One pixel's bytes times 128 as four 16-bit values (three bytes: alpha
+// 255).
+template <int PixelBytes> inline __m128i widePixel(const std::uint8_t* p)
 {
-    std::int32_t bits;
-    std::memcpy(&bits, p, 4);
+    std::uint32_t bits = 0xff000000u;
+    std::memcpy(&bits, p, PixelBytes);
     return _mm_slli_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bits), _mm_setzero_si128()), 7);
 }
 
@@ -497,9 +504,9 @@ inline __m128i bytesOf(__m128i lo, __m128i hi)
 }
 
 void resampleBaseline(const std::uint8_t* source, int sourceWidth, int sourceHeight,
-                      std::ptrdiff_t sourceStride, const HorizontalGroups& h, const FixedRuns& v, int width,
-                      int height, std::uint8_t* target, std::ptrdiff_t targetStride,
-                      std::vector<float>& scratch)
+                      std::ptrdiff_t sourceStride, int pixelBytes, const HorizontalGroups& h,
+                      const FixedRuns& v, int width, int height, std::uint8_t* target,
+                      std::ptrdiff_t targetStride, std::vector<float>& scratch)
 {
     const std::size_t wideValues = std::size_t(std::max(0, h.highest - h.lowest + 1)) * 4;
     const auto wide = std::make_unique_for_overwrite<std::int16_t[]>(wideValues * kRowsAtOnce + 8);
@@ -507,11 +514,12 @@ void resampleBaseline(const std::uint8_t* source, int sourceWidth, int sourceHei
         source, sourceHeight, sourceStride, v, width, height, target, targetStride, scratch,
         [&](const std::uint8_t* in, std::ptrdiff_t stride, int count, std::int16_t* out, std::size_t values) {
             horizontalRows(
-                in, stride, count, sourceWidth, h, wide.get(), out, values,
-                [](const std::uint8_t* p, int n, std::int16_t* w) {
+                in, stride, count, sourceWidth, pixelBytes, h, wide.get(), out, values,
+                [&](const std::uint8_t* p, int n, std::int16_t* w) {
                     for (int e = 0; e < n; ++e)
                         _mm_storel_epi64(reinterpret_cast<__m128i*>(w + std::size_t(e) * 4),
-                                         widePixel(p + std::size_t(e) * 4));
+                                         pixelBytes == 3 ? widePixel<3>(p + std::size_t(e) * 3)
+                                                         : widePixel<4>(p + std::size_t(e) * 4));
                 },
                 [&](int c, const std::int16_t* wide, std::size_t inValues, int rows, std::int16_t* o,
                     std::size_t outValues) {
@@ -609,7 +617,27 @@ __attribute__((target("avx2"))) void widenAvx2(const std::uint8_t* p, int n, std
                                               7));
     for (; e < n; ++e)
         _mm_storel_epi64(reinterpret_cast<__m128i*>(w + std::size_t(e) * 4),
-                         widePixel(p + std::size_t(e) * 4));
+                         widePixel<4>(p + std::size_t(e) * 4));
+}
+
+// The same from pixels of three bytes, alpha 255.
+__attribute__((target("avx2"))) void widenThreeAvx2(const std::uint8_t* p, int n, std::int16_t* w)
+{
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+    int e = 0;
+    // Sixteen bytes read for four pixels: they stay within the n pixels.
+    for (; e + 6 <= n; e += 4) {
+        const __m128i bytes = _mm_or_si128(
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + std::size_t(e) * 3)),
+                             spread),
+            alpha);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + std::size_t(e) * 4),
+                            _mm256_slli_epi16(_mm256_cvtepu8_epi16(bytes), 7));
+    }
+    for (; e < n; ++e)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(w + std::size_t(e) * 4),
+                         widePixel<3>(p + std::size_t(e) * 3));
 }
 
 // Eight output pixels of the vertical pass as bytes.
@@ -660,8 +688,8 @@ __attribute__((target("avx2"))) void verticalAvx2Row(const VerticalRow& taps, in
 }
 
 void resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight, std::ptrdiff_t sourceStride,
-                  const HorizontalGroups& h, const FixedRuns& v, int width, int height, std::uint8_t* target,
-                  std::ptrdiff_t targetStride, std::vector<float>& scratch)
+                  int pixelBytes, const HorizontalGroups& h, const FixedRuns& v, int width, int height,
+                  std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch)
 {
     using Groups =
         void (*)(const HorizontalGroups&, const std::int16_t*, std::size_t, int, std::int16_t*, std::size_t);
@@ -677,7 +705,8 @@ void resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight,
     resampleBands(
         source, sourceHeight, sourceStride, v, width, height, target, targetStride, scratch,
         [&](const std::uint8_t* in, std::ptrdiff_t stride, int count, std::int16_t* out, std::size_t values) {
-            horizontalRows(in, stride, count, sourceWidth, h, wide.get(), out, values, widenAvx2,
+            horizontalRows(in, stride, count, sourceWidth, pixelBytes, h, wide.get(), out, values,
+                           pixelBytes == 3 ? widenThreeAvx2 : widenAvx2,
                            [&](int c, const std::int16_t* w, std::size_t wv, int rows, std::int16_t* o,
                                std::size_t ov) { kGroups[c](h, w, wv, rows, o, ov); });
         },
@@ -697,7 +726,8 @@ void useBaselineResample(bool on)
 
 void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHeight,
                        std::ptrdiff_t sourceStride, const AxisTaps& horizontal, const AxisTaps& vertical,
-                       std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch)
+                       std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch,
+                       int pixelBytes)
 {
     if (horizontal.count <= 0 || vertical.count <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
         return;
@@ -705,23 +735,23 @@ void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHe
     const FixedRuns v = fixedRuns(vertical);
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2 && !g_baselineOnly)
-        resampleAvx2(source, sourceWidth, sourceHeight, sourceStride, h, v, horizontal.count, vertical.count,
-                     target, targetStride, scratch);
+        resampleAvx2(source, sourceWidth, sourceHeight, sourceStride, pixelBytes, h, v, horizontal.count,
+                     vertical.count, target, targetStride, scratch);
     else
-        resampleBaseline(source, sourceWidth, sourceHeight, sourceStride, h, v, horizontal.count,
+        resampleBaseline(source, sourceWidth, sourceHeight, sourceStride, pixelBytes, h, v, horizontal.count,
                          vertical.count, target, targetStride, scratch);
 }
 #endif
 
 std::vector<std::uint8_t> resizePicture(const std::uint8_t* source, int sourceWidth, int sourceHeight,
-                                        std::ptrdiff_t sourceStride, int width, int height)
+                                        std::ptrdiff_t sourceStride, int width, int height, int pixelBytes)
 {
     std::vector<std::uint8_t> result(std::size_t(width) * height * 4);
     const AxisTaps h = makeAxisTaps(width, double(sourceWidth) / width, 0, sourceWidth, 5);
     const AxisTaps v = makeAxisTaps(height, double(sourceHeight) / height, 0, sourceHeight, 5);
     std::vector<float> scratch;
     resampleSeparable(source, sourceWidth, sourceHeight, sourceStride, h, v, result.data(),
-                      std::ptrdiff_t(width) * 4, scratch);
+                      std::ptrdiff_t(width) * 4, scratch, pixelBytes);
     return result;
 }
 

@@ -26,10 +26,12 @@ AxisTaps makeAxisTaps(int outputCount, double scale, double offset, int sourceCo
 
 // Resamples source (width x height, rows `sourceStride` bytes apart) into
 // the `horizontal.count` x `vertical.count` pixels at `target` (rows
-// `targetStride` apart). `scratch` is reused between calls.
+// `targetStride` apart). Source pixels are B,G,R,A, or B,G,R (alpha 255)
+// when `pixelBytes` is 3. `scratch` is reused between calls.
 void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHeight,
                        std::ptrdiff_t sourceStride, const AxisTaps& horizontal, const AxisTaps& vertical,
-                       std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch);
+                       std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch,
+                       int pixelBytes = 4);
 
 // Tests: `on` keeps to the baseline instruction set even where a wider one
 // is there (both give the same bytes).
@@ -38,6 +40,7 @@ void useBaselineResample(bool on);
 // A whole picture resized to width x height with Lanczos-5: sharp enough
 // that a frame's own filter after it loses little of what it keeps.
 std::vector<std::uint8_t> resizePicture(const std::uint8_t* source, int sourceWidth, int sourceHeight,
-                                        std::ptrdiff_t sourceStride, int width, int height);
+                                        std::ptrdiff_t sourceStride, int width, int height,
+                                        int pixelBytes = 4);
 
 } // namespace vantel::engine

@@ -633,13 +633,20 @@ TEST(Resample, SeparableFilterMatchesItsTapsInDoublePrecision)
     // Odd sizes (a last pixel without a partner), shrinking, enlarging and
     // sub-pixel offsets, from one to many pairs of taps on either axis and
     // more than one band of rows; a flat picture stays exactly flat. The wide
-    // and the baseline instruction paths give the same bytes.
+    // and the baseline instruction paths give the same bytes, and pixels of
+    // three bytes those of four with alpha 255.
     const int sw = 97, sh = 61;
-    std::vector<std::uint8_t> noise(std::size_t(sw) * sh * 4), flat(noise.size(), 200);
+    std::vector<std::uint8_t> noise(std::size_t(sw) * sh * 4), flat(noise.size(), 200), opaque(noise.size()),
+        three(std::size_t(sw) * sh * 3);
     std::uint32_t state = 12345;
     for (std::uint8_t& v : noise) {
         state = state * 1664525u + 1013904223u;
         v = std::uint8_t(state >> 24);
+    }
+    for (std::size_t i = 0; i < std::size_t(sw) * sh; ++i) {
+        for (std::size_t c = 0; c < 3; ++c)
+            opaque[i * 4 + c] = three[i * 3 + c] = noise[i * 4 + c];
+        opaque[i * 4 + 3] = 255;
     }
     const std::tuple<int, int, double, double, int> cases[] = {
         {21, 13, 1.7, 0.2, 2}, {37, 23, 1.0, 0.3, 2}, {83, 51, 1.13, 0.37, 2}, {61, 40, 0.55, -0.4, 2},
@@ -674,6 +681,16 @@ TEST(Resample, SeparableFilterMatchesItsTapsInDoublePrecision)
                     }
             EXPECT_LE(worst, source == &flat ? 0 : 1) << ow << " x " << oh << " at scale " << scale;
         }
+        std::vector<std::uint8_t> four(std::size_t(ow) * oh * 4), fromThree(four.size()),
+            baselineThree(four.size());
+        std::vector<float> scratch;
+        resampleSeparable(opaque.data(), sw, sh, sw * 4, h, v, four.data(), ow * 4, scratch);
+        resampleSeparable(three.data(), sw, sh, sw * 3, h, v, fromThree.data(), ow * 4, scratch, 3);
+        useBaselineResample(true);
+        resampleSeparable(three.data(), sw, sh, sw * 3, h, v, baselineThree.data(), ow * 4, scratch, 3);
+        useBaselineResample(false);
+        EXPECT_EQ(fromThree, four) << ow << " x " << oh << " at scale " << scale;
+        EXPECT_EQ(baselineThree, four) << ow << " x " << oh << " at scale " << scale;
     }
 }
 
