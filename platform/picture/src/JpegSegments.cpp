@@ -19,27 +19,15 @@ public:
     // The byte at the position, moving on; -1 at the end.
     int next()
     {
-        if (m_position >= m_file.fileSize())
+        if (!hold())
             return -1;
-        if (m_position < m_start || m_position >= m_start + m_length) {
-            m_start = m_position;
-            m_length = m_file.readFile(m_position, m_block, sizeof m_block);
-            if (m_length == 0)
-                return -1;
-        }
         return m_block[m_position++ - m_start];
     }
     // Moves past the next 0xFF and returns it; -1 at the end. Entropy-coded
     // data is most of a file: a block is searched at once.
     int nextFF()
     {
-        while (m_position < m_file.fileSize()) {
-            if (m_position < m_start || m_position >= m_start + m_length) {
-                m_start = m_position;
-                m_length = m_file.readFile(m_position, m_block, sizeof m_block);
-                if (m_length == 0)
-                    return -1;
-            }
+        while (hold()) {
             const std::uint8_t* from = m_block + (m_position - m_start);
             const std::size_t left = m_length - std::size_t(m_position - m_start);
             if (const void* hit = std::memchr(from, 0xFF, left)) {
@@ -53,6 +41,21 @@ public:
     void moveTo(std::uint64_t position) { m_position = position; }
 
 private:
+    // The block holds the position, read there when it did not; false at
+    // the end.
+    bool hold()
+    {
+        if (m_position >= m_file.fileSize())
+            return false;
+        if (m_position < m_start || m_position >= m_start + m_length) {
+            m_start = m_position;
+            m_length = m_file.readFile(m_position, m_block, sizeof m_block);
+            if (m_length == 0)
+                return false;
+        }
+        return true;
+    }
+
     FileSource& m_file;
     std::uint8_t m_block[16384];
     std::uint64_t m_start = 0;

@@ -78,6 +78,9 @@ std::shared_ptr<const Layer> decode(const PictureSource& picture, const ShowSett
         throw ShowError("too large");
     const int turns = quarterTurns(picture.rotation);
     const double target = std::max(needed, 2.0);
+    const auto reduced = [&](int width, int height) {
+        return std::max(width, height) > kReduceAbove * target;
+    };
     // A plain 24-bit picture (most photographs) that is reduced anyway is
     // read straight from its decoded bytes: no 32-bit copy of it first.
     if (turns <= 0 && !(jpeg && file->exif().orientation() != 1) &&
@@ -86,7 +89,7 @@ std::shared_ptr<const Layer> decode(const PictureSource& picture, const ShowSett
         FreeImage_GetBlueMask(loaded.get()) == FI_RGBA_BLUE_MASK) {
         const int width = int(FreeImage_GetWidth(loaded.get())),
                   height = int(FreeImage_GetHeight(loaded.get()));
-        if (width > 0 && height > 0 && std::max(width, height) > kReduceAbove * target)
+        if (width > 0 && height > 0 && reduced(width, height))
             return reducedLayer(FreeImage_GetScanLine(loaded.get(), height - 1),
                                 -std::ptrdiff_t(FreeImage_GetPitch(loaded.get())), width, height, target, 3);
     }
@@ -115,7 +118,7 @@ std::shared_ptr<const Layer> decode(const PictureSource& picture, const ShowSett
     // FreeImage rows are bottom-up.
     const std::ptrdiff_t pitch = FreeImage_GetPitch(bits.get());
     const std::uint8_t* top = FreeImage_GetScanLine(bits.get(), height - 1);
-    if (std::max(width, height) > kReduceAbove * target) {
+    if (reduced(width, height)) {
         layer = reducedLayer(top, -pitch, width, height, target, 4);
     } else {
         layer = std::make_shared<Layer>();

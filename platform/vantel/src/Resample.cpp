@@ -306,6 +306,9 @@ struct HorizontalGroups {
 
     static int classOf(int slots) { return slots <= kSlotsUnrolled ? slots : 0; }
 
+    // The 16-bit values of one source row's pixels [lowest, highest].
+    std::size_t wideValues() const { return std::size_t(std::max(0, highest - lowest + 1)) * 4; }
+
     explicit HorizontalGroups(const FixedRuns& h, int width)
     {
         const int groups = (width + 3) / 4;
@@ -454,7 +457,7 @@ void horizontalRows(const std::uint8_t* row, std::ptrdiff_t stride, int count, i
                     int pixelBytes, const HorizontalGroups& h, std::int16_t* wide, std::int16_t* out,
                     std::size_t values, Widen widen, Groups groups)
 {
-    const std::size_t wideValues = std::size_t(h.highest - h.lowest + 1) * 4;
+    const std::size_t wideValues = h.wideValues();
     const int a = std::max(h.lowest, 0), b = std::min(h.highest, sourceWidth - 1);
     for (int r = 0; r < count; ++r) {
         std::int16_t* w = wide + r * wideValues;
@@ -508,8 +511,7 @@ void resampleBaseline(const std::uint8_t* source, int sourceWidth, int sourceHei
                       const FixedRuns& v, int width, int height, std::uint8_t* target,
                       std::ptrdiff_t targetStride, std::vector<float>& scratch)
 {
-    const std::size_t wideValues = std::size_t(std::max(0, h.highest - h.lowest + 1)) * 4;
-    const auto wide = std::make_unique_for_overwrite<std::int16_t[]>(wideValues * kRowsAtOnce + 8);
+    const auto wide = std::make_unique_for_overwrite<std::int16_t[]>(h.wideValues() * kRowsAtOnce + 8);
     resampleBands(
         source, sourceHeight, sourceStride, v, width, height, target, targetStride, scratch,
         [&](const std::uint8_t* in, std::ptrdiff_t stride, int count, std::int16_t* out, std::size_t values) {
@@ -700,8 +702,7 @@ void resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight,
     static constexpr Row kRows[] = {verticalAvx2Row<0>, verticalAvx2Row<1>, verticalAvx2Row<2>,
                                     verticalAvx2Row<3>, verticalAvx2Row<4>, verticalAvx2Row<5>,
                                     verticalAvx2Row<6>, verticalAvx2Row<7>, verticalAvx2Row<8>};
-    const std::size_t wideValues = std::size_t(std::max(0, h.highest - h.lowest + 1)) * 4;
-    const auto wide = std::make_unique_for_overwrite<std::int16_t[]>(wideValues * kRowsAtOnce + 16);
+    const auto wide = std::make_unique_for_overwrite<std::int16_t[]>(h.wideValues() * kRowsAtOnce + 16);
     resampleBands(
         source, sourceHeight, sourceStride, v, width, height, target, targetStride, scratch,
         [&](const std::uint8_t* in, std::ptrdiff_t stride, int count, std::int16_t* out, std::size_t values) {
