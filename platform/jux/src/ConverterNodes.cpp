@@ -7,6 +7,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -135,6 +140,74 @@ private:
     Key m_key{};
 };
 
+// One job at a time on a thread of its own, started on first use.
+class AheadWorker {
+public:
+    AheadWorker() = default;
+    AheadWorker(const AheadWorker&) = delete;
+    AheadWorker& operator=(const AheadWorker&) = delete;
+
+    ~AheadWorker()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    void start(std::function<void()> job)
+    {
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { loop(); });
+        std::lock_guard lock(m_mutex);
+        m_job = std::move(job);
+        m_error = nullptr;
+        m_wake.notify_all();
+    }
+
+    // Waits for the job; throws what it threw.
+    void finish()
+    {
+        std::unique_lock lock(m_mutex);
+        m_finished.wait(lock, [&] { return !m_job; });
+        if (std::exception_ptr error = std::exchange(m_error, nullptr))
+            std::rethrow_exception(error);
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_stop || m_job; });
+            if (!m_job)
+                return;
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                m_job();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            m_job = nullptr;
+            m_error = error;
+            m_finished.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_finished;
+    std::function<void()> m_job;
+    std::exception_ptr m_error;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 class ImageConverter : public StreamNode {
 public:
     explicit ImageConverter(JUXNode* n)
@@ -159,8 +232,22 @@ public:
         return true;
     }
 
+    // A picture converted ahead that no later input asks out: it goes now.
+    bool work() override
+    {
+        if (m_ahead.table) {
+            const JUXList* q = firstQueue(m_in);
+            if (!q || q->items.empty())
+                emitAhead();
+        }
+        return StreamNode::work();
+    }
+
+    bool waiting() const override { return bool(m_ahead.table); }
+
     void process(Ref<JUXTable> t) override
     {
+        emitAhead();
         if (m_target == AV_PIX_FMT_NONE) {
             emit(std::move(t));
             return;
@@ -176,24 +263,79 @@ public:
             emit(std::move(t));
             return;
         }
+        // RGB to 4:2:0, the conversion before every encoder, runs a picture
+        // ahead on a thread of its own while the nodes below take the one
+        // before it.
+        if (srcFull && convertsRgb32ToYuv420(srcFmt, m_target)) {
+            m_ahead = {t, std::move(src), nullptr, dstM, dstFull};
+            m_worker.start([this, srcM, srcFull] {
+                const AVFrame* in = m_ahead.src.get();
+                m_ahead.dst = m_scaler.run(in, in->width, in->height, m_target, srcM, srcFull, m_ahead.matrix,
+                                           m_ahead.full);
+            });
+            return;
+        }
         FramePtr dst =
             m_scaler.run(src.get(), src->width, src->height, m_target, srcM, srcFull, dstM, dstFull);
-        Ref<JUXTable> out = t->clone();
-        describePixelFormat(*out, m_target);
-        out->set("linedelta", int64_t(dst->linesize[0]));
-        out->set("firstlineoffset", int64_t(0));
-        out->set("data", makeFrameData(dst.get()));
-        out->set("colormatrix", std::string(matrixName(dstM)));
-        out->set("colorrange", std::string(dstFull ? "full" : "limited"));
-        emit(std::move(out));
+        emit(converted(*t, dst.get(), dstM, dstFull));
+    }
+
+    void flush() override { emitAhead(); }
+
+    // Frames come again from another time: the one converted ahead is void.
+    void restart() override
+    {
+        if (!m_ahead.table)
+            return;
+        try {
+            m_worker.finish();
+        } catch (...) {
+        }
+        m_ahead = {};
     }
 
 private:
+    struct Ahead {
+        Ref<JUXTable> table; // the input, which holds the data `src` reads
+        FramePtr src, dst;
+        Matrix matrix = Matrix::BT601;
+        bool full = false;
+    };
+
+    Ref<JUXTable> converted(const JUXTable& t, const AVFrame* dst, Matrix dstM, bool dstFull) const
+    {
+        Ref<JUXTable> out = t.clone();
+        describePixelFormat(*out, m_target);
+        out->set("linedelta", int64_t(dst->linesize[0]));
+        out->set("firstlineoffset", int64_t(0));
+        out->set("data", makeFrameData(dst));
+        out->set("colormatrix", std::string(matrixName(dstM)));
+        out->set("colorrange", std::string(dstFull ? "full" : "limited"));
+        return out;
+    }
+
+    void emitAhead()
+    {
+        if (!m_ahead.table)
+            return;
+        Ahead ahead;
+        try {
+            m_worker.finish();
+        } catch (...) {
+            m_ahead = {};
+            throw;
+        }
+        std::swap(ahead, m_ahead);
+        emit(converted(*ahead.table, ahead.dst.get(), ahead.matrix, ahead.full));
+    }
+
     AVPixelFormat m_target = AV_PIX_FMT_NONE;
     bool m_hasMatrix = false;
     Matrix m_matrix = Matrix::BT601;
     bool m_full = false;
     Scaler m_scaler;
+    Ahead m_ahead;
+    AheadWorker m_worker; // last: stops before what its job uses goes
 };
 
 class ImageResizer : public StreamNode {

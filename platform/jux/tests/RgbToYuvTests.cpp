@@ -303,11 +303,15 @@ INSTANTIATE_TEST_SUITE_P(Colours, RgbToYuvFlat, ::testing::ValuesIn(flatCases),
 
 // ---- through the image converter node ----
 
-// A sink that asks for 4:2:0 pictures and keeps the planes of the first.
+// A sink that asks for 4:2:0 pictures and keeps the planes of each (those
+// of the first apart), their times and whether the end came after them.
 struct YuvSink {
     int width = 0, height = 0;
     std::vector<uint8_t> plane[3];
     bool got = false;
+    std::vector<std::vector<uint8_t>> pictures; // the planes one after the other
+    std::vector<double> times;
+    int picturesAtEnd = -1; // how many had come when the end came
     std::string error;
 };
 
@@ -320,10 +324,14 @@ int yuvSinkWork(JUXPortConnector* connector)
         Held<JUXTable> t(jux_asTable(value));
         const void* data = nullptr;
         size_t size = 0;
-        if (!t || sink->got || jux_tableGetInt(t, "endofstream", 0) ||
-            !jux_tableGetData(t, "data", &data, &size, 0, 0))
+        if (t && jux_tableGetInt(t, "endofstream", 0) && sink->picturesAtEnd < 0)
+            sink->picturesAtEnd = int(sink->pictures.size());
+        if (!t || jux_tableGetInt(t, "endofstream", 0) || !jux_tableGetData(t, "data", &data, &size, 0, 0))
             continue;
+        const bool first = !sink->got;
         sink->got = true;
+        sink->times.push_back(jux_tableGetDouble(t, "presentationtime", -1));
+        sink->pictures.emplace_back();
         const char* layout = jux_tableGetString(t, "yuv.layout");
         if (!layout || std::string(layout) != "yuv420p") {
             sink->error = "not 4:2:0";
@@ -343,9 +351,13 @@ int yuvSinkWork(JUXPortConnector* connector)
         for (int i = 0; i < 3; ++i) {
             int pw = i ? (w + 1) / 2 : w, ph = i ? ch : h;
             size_t stride = i ? chroma : luma;
-            for (int y = 0; y < ph; ++y)
-                sink->plane[i].insert(sink->plane[i].end(), starts[i] + y * stride,
-                                      starts[i] + y * stride + pw);
+            for (int y = 0; y < ph; ++y) {
+                if (first)
+                    sink->plane[i].insert(sink->plane[i].end(), starts[i] + y * stride,
+                                          starts[i] + y * stride + pw);
+                sink->pictures.back().insert(sink->pictures.back().end(), starts[i] + y * stride,
+                                             starts[i] + y * stride + pw);
+            }
         }
     }
     return 1;
@@ -470,5 +482,100 @@ TEST_P(RgbToYuvNode, MatchesSwscaleOnASmoothPicture)
 
 INSTANTIATE_TEST_SUITE_P(Pictures, RgbToYuvNode, ::testing::ValuesIn(nodeCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// The converter's own planes of a B,G,R,A picture, one after the other.
+std::vector<uint8_t> ownPlanes(std::vector<uint8_t>& bgra, int w, int h, Matrix m, bool full)
+{
+    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+    std::vector<uint8_t> planes(size_t(w) * h + 2 * size_t(cw) * ch);
+    AVFrame* in = av_frame_alloc();
+    AVFrame* out = av_frame_alloc();
+    in->format = AV_PIX_FMT_BGRA;
+    in->width = out->width = w;
+    in->height = out->height = h;
+    in->data[0] = bgra.data();
+    in->linesize[0] = w * 4;
+    out->format = AV_PIX_FMT_YUV420P;
+    out->data[0] = planes.data();
+    out->data[1] = planes.data() + size_t(w) * h;
+    out->data[2] = out->data[1] + size_t(cw) * ch;
+    out->linesize[0] = w;
+    out->linesize[1] = out->linesize[2] = cw;
+    const bool ok = jux::convertRgb32ToYuv420(in, out, m, full);
+    av_frame_free(&in);
+    av_frame_free(&out);
+    return ok ? planes : std::vector<uint8_t>();
+}
+
+// A graph of a program source, the image converter and a 4:2:0 sink.
+struct ConverterGraph {
+    explicit ConverterGraph(Context& ctx, const VideoSourceSpec& spec)
+        : graph(jux_newGraph(ctx, JUX_GRAPH_ENCODING))
+    {
+        sink.width = spec.width;
+        sink.height = spec.height;
+        const uint64_t sinkPort = addYuvSink(graph, sink, "bt601", "limited");
+        const uint64_t conv = jux_graphDirectCreateNode(graph, "ffmpeg05.imageconverter", nullptr);
+        connected =
+            jux_graphCreateConnection(graph, sinkPort,
+                                      jux_graphFindNodePort(graph, conv, "ffmpeg05.imageconvert.out")) &&
+            jux_graphCreateConnection(graph, jux_graphFindNodePort(graph, conv, "ffmpeg05.imageconvert.in"),
+                                      addVideoSource(graph, spec));
+    }
+
+    Held<JUXGraph> graph;
+    YuvSink sink;
+    bool connected = false;
+};
+
+// Pictures are converted one ahead while the sink takes the one before:
+// every picture still comes out, in order, each as converted alone, and the
+// end only after the last.
+TEST(RgbToYuvNodeAhead, EveryPictureInOrderThenTheEnd)
+{
+    VideoSourceSpec spec;
+    spec.frames = 7;
+    Context ctx;
+    ConverterGraph g(ctx, spec);
+    ASSERT_TRUE(g.connected) << ctx.lastError();
+    for (int i = 0; i < 100 && g.sink.picturesAtEnd < 0; ++i)
+        ASSERT_TRUE(jux_graphWork(g.graph)) << ctx.lastError();
+    ASSERT_EQ(g.sink.error, "");
+    ASSERT_EQ(g.sink.pictures.size(), 7u);
+    EXPECT_EQ(g.sink.picturesAtEnd, 7);
+    for (int n = 0; n < 7; ++n) {
+        std::vector<uint8_t> bgra;
+        makePicture(spec, n, bgra);
+        EXPECT_DOUBLE_EQ(g.sink.times[size_t(n)], n / 25.0);
+        EXPECT_EQ(g.sink.pictures[size_t(n)], ownPlanes(bgra, spec.width, spec.height, Matrix::BT601, false))
+            << "picture " << n;
+    }
+}
+
+// A picture after which nothing comes for now (its source paused) is not
+// held back for the next.
+TEST(RgbToYuvNodeAhead, TheLastPictureSoFarComesOutWhenNothingFollows)
+{
+    VideoSourceSpec spec;
+    spec.frames = 50;
+    Context ctx;
+    ConverterGraph g(ctx, spec);
+    ASSERT_TRUE(g.connected) << ctx.lastError();
+    const uint64_t sourceId = jux_graphFindNode(g.graph, "testvideo");
+    Held<JUXNode> source;
+    for (int i = 0; i < jux_graphGetNodeCount(g.graph) && !source; ++i) {
+        Held<JUXNode> node(jux_graphGetNode(g.graph, i));
+        if (jux_nodeGetID(node) == sourceId)
+            source = std::move(node);
+    }
+    ASSERT_TRUE(source);
+    // One slice: the source gives picture 0 and the converter takes it.
+    ASSERT_TRUE(jux_graphWork(g.graph)) << ctx.lastError();
+    jux_nodeSetFinishedForNow(source, 1);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(jux_graphWork(g.graph)) << ctx.lastError();
+    ASSERT_EQ(g.sink.pictures.size(), 1u);
+    EXPECT_DOUBLE_EQ(g.sink.times[0], 0.0);
+}
 
 } // namespace
