@@ -30,8 +30,11 @@
 // "repeat <codec> ..." (min, median, max),
 // "rss_mb <codec> <MB>" (the program path's peak, in a fresh process),
 // "wait <codec> <s>" (how long the encoder waited for frames after the
-// first, in total), "start <codec> ..." (from the process's start to the
-// first frame out, against the encode-only command encoding one frame),
+// first, in total), "floor <codec> <s> <s> <ratio>" (the encode-only command
+// with the render stage beside it at the command's pace, against it alone:
+// what the renderer's share of the machine costs the encoder by itself),
+// "start <codec> ..." (from the process's start to the first frame out,
+// against the encode-only command encoding one frame),
 // "psnr <frame> <dB>", "psnr_decoded <codec> <frame> <dB>",
 // "colour <codec> <space> <range>", "audio <codec> <sound s> <video s> <rms>"
 // (the encoded file's sound, decoded: as long as its pictures, not silent).
@@ -49,6 +52,7 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -351,6 +355,30 @@ double encodeOnly(const Setup& s, const Codec& c, const std::string& yuv, const 
         std::fprintf(stderr, "ffmpeg failed: %s\n", r.err.c_str());
         return -1;
     }
+    return seconds;
+}
+
+// The encode-only command while the render stage renders the show beside
+// it, a frame taken every `pace` seconds (the command's own pace), nothing
+// encoded: what sharing the machine with the renderer costs the encoder.
+double encodeBeside(const Setup& s, const Codec& c, const std::string& yuv, const std::string& output,
+                    const std::shared_ptr<const vantel::engine::Show>& show, double pace)
+{
+    std::atomic<bool> done{false};
+    std::thread renderer([&] {
+        vantel::engine::RenderAhead ahead(show);
+        ahead.start(0);
+        const auto start = Clock::now();
+        for (int i = 0; !done; ++i) {
+            std::this_thread::sleep_until(
+                start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(i * pace)));
+            if (!ahead.next())
+                break;
+        }
+    });
+    const double seconds = encodeOnly(s, c, yuv, output);
+    done = true;
+    renderer.join();
     return seconds;
 }
 
@@ -1046,7 +1074,8 @@ int main(int argc, char** argv)
         const std::string ffOut = dir + "/encode-only-" + c.label + "." + c.extension;
         // Runs paired program / encode-only, each program run in a fresh
         // process; then the first frame alone of the encode-only command.
-        std::vector<double> programs, references, ratios, memory, starts, waits, referenceStarts;
+        std::vector<double> programs, references, ratios, memory, starts, waits, referenceStarts, besides,
+            floors;
         for (int r = 0; r < repeat; ++r) {
             ProgramRun run;
             const bool ran = measureProgram(self, s, c.label, dir, run);
@@ -1060,6 +1089,11 @@ int main(int argc, char** argv)
             if (run.start >= 0) {
                 starts.push_back(run.start);
                 waits.push_back(run.waited);
+            }
+            const double beside = encodeBeside(s, c, yuv, ffOut, show, reference / s.frames());
+            if (beside > 0) {
+                besides.push_back(beside);
+                floors.push_back(beside / reference);
             }
             const auto started = Clock::now();
             if (encodeOnly(s, c, yuv, ffOut, true) > 0)
@@ -1088,6 +1122,11 @@ int main(int argc, char** argv)
                 "%.3f %.3f (min median max)\n",
                 c.label.c_str(), programs.size(), program.min, program.median, program.max, reference.min,
                 reference.median, reference.max, ratio.min, ratio.median, ratio.max);
+        if (!floors.empty())
+            std::printf("floor %s %.2f %.2f %.3f (min %.3f, max %.3f): encode-only with the render stage "
+                        "beside it at its pace, alone, ratio\n",
+                        c.label.c_str(), spreadOf(besides).median, reference.median, spreadOf(floors).median,
+                        spreadOf(floors).min, spreadOf(floors).max);
         std::printf("rss_mb %s %.0f\n", c.label.c_str(), megabytes.median);
         if (!starts.empty())
             std::printf("wait %s %.3f s in total after the first frame (min %.3f, max %.3f)\n",
