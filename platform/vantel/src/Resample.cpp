@@ -159,6 +159,7 @@ std::vector<Span> trimmed(const AxisTaps& t)
 
 #ifndef __SSE2__
 void useBaselineResample(bool) {}
+void useAvx2Resample(bool) {}
 
 void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHeight,
                        std::ptrdiff_t sourceStride, const AxisTaps& horizontal, const AxisTaps& vertical,
@@ -656,9 +657,10 @@ __attribute__((target("avx2"))) inline __m256i bytesAvx2(__m256i lo, __m256i hi)
 }
 
 // An output row of the vertical pass on AVX2 with T taps fixed at compile
-// time (0: `taps.count` of them), eight pixels at a time.
+// time (0: `taps.count` of them), eight pixels at a time from pixel `from`.
 template <int T>
-__attribute__((target("avx2"))) void verticalAvx2Row(const VerticalRow& taps, int width, std::uint8_t* out)
+__attribute__((target("avx2"))) void verticalAvx2Row(const VerticalRow& taps, int width, std::uint8_t* out,
+                                                     int from)
 {
     const int n = T > 0 ? T : taps.count;
     constexpr int kHeld = T > 0 ? T : 1;
@@ -667,7 +669,7 @@ __attribute__((target("avx2"))) void verticalAvx2Row(const VerticalRow& taps, in
         for (int k = 0; k < T; ++k)
             ws[k] = _mm256_set1_epi16(taps.weight[std::size_t(k)]);
     const std::int16_t* const* rows = taps.rows.data();
-    for (int x = 0; x < width; x += 8) {
+    for (int x = from; x < width; x += 8) {
         __m256i lo = _mm256_setzero_si256(), hi = lo;
 #pragma GCC unroll 8
         for (int k = 0; k < n; ++k) {
@@ -689,6 +691,50 @@ __attribute__((target("avx2"))) void verticalAvx2Row(const VerticalRow& taps, in
     }
 }
 
+// The same on AVX-512 sixteen pixels at a time (a row holds whole eights
+// only: the last up to fifteen on AVX2).
+template <int T>
+__attribute__((target("avx2,avx512f,avx512bw"))) void verticalAvx512Row(const VerticalRow& taps, int width,
+                                                                        std::uint8_t* out, int)
+{
+    const int n = T > 0 ? T : taps.count;
+    constexpr int kHeld = T > 0 ? T : 1;
+    __m512i ws[kHeld];
+    if constexpr (T > 0)
+        for (int k = 0; k < T; ++k)
+            ws[k] = _mm512_set1_epi16(taps.weight[std::size_t(k)]);
+    const std::int16_t* const* rows = taps.rows.data();
+    const __m512i one = _mm512_set1_epi16(1), fifteen = _mm512_set1_epi16(15);
+    // packus works lane by lane: the quarters' halves back in order.
+    const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __m512i lo = _mm512_setzero_si512(), hi = lo;
+#pragma GCC unroll 8
+        for (int k = 0; k < n; ++k) {
+            const __m512i w = T > 0 ? ws[k] : _mm512_set1_epi16(taps.weight[std::size_t(k)]);
+            const std::int16_t* row = rows[k] + std::size_t(x) * 4;
+            lo = _mm512_add_epi16(lo, _mm512_mulhrs_epi16(_mm512_loadu_si512(row), w));
+            hi = _mm512_add_epi16(hi, _mm512_mulhrs_epi16(_mm512_loadu_si512(row + 32), w));
+        }
+        // Halves to even, as roundFive.
+        lo = _mm512_srai_epi16(
+            _mm512_add_epi16(lo, _mm512_add_epi16(fifteen, _mm512_and_si512(_mm512_srai_epi16(lo, 5), one))),
+            5);
+        hi = _mm512_srai_epi16(
+            _mm512_add_epi16(hi, _mm512_add_epi16(fifteen, _mm512_and_si512(_mm512_srai_epi16(hi, 5), one))),
+            5);
+        // (The unmasked form trips GCC 12's uninitialised-value warning.)
+        _mm512_storeu_si512(out + std::size_t(x) * 4,
+                            _mm512_maskz_permutexvar_epi64(0xff, order, _mm512_packus_epi16(lo, hi)));
+    }
+    if (x < width)
+        verticalAvx2Row<T>(taps, width, out, x);
+}
+
+// Tests: AVX2 where AVX-512 is there too.
+bool g_avx2Only = false;
+
 void resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight, std::ptrdiff_t sourceStride,
                   int pixelBytes, const HorizontalGroups& h, const FixedRuns& v, int width, int height,
                   std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch)
@@ -698,10 +744,15 @@ void resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight,
     static constexpr Groups kGroups[] = {groupsAvx2<0>, groupsAvx2<1>, groupsAvx2<2>,
                                          groupsAvx2<3>, groupsAvx2<4>, groupsAvx2<5>,
                                          groupsAvx2<6>, groupsAvx2<7>, groupsAvx2<8>};
-    using Row = void (*)(const VerticalRow&, int, std::uint8_t*);
+    using Row = void (*)(const VerticalRow&, int, std::uint8_t*, int);
     static constexpr Row kRows[] = {verticalAvx2Row<0>, verticalAvx2Row<1>, verticalAvx2Row<2>,
                                     verticalAvx2Row<3>, verticalAvx2Row<4>, verticalAvx2Row<5>,
                                     verticalAvx2Row<6>, verticalAvx2Row<7>, verticalAvx2Row<8>};
+    static constexpr Row kWideRows[] = {verticalAvx512Row<0>, verticalAvx512Row<1>, verticalAvx512Row<2>,
+                                        verticalAvx512Row<3>, verticalAvx512Row<4>, verticalAvx512Row<5>,
+                                        verticalAvx512Row<6>, verticalAvx512Row<7>, verticalAvx512Row<8>};
+    static const bool avx512 = __builtin_cpu_supports("avx512bw");
+    const Row* rowsOf = avx512 && !g_avx2Only ? kWideRows : kRows;
     const auto wide = std::make_unique_for_overwrite<std::int16_t[]>(h.wideValues() * kRowsAtOnce + 16);
     resampleBands(
         source, sourceHeight, sourceStride, v, width, height, target, targetStride, scratch,
@@ -712,7 +763,7 @@ void resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight,
                                std::size_t ov) { kGroups[c](h, w, wv, rows, o, ov); });
         },
         [&](const VerticalRow& taps, std::uint8_t* out) {
-            kRows[taps.count <= 8 ? taps.count : 0](taps, width, out);
+            rowsOf[taps.count <= 8 ? taps.count : 0](taps, width, out, 0);
         });
 }
 
@@ -723,6 +774,11 @@ bool g_baselineOnly = false;
 void useBaselineResample(bool on)
 {
     g_baselineOnly = on;
+}
+
+void useAvx2Resample(bool on)
+{
+    g_avx2Only = on;
 }
 
 void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHeight,

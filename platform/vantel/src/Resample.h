@@ -34,8 +34,9 @@ void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHe
                        int pixelBytes = 4);
 
 // Tests: `on` keeps to the baseline instruction set even where a wider one
-// is there (both give the same bytes).
+// is there, or to AVX2 where AVX-512 is there too (all give the same bytes).
 void useBaselineResample(bool on);
+void useAvx2Resample(bool on);
 
 // A whole picture resized to width x height with Lanczos-5: sharp enough
 // that a frame's own filter after it loses little of what it keeps.

@@ -632,9 +632,9 @@ TEST(Resample, SeparableFilterMatchesItsTapsInDoublePrecision)
 {
     // Odd sizes (a last pixel without a partner), shrinking, enlarging and
     // sub-pixel offsets, from one to many pairs of taps on either axis and
-    // more than one band of rows; a flat picture stays exactly flat. The wide
-    // and the baseline instruction paths give the same bytes, and pixels of
-    // three bytes those of four with alpha 255.
+    // more than one band of rows; a flat picture stays exactly flat. The
+    // widest, the AVX2 and the baseline instruction paths give the same
+    // bytes, and pixels of three bytes those of four with alpha 255.
     const int sw = 97, sh = 61;
     std::vector<std::uint8_t> noise(std::size_t(sw) * sh * 4), flat(noise.size(), 200), opaque(noise.size()),
         three(std::size_t(sw) * sh * 3);
@@ -656,13 +656,17 @@ TEST(Resample, SeparableFilterMatchesItsTapsInDoublePrecision)
         const AxisTaps h = makeAxisTaps(ow, scale, offset, sw, lobes);
         const AxisTaps v = makeAxisTaps(oh, scale * sh / sw, offset, sh, lobes);
         for (const std::vector<std::uint8_t>* source : {&noise, &flat}) {
-            std::vector<std::uint8_t> out(std::size_t(ow) * oh * 4), baseline(out.size());
+            std::vector<std::uint8_t> out(std::size_t(ow) * oh * 4), baseline(out.size()), avx2(out.size());
             std::vector<float> scratch;
             resampleSeparable(source->data(), sw, sh, sw * 4, h, v, out.data(), ow * 4, scratch);
             useBaselineResample(true);
             resampleSeparable(source->data(), sw, sh, sw * 4, h, v, baseline.data(), ow * 4, scratch);
             useBaselineResample(false);
+            useAvx2Resample(true);
+            resampleSeparable(source->data(), sw, sh, sw * 4, h, v, avx2.data(), ow * 4, scratch);
+            useAvx2Resample(false);
             EXPECT_EQ(out, baseline) << ow << " x " << oh << " at scale " << scale;
+            EXPECT_EQ(avx2, baseline) << ow << " x " << oh << " at scale " << scale;
             int worst = 0;
             for (int y = 0; y < oh; ++y)
                 for (int x = 0; x < ow; ++x)
