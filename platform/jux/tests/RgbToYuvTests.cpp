@@ -507,11 +507,12 @@ std::vector<uint8_t> ownPlanes(std::vector<uint8_t>& bgra, int w, int h, Matrix 
     return ok ? planes : std::vector<uint8_t>();
 }
 
-// A graph of a program source, the image converter and a 4:2:0 sink.
+// A graph of a program source of `frames` pictures, the image converter and
+// a 4:2:0 sink.
 struct ConverterGraph {
-    explicit ConverterGraph(Context& ctx, const VideoSourceSpec& spec)
-        : graph(jux_newGraph(ctx, JUX_GRAPH_ENCODING))
+    explicit ConverterGraph(int frames) : graph(jux_newGraph(ctx, JUX_GRAPH_ENCODING))
     {
+        spec.frames = frames;
         sink.width = spec.width;
         sink.height = spec.height;
         const uint64_t sinkPort = addYuvSink(graph, sink, "bt601", "limited");
@@ -523,6 +524,8 @@ struct ConverterGraph {
                                       addVideoSource(graph, spec));
     }
 
+    Context ctx;
+    VideoSourceSpec spec;
     Held<JUXGraph> graph;
     YuvSink sink;
     bool connected = false;
@@ -533,21 +536,19 @@ struct ConverterGraph {
 // end only after the last.
 TEST(RgbToYuvNodeAhead, EveryPictureInOrderThenTheEnd)
 {
-    VideoSourceSpec spec;
-    spec.frames = 7;
-    Context ctx;
-    ConverterGraph g(ctx, spec);
-    ASSERT_TRUE(g.connected) << ctx.lastError();
+    ConverterGraph g(7);
+    ASSERT_TRUE(g.connected) << g.ctx.lastError();
     for (int i = 0; i < 100 && g.sink.picturesAtEnd < 0; ++i)
-        ASSERT_TRUE(jux_graphWork(g.graph)) << ctx.lastError();
+        ASSERT_TRUE(jux_graphWork(g.graph)) << g.ctx.lastError();
     ASSERT_EQ(g.sink.error, "");
     ASSERT_EQ(g.sink.pictures.size(), 7u);
     EXPECT_EQ(g.sink.picturesAtEnd, 7);
     for (int n = 0; n < 7; ++n) {
         std::vector<uint8_t> bgra;
-        makePicture(spec, n, bgra);
+        makePicture(g.spec, n, bgra);
         EXPECT_DOUBLE_EQ(g.sink.times[size_t(n)], n / 25.0);
-        EXPECT_EQ(g.sink.pictures[size_t(n)], ownPlanes(bgra, spec.width, spec.height, Matrix::BT601, false))
+        EXPECT_EQ(g.sink.pictures[size_t(n)],
+                  ownPlanes(bgra, g.spec.width, g.spec.height, Matrix::BT601, false))
             << "picture " << n;
     }
 }
@@ -556,11 +557,8 @@ TEST(RgbToYuvNodeAhead, EveryPictureInOrderThenTheEnd)
 // held back for the next.
 TEST(RgbToYuvNodeAhead, TheLastPictureSoFarComesOutWhenNothingFollows)
 {
-    VideoSourceSpec spec;
-    spec.frames = 50;
-    Context ctx;
-    ConverterGraph g(ctx, spec);
-    ASSERT_TRUE(g.connected) << ctx.lastError();
+    ConverterGraph g(50);
+    ASSERT_TRUE(g.connected) << g.ctx.lastError();
     const uint64_t sourceId = jux_graphFindNode(g.graph, "testvideo");
     Held<JUXNode> source;
     for (int i = 0; i < jux_graphGetNodeCount(g.graph) && !source; ++i) {
@@ -570,10 +568,10 @@ TEST(RgbToYuvNodeAhead, TheLastPictureSoFarComesOutWhenNothingFollows)
     }
     ASSERT_TRUE(source);
     // One slice: the source gives picture 0 and the converter takes it.
-    ASSERT_TRUE(jux_graphWork(g.graph)) << ctx.lastError();
+    ASSERT_TRUE(jux_graphWork(g.graph)) << g.ctx.lastError();
     jux_nodeSetFinishedForNow(source, 1);
     for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(jux_graphWork(g.graph)) << ctx.lastError();
+        ASSERT_TRUE(jux_graphWork(g.graph)) << g.ctx.lastError();
     ASSERT_EQ(g.sink.pictures.size(), 1u);
     EXPECT_DOUBLE_EQ(g.sink.times[0], 0.0);
 }
