@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -288,10 +289,9 @@ public:
         if (!m_ahead.table)
             return;
         try {
-            m_worker.finish();
+            takeAhead();
         } catch (...) {
         }
-        m_ahead = {};
     }
 
 private:
@@ -314,18 +314,24 @@ private:
         return out;
     }
 
-    void emitAhead()
+    // The picture converted ahead, once its conversion is done; none is
+    // left behind, also when the conversion failed.
+    Ahead takeAhead()
     {
-        if (!m_ahead.table)
-            return;
-        Ahead ahead;
         try {
             m_worker.finish();
         } catch (...) {
             m_ahead = {};
             throw;
         }
-        std::swap(ahead, m_ahead);
+        return std::exchange(m_ahead, {});
+    }
+
+    void emitAhead()
+    {
+        if (!m_ahead.table)
+            return;
+        const Ahead ahead = takeAhead();
         emit(converted(*ahead.table, ahead.dst.get(), ahead.matrix, ahead.full));
     }
 
