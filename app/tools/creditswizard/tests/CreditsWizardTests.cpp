@@ -297,6 +297,8 @@ TEST(CreditsWizard, EditorTextsTakeTheirShareOfTheScreenAsInTheShow)
     const Outcome run = runWizard(nullptr, nullptr, edited.get(), true, [&](CCreditsWizard* wizard) {
         graphics::components::CEditor* editor = wizard->getFadingPage()->getEditor();
         editor->clearSelection();
+        // The page fades in when shown; its ticks come later on a busy machine.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !editor->getTransitionController(); }));
         const wxImage window = testsupport::grabWindow(editor);
         ASSERT_TRUE(window.IsOk());
         window.SaveFile(testsupport::testOutputFolder() + "/credits_wizard_text_size.png", wxBITMAP_TYPE_PNG);
