@@ -289,14 +289,15 @@ FixedRuns fixedRuns(const AxisTaps& t)
     return f;
 }
 
-// Groups of four output pixels of the horizontal pass: at slot s pixel j of
-// a group reads source pixel base + s + j, with its weight there (zero
-// outside its run) once a channel, so a slot is one load of four
-// neighbouring pixels for the four.
+// Groups of `pixels` output pixels (four, or eight on AVX-512) of the
+// horizontal pass: at slot s pixel j of a group reads source pixel
+// base + s + j, with its weight there (zero outside its run) once a
+// channel, so a slot is one load of neighbouring pixels for the group.
 struct HorizontalGroups {
+    int pixels = 4;
     std::vector<std::int32_t> base, slots, at; // at: the group's first slot
-    std::vector<std::array<std::int16_t, 16>> weight;
-    int lowest = 0, highest = -1; // the source pixels the slots read
+    std::vector<std::int16_t> weight;          // pixels * 4 a slot
+    int lowest = 0, highest = -1;              // the source pixels the slots read
     // The groups by their count of slots, so that each count's code runs
     // over all of its groups at once: those of S slots are
     // order[from[S]] ... order[from[S + 1] - 1] (S up to kSlotsUnrolled; more
@@ -310,17 +311,23 @@ struct HorizontalGroups {
     // The 16-bit values of one source row's pixels [lowest, highest].
     std::size_t wideValues() const { return std::size_t(std::max(0, highest - lowest + 1)) * 4; }
 
-    explicit HorizontalGroups(const FixedRuns& h, int width)
+    // A slot's weights.
+    const std::int16_t* weightsOf(std::size_t slot) const
     {
-        const int groups = (width + 3) / 4;
+        return weight.data() + slot * std::size_t(pixels) * 4;
+    }
+
+    HorizontalGroups(const FixedRuns& h, int width, int groupPixels) : pixels(groupPixels)
+    {
+        const int groups = (width + pixels - 1) / pixels;
         base.resize(std::size_t(groups));
         slots.resize(std::size_t(groups));
         at.resize(std::size_t(groups));
         int total = 0;
         for (int g = 0; g < groups; ++g) {
             int b = INT32_MAX, e = INT32_MIN;
-            for (int j = 0; j < 4 && 4 * g + j < width; ++j) {
-                const std::size_t i = std::size_t(4 * g + j);
+            for (int j = 0; j < pixels && pixels * g + j < width; ++j) {
+                const std::size_t i = std::size_t(pixels * g + j);
                 if (h.count[i] > 0) {
                     b = std::min(b, h.first[i] - j);
                     e = std::max(e, h.first[i] - j + h.count[i]);
@@ -334,7 +341,7 @@ struct HorizontalGroups {
             total += e - b;
             if (e > b) {
                 lowest = lowest > highest ? b : std::min(lowest, b);
-                highest = std::max(highest, e + 2);
+                highest = std::max(highest, e + pixels - 2);
             }
         }
         for (int g = 0; g < groups; ++g)
@@ -345,14 +352,15 @@ struct HorizontalGroups {
         std::array<int, kSlotsUnrolled + 2> next = from;
         for (int g = 0; g < groups; ++g)
             order[std::size_t(next[std::size_t(classOf(slots[std::size_t(g)]))]++)] = g;
-        weight.assign(std::size_t(total), {});
+        weight.assign(std::size_t(total) * std::size_t(pixels) * 4, 0);
         for (int g = 0; g < groups; ++g)
-            for (int j = 0; j < 4 && 4 * g + j < width; ++j) {
-                const std::size_t i = std::size_t(4 * g + j);
+            for (int j = 0; j < pixels && pixels * g + j < width; ++j) {
+                const std::size_t i = std::size_t(pixels * g + j);
                 for (int k = 0; k < h.count[i]; ++k) {
                     const int s = h.first[i] + k - j - base[std::size_t(g)];
-                    std::fill_n(weight[std::size_t(at[std::size_t(g)] + s)].data() + 4 * j, 4,
-                                h.weight[i * std::size_t(h.most) + std::size_t(k)]);
+                    std::fill_n(weight.data() +
+                                    std::size_t(at[std::size_t(g)] + s) * std::size_t(pixels) * 4 + 4 * j,
+                                4, h.weight[i * std::size_t(h.most) + std::size_t(k)]);
                 }
             }
     }
@@ -529,7 +537,7 @@ void resampleBaseline(const std::uint8_t* source, int sourceWidth, int sourceHei
                     for (int k = h.from[std::size_t(c)]; k < h.from[std::size_t(c + 1)]; ++k) {
                         const std::size_t g = std::size_t(h.order[std::size_t(k)]);
                         const std::int16_t* in = wide + std::size_t(h.base[g] - h.lowest) * 4;
-                        const std::array<std::int16_t, 16>* w = &h.weight[std::size_t(h.at[g])];
+                        const std::int16_t* w = h.weightsOf(std::size_t(h.at[g]));
                         for (int r = 0; r < rows; ++r)
                             for (int half = 0; half < 2; ++half) {
                                 __m128i sum = _mm_setzero_si128();
@@ -538,7 +546,7 @@ void resampleBaseline(const std::uint8_t* source, int sourceWidth, int sourceHei
                                         sum, mulRound(_mm_loadu_si128(reinterpret_cast<const __m128i*>(
                                                           in + r * inValues + std::size_t(s + 2 * half) * 4)),
                                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(
-                                                          w[s].data() + 8 * half))));
+                                                          w + s * 16 + 8 * half))));
                                 _mm_storeu_si128(
                                     reinterpret_cast<__m128i*>(o + r * outValues + g * 16 + 8 * half), sum);
                             }
@@ -578,7 +586,7 @@ __attribute__((target("avx2"))) void groupsAvx2(const HorizontalGroups& h, const
     for (int k = h.from[std::size_t(S)]; k < h.from[std::size_t(S + 1)]; ++k) {
         const std::size_t g = std::size_t(h.order[std::size_t(k)]);
         const std::int16_t* in = wide + std::size_t(h.base[g] - h.lowest) * 4;
-        const std::array<std::int16_t, 16>* w = &h.weight[std::size_t(h.at[g])];
+        const std::int16_t* w = h.weightsOf(std::size_t(h.at[g]));
         std::int16_t* o = out + g * 16;
         if constexpr (S == 0) {
             for (int r = 0; r < count; ++r) {
@@ -588,14 +596,14 @@ __attribute__((target("avx2"))) void groupsAvx2(const HorizontalGroups& h, const
                         sum,
                         _mm256_mulhrs_epi16(
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + r * inValues + s * 4)),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w[s].data()))));
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + s * 16))));
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + r * outValues), sum);
             }
         } else {
             __m256i ws[S];
 #pragma GCC unroll 8
             for (int s = 0; s < S; ++s)
-                ws[s] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w[s].data()));
+                ws[s] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + s * 16));
             for (int r = 0; r < count; ++r) {
                 const std::int16_t* row = in + r * inValues;
                 __m256i sum = _mm256_setzero_si256();
@@ -605,6 +613,44 @@ __attribute__((target("avx2"))) void groupsAvx2(const HorizontalGroups& h, const
                         sum, _mm256_mulhrs_epi16(
                                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + s * 4)), ws[s]));
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + r * outValues), sum);
+            }
+        }
+    }
+}
+
+// The same on AVX-512, eight output pixels a group: a slot is one load of
+// eight neighbouring pixels.
+template <int S>
+__attribute__((target("avx2,avx512f,avx512bw"))) void
+groupsAvx512(const HorizontalGroups& h, const std::int16_t* wide, std::size_t inValues, int count,
+             std::int16_t* out, std::size_t outValues)
+{
+    for (int k = h.from[std::size_t(S)]; k < h.from[std::size_t(S + 1)]; ++k) {
+        const std::size_t g = std::size_t(h.order[std::size_t(k)]);
+        const std::int16_t* in = wide + std::size_t(h.base[g] - h.lowest) * 4;
+        const std::int16_t* w = h.weightsOf(std::size_t(h.at[g]));
+        std::int16_t* o = out + g * 32;
+        if constexpr (S == 0) {
+            for (int r = 0; r < count; ++r) {
+                __m512i sum = _mm512_setzero_si512();
+                for (int s = 0; s < h.slots[g]; ++s)
+                    sum = _mm512_add_epi16(sum,
+                                           _mm512_mulhrs_epi16(_mm512_loadu_si512(in + r * inValues + s * 4),
+                                                               _mm512_loadu_si512(w + s * 32)));
+                _mm512_storeu_si512(o + r * outValues, sum);
+            }
+        } else {
+            __m512i ws[S];
+#pragma GCC unroll 8
+            for (int s = 0; s < S; ++s)
+                ws[s] = _mm512_loadu_si512(w + s * 32);
+            for (int r = 0; r < count; ++r) {
+                const std::int16_t* row = in + r * inValues;
+                __m512i sum = _mm512_setzero_si512();
+#pragma GCC unroll 8
+                for (int s = 0; s < S; ++s)
+                    sum = _mm512_add_epi16(sum, _mm512_mulhrs_epi16(_mm512_loadu_si512(row + s * 4), ws[s]));
+                _mm512_storeu_si512(o + r * outValues, sum);
             }
         }
     }
@@ -621,6 +667,19 @@ __attribute__((target("avx2"))) void widenAvx2(const std::uint8_t* p, int n, std
     for (; e < n; ++e)
         _mm_storel_epi64(reinterpret_cast<__m128i*>(w + std::size_t(e) * 4),
                          widePixel<4>(p + std::size_t(e) * 4));
+}
+
+__attribute__((target("avx2,avx512f,avx512bw"))) void widenAvx512(const std::uint8_t* p, int n,
+                                                                  std::int16_t* w)
+{
+    int e = 0;
+    for (; e + 8 <= n; e += 8)
+        _mm512_storeu_si512(w + std::size_t(e) * 4,
+                            _mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm256_loadu_si256(
+                                                  reinterpret_cast<const __m256i*>(p + std::size_t(e) * 4))),
+                                              7));
+    if (e < n)
+        widenAvx2(p + std::size_t(e) * 4, n - e, w + std::size_t(e) * 4);
 }
 
 // The same from pixels of three bytes, alpha 255.
@@ -744,6 +803,9 @@ void resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight,
     static constexpr Groups kGroups[] = {groupsAvx2<0>, groupsAvx2<1>, groupsAvx2<2>,
                                          groupsAvx2<3>, groupsAvx2<4>, groupsAvx2<5>,
                                          groupsAvx2<6>, groupsAvx2<7>, groupsAvx2<8>};
+    static constexpr Groups kWideGroups[] = {groupsAvx512<0>, groupsAvx512<1>, groupsAvx512<2>,
+                                             groupsAvx512<3>, groupsAvx512<4>, groupsAvx512<5>,
+                                             groupsAvx512<6>, groupsAvx512<7>, groupsAvx512<8>};
     using Row = void (*)(const VerticalRow&, int, std::uint8_t*, int);
     static constexpr Row kRows[] = {verticalAvx2Row<0>, verticalAvx2Row<1>, verticalAvx2Row<2>,
                                     verticalAvx2Row<3>, verticalAvx2Row<4>, verticalAvx2Row<5>,
@@ -751,16 +813,17 @@ void resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight,
     static constexpr Row kWideRows[] = {verticalAvx512Row<0>, verticalAvx512Row<1>, verticalAvx512Row<2>,
                                         verticalAvx512Row<3>, verticalAvx512Row<4>, verticalAvx512Row<5>,
                                         verticalAvx512Row<6>, verticalAvx512Row<7>, verticalAvx512Row<8>};
-    static const bool avx512 = __builtin_cpu_supports("avx512bw");
-    const Row* rowsOf = avx512 && !g_avx2Only ? kWideRows : kRows;
+    const bool avx512 = h.pixels == 8;
+    const Row* rowsOf = avx512 ? kWideRows : kRows;
+    const Groups* groupsOf = avx512 ? kWideGroups : kGroups;
+    const auto widen = pixelBytes == 3 ? widenThreeAvx2 : avx512 ? widenAvx512 : widenAvx2;
     const auto wide = std::make_unique_for_overwrite<std::int16_t[]>(h.wideValues() * kRowsAtOnce + 16);
     resampleBands(
         source, sourceHeight, sourceStride, v, width, height, target, targetStride, scratch,
         [&](const std::uint8_t* in, std::ptrdiff_t stride, int count, std::int16_t* out, std::size_t values) {
-            horizontalRows(in, stride, count, sourceWidth, pixelBytes, h, wide.get(), out, values,
-                           pixelBytes == 3 ? widenThreeAvx2 : widenAvx2,
+            horizontalRows(in, stride, count, sourceWidth, pixelBytes, h, wide.get(), out, values, widen,
                            [&](int c, const std::int16_t* w, std::size_t wv, int rows, std::int16_t* o,
-                               std::size_t ov) { kGroups[c](h, w, wv, rows, o, ov); });
+                               std::size_t ov) { groupsOf[c](h, w, wv, rows, o, ov); });
         },
         [&](const VerticalRow& taps, std::uint8_t* out) {
             rowsOf[taps.count <= 8 ? taps.count : 0](taps, width, out, 0);
@@ -788,9 +851,11 @@ void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHe
 {
     if (horizontal.count <= 0 || vertical.count <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
         return;
-    const HorizontalGroups h(fixedRuns(horizontal), horizontal.count);
-    const FixedRuns v = fixedRuns(vertical);
     static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx512 = __builtin_cpu_supports("avx512bw");
+    const bool wide = avx2 && avx512 && !g_baselineOnly && !g_avx2Only;
+    const HorizontalGroups h(fixedRuns(horizontal), horizontal.count, wide ? 8 : 4);
+    const FixedRuns v = fixedRuns(vertical);
     if (avx2 && !g_baselineOnly)
         resampleAvx2(source, sourceWidth, sourceHeight, sourceStride, pixelBytes, h, v, horizontal.count,
                      vertical.count, target, targetStride, scratch);
