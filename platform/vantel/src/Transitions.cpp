@@ -5,7 +5,7 @@
 #include <cstring>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace vantel::engine {
@@ -46,6 +46,31 @@ template <class Mask> void blendByMask(const TransitionFrames& f, Mask mask)
     }
 }
 
+#ifdef __SSE2__
+// blendUniform's bytes [0, bytes - bytes % 32) on AVX-512 (BW), 32 at a time.
+__attribute__((target("avx2,avx512f,avx512bw"))) std::size_t blendUniformAvx512(const TransitionFrames& f,
+                                                                                int m, std::size_t bytes)
+{
+    const __m512i keep = _mm512_set1_epi16(std::int16_t(256 - m)), take = _mm512_set1_epi16(std::int16_t(m));
+    const __m512i half = _mm512_set1_epi16(128);
+    std::size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        const __m512i a =
+            _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.from + i)));
+        const __m512i b =
+            _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.to + i)));
+        const __m512i sum = _mm512_srli_epi16(
+            _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(a, keep), _mm512_mullo_epi16(b, take)),
+                             half),
+            8);
+        // (The unmasked form trips GCC 12's uninitialised-value warning.)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(f.out + i),
+                            _mm512_maskz_cvtepi16_epi8(~__mmask32(0), sum));
+    }
+    return i;
+}
+#endif
+
 // out = from + (to - from) * m / 256 for every byte: the same sums as
 // blendByMask, (from * (256 - m) + to * m + 128) >> 8, which fit 16 bits.
 void blendUniform(const TransitionFrames& f, int m)
@@ -53,6 +78,9 @@ void blendUniform(const TransitionFrames& f, int m)
     const std::size_t bytes = std::size_t(f.width) * f.height * 4;
     std::size_t i = 0;
 #ifdef __SSE2__
+    static const bool avx512 = __builtin_cpu_supports("avx512bw");
+    if (avx512)
+        i = blendUniformAvx512(f, m, bytes);
     const __m128i keep = _mm_set1_epi16(std::int16_t(256 - m)), take = _mm_set1_epi16(std::int16_t(m));
     const __m128i half = _mm_set1_epi16(128), zero = _mm_setzero_si128();
     for (; i + 16 <= bytes; i += 16) {

@@ -628,6 +628,32 @@ TEST_F(EngineTest, SourcesAreUtf8InLatin1AndUtf8Texts)
     }
 }
 
+TEST(Transitions, CrossfadeGivesEveryByteItsRoundedMix)
+{
+    // Noise of a size that no vector width divides, mixed apart and in
+    // place (into its first input), at several progresses.
+    const int w = 37, h = 23;
+    const std::size_t bytes = std::size_t(w) * h * 4;
+    std::vector<std::uint8_t> from(bytes), to(bytes);
+    std::uint32_t state = 777;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        state = state * 1664525u + 1013904223u;
+        from[i] = std::uint8_t(state >> 24);
+        to[i] = std::uint8_t(state >> 16);
+    }
+    for (const double p : {0.0, 0.1, 0.5, 0.77, 1.0})
+        for (const bool inPlace : {false, true}) {
+            std::vector<std::uint8_t> first = from, out(bytes);
+            std::uint8_t* target = inPlace ? first.data() : out.data();
+            renderTransition("crossfade", Params(), Params(), p, 1, {w, h, first.data(), to.data(), target});
+            const int m = int(p * 256 + 0.5);
+            int wrong = 0;
+            for (std::size_t i = 0; i < bytes; ++i)
+                wrong += target[i] != ((from[i] * (256 - m) + to[i] * m + 128) >> 8);
+            EXPECT_EQ(wrong, 0) << "at " << p << (inPlace ? " in place" : "");
+        }
+}
+
 TEST(Resample, SeparableFilterMatchesItsTapsInDoublePrecision)
 {
     // Odd sizes (a last pixel without a partner), shrinking, enlarging and
