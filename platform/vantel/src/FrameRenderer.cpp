@@ -324,8 +324,8 @@ struct FrameRenderer::Impl {
         const AxisTaps v = makeAxisTaps(Y1 - Y0, scaleY, (Y0 - oy0) * scaleY, picture.height, 2);
         std::uint8_t* target = out + (std::size_t(Y0) * width + X0) * 4;
         resampleSeparable(picture.pixels.data(), picture.width, picture.height,
-                          std::ptrdiff_t(picture.width) * 4, h, v, target, std::ptrdiff_t(width) * 4,
-                          scratch);
+                          std::ptrdiff_t(picture.width) * 4, h, v, target, std::ptrdiff_t(width) * 4, scratch,
+                          4, picture.opaque);
         // Edges that cover a pixel in part, and the picture's own alpha,
         // mix with the colour.
         std::vector<double> cx(std::size_t(X1 - X0));

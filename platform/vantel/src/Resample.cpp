@@ -164,7 +164,7 @@ void useAvx2Resample(bool) {}
 void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHeight,
                        std::ptrdiff_t sourceStride, const AxisTaps& horizontal, const AxisTaps& vertical,
                        std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch,
-                       int pixelBytes)
+                       int pixelBytes, bool)
 {
     if (horizontal.count <= 0 || vertical.count <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
         return;
@@ -289,12 +289,15 @@ FixedRuns fixedRuns(const AxisTaps& t)
     return f;
 }
 
-// Groups of `pixels` output pixels (four, or eight on AVX-512) of the
+// Groups of `pixels` output pixels (four, or eight on AVX-512; ten of
+// three channels, alpha left out, for opaque pictures on AVX-512) of the
 // horizontal pass: at slot s pixel j of a group reads source pixel
 // base + s + j, with its weight there (zero outside its run) once a
 // channel, so a slot is one load of neighbouring pixels for the group.
 struct HorizontalGroups {
     int pixels = 4;
+    int channels = 4;                          // 16-bit values a pixel in the rows
+    int lanes = 16;                            // weights a slot: pixels * channels, rounded up to a vector
     std::vector<std::int32_t> base, slots, at; // at: the group's first slot
     std::vector<std::int16_t> weight;          // pixels * 4 a slot
     int lowest = 0, highest = -1;              // the source pixels the slots read
@@ -309,15 +312,16 @@ struct HorizontalGroups {
     static int classOf(int slots) { return slots <= kSlotsUnrolled ? slots : 0; }
 
     // The 16-bit values of one source row's pixels [lowest, highest].
-    std::size_t wideValues() const { return std::size_t(std::max(0, highest - lowest + 1)) * 4; }
+    std::size_t wideValues() const { return std::size_t(std::max(0, highest - lowest + 1)) * channels; }
 
     // A slot's weights.
     const std::int16_t* weightsOf(std::size_t slot) const
     {
-        return weight.data() + slot * std::size_t(pixels) * 4;
+        return weight.data() + slot * std::size_t(lanes);
     }
 
-    HorizontalGroups(const FixedRuns& h, int width, int groupPixels) : pixels(groupPixels)
+    HorizontalGroups(const FixedRuns& h, int width, int groupPixels, int groupChannels = 4)
+        : pixels(groupPixels), channels(groupChannels), lanes(groupChannels == 3 ? 32 : groupPixels * 4)
     {
         const int groups = (width + pixels - 1) / pixels;
         base.resize(std::size_t(groups));
@@ -341,7 +345,8 @@ struct HorizontalGroups {
             total += e - b;
             if (e > b) {
                 lowest = lowest > highest ? b : std::min(lowest, b);
-                highest = std::max(highest, e + pixels - 2);
+                // A slot's load reaches pixel base + s + lanes / channels - 1.
+                highest = std::max(highest, e + (lanes + channels - 1) / channels - 2);
             }
         }
         for (int g = 0; g < groups; ++g)
@@ -352,15 +357,15 @@ struct HorizontalGroups {
         std::array<int, kSlotsUnrolled + 2> next = from;
         for (int g = 0; g < groups; ++g)
             order[std::size_t(next[std::size_t(classOf(slots[std::size_t(g)]))]++)] = g;
-        weight.assign(std::size_t(total) * std::size_t(pixels) * 4, 0);
+        weight.assign(std::size_t(total) * std::size_t(lanes), 0);
         for (int g = 0; g < groups; ++g)
             for (int j = 0; j < pixels && pixels * g + j < width; ++j) {
                 const std::size_t i = std::size_t(pixels * g + j);
                 for (int k = 0; k < h.count[i]; ++k) {
                     const int s = h.first[i] + k - j - base[std::size_t(g)];
-                    std::fill_n(weight.data() +
-                                    std::size_t(at[std::size_t(g)] + s) * std::size_t(pixels) * 4 + 4 * j,
-                                4, h.weight[i * std::size_t(h.most) + std::size_t(k)]);
+                    std::fill_n(weight.data() + std::size_t(at[std::size_t(g)] + s) * std::size_t(lanes) +
+                                    std::size_t(channels) * j,
+                                channels, h.weight[i * std::size_t(h.most) + std::size_t(k)]);
                 }
             }
     }
@@ -407,20 +412,28 @@ std::int16_t* bandLines(std::vector<float>& scratch, int rows, std::size_t rowVa
                                            ~std::uintptr_t(31));
 }
 
+// The 16-bit values of a row of the horizontal pass: four a pixel padded to
+// eight pixels, or three padded to whole groups of ten and of 32 pixels.
+std::size_t rowValues(int width, int channels)
+{
+    if (channels == 4)
+        return std::size_t(width + 7) / 8 * 32;
+    return std::max(std::size_t(width + 9) / 10 * 30, std::size_t(width + 31) / 32 * 96);
+}
+
 // Source rows the horizontal pass takes at once (their taps are the same).
 constexpr int kRowsAtOnce = 8;
 
 // The band loop of both instruction sets: `horizontal(row, stride, count,
 // out, outValues)` makes the 16-bit rows of up to kRowsAtOnce source rows a
 // band of output rows reads, then `vertical(taps, out)` each output row of
-// the band. A row holds four values a pixel, padded to eight pixels.
+// the band. A row holds rowValues(width, channels) values.
 template <class Horizontal, class Vertical>
 void resampleBands(const std::uint8_t* source, int sourceHeight, std::ptrdiff_t sourceStride,
                    const FixedRuns& v, int width, int height, std::uint8_t* target,
                    std::ptrdiff_t targetStride, std::vector<float>& scratch, Horizontal horizontal,
-                   Vertical vertical)
+                   Vertical vertical, std::size_t rowValues)
 {
-    const std::size_t rowValues = std::size_t(width + 7) / 8 * 32;
     // 24 rows: a band's 16-bit rows stay in the second-level cache even at
     // 1920 pixels across.
     constexpr int kBand = 24;
@@ -470,14 +483,15 @@ void horizontalRows(const std::uint8_t* row, std::ptrdiff_t stride, int count, i
     const int a = std::max(h.lowest, 0), b = std::min(h.highest, sourceWidth - 1);
     for (int r = 0; r < count; ++r) {
         std::int16_t* w = wide + r * wideValues;
+        const std::size_t c = std::size_t(h.channels);
         if (a > h.lowest)
-            std::fill_n(w, std::size_t(a - h.lowest) * 4, std::int16_t(0));
+            std::fill_n(w, std::size_t(a - h.lowest) * c, std::int16_t(0));
         if (b < h.highest)
-            std::fill_n(w + std::size_t(b + 1 - h.lowest) * 4, std::size_t(h.highest - b) * 4,
+            std::fill_n(w + std::size_t(b + 1 - h.lowest) * c, std::size_t(h.highest - b) * c,
                         std::int16_t(0));
         if (a <= b)
             widen(row + r * stride + std::size_t(a) * pixelBytes, b - a + 1,
-                  w + std::size_t(a - h.lowest) * 4);
+                  w + std::size_t(a - h.lowest) * c);
     }
     for (int c = 0; c <= HorizontalGroups::kSlotsUnrolled; ++c)
         if (h.from[std::size_t(c + 1)] > h.from[std::size_t(c)])
@@ -573,7 +587,8 @@ void resampleBaseline(const std::uint8_t* source, int sourceWidth, int sourceHei
                     std::memcpy(out + std::size_t(x) * 4, last, std::size_t(width - x) * 4);
                 }
             }
-        });
+        },
+        rowValues(width, h.channels));
 }
 
 // The groups of S slots (0: more than kSlotsUnrolled) over `count` rows on
@@ -791,6 +806,145 @@ __attribute__((target("avx2,avx512f,avx512bw"))) void verticalAvx512Row(const Ve
         verticalAvx2Row<T>(taps, width, out, x);
 }
 
+// Opaque pictures on AVX-512: three values a pixel, alpha left out and
+// written as 255, as the four-channel passes give it for them.
+
+// Pixels of four bytes (or three) times 128 as three 16-bit values each,
+// eight at a time.
+template <int PixelBytes>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void widenOpaqueAvx512(const std::uint8_t* p, int n,
+                                                                                 std::int16_t* w)
+{
+    // Of eight pixels' 32 values the three channels of each.
+    alignas(64) static constexpr std::int16_t kCompact[32] = {0,  1,  2,  4,  5,  6,  8,  9,  10, 12, 13,
+                                                              14, 16, 17, 18, 20, 21, 22, 24, 25, 26, 28,
+                                                              29, 30, 0,  0,  0,  0,  0,  0,  0,  0};
+    const __m512i compact = _mm512_load_si512(kCompact);
+    int e = 0;
+    for (; e + 8 <= n; e += 8) {
+        __m512i values;
+        if constexpr (PixelBytes == 4)
+            values = _mm512_permutexvar_epi16(
+                compact, _mm512_cvtepu8_epi16(
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + std::size_t(e) * 4))));
+        else
+            values = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(0xffffff, p + std::size_t(e) * 3));
+        _mm512_mask_storeu_epi16(w + std::size_t(e) * 3, 0xffffff, _mm512_slli_epi16(values, 7));
+    }
+    for (; e < n; ++e)
+        for (int c = 0; c < 3; ++c)
+            w[std::size_t(e) * 3 + c] = std::int16_t(p[std::size_t(e) * PixelBytes + c] << 7);
+}
+
+// The groups of ten output pixels of three values: a slot is one load of
+// 32 values (the last two weighted zero), stored without them.
+template <int S>
+__attribute__((target("avx2,avx512f,avx512bw"))) void
+groupsOpaqueAvx512(const HorizontalGroups& h, const std::int16_t* wide, std::size_t inValues, int count,
+                   std::int16_t* out, std::size_t outValues)
+{
+    constexpr __mmask32 kThirty = 0x3fffffff;
+    for (int k = h.from[std::size_t(S)]; k < h.from[std::size_t(S + 1)]; ++k) {
+        const std::size_t g = std::size_t(h.order[std::size_t(k)]);
+        const std::int16_t* in = wide + std::size_t(h.base[g] - h.lowest) * 3;
+        const std::int16_t* w = h.weightsOf(std::size_t(h.at[g]));
+        std::int16_t* o = out + g * 30;
+        if constexpr (S == 0) {
+            for (int r = 0; r < count; ++r) {
+                __m512i sum = _mm512_setzero_si512();
+                for (int s = 0; s < h.slots[g]; ++s)
+                    sum = _mm512_add_epi16(sum,
+                                           _mm512_mulhrs_epi16(_mm512_loadu_si512(in + r * inValues + s * 3),
+                                                               _mm512_loadu_si512(w + s * 32)));
+                _mm512_mask_storeu_epi16(o + r * outValues, kThirty, sum);
+            }
+        } else {
+            __m512i ws[S];
+#pragma GCC unroll 8
+            for (int s = 0; s < S; ++s)
+                ws[s] = _mm512_loadu_si512(w + s * 32);
+            for (int r = 0; r < count; ++r) {
+                const std::int16_t* row = in + r * inValues;
+                __m512i sum = _mm512_setzero_si512();
+#pragma GCC unroll 8
+                for (int s = 0; s < S; ++s)
+                    sum = _mm512_add_epi16(sum, _mm512_mulhrs_epi16(_mm512_loadu_si512(row + s * 3), ws[s]));
+                _mm512_mask_storeu_epi16(o + r * outValues, kThirty, sum);
+            }
+        }
+    }
+}
+
+// 32 sums with 5 fractional bits as bytes, halves to even (as roundFive).
+__attribute__((target("avx2,avx512f,avx512bw"))) inline __m256i opaqueBytes(__m512i v)
+{
+    const __m512i one = _mm512_set1_epi16(1), fifteen = _mm512_set1_epi16(15);
+    v = _mm512_srai_epi16(
+        _mm512_add_epi16(v, _mm512_add_epi16(fifteen, _mm512_and_si512(_mm512_srai_epi16(v, 5), one))), 5);
+    // Below zero to 0, above 255 to 255 (as packus). (The unmasked form
+    // trips GCC 12's uninitialised-value warning.)
+    return _mm512_maskz_cvtusepi16_epi8(~__mmask32(0), _mm512_max_epi16(v, _mm512_setzero_si512()));
+}
+
+// Sixteen pixels' B, G, R bytes (dwords `first` to first + 11 of `bytes`)
+// as B, G, R, 255.
+__attribute__((target("avx2,avx512f,avx512bw"))) inline __m512i opaquePixels(__m512i bytes, int first)
+{
+    // Each quarter takes the twelve bytes of its four pixels.
+    const __m512i spread = _mm512_add_epi32(
+        _mm512_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 11), _mm512_set1_epi32(first));
+    alignas(64) static constexpr std::int8_t kPlace[64] = {
+        0, 1,  2,  -1, 3, 4,  5, -1, 6,  7,  8, -1, 9, 10, 11, -1, 0, 1,  2,  -1, 3, 4,
+        5, -1, 6,  7,  8, -1, 9, 10, 11, -1, 0, 1,  2, -1, 3,  4,  5, -1, 6,  7,  8, -1,
+        9, 10, 11, -1, 0, 1,  2, -1, 3,  4,  5, -1, 6, 7,  8,  -1, 9, 10, 11, -1};
+    const __m512i place = _mm512_load_si512(kPlace);
+    return _mm512_or_si512(_mm512_shuffle_epi8(_mm512_maskz_permutexvar_epi32(0xffff, spread, bytes), place),
+                           _mm512_set1_epi32(int(0xff000000u)));
+}
+
+// An output row of the vertical pass over rows of three values a pixel,
+// 32 pixels at a time, T taps fixed at compile time (0: taps.count).
+template <int T>
+__attribute__((target("avx2,avx512f,avx512bw"))) void
+verticalOpaqueAvx512Row(const VerticalRow& taps, int width, std::uint8_t* out, int)
+{
+    const int n = T > 0 ? T : taps.count;
+    constexpr int kHeld = T > 0 ? T : 1;
+    __m512i ws[kHeld];
+    if constexpr (T > 0)
+        for (int k = 0; k < T; ++k)
+            ws[k] = _mm512_set1_epi16(taps.weight[std::size_t(k)]);
+    const std::int16_t* const* rows = taps.rows.data();
+    for (int x = 0; x < width; x += 32) {
+        __m512i a = _mm512_setzero_si512(), b = a, c = a;
+#pragma GCC unroll 8
+        for (int k = 0; k < n; ++k) {
+            const __m512i w = T > 0 ? ws[k] : _mm512_set1_epi16(taps.weight[std::size_t(k)]);
+            const std::int16_t* row = rows[k] + std::size_t(x) * 3;
+            a = _mm512_add_epi16(a, _mm512_mulhrs_epi16(_mm512_loadu_si512(row), w));
+            b = _mm512_add_epi16(b, _mm512_mulhrs_epi16(_mm512_loadu_si512(row + 32), w));
+            c = _mm512_add_epi16(c, _mm512_mulhrs_epi16(_mm512_loadu_si512(row + 64), w));
+        }
+        const __m256i ab = opaqueBytes(a), bb = opaqueBytes(b), cb = opaqueBytes(c);
+        // (Masked forms throughout: the unmasked ones trip GCC 12's
+        // uninitialised-value warning.)
+        const __m512i low = _mm512_maskz_inserti64x4(
+            0xff, _mm512_maskz_inserti64x4(0xff, _mm512_setzero_si512(), ab, 0), bb, 1);
+        const __m512i high = _mm512_maskz_inserti64x4(
+            0xff, _mm512_maskz_inserti64x4(0xff, _mm512_setzero_si512(), bb, 0), cb, 1);
+        const __m512i first = opaquePixels(low, 0), second = opaquePixels(high, 4);
+        if (x + 32 <= width) {
+            _mm512_storeu_si512(out + std::size_t(x) * 4, first);
+            _mm512_storeu_si512(out + std::size_t(x) * 4 + 64, second);
+        } else {
+            alignas(64) std::uint8_t last[128];
+            _mm512_store_si512(last, first);
+            _mm512_store_si512(last + 64, second);
+            std::memcpy(out + std::size_t(x) * 4, last, std::size_t(width - x) * 4);
+        }
+    }
+}
+
 // Tests: AVX2 where AVX-512 is there too.
 bool g_avx2Only = false;
 
@@ -806,6 +960,10 @@ void resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight,
     static constexpr Groups kWideGroups[] = {groupsAvx512<0>, groupsAvx512<1>, groupsAvx512<2>,
                                              groupsAvx512<3>, groupsAvx512<4>, groupsAvx512<5>,
                                              groupsAvx512<6>, groupsAvx512<7>, groupsAvx512<8>};
+    static constexpr Groups kOpaqueGroups[] = {
+        groupsOpaqueAvx512<0>, groupsOpaqueAvx512<1>, groupsOpaqueAvx512<2>,
+        groupsOpaqueAvx512<3>, groupsOpaqueAvx512<4>, groupsOpaqueAvx512<5>,
+        groupsOpaqueAvx512<6>, groupsOpaqueAvx512<7>, groupsOpaqueAvx512<8>};
     using Row = void (*)(const VerticalRow&, int, std::uint8_t*, int);
     static constexpr Row kRows[] = {verticalAvx2Row<0>, verticalAvx2Row<1>, verticalAvx2Row<2>,
                                     verticalAvx2Row<3>, verticalAvx2Row<4>, verticalAvx2Row<5>,
@@ -813,10 +971,18 @@ void resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight,
     static constexpr Row kWideRows[] = {verticalAvx512Row<0>, verticalAvx512Row<1>, verticalAvx512Row<2>,
                                         verticalAvx512Row<3>, verticalAvx512Row<4>, verticalAvx512Row<5>,
                                         verticalAvx512Row<6>, verticalAvx512Row<7>, verticalAvx512Row<8>};
-    const bool avx512 = h.pixels == 8;
-    const Row* rowsOf = avx512 ? kWideRows : kRows;
-    const Groups* groupsOf = avx512 ? kWideGroups : kGroups;
-    const auto widen = pixelBytes == 3 ? widenThreeAvx2 : avx512 ? widenAvx512 : widenAvx2;
+    static constexpr Row kOpaqueRows[] = {
+        verticalOpaqueAvx512Row<0>, verticalOpaqueAvx512Row<1>, verticalOpaqueAvx512Row<2>,
+        verticalOpaqueAvx512Row<3>, verticalOpaqueAvx512Row<4>, verticalOpaqueAvx512Row<5>,
+        verticalOpaqueAvx512Row<6>, verticalOpaqueAvx512Row<7>, verticalOpaqueAvx512Row<8>};
+    const bool opaque = h.channels == 3, avx512 = h.pixels == 8;
+    const Row* rowsOf = opaque ? kOpaqueRows : avx512 ? kWideRows : kRows;
+    const Groups* groupsOf = opaque ? kOpaqueGroups : avx512 ? kWideGroups : kGroups;
+    using Widen = void (*)(const std::uint8_t*, int, std::int16_t*);
+    const Widen widen = opaque ? (pixelBytes == 3 ? Widen(widenOpaqueAvx512<3>) : Widen(widenOpaqueAvx512<4>))
+                        : pixelBytes == 3 ? widenThreeAvx2
+                        : avx512          ? widenAvx512
+                                          : widenAvx2;
     const auto wide = std::make_unique_for_overwrite<std::int16_t[]>(h.wideValues() * kRowsAtOnce + 16);
     resampleBands(
         source, sourceHeight, sourceStride, v, width, height, target, targetStride, scratch,
@@ -827,7 +993,8 @@ void resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight,
         },
         [&](const VerticalRow& taps, std::uint8_t* out) {
             rowsOf[taps.count <= 8 ? taps.count : 0](taps, width, out, 0);
-        });
+        },
+        rowValues(width, h.channels));
 }
 
 bool g_baselineOnly = false;
@@ -847,14 +1014,20 @@ void useAvx2Resample(bool on)
 void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHeight,
                        std::ptrdiff_t sourceStride, const AxisTaps& horizontal, const AxisTaps& vertical,
                        std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch,
-                       int pixelBytes)
+                       int pixelBytes, bool opaque)
 {
     if (horizontal.count <= 0 || vertical.count <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
         return;
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    static const bool avx512 = __builtin_cpu_supports("avx512bw");
+    static const bool avx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
     const bool wide = avx2 && avx512 && !g_baselineOnly && !g_avx2Only;
-    const HorizontalGroups h(fixedRuns(horizontal), horizontal.count, wide ? 8 : 4);
+    // Without alpha ten pixels of three values fill a vector.
+    const bool three = wide && (opaque || pixelBytes == 3);
+    const HorizontalGroups h(fixedRuns(horizontal), horizontal.count,
+                             three  ? 10
+                             : wide ? 8
+                                    : 4,
+                             three ? 3 : 4);
     const FixedRuns v = fixedRuns(vertical);
     if (avx2 && !g_baselineOnly)
         resampleAvx2(source, sourceWidth, sourceHeight, sourceStride, pixelBytes, h, v, horizontal.count,

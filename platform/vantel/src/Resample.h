@@ -27,11 +27,13 @@ AxisTaps makeAxisTaps(int outputCount, double scale, double offset, int sourceCo
 // Resamples source (width x height, rows `sourceStride` bytes apart) into
 // the `horizontal.count` x `vertical.count` pixels at `target` (rows
 // `targetStride` apart). Source pixels are B,G,R,A, or B,G,R (alpha 255)
-// when `pixelBytes` is 3. `scratch` is reused between calls.
+// when `pixelBytes` is 3; `opaque` says every alpha is 255 (no alpha is
+// then filtered, and the output's is 255). `scratch` is reused between
+// calls.
 void resampleSeparable(const std::uint8_t* source, int sourceWidth, int sourceHeight,
                        std::ptrdiff_t sourceStride, const AxisTaps& horizontal, const AxisTaps& vertical,
                        std::uint8_t* target, std::ptrdiff_t targetStride, std::vector<float>& scratch,
-                       int pixelBytes = 4);
+                       int pixelBytes = 4, bool opaque = false);
 
 // Tests: `on` keeps to the baseline instruction set even where a wider one
 // is there, or to AVX2 where AVX-512 is there too (all give the same bytes).

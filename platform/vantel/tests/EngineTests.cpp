@@ -711,16 +711,19 @@ TEST(Resample, SeparableFilterMatchesItsTapsInDoublePrecision)
                     }
             EXPECT_LE(worst, source == &flat ? 0 : 1) << ow << " x " << oh << " at scale " << scale;
         }
+        // Opaque ones, said to be so, need no alpha filtered.
         std::vector<std::uint8_t> four(std::size_t(ow) * oh * 4), fromThree(four.size()),
-            baselineThree(four.size());
+            baselineThree(four.size()), saidOpaque(four.size());
         std::vector<float> scratch;
         resampleSeparable(opaque.data(), sw, sh, sw * 4, h, v, four.data(), ow * 4, scratch);
         resampleSeparable(three.data(), sw, sh, sw * 3, h, v, fromThree.data(), ow * 4, scratch, 3);
+        resampleSeparable(opaque.data(), sw, sh, sw * 4, h, v, saidOpaque.data(), ow * 4, scratch, 4, true);
         useBaselineResample(true);
         resampleSeparable(three.data(), sw, sh, sw * 3, h, v, baselineThree.data(), ow * 4, scratch, 3);
         useBaselineResample(false);
         EXPECT_EQ(fromThree, four) << ow << " x " << oh << " at scale " << scale;
         EXPECT_EQ(baselineThree, four) << ow << " x " << oh << " at scale " << scale;
+        EXPECT_EQ(saidOpaque, four) << ow << " x " << oh << " at scale " << scale;
     }
 }
 
