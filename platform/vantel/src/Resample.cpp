@@ -37,15 +37,17 @@ public:
             m_values[i] = float(lanczos(double(i) / kSteps, lobes));
     }
 
-    double operator()(double x) const
+    // The kernel at x from the values and limit below (held by the caller).
+    static double at(const float* values, double limit, double x)
     {
-        x = std::fabs(x) * kSteps;
-        if (x >= double(m_lobes) * kSteps)
-            return 0;
-        const std::size_t i = std::size_t(x);
+        // Past the lobes the last two values, both zero: no branch.
+        x = std::min(std::fabs(x) * kSteps, limit);
+        const int i = int(x);
         const double f = x - double(i);
-        return m_values[i] + (m_values[i + 1] - m_values[i]) * f;
+        return values[i] + (values[i + 1] - values[i]) * f;
     }
+    const float* values() const { return m_values.data(); }
+    double limit() const { return double(m_lobes) * kSteps; }
 
 private:
     static constexpr int kSteps = 2048;
@@ -71,37 +73,32 @@ AxisTaps makeAxisTaps(int outputCount, double scale, double offset, int sourceCo
     taps.taps = std::max(1, int(std::ceil(support * 2)) + 1);
     taps.index.resize(std::size_t(taps.count) * taps.taps);
     taps.weight.resize(taps.index.size());
-    taps.lowest = sourceCount;
-    taps.highest = -1;
     const KernelTable* table = kernelTable(lobes);
     const double narrow = 1 / stretch;
-    for (int i = 0; i < taps.count; ++i) {
+    // Locals, not members: the stores into the vectors could alias them.
+    const int n = taps.taps, last = std::max(0, sourceCount - 1);
+    std::int32_t* index = taps.index.data();
+    float* weight = taps.weight.data();
+    const float* values = table ? table->values() : nullptr;
+    const double limit = table ? table->limit() : 0;
+    for (int i = 0; i < taps.count; ++i, index += n, weight += n) {
         const double centre = offset + (i + 0.5) * scale;
         const int first = int(std::floor(centre - support));
         double sum = 0;
-        for (int k = 0; k < taps.taps; ++k) {
+        for (int k = 0; k < n; ++k) {
             const int s = first + k;
             const double x = (s + 0.5 - centre) * narrow;
-            const double w = table ? (*table)(x) : lanczos(x, lobes);
-            const int clamped = std::clamp(s, 0, std::max(0, sourceCount - 1));
-            taps.index[std::size_t(i) * taps.taps + k] = clamped;
-            taps.weight[std::size_t(i) * taps.taps + k] = float(w);
+            const double w = values ? KernelTable::at(values, limit, x) : lanczos(x, lobes);
+            const int clamped = std::clamp(s, 0, last);
+            index[k] = clamped;
+            weight[k] = float(w);
             sum += w;
-            if (w != 0) {
-                taps.lowest = std::min(taps.lowest, clamped);
-                taps.highest = std::max(taps.highest, clamped);
-            }
         }
         if (sum != 0) {
             const double inverse = 1 / sum;
-            for (int k = 0; k < taps.taps; ++k)
-                taps.weight[std::size_t(i) * taps.taps + k] =
-                    float(taps.weight[std::size_t(i) * taps.taps + k] * inverse);
+            for (int k = 0; k < n; ++k)
+                weight[k] = float(weight[k] * inverse);
         }
-    }
-    if (taps.highest < taps.lowest) {
-        taps.lowest = 0;
-        taps.highest = 0;
     }
     return taps;
 }
@@ -135,12 +132,13 @@ inline void store(std::uint8_t* p, V4 v)
     std::memcpy(p, &bits, 4);
 }
 
-// The taps of one output pixel without its zero weights at either end.
+// The taps of one output pixel without its zero weights at either end (the
+// float path's; the fixed-point runs trim as they go).
 struct Span {
     int first = 0, count = 0;
 };
 
-std::vector<Span> trimmed(const AxisTaps& t)
+[[maybe_unused]] std::vector<Span> trimmed(const AxisTaps& t)
 {
     std::vector<Span> spans(std::size_t(t.count));
     for (int i = 0; i < t.count; ++i) {
@@ -255,36 +253,60 @@ FixedRuns fixedRuns(const AxisTaps& t)
     f.first.assign(std::size_t(t.count), 0);
     f.count.assign(std::size_t(t.count), 0);
     f.weight.assign(std::size_t(t.count) * f.most, 0);
-    const std::vector<Span> spans = trimmed(t);
-    std::vector<int> w(std::size_t(f.most));
+    std::vector<int> held(std::size_t(f.most));
+    // Locals, not members: the stores could alias them.
+    int* const w = held.data();
+    const int taps = t.taps;
+    std::int32_t* const firsts = f.first.data();
+    std::int32_t* const counts = f.count.data();
     for (int i = 0; i < t.count; ++i) {
-        const Span s = spans[std::size_t(i)];
-        if (s.count == 0)
+        // The run without the zero weights at either end, and the weights
+        // in 14 bits, all with selects: the zeros, the signs and the
+        // largest move with the phase.
+        const float* all = t.weight.data() + std::size_t(i) * taps;
+        int a = taps, b = 0;
+        for (int k = 0; k < taps; ++k) {
+            a = all[k] != 0 && a == taps ? k : a;
+            b = all[k] != 0 ? k + 1 : b;
+        }
+        if (a >= b)
             continue;
-        const float* weight = t.weight.data() + std::size_t(i) * t.taps + s.first;
-        const std::int32_t* index = t.index.data() + std::size_t(i) * t.taps + s.first;
-        int sum = 0, largest = 0;
+        const Span s{a, b - a};
+        const float* weight = all + s.first;
+        const std::int32_t* index = t.index.data() + std::size_t(i) * taps + s.first;
+        int sum = 0, largest = 0, most = -1;
         for (int k = 0; k < s.count; ++k) {
             // std::lround without the call (in double the half adds exactly).
             const double scaled = double(weight[k] * 16384.0f);
-            w[std::size_t(k)] = int(scaled >= 0 ? scaled + 0.5 : scaled - 0.5);
-            sum += w[std::size_t(k)];
-            if (std::abs(w[std::size_t(k)]) > std::abs(w[std::size_t(largest)]))
-                largest = k;
+            const int v = int(scaled + std::copysign(0.5, scaled));
+            w[k] = v;
+            sum += v;
+            // The first of the largest, as a strict comparison in order.
+            const bool larger = std::abs(v) > most;
+            largest = larger ? k : largest;
+            most = larger ? std::abs(v) : most;
         }
-        w[std::size_t(largest)] += 16384 - sum;
+        w[largest] += 16384 - sum;
         std::int16_t* out = f.weight.data() + std::size_t(i) * f.most;
+        if (index[s.count - 1] - index[0] == s.count - 1) {
+            // No edge repeated (the indices run one by one).
+            firsts[i] = index[0];
+            for (int k = 0; k < s.count; ++k)
+                out[k] = std::int16_t(w[k]);
+            counts[i] = s.count;
+            continue;
+        }
         int n = 0;
         for (int k = 0; k < s.count; ++k) {
-            if (n > 0 && index[k] == f.first[std::size_t(i)] + n - 1)
-                out[n - 1] = std::int16_t(out[n - 1] + w[std::size_t(k)]);
+            if (n > 0 && index[k] == firsts[i] + n - 1)
+                out[n - 1] = std::int16_t(out[n - 1] + w[k]);
             else {
                 if (n == 0)
-                    f.first[std::size_t(i)] = index[k];
-                out[n++] = std::int16_t(w[std::size_t(k)]);
+                    firsts[i] = index[k];
+                out[n++] = std::int16_t(w[k]);
             }
         }
-        f.count[std::size_t(i)] = n;
+        counts[i] = n;
     }
     return f;
 }
@@ -358,16 +380,22 @@ struct HorizontalGroups {
         for (int g = 0; g < groups; ++g)
             order[std::size_t(next[std::size_t(classOf(slots[std::size_t(g)]))]++)] = g;
         weight.assign(std::size_t(total) * std::size_t(lanes), 0);
-        for (int g = 0; g < groups; ++g)
+        // Locals, not members: the stores could alias them.
+        std::int16_t* const out = weight.data();
+        const int step = lanes, values = channels;
+        for (int g = 0; g < groups; ++g) {
+            std::int16_t* const group = out + std::size_t(at[std::size_t(g)]) * std::size_t(step);
+            const int b = base[std::size_t(g)];
             for (int j = 0; j < pixels && pixels * g + j < width; ++j) {
                 const std::size_t i = std::size_t(pixels * g + j);
-                for (int k = 0; k < h.count[i]; ++k) {
-                    const int s = h.first[i] + k - j - base[std::size_t(g)];
-                    std::fill_n(weight.data() + std::size_t(at[std::size_t(g)] + s) * std::size_t(lanes) +
-                                    std::size_t(channels) * j,
-                                channels, h.weight[i * std::size_t(h.most) + std::size_t(k)]);
-                }
+                const std::int16_t* taps = h.weight.data() + i * std::size_t(h.most);
+                std::int16_t* slot = group + std::ptrdiff_t(h.first[i] - j - b) * step + values * j;
+                for (int k = 0; k < h.count[i]; ++k, slot += step)
+                    for (int c = 0; c < 4; ++c)
+                        if (c < values)
+                            slot[c] = taps[k];
             }
+        }
     }
 };
 

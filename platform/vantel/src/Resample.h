@@ -15,8 +15,6 @@ struct AxisTaps {
     int taps = 0;
     std::vector<std::int32_t> index;
     std::vector<float> weight;
-    int lowest = 0; // smallest and largest source index used
-    int highest = 0;
 };
 
 // Output pixel i (its centre at i + 0.5) samples the source at
