@@ -512,14 +512,16 @@ void horizontalRows(const std::uint8_t* row, std::ptrdiff_t stride, int count, i
     for (int r = 0; r < count; ++r) {
         std::int16_t* w = wide + r * wideValues;
         const std::size_t c = std::size_t(h.channels);
+        // Widened first: it may write up to eight values past its pixels
+        // (the buffer has room after the last row).
+        if (a <= b)
+            widen(row + r * stride + std::size_t(a) * pixelBytes, b - a + 1,
+                  w + std::size_t(a - h.lowest) * c);
         if (a > h.lowest)
             std::fill_n(w, std::size_t(a - h.lowest) * c, std::int16_t(0));
         if (b < h.highest)
             std::fill_n(w + std::size_t(b + 1 - h.lowest) * c, std::size_t(h.highest - b) * c,
                         std::int16_t(0));
-        if (a <= b)
-            widen(row + r * stride + std::size_t(a) * pixelBytes, b - a + 1,
-                  w + std::size_t(a - h.lowest) * c);
     }
     for (int c = 0; c <= HorizontalGroups::kSlotsUnrolled; ++c)
         if (h.from[std::size_t(c + 1)] > h.from[std::size_t(c)])
@@ -857,7 +859,9 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void widenOpaqueAvx512
                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + std::size_t(e) * 4))));
         else
             values = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(0xffffff, p + std::size_t(e) * 3));
-        _mm512_mask_storeu_epi16(w + std::size_t(e) * 3, 0xffffff, _mm512_slli_epi16(values, 7));
+        // All 32 values: a masked store costs more, and what follows
+        // the 24 is written again after.
+        _mm512_storeu_si512(w + std::size_t(e) * 3, _mm512_slli_epi16(values, 7));
     }
     for (; e < n; ++e)
         for (int c = 0; c < 3; ++c)
