@@ -132,13 +132,14 @@ inline void store(std::uint8_t* p, V4 v)
     std::memcpy(p, &bits, 4);
 }
 
-// The taps of one output pixel without its zero weights at either end (the
-// float path's; the fixed-point runs trim as they go).
+// The taps of one output pixel without its zero weights at either end.
 struct Span {
     int first = 0, count = 0;
 };
 
-[[maybe_unused]] std::vector<Span> trimmed(const AxisTaps& t)
+#ifndef __SSE2__
+// The spans of every output pixel (the fixed-point runs trim as they go).
+std::vector<Span> trimmed(const AxisTaps& t)
 {
     std::vector<Span> spans(std::size_t(t.count));
     for (int i = 0; i < t.count; ++i) {
@@ -152,6 +153,7 @@ struct Span {
     }
     return spans;
 }
+#endif
 
 } // namespace
 
@@ -321,7 +323,7 @@ struct HorizontalGroups {
     int channels = 4;                          // 16-bit values a pixel in the rows
     int lanes = 16;                            // weights a slot: pixels * channels, rounded up to a vector
     std::vector<std::int32_t> base, slots, at; // at: the group's first slot
-    std::vector<std::int16_t> weight;          // pixels * 4 a slot
+    std::vector<std::int16_t> weight;          // `lanes` a slot
     int lowest = 0, highest = -1;              // the source pixels the slots read
     // The groups by their count of slots, so that each count's code runs
     // over all of its groups at once: those of S slots are
