@@ -665,26 +665,38 @@ __attribute__((target("avx2"))) void groupsAvx2(const HorizontalGroups& h, const
     }
 }
 
-// The same on AVX-512, eight output pixels a group: a slot is one load of
-// eight neighbouring pixels.
-template <int S>
+// A group's sums on AVX-512: all 32 values, or the 30 of ten pixels of three.
+template <int Channels>
+__attribute__((target("avx2,avx512f,avx512bw"))) inline void storeGroup(std::int16_t* o, __m512i sum)
+{
+    if constexpr (Channels == 4)
+        _mm512_storeu_si512(o, sum);
+    else
+        _mm512_mask_storeu_epi16(o, 0x3fffffff, sum);
+}
+
+// The same on AVX-512, a slot one load of 32 values: eight output pixels
+// of four channels, or ten of three (opaque pictures; the last two values
+// weighted zero and not stored).
+template <int S, int Channels>
 __attribute__((target("avx2,avx512f,avx512bw"))) void
 groupsAvx512(const HorizontalGroups& h, const std::int16_t* wide, std::size_t inValues, int count,
              std::int16_t* out, std::size_t outValues)
 {
+    constexpr std::size_t kValues = Channels == 4 ? 32 : 30;
     for (int k = h.from[std::size_t(S)]; k < h.from[std::size_t(S + 1)]; ++k) {
         const std::size_t g = std::size_t(h.order[std::size_t(k)]);
-        const std::int16_t* in = wide + std::size_t(h.base[g] - h.lowest) * 4;
+        const std::int16_t* in = wide + std::size_t(h.base[g] - h.lowest) * Channels;
         const std::int16_t* w = h.weightsOf(std::size_t(h.at[g]));
-        std::int16_t* o = out + g * 32;
+        std::int16_t* o = out + g * kValues;
         if constexpr (S == 0) {
             for (int r = 0; r < count; ++r) {
                 __m512i sum = _mm512_setzero_si512();
                 for (int s = 0; s < h.slots[g]; ++s)
-                    sum = _mm512_add_epi16(sum,
-                                           _mm512_mulhrs_epi16(_mm512_loadu_si512(in + r * inValues + s * 4),
-                                                               _mm512_loadu_si512(w + s * 32)));
-                _mm512_storeu_si512(o + r * outValues, sum);
+                    sum = _mm512_add_epi16(
+                        sum, _mm512_mulhrs_epi16(_mm512_loadu_si512(in + r * inValues + s * Channels),
+                                                 _mm512_loadu_si512(w + s * 32)));
+                storeGroup<Channels>(o + r * outValues, sum);
             }
         } else {
             __m512i ws[S];
@@ -696,8 +708,9 @@ groupsAvx512(const HorizontalGroups& h, const std::int16_t* wide, std::size_t in
                 __m512i sum = _mm512_setzero_si512();
 #pragma GCC unroll 8
                 for (int s = 0; s < S; ++s)
-                    sum = _mm512_add_epi16(sum, _mm512_mulhrs_epi16(_mm512_loadu_si512(row + s * 4), ws[s]));
-                _mm512_storeu_si512(o + r * outValues, sum);
+                    sum = _mm512_add_epi16(
+                        sum, _mm512_mulhrs_epi16(_mm512_loadu_si512(row + s * Channels), ws[s]));
+                storeGroup<Channels>(o + r * outValues, sum);
             }
         }
     }
@@ -797,20 +810,45 @@ __attribute__((target("avx2"))) void verticalAvx2Row(const VerticalRow& taps, in
     }
 }
 
+// A row's tap weights for the AVX-512 vertical passes: T of them held in
+// registers (T fixed at compile time), else (T = 0) broadcast as used.
+template <int T> struct RowWeights512 {
+    const VerticalRow& taps;
+    __m512i held[T > 0 ? T : 1];
+
+    __attribute__((target("avx2,avx512f,avx512bw"))) explicit RowWeights512(const VerticalRow& t) : taps(t)
+    {
+        if constexpr (T > 0)
+            for (int k = 0; k < T; ++k)
+                held[k] = _mm512_set1_epi16(taps.weight[std::size_t(k)]);
+    }
+    int count() const { return T > 0 ? T : taps.count; }
+    __attribute__((target("avx2,avx512f,avx512bw"))) __m512i operator[](int k) const
+    {
+        if constexpr (T > 0)
+            return held[k];
+        return _mm512_set1_epi16(taps.weight[std::size_t(k)]);
+    }
+};
+
+// Sums with 5 fractional bits rounded to whole values, halves to even (as
+// roundFive).
+__attribute__((target("avx2,avx512f,avx512bw"))) inline __m512i roundFive512(__m512i v)
+{
+    const __m512i one = _mm512_set1_epi16(1), fifteen = _mm512_set1_epi16(15);
+    return _mm512_srai_epi16(
+        _mm512_add_epi16(v, _mm512_add_epi16(fifteen, _mm512_and_si512(_mm512_srai_epi16(v, 5), one))), 5);
+}
+
 // The same on AVX-512 sixteen pixels at a time (a row holds whole eights
 // only: the last up to fifteen on AVX2).
 template <int T>
 __attribute__((target("avx2,avx512f,avx512bw"))) void verticalAvx512Row(const VerticalRow& taps, int width,
                                                                         std::uint8_t* out, int)
 {
-    const int n = T > 0 ? T : taps.count;
-    constexpr int kHeld = T > 0 ? T : 1;
-    __m512i ws[kHeld];
-    if constexpr (T > 0)
-        for (int k = 0; k < T; ++k)
-            ws[k] = _mm512_set1_epi16(taps.weight[std::size_t(k)]);
+    const RowWeights512<T> w(taps);
+    const int n = w.count();
     const std::int16_t* const* rows = taps.rows.data();
-    const __m512i one = _mm512_set1_epi16(1), fifteen = _mm512_set1_epi16(15);
     // packus works lane by lane: the quarters' halves back in order.
     const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
     int x = 0;
@@ -818,21 +856,14 @@ __attribute__((target("avx2,avx512f,avx512bw"))) void verticalAvx512Row(const Ve
         __m512i lo = _mm512_setzero_si512(), hi = lo;
 #pragma GCC unroll 8
         for (int k = 0; k < n; ++k) {
-            const __m512i w = T > 0 ? ws[k] : _mm512_set1_epi16(taps.weight[std::size_t(k)]);
             const std::int16_t* row = rows[k] + std::size_t(x) * 4;
-            lo = _mm512_add_epi16(lo, _mm512_mulhrs_epi16(_mm512_loadu_si512(row), w));
-            hi = _mm512_add_epi16(hi, _mm512_mulhrs_epi16(_mm512_loadu_si512(row + 32), w));
+            lo = _mm512_add_epi16(lo, _mm512_mulhrs_epi16(_mm512_loadu_si512(row), w[k]));
+            hi = _mm512_add_epi16(hi, _mm512_mulhrs_epi16(_mm512_loadu_si512(row + 32), w[k]));
         }
-        // Halves to even, as roundFive.
-        lo = _mm512_srai_epi16(
-            _mm512_add_epi16(lo, _mm512_add_epi16(fifteen, _mm512_and_si512(_mm512_srai_epi16(lo, 5), one))),
-            5);
-        hi = _mm512_srai_epi16(
-            _mm512_add_epi16(hi, _mm512_add_epi16(fifteen, _mm512_and_si512(_mm512_srai_epi16(hi, 5), one))),
-            5);
         // (The unmasked form trips GCC 12's uninitialised-value warning.)
         _mm512_storeu_si512(out + std::size_t(x) * 4,
-                            _mm512_maskz_permutexvar_epi64(0xff, order, _mm512_packus_epi16(lo, hi)));
+                            _mm512_maskz_permutexvar_epi64(
+                                0xff, order, _mm512_packus_epi16(roundFive512(lo), roundFive512(hi))));
     }
     if (x < width)
         verticalAvx2Row<T>(taps, width, out, x);
@@ -870,54 +901,13 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void widenOpaqueAvx512
             w[std::size_t(e) * 3 + c] = std::int16_t(p[std::size_t(e) * PixelBytes + c] << 7);
 }
 
-// The groups of ten output pixels of three values: a slot is one load of
-// 32 values (the last two weighted zero), stored without them.
-template <int S>
-__attribute__((target("avx2,avx512f,avx512bw"))) void
-groupsOpaqueAvx512(const HorizontalGroups& h, const std::int16_t* wide, std::size_t inValues, int count,
-                   std::int16_t* out, std::size_t outValues)
-{
-    constexpr __mmask32 kThirty = 0x3fffffff;
-    for (int k = h.from[std::size_t(S)]; k < h.from[std::size_t(S + 1)]; ++k) {
-        const std::size_t g = std::size_t(h.order[std::size_t(k)]);
-        const std::int16_t* in = wide + std::size_t(h.base[g] - h.lowest) * 3;
-        const std::int16_t* w = h.weightsOf(std::size_t(h.at[g]));
-        std::int16_t* o = out + g * 30;
-        if constexpr (S == 0) {
-            for (int r = 0; r < count; ++r) {
-                __m512i sum = _mm512_setzero_si512();
-                for (int s = 0; s < h.slots[g]; ++s)
-                    sum = _mm512_add_epi16(sum,
-                                           _mm512_mulhrs_epi16(_mm512_loadu_si512(in + r * inValues + s * 3),
-                                                               _mm512_loadu_si512(w + s * 32)));
-                _mm512_mask_storeu_epi16(o + r * outValues, kThirty, sum);
-            }
-        } else {
-            __m512i ws[S];
-#pragma GCC unroll 8
-            for (int s = 0; s < S; ++s)
-                ws[s] = _mm512_loadu_si512(w + s * 32);
-            for (int r = 0; r < count; ++r) {
-                const std::int16_t* row = in + r * inValues;
-                __m512i sum = _mm512_setzero_si512();
-#pragma GCC unroll 8
-                for (int s = 0; s < S; ++s)
-                    sum = _mm512_add_epi16(sum, _mm512_mulhrs_epi16(_mm512_loadu_si512(row + s * 3), ws[s]));
-                _mm512_mask_storeu_epi16(o + r * outValues, kThirty, sum);
-            }
-        }
-    }
-}
-
 // 32 sums with 5 fractional bits as bytes, halves to even (as roundFive).
 __attribute__((target("avx2,avx512f,avx512bw"))) inline __m256i opaqueBytes(__m512i v)
 {
-    const __m512i one = _mm512_set1_epi16(1), fifteen = _mm512_set1_epi16(15);
-    v = _mm512_srai_epi16(
-        _mm512_add_epi16(v, _mm512_add_epi16(fifteen, _mm512_and_si512(_mm512_srai_epi16(v, 5), one))), 5);
     // Below zero to 0, above 255 to 255 (as packus). (The unmasked form
     // trips GCC 12's uninitialised-value warning.)
-    return _mm512_maskz_cvtusepi16_epi8(~__mmask32(0), _mm512_max_epi16(v, _mm512_setzero_si512()));
+    return _mm512_maskz_cvtusepi16_epi8(~__mmask32(0),
+                                        _mm512_max_epi16(roundFive512(v), _mm512_setzero_si512()));
 }
 
 // Sixteen pixels' B, G, R bytes (dwords `first` to first + 11 of `bytes`)
@@ -942,22 +932,17 @@ template <int T>
 __attribute__((target("avx2,avx512f,avx512bw"))) void
 verticalOpaqueAvx512Row(const VerticalRow& taps, int width, std::uint8_t* out, int)
 {
-    const int n = T > 0 ? T : taps.count;
-    constexpr int kHeld = T > 0 ? T : 1;
-    __m512i ws[kHeld];
-    if constexpr (T > 0)
-        for (int k = 0; k < T; ++k)
-            ws[k] = _mm512_set1_epi16(taps.weight[std::size_t(k)]);
+    const RowWeights512<T> w(taps);
+    const int n = w.count();
     const std::int16_t* const* rows = taps.rows.data();
     for (int x = 0; x < width; x += 32) {
         __m512i a = _mm512_setzero_si512(), b = a, c = a;
 #pragma GCC unroll 8
         for (int k = 0; k < n; ++k) {
-            const __m512i w = T > 0 ? ws[k] : _mm512_set1_epi16(taps.weight[std::size_t(k)]);
             const std::int16_t* row = rows[k] + std::size_t(x) * 3;
-            a = _mm512_add_epi16(a, _mm512_mulhrs_epi16(_mm512_loadu_si512(row), w));
-            b = _mm512_add_epi16(b, _mm512_mulhrs_epi16(_mm512_loadu_si512(row + 32), w));
-            c = _mm512_add_epi16(c, _mm512_mulhrs_epi16(_mm512_loadu_si512(row + 64), w));
+            a = _mm512_add_epi16(a, _mm512_mulhrs_epi16(_mm512_loadu_si512(row), w[k]));
+            b = _mm512_add_epi16(b, _mm512_mulhrs_epi16(_mm512_loadu_si512(row + 32), w[k]));
+            c = _mm512_add_epi16(c, _mm512_mulhrs_epi16(_mm512_loadu_si512(row + 64), w[k]));
         }
         const __m256i ab = opaqueBytes(a), bb = opaqueBytes(b), cb = opaqueBytes(c);
         // (Masked forms throughout: the unmasked ones trip GCC 12's
@@ -991,13 +976,12 @@ void resampleAvx2(const std::uint8_t* source, int sourceWidth, int sourceHeight,
     static constexpr Groups kGroups[] = {groupsAvx2<0>, groupsAvx2<1>, groupsAvx2<2>,
                                          groupsAvx2<3>, groupsAvx2<4>, groupsAvx2<5>,
                                          groupsAvx2<6>, groupsAvx2<7>, groupsAvx2<8>};
-    static constexpr Groups kWideGroups[] = {groupsAvx512<0>, groupsAvx512<1>, groupsAvx512<2>,
-                                             groupsAvx512<3>, groupsAvx512<4>, groupsAvx512<5>,
-                                             groupsAvx512<6>, groupsAvx512<7>, groupsAvx512<8>};
-    static constexpr Groups kOpaqueGroups[] = {
-        groupsOpaqueAvx512<0>, groupsOpaqueAvx512<1>, groupsOpaqueAvx512<2>,
-        groupsOpaqueAvx512<3>, groupsOpaqueAvx512<4>, groupsOpaqueAvx512<5>,
-        groupsOpaqueAvx512<6>, groupsOpaqueAvx512<7>, groupsOpaqueAvx512<8>};
+    static constexpr Groups kWideGroups[] = {groupsAvx512<0, 4>, groupsAvx512<1, 4>, groupsAvx512<2, 4>,
+                                             groupsAvx512<3, 4>, groupsAvx512<4, 4>, groupsAvx512<5, 4>,
+                                             groupsAvx512<6, 4>, groupsAvx512<7, 4>, groupsAvx512<8, 4>};
+    static constexpr Groups kOpaqueGroups[] = {groupsAvx512<0, 3>, groupsAvx512<1, 3>, groupsAvx512<2, 3>,
+                                               groupsAvx512<3, 3>, groupsAvx512<4, 3>, groupsAvx512<5, 3>,
+                                               groupsAvx512<6, 3>, groupsAvx512<7, 3>, groupsAvx512<8, 3>};
     using Row = void (*)(const VerticalRow&, int, std::uint8_t*, int);
     static constexpr Row kRows[] = {verticalAvx2Row<0>, verticalAvx2Row<1>, verticalAvx2Row<2>,
                                     verticalAvx2Row<3>, verticalAvx2Row<4>, verticalAvx2Row<5>,
