@@ -1,7 +1,9 @@
 // The picture rendering node: a media-graph node whose output port gives the
 // show's frames as 32-bit B, G, R, A tables, then one end-of-stream table.
-// Its work function runs on the thread that works the graph and only hands
-// on what the render-ahead workers finished.
+// Its work function runs on the thread that works the graph and hands on
+// what the render-ahead workers finished. The workers run at idle priority:
+// they fill the cores the encoder leaves instead of slowing it, and a frame
+// they are kept from is rendered on the graph's thread.
 #include "LastError.h"
 #include "Objects.h"
 #include "ShowEngine.h"
@@ -90,8 +92,9 @@ int connect(JUXPort* port, JUXPortConnector* connector)
     return (*state)->queue ? 1 : 0;
 }
 
-// Graph work: never renders, only hands on finished frames (waiting for the
-// next one when the workers are behind). No exception leaves it.
+// Graph work: hands on finished frames, waiting for the next one when the
+// workers are behind (rendering it when they are kept from the cores). No
+// exception leaves it.
 int work(JUXNode* node)
 {
     auto& state = **static_cast<std::shared_ptr<NodeState>*>(jux_nodeGetUserData(node));
@@ -134,10 +137,12 @@ int work(JUXNode* node)
             state.ended = true;
             state.ahead->stop();
             if (state.reportTimes) {
-                char line[160];
+                char line[200];
                 std::snprintf(line, sizeof line,
-                              "render times: first frame out at %.4f s, waited %.4f s after it",
-                              state.firstOut, state.waited);
+                              "render times: first frame out at %.4f s, waited %.4f s after it, "
+                              "%lld frames rendered by the graph's thread",
+                              state.firstOut, state.waited,
+                              static_cast<long long>(state.ahead->rescuedFrames()));
                 engine::logLine(line);
             }
             jux_nodeSetFinishedForNow(node, 1);
@@ -216,7 +221,7 @@ extern "C" VANTEL_API VantelJUXNode* Vantel_getAnimationJUXNode(const VantelGrap
         // Titles are drawn here, on the creating thread, before any worker.
         vantel::engine::drawTitles(*model);
         state->show = model;
-        state->ahead = std::make_unique<RenderAhead>(model);
+        state->ahead = std::make_unique<RenderAhead>(model, 0, vantel::engine::WorkerPriority::Idle);
         if (show->pixelAspectNumerator > 0 && show->pixelAspectDenominator > 0)
             state->pixelAspect = double(show->pixelAspectNumerator) / show->pixelAspectDenominator;
 

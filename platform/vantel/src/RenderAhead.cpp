@@ -3,6 +3,9 @@
 #include "RenderThreads.h"
 #include "ShowEngine.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <map>
@@ -14,6 +17,27 @@ namespace vantel::engine {
 namespace {
 // Pictures are decoded this long before their first frame.
 constexpr double kLoadAheadSeconds = 2.0;
+// Idle workers: a frame is late once the consumer has waited this many
+// times a frame's processor time for it (and at least the rescue floor).
+constexpr double kLateFrames = 4.0;
+// After this many late frames other programs are taken to hold the cores,
+// and the workers go on at normal priority.
+constexpr int kLateBeforeNormal = 8;
+
+// Workers at idle priority run only on cores no other thread wants.
+void lowerToIdle()
+{
+    sched_param param{};
+    param.sched_priority = 0;
+    ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &param); // kept at normal if refused
+}
+
+double threadSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 } // namespace
 
 struct RenderAhead::Impl {
@@ -23,11 +47,20 @@ struct RenderAhead::Impl {
     std::size_t limit = 4; // frames being rendered or rendered and not yet handed out
     std::size_t defaultLimit = 4;
 
+    // Idle workers until kLateBeforeNormal late frames; the late ones the
+    // consumer renders itself with `rescuer`.
+    bool idle = false;
+    std::chrono::microseconds rescueFloor{10000};
+    double frameSeconds = 0; // a frame's processor time, smoothed
+    int late = 0;
+    std::int64_t rescued = 0;
+    std::unique_ptr<FrameRenderer> rescuer;
+    std::vector<std::int64_t> reclaim; // claimed by idle workers that left: taken first
+
     std::mutex mutex;
     std::condition_variable changed;
     bool stopping = false;
     std::atomic<bool> aborting{false}; // `stopping` for the clips' reads, without the lock
-    std::uint64_t generation = 0;      // a restart drops what older work makes
     std::int64_t nextClaim = 0;
     std::int64_t nextOut = 0;
     std::size_t inFlight = 0;
@@ -45,38 +78,76 @@ struct RenderAhead::Impl {
         return std::vector<std::uint8_t>(std::size_t(show->settings.width) * show->settings.height * 4);
     }
 
-    void worker()
+    void keepBuffer(std::vector<std::uint8_t> buffer)
     {
+        if (free.size() < std::max(limit, defaultLimit))
+            free.push_back(std::move(buffer));
+    }
+
+    void renderInto(FrameRenderer& renderer, std::int64_t number, std::vector<std::uint8_t>& buffer)
+    {
+        try {
+            renderer.render(number, buffer.data(), std::ptrdiff_t(show->settings.width) * 4);
+        } catch (const std::exception& error) {
+            logLine(std::string("a frame could not be rendered: ") + error.what());
+            std::fill(buffer.begin(), buffer.end(), std::uint8_t(0));
+        }
+    }
+
+    // A rendered frame goes to `done` unless another copy got there first,
+    // it was handed out, or the workers stop. Called with the lock held.
+    void finish(std::int64_t number, std::vector<std::uint8_t> buffer)
+    {
+        if (stopping || number < nextOut || done.count(number)) {
+            keepBuffer(std::move(buffer));
+            return;
+        }
+        auto frame = std::make_shared<Frame>();
+        frame->number = number;
+        frame->pixels = std::move(buffer);
+        done[number] = std::move(frame);
+    }
+
+    void spawnWorkers(bool idleWorkers)
+    {
+        for (std::int32_t i = 0; i < workerCount; ++i)
+            threads.emplace_back([this, idleWorkers] { worker(idleWorkers); });
+    }
+
+    void worker(bool idleWorker)
+    {
+        if (idleWorker)
+            lowerToIdle();
         FrameRenderer renderer(show, pictures, &aborting);
         std::unique_lock<std::mutex> lock(mutex);
         while (true) {
-            changed.wait(lock,
-                         [&] { return stopping || (nextClaim < show->frameCount && inFlight < limit); });
-            if (stopping)
+            changed.wait(lock, [&] {
+                return stopping || (idleWorker && !idle) || !reclaim.empty() ||
+                       (nextClaim < show->frameCount && inFlight < limit);
+            });
+            if (stopping || (idleWorker && !idle))
                 return;
-            const std::int64_t number = nextClaim++;
-            const std::uint64_t mine = generation;
-            ++inFlight;
+            std::int64_t number = 0;
+            if (!reclaim.empty()) {
+                // Counted in inFlight by the worker that claimed it first.
+                number = reclaim.back();
+                reclaim.pop_back();
+                if (number < nextOut || done.count(number))
+                    continue;
+            } else {
+                number = nextClaim++;
+                ++inFlight;
+            }
             std::vector<std::uint8_t> buffer = takeBuffer();
             changed.notify_all(); // the loader looks at the claims
             lock.unlock();
-            try {
-                renderer.render(number, buffer.data(), std::ptrdiff_t(show->settings.width) * 4);
-            } catch (const std::exception& error) {
-                logLine(std::string("a frame could not be rendered: ") + error.what());
-                std::fill(buffer.begin(), buffer.end(), std::uint8_t(0));
-            }
+            const double began = idleWorker ? threadSeconds() : 0;
+            renderInto(renderer, number, buffer);
+            const double spent = idleWorker ? threadSeconds() - began : 0;
             lock.lock();
-            if (mine != generation || stopping) {
-                --inFlight;
-                free.push_back(std::move(buffer));
-                changed.notify_all();
-                continue;
-            }
-            auto frame = std::make_shared<Frame>();
-            frame->number = number;
-            frame->pixels = std::move(buffer);
-            done[number] = std::move(frame);
+            if (idleWorker)
+                frameSeconds = frameSeconds > 0 ? 0.9 * frameSeconds + 0.1 * spent : spent;
+            finish(number, std::move(buffer));
             changed.notify_all();
         }
     }
@@ -110,6 +181,47 @@ struct RenderAhead::Impl {
         }
     }
 
+    std::chrono::microseconds lateAfter() const
+    {
+        const auto cost = std::chrono::microseconds(std::int64_t(kLateFrames * frameSeconds * 1e6));
+        return std::max(rescueFloor, cost);
+    }
+
+    // Idle workers that other programs keep off the cores would stall the
+    // consumer: the frame it waits for it renders itself, and whichever copy
+    // is done first goes out. Called on the consumer's thread, lock held.
+    void rescue(std::unique_lock<std::mutex>& lock)
+    {
+        const std::int64_t number = nextOut;
+        if (nextClaim == number) {
+            ++nextClaim;
+            ++inFlight;
+        }
+        std::vector<std::uint8_t> buffer = takeBuffer();
+        lock.unlock();
+        if (!rescuer)
+            rescuer = std::make_unique<FrameRenderer>(show, pictures, &aborting);
+        renderInto(*rescuer, number, buffer);
+        lock.lock();
+        if (!done.count(number) && !stopping)
+            ++rescued;
+        finish(number, std::move(buffer));
+        if (++late >= kLateBeforeNormal)
+            leaveIdle();
+    }
+
+    // The idle workers leave after their frame; workers at the consumer's
+    // priority take over, first the frames the idle ones still hold.
+    void leaveIdle()
+    {
+        idle = false;
+        for (std::int64_t n = nextClaim - 1; n >= nextOut; --n)
+            if (!done.count(n))
+                reclaim.push_back(n); // the lowest last: taken first
+        spawnWorkers(false);
+        changed.notify_all();
+    }
+
     // Hands a frame out; its buffer comes back when the last holder lets go.
     std::shared_ptr<const Frame> handOut(std::shared_ptr<Frame> frame, const std::shared_ptr<Impl>& self)
     {
@@ -125,8 +237,7 @@ struct RenderAhead::Impl {
         return std::shared_ptr<const Frame>(raw, [frame, weak](const Frame*) mutable {
             if (auto impl = weak.lock()) {
                 std::lock_guard<std::mutex> lock(impl->mutex);
-                if (impl->free.size() < std::max(impl->limit, impl->defaultLimit))
-                    impl->free.push_back(std::move(frame->pixels));
+                impl->keepBuffer(std::move(frame->pixels));
                 impl->changed.notify_all();
             }
             frame.reset();
@@ -134,10 +245,11 @@ struct RenderAhead::Impl {
     }
 };
 
-RenderAhead::RenderAhead(std::shared_ptr<const Show> show, std::int32_t threads)
+RenderAhead::RenderAhead(std::shared_ptr<const Show> show, std::int32_t threads, WorkerPriority priority)
     : m_impl(std::make_shared<Impl>())
 {
     m_impl->show = show;
+    m_impl->idle = priority == WorkerPriority::Idle;
     m_impl->pictures = std::make_shared<PictureCache>(show);
     // A quarter of the cores: a frame costs the renderer a small part of
     // what it costs the encoder, whose threads take the rest, and every
@@ -171,22 +283,34 @@ void RenderAhead::start(std::int64_t first)
         std::lock_guard<std::mutex> lock(d.mutex);
         d.stopping = false;
         d.aborting = false;
-        ++d.generation;
         d.nextClaim = d.nextOut = std::clamp<std::int64_t>(first, 0, d.show->frameCount);
-        d.done.clear();
+        d.spawnWorkers(d.idle);
     }
-    for (std::int32_t i = 0; i < d.workerCount; ++i)
-        d.threads.emplace_back([impl = m_impl.get()] { impl->worker(); });
     d.threads.emplace_back([impl = m_impl.get()] { impl->loader(); });
+}
+
+void RenderAhead::setRescueAfter(std::chrono::microseconds wait)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->rescueFloor = wait;
+}
+
+std::int64_t RenderAhead::rescuedFrames() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return m_impl->rescued;
 }
 
 std::shared_ptr<const Frame> RenderAhead::next()
 {
     Impl& d = *m_impl;
     std::unique_lock<std::mutex> lock(d.mutex);
-    d.changed.wait(lock, [&] {
+    const auto ready = [&] {
         return d.stopping || d.threads.empty() || d.nextOut >= d.show->frameCount || d.done.count(d.nextOut);
-    });
+    };
+    if (d.idle && !d.changed.wait_for(lock, d.lateAfter(), ready))
+        d.rescue(lock);
+    d.changed.wait(lock, ready);
     auto it = d.done.find(d.nextOut);
     if (it == d.done.end())
         return nullptr;
@@ -228,12 +352,13 @@ void RenderAhead::stop()
         t.join();
     d.threads.clear();
     std::lock_guard<std::mutex> lock(d.mutex);
-    // Frames rendered but never handed out go back to the pool.
-    for (auto& [number, frame] : d.done) {
-        --d.inFlight;
+    // Frames rendered but never handed out go back to the pool; with no
+    // worker left, none is in flight.
+    for (auto& [number, frame] : d.done)
         d.free.push_back(std::move(frame->pixels));
-    }
     d.done.clear();
+    d.reclaim.clear();
+    d.inFlight = 0;
 }
 
 } // namespace vantel::engine

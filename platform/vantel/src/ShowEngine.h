@@ -13,6 +13,7 @@
 #include "vantel/vantel.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -297,12 +298,20 @@ struct Frame {
     std::vector<std::uint8_t> pixels; // width x height x 4, rows packed
 };
 
+// How the render-ahead workers share the cores. Idle: only the cores no
+// other thread wants, so that a consumer such as an encoder is not slowed by
+// them. A frame the consumer waits too long for, it renders itself; after a
+// few such frames other programs are taken to hold the cores and the
+// workers go on at the consumer's priority.
+enum class WorkerPriority { Normal, Idle };
+
 // Renders frames [first, frameCount) of a show ahead on worker threads into
 // a bounded queue, in order.
 class RenderAhead {
 public:
     // `threads` 0: renderThreadCount().
-    RenderAhead(std::shared_ptr<const Show> show, std::int32_t threads = 0);
+    RenderAhead(std::shared_ptr<const Show> show, std::int32_t threads = 0,
+                WorkerPriority priority = WorkerPriority::Normal);
     ~RenderAhead(); // stops and joins every worker
     RenderAhead(const RenderAhead&) = delete;
     RenderAhead& operator=(const RenderAhead&) = delete;
@@ -314,6 +323,11 @@ public:
     // keeps it at 1.
     void setDepth(std::size_t frames);
     std::size_t defaultDepth() const;
+    // With idle workers: the least next() waits before it renders the frame
+    // on the caller's thread (10 ms; else four frames' processor time), and
+    // how many frames it rendered so.
+    void setRescueAfter(std::chrono::microseconds wait);
+    std::int64_t rescuedFrames() const;
     // The next frame in order, waiting while it is rendered; null after the
     // last frame or once stopped. The frame's buffer goes back to the pool
     // when the last reference to it is gone.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdarg>
@@ -23,6 +24,9 @@
 #include <mutex>
 #include <set>
 #include <thread>
+
+#include <pthread.h>
+#include <sched.h>
 #include <tuple>
 
 #include <fcntl.h>
@@ -85,8 +89,42 @@ protected:
         EXPECT_TRUE(vantel::test::writePng(path, width, height, pixel));
         return vantel::test::uriOf(path);
     }
+
+    // A show of 100 frames with motion, a wipe and two pictures.
+    std::shared_ptr<const Show> aheadShow(int width = 64, int height = 36)
+    {
+        const std::string red = picture("red.png", 40, 30, solid(0, 0, 200));
+        const std::string blue = picture("blue.png", 30, 40, solid(200, 0, 0));
+        const double motion[] = {0.1, 0.1, 0.2, -0.1, 0, 0};
+        return parseShow(InfileText()
+                             .picture(-100000, 0, 2.5, red, "#00ff00", true, 0, motion)
+                             .picture(-99999, 1.5, 2.5, blue, "#000000")
+                             .filter(0, 1.5, 1, "wipe_left/wipe_left.render", {{"float", "factorX", "-1"}})
+                             .text(4),
+                         settings(width, height));
+    }
     testsupport::TempDir dir;
 };
+
+// Takes every frame from `ahead` (started), checking each against a render
+// of its own; returns how many came.
+std::int64_t expectFramesInOrder(RenderAhead& ahead, const std::shared_ptr<const Show>& show)
+{
+    FrameRenderer renderer(show, std::make_shared<PictureCache>(show));
+    const int width = show->settings.width;
+    std::vector<std::uint8_t> expected(std::size_t(width) * show->settings.height * 4);
+    std::int64_t count = 0;
+    std::vector<std::shared_ptr<const Frame>> held;
+    while (auto frame = ahead.next()) {
+        EXPECT_EQ(frame->number, count);
+        renderer.render(count, expected.data(), width * 4);
+        EXPECT_EQ(frame->pixels, expected) << "frame " << count;
+        ++count;
+        if (count % 7 == 0)
+            held.push_back(frame); // a frame kept downstream for a while
+    }
+    return count;
+}
 
 } // namespace
 
@@ -469,31 +507,10 @@ TEST_F(EngineTest, TransitionsThroughAFilterLibraryAndTheirFallback)
 
 TEST_F(EngineTest, RenderAheadGivesTheRenderersFramesInOrder)
 {
-    const std::string red = picture("red.png", 40, 30, solid(0, 0, 200));
-    const std::string blue = picture("blue.png", 30, 40, solid(200, 0, 0));
-    const double motion[] = {0.1, 0.1, 0.2, -0.1, 0, 0};
-    const auto show =
-        parseShow(InfileText()
-                      .picture(-100000, 0, 2.5, red, "#00ff00", true, 0, motion)
-                      .picture(-99999, 1.5, 2.5, blue, "#000000")
-                      .filter(0, 1.5, 1, "wipe_left/wipe_left.render", {{"float", "factorX", "-1"}})
-                      .text(4),
-                  settings(64, 36));
+    const auto show = aheadShow();
     RenderAhead ahead(show, 3);
     ahead.start(0);
-    FrameRenderer renderer(show, std::make_shared<PictureCache>(show));
-    std::vector<std::uint8_t> expected(64 * 36 * 4);
-    std::int64_t count = 0;
-    std::vector<std::shared_ptr<const Frame>> held;
-    while (auto frame = ahead.next()) {
-        EXPECT_EQ(frame->number, count);
-        renderer.render(count, expected.data(), 64 * 4);
-        EXPECT_EQ(frame->pixels, expected) << "frame " << count;
-        ++count;
-        if (count % 7 == 0)
-            held.push_back(frame); // a frame kept downstream for a while
-    }
-    EXPECT_EQ(count, 100);
+    EXPECT_EQ(expectFramesInOrder(ahead, show), 100);
     EXPECT_TRUE(ahead.atEnd());
     // A restart renders from the frame asked for.
     ahead.start(90);
@@ -502,6 +519,57 @@ TEST_F(EngineTest, RenderAheadGivesTheRenderersFramesInOrder)
     EXPECT_EQ(again->number, 90);
     ahead.stop();
     EXPECT_EQ(ahead.tryNext(), nullptr);
+}
+
+// Idle workers on a core that busy threads hold get next to no time: the
+// consumer renders the frames it waits for, then the workers go on at its
+// priority, and every frame still comes, in order and as rendered.
+TEST_F(EngineTest, IdleWorkersKeptFromTheCoresStillGiveEveryFrame)
+{
+    bool idleAllowed = false;
+    std::thread([&] {
+        sched_param param{};
+        idleAllowed = ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &param) == 0;
+    }).join();
+    if (!idleAllowed)
+        GTEST_SKIP() << "idle priority refused here";
+    cpu_set_t before;
+    ASSERT_EQ(::pthread_getaffinity_np(::pthread_self(), sizeof before, &before), 0);
+    int core = 0;
+    while (!CPU_ISSET(core, &before))
+        ++core;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    ASSERT_EQ(::pthread_setaffinity_np(::pthread_self(), sizeof one, &one), 0);
+    // Threads made from here on start on that core only.
+    std::atomic<bool> spin{true};
+    std::vector<std::thread> busy;
+    for (int i = 0; i < 3; ++i)
+        busy.emplace_back([&] {
+            while (spin.load(std::memory_order_relaxed)) {
+            }
+        });
+
+    // Frames that take the workers more than the moments they get.
+    const auto show = aheadShow(960, 540);
+    RenderAhead ahead(show, 2, WorkerPriority::Idle);
+    ahead.start(0);
+    EXPECT_EQ(expectFramesInOrder(ahead, show), 100);
+    EXPECT_GE(ahead.rescuedFrames(), 1);
+    spin = false;
+    for (std::thread& t : busy)
+        t.join();
+    // A restart goes on with workers at normal priority.
+    ahead.start(40);
+    for (std::int64_t n = 40; n < 100; ++n) {
+        auto frame = ahead.next();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->number, n);
+    }
+    EXPECT_FALSE(ahead.next());
+    ahead.stop();
+    ::pthread_setaffinity_np(::pthread_self(), sizeof before, &before);
 }
 
 TEST_F(EngineTest, ClipSegmentsAreDecodedAndFitted)
