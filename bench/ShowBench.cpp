@@ -31,8 +31,9 @@
 // "rss_mb <codec> <MB>" (the program path's peak, in a fresh process),
 // "wait <codec> <s>" (how long the encoder waited for frames after the
 // first, in total), "floor <codec> <s> <s> <ratio>" (the encode-only command
-// with the render stage beside it at the command's pace, against it alone:
-// what the renderer's share of the machine costs the encoder by itself),
+// with the render stage beside it at the command's pace and the node's
+// priority, against it alone: what the renderer's share of the machine
+// costs the encoder by itself),
 // "start <codec> ..." (from the process's start to the first frame out,
 // against the encode-only command encoding one frame),
 // "psnr <frame> <dB>", "psnr_decoded <codec> <frame> <dB>",
@@ -229,8 +230,20 @@ bool writeText(const std::string& path, const std::string& text)
     return out && std::fclose(out) == 0 && ok;
 }
 
+// This process's peak resident memory in MB (its own: a forked and exec'd
+// child's ru_maxrss also counts what the parent held when it forked).
+double peakMegabytes()
+{
+    const std::string status = readText("/proc/self/status");
+    const std::size_t at = status.find("VmHWM:");
+    long kilobytes = 0;
+    if (at == std::string::npos || std::sscanf(status.c_str() + at, "VmHWM: %ld", &kilobytes) != 1)
+        return 0;
+    return double(kilobytes) / 1024.0;
+}
+
 // "--program <codec> <dir>": the program path alone, in a process of its own
-// (the show's texts come from <dir>). It prints "program <codec> <s>".
+// (the show's texts come from <dir>). It prints "program <codec> <s> <peak MB>".
 int runProgramOnly(Setup& s, const std::string& label, const std::string& dir)
 {
     Codec c;
@@ -248,14 +261,14 @@ int runProgramOnly(Setup& s, const std::string& label, const std::string& dir)
     } catch (...) {
         seconds = -1;
     }
-    std::printf("program %s %.3f\n", label.c_str(), seconds);
+    std::printf("program %s %.3f %.1f\n", label.c_str(), seconds, peakMegabytes());
     return seconds > 0 ? 0 : 1;
 }
 
 // One run of the program path in a fresh process (this program again).
 struct ProgramRun {
     double seconds = -1;  // the program path's own time
-    double megabytes = 0; // the process's peak memory, which holds nothing of this process's own
+    double megabytes = 0; // the process's peak memory, as it reads its own
     double start = -1;    // from the process's start to the first frame handed to the encoder
     double waited = -1;   // how long the encoder waited for frames after the first
 };
@@ -295,14 +308,12 @@ bool measureProgram(const std::string& self, const Setup& s, const std::string& 
         out.append(buffer, std::size_t(got));
     ::close(pipeFds[0]);
     int status = 0;
-    rusage usage{};
-    if (::wait4(child, &status, 0, &usage) != child)
+    if (::waitpid(child, &status, 0) != child)
         return false;
     run = ProgramRun{};
     char name[32] = {};
-    if (std::sscanf(out.c_str(), "program %31s %lf", name, &run.seconds) != 2)
+    if (std::sscanf(out.c_str(), "program %31s %lf %lf", name, &run.seconds, &run.megabytes) != 3)
         run.seconds = -1;
-    run.megabytes = double(usage.ru_maxrss) / 1024.0;
     // The plug-in's line: "render times: first frame out at <steady s>,
     // waited <s> after it".
     const std::string text = readText(log);
@@ -360,13 +371,14 @@ double encodeOnly(const Setup& s, const Codec& c, const std::string& yuv, const 
 
 // The encode-only command while the render stage renders the show beside
 // it, a frame taken every `pace` seconds (the command's own pace), nothing
-// encoded: what sharing the machine with the renderer costs the encoder.
+// encoded, its workers at the picture node's idle priority: what sharing the
+// machine with the renderer costs the encoder.
 double encodeBeside(const Setup& s, const Codec& c, const std::string& yuv, const std::string& output,
                     const std::shared_ptr<const vantel::engine::Show>& show, double pace)
 {
     std::atomic<bool> done{false};
     std::thread renderer([&] {
-        vantel::engine::RenderAhead ahead(show);
+        vantel::engine::RenderAhead ahead(show, 0, vantel::engine::WorkerPriority::Idle);
         ahead.start(0);
         const auto start = Clock::now();
         for (int i = 0; !done; ++i) {
@@ -615,7 +627,7 @@ int renderChild(const Setup& s, const std::string& dir)
     while (ahead.next())
         ++count;
     std::printf("rendered %d\n", count);
-    return count > 0 ? 0 : 1;
+    return count > 0 && writeText(dir + "/peak-mb", std::to_string(peakMegabytes())) ? 0 : 1;
 }
 
 // The show with 9999 x 9999 pictures, as JPEGs and then as PNGs, rendered
@@ -661,14 +673,13 @@ int runLarge(Setup& s, bool quick, const std::string& dir)
             ::_exit(127);
         }
         int status = 0;
-        rusage usage{};
-        if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
             WEXITSTATUS(status) != 0) {
             std::fprintf(stderr, "the render of the large %s show failed\n", kind.c_str());
             rc = 1;
             continue;
         }
-        const double megabytes = double(usage.ru_maxrss) / 1024.0;
+        const double megabytes = std::atof(readText(dir + "/peak-mb").c_str());
         std::printf("rss_mb large-%s %.0f bound %.0f ratio %.2f (%.1f s)\n", kind.c_str(), megabytes,
                     kLargeBoundMegabytes, megabytes / kLargeBoundMegabytes,
                     std::chrono::duration<double>(Clock::now() - start).count());

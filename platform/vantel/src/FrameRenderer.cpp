@@ -87,7 +87,30 @@ std::shared_ptr<MFilterLibrary> libraryFor(const std::string& path, std::string&
     return library;
 }
 
+void openLibraries(const std::vector<Track>& tracks, std::set<std::string>& seen,
+                   std::vector<std::shared_ptr<MFilterLibrary>>& open)
+{
+    for (const Track& track : tracks) {
+        for (const Item* item = track.item.get(); item; item = item->loopItem.get()) {
+            const std::string& path = item->effect.libraryPath;
+            std::string error;
+            if (!path.empty() && seen.insert(path).second)
+                if (auto library = libraryFor(path, error))
+                    open.push_back(std::move(library));
+            openLibraries(item->tracks, seen, open);
+        }
+    }
+}
+
 } // namespace
+
+std::vector<std::shared_ptr<MFilterLibrary>> openShowLibraries(const Show& show)
+{
+    std::set<std::string> seen;
+    std::vector<std::shared_ptr<MFilterLibrary>> open;
+    openLibraries(show.videoTracks, seen, open);
+    return open;
+}
 
 Window kenBurnsWindow(const Params& p, int width, int height, double q)
 {

@@ -1,5 +1,6 @@
 // Frames rendered ahead by worker threads into a bounded set of buffers,
 // handed out in order; pictures decoded ahead by a loader thread.
+#include "MFilter.h"
 #include "RenderThreads.h"
 #include "ShowEngine.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -20,9 +22,11 @@ constexpr double kLoadAheadSeconds = 2.0;
 // Idle workers: a frame is late once the consumer has waited this many
 // times a frame's processor time for it (and at least the rescue floor).
 constexpr double kLateFrames = 4.0;
-// After this many late frames other programs are taken to hold the cores,
-// and the workers go on at normal priority.
-constexpr int kLateBeforeNormal = 8;
+// After this many late frames within kLateWindow frames other programs are
+// taken to hold the cores, and the workers go on at normal priority; a late
+// frame now and then does not add up over a long show.
+constexpr std::size_t kLateBeforeNormal = 8;
+constexpr std::int64_t kLateWindow = 100;
 
 // Workers at idle priority run only on cores no other thread wants.
 void lowerToIdle()
@@ -47,15 +51,18 @@ struct RenderAhead::Impl {
     std::size_t limit = 4; // frames being rendered or rendered and not yet handed out
     std::size_t defaultLimit = 4;
 
-    // Idle workers until kLateBeforeNormal late frames; the late ones the
-    // consumer renders itself with `rescuer`.
+    // Idle workers until kLateBeforeNormal late frames come close together;
+    // the late ones the consumer renders itself with `rescuer`.
     bool idle = false;
     std::chrono::microseconds rescueFloor{10000};
-    double frameSeconds = 0; // a frame's processor time, smoothed
-    int late = 0;
+    double frameSeconds = 0;       // a frame's processor time, smoothed
+    std::deque<std::int64_t> late; // the numbers of the recent late frames
     std::int64_t rescued = 0;
     std::unique_ptr<FrameRenderer> rescuer;
     std::vector<std::int64_t> reclaim; // claimed by idle workers that left: taken first
+    // Opened on the thread that starts the workers: an idle worker loading
+    // one would hold the loader's lock while it waits for a core.
+    std::vector<std::shared_ptr<MFilterLibrary>> libraries;
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -68,14 +75,20 @@ struct RenderAhead::Impl {
     std::vector<std::vector<std::uint8_t>> free;
     std::vector<std::thread> threads;
 
+    // A pooled buffer, or an empty one the caller sizes outside the lock.
     std::vector<std::uint8_t> takeBuffer()
     {
-        if (!free.empty()) {
-            std::vector<std::uint8_t> b = std::move(free.back());
-            free.pop_back();
-            return b;
-        }
-        return std::vector<std::uint8_t>(std::size_t(show->settings.width) * show->settings.height * 4);
+        if (free.empty())
+            return {};
+        std::vector<std::uint8_t> b = std::move(free.back());
+        free.pop_back();
+        return b;
+    }
+
+    void sizeBuffer(std::vector<std::uint8_t>& buffer) const
+    {
+        if (buffer.empty())
+            buffer.resize(std::size_t(show->settings.width) * show->settings.height * 4);
     }
 
     void keepBuffer(std::vector<std::uint8_t> buffer)
@@ -86,6 +99,7 @@ struct RenderAhead::Impl {
 
     void renderInto(FrameRenderer& renderer, std::int64_t number, std::vector<std::uint8_t>& buffer)
     {
+        sizeBuffer(buffer);
         try {
             renderer.render(number, buffer.data(), std::ptrdiff_t(show->settings.width) * 4);
         } catch (const std::exception& error) {
@@ -95,17 +109,16 @@ struct RenderAhead::Impl {
     }
 
     // A rendered frame goes to `done` unless another copy got there first,
-    // it was handed out, or the workers stop. Called with the lock held.
-    void finish(std::int64_t number, std::vector<std::uint8_t> buffer)
+    // it was handed out, or the workers stop; it is made before the lock is
+    // taken. Called with the lock held.
+    void finish(std::shared_ptr<Frame> frame)
     {
-        if (stopping || number < nextOut || done.count(number)) {
-            keepBuffer(std::move(buffer));
+        if (stopping || frame->number < nextOut || done.count(frame->number)) {
+            keepBuffer(std::move(frame->pixels));
             return;
         }
-        auto frame = std::make_shared<Frame>();
-        frame->number = number;
-        frame->pixels = std::move(buffer);
-        done[number] = std::move(frame);
+        const std::int64_t number = frame->number;
+        done.emplace(number, std::move(frame));
     }
 
     void spawnWorkers(bool idleWorkers)
@@ -119,6 +132,7 @@ struct RenderAhead::Impl {
         if (idleWorker)
             lowerToIdle();
         FrameRenderer renderer(show, pictures, &aborting);
+        auto frame = std::make_shared<Frame>();
         std::unique_lock<std::mutex> lock(mutex);
         while (true) {
             changed.wait(lock, [&] {
@@ -138,17 +152,24 @@ struct RenderAhead::Impl {
                 number = nextClaim++;
                 ++inFlight;
             }
-            std::vector<std::uint8_t> buffer = takeBuffer();
-            changed.notify_all(); // the loader looks at the claims
+            frame->number = number;
+            frame->pixels = takeBuffer();
+            // An idle worker holds the lock as briefly as it can, and wakes
+            // others only without it: a thread woken on its core takes the
+            // core from it at once.
             lock.unlock();
+            changed.notify_all(); // the loader looks at the claims
             const double began = idleWorker ? threadSeconds() : 0;
-            renderInto(renderer, number, buffer);
+            renderInto(renderer, number, frame->pixels);
             const double spent = idleWorker ? threadSeconds() - began : 0;
             lock.lock();
             if (idleWorker)
                 frameSeconds = frameSeconds > 0 ? 0.9 * frameSeconds + 0.1 * spent : spent;
-            finish(number, std::move(buffer));
+            finish(std::move(frame));
+            lock.unlock();
             changed.notify_all();
+            frame = std::make_shared<Frame>();
+            lock.lock();
         }
     }
 
@@ -197,16 +218,21 @@ struct RenderAhead::Impl {
             ++nextClaim;
             ++inFlight;
         }
-        std::vector<std::uint8_t> buffer = takeBuffer();
+        auto frame = std::make_shared<Frame>();
+        frame->number = number;
+        frame->pixels = takeBuffer();
         lock.unlock();
         if (!rescuer)
             rescuer = std::make_unique<FrameRenderer>(show, pictures, &aborting);
-        renderInto(*rescuer, number, buffer);
+        renderInto(*rescuer, number, frame->pixels);
         lock.lock();
         if (!done.count(number) && !stopping)
             ++rescued;
-        finish(number, std::move(buffer));
-        if (++late >= kLateBeforeNormal)
+        finish(std::move(frame));
+        late.push_back(number);
+        while (late.front() <= number - kLateWindow)
+            late.pop_front();
+        if (late.size() >= kLateBeforeNormal && !stopping)
             leaveIdle();
     }
 
@@ -279,11 +305,14 @@ void RenderAhead::start(std::int64_t first)
 {
     stop();
     Impl& d = *m_impl;
+    if (d.idle && d.libraries.empty())
+        d.libraries = openShowLibraries(*d.show);
     {
         std::lock_guard<std::mutex> lock(d.mutex);
         d.stopping = false;
         d.aborting = false;
         d.nextClaim = d.nextOut = std::clamp<std::int64_t>(first, 0, d.show->frameCount);
+        d.late.clear();
         d.spawnWorkers(d.idle);
     }
     d.threads.emplace_back([impl = m_impl.get()] { impl->loader(); });

@@ -272,6 +272,12 @@ struct Window {
 };
 Window kenBurnsWindow(const Params& params, int width, int height, double q);
 
+class MFilterLibrary;
+// Opens every filter library the show's tracks name (those that do not load
+// are skipped: the renderer logs them when it meets them). While they are
+// held, renderers find them open instead of loading them on their thread.
+std::vector<std::shared_ptr<MFilterLibrary>> openShowLibraries(const Show& show);
+
 // Composes frames of a show. One per thread.
 class FrameRenderer {
 public:

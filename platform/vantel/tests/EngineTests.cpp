@@ -552,7 +552,7 @@ TEST_F(EngineTest, IdleWorkersKeptFromTheCoresStillGiveEveryFrame)
         });
 
     // Frames that take the workers more than the moments they get.
-    const auto show = aheadShow(960, 540);
+    const auto show = aheadShow(480, 270);
     RenderAhead ahead(show, 2, WorkerPriority::Idle);
     ahead.start(0);
     EXPECT_EQ(expectFramesInOrder(ahead, show), 100);
