@@ -8,6 +8,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -20,8 +21,9 @@ namespace {
 // Pictures are decoded this long before their first frame.
 constexpr double kLoadAheadSeconds = 2.0;
 // Idle workers: a frame is late once the consumer has waited this many
-// times a frame's processor time for it (and at least the rescue floor).
+// times a frame's processor time for it, and at least kLateFloor.
 constexpr double kLateFrames = 4.0;
+constexpr std::chrono::microseconds kLateFloor{10000};
 // After this many late frames within kLateWindow frames other programs are
 // taken to hold the cores, and the workers go on at normal priority; a late
 // frame now and then does not add up over a long show.
@@ -54,7 +56,6 @@ struct RenderAhead::Impl {
     // Idle workers until kLateBeforeNormal late frames come close together;
     // the late ones the consumer renders itself with `rescuer`.
     bool idle = false;
-    std::chrono::microseconds rescueFloor{10000};
     double frameSeconds = 0;       // a frame's processor time, smoothed
     std::deque<std::int64_t> late; // the numbers of the recent late frames
     std::int64_t rescued = 0;
@@ -85,12 +86,6 @@ struct RenderAhead::Impl {
         return b;
     }
 
-    void sizeBuffer(std::vector<std::uint8_t>& buffer) const
-    {
-        if (buffer.empty())
-            buffer.resize(std::size_t(show->settings.width) * show->settings.height * 4);
-    }
-
     void keepBuffer(std::vector<std::uint8_t> buffer)
     {
         if (free.size() < std::max(limit, defaultLimit))
@@ -99,7 +94,8 @@ struct RenderAhead::Impl {
 
     void renderInto(FrameRenderer& renderer, std::int64_t number, std::vector<std::uint8_t>& buffer)
     {
-        sizeBuffer(buffer);
+        if (buffer.empty())
+            buffer.resize(std::size_t(show->settings.width) * show->settings.height * 4);
         try {
             renderer.render(number, buffer.data(), std::ptrdiff_t(show->settings.width) * 4);
         } catch (const std::exception& error) {
@@ -110,15 +106,16 @@ struct RenderAhead::Impl {
 
     // A rendered frame goes to `done` unless another copy got there first,
     // it was handed out, or the workers stop; it is made before the lock is
-    // taken. Called with the lock held.
-    void finish(std::shared_ptr<Frame> frame)
+    // taken. Whether it went there; called with the lock held.
+    bool finish(std::shared_ptr<Frame> frame)
     {
         if (stopping || frame->number < nextOut || done.count(frame->number)) {
             keepBuffer(std::move(frame->pixels));
-            return;
+            return false;
         }
         const std::int64_t number = frame->number;
         done.emplace(number, std::move(frame));
+        return true;
     }
 
     void spawnWorkers(bool idleWorkers)
@@ -205,7 +202,7 @@ struct RenderAhead::Impl {
     std::chrono::microseconds lateAfter() const
     {
         const auto cost = std::chrono::microseconds(std::int64_t(kLateFrames * frameSeconds * 1e6));
-        return std::max(rescueFloor, cost);
+        return std::max(kLateFloor, cost);
     }
 
     // Idle workers that other programs keep off the cores would stall the
@@ -226,9 +223,8 @@ struct RenderAhead::Impl {
             rescuer = std::make_unique<FrameRenderer>(show, pictures, &aborting);
         renderInto(*rescuer, number, frame->pixels);
         lock.lock();
-        if (!done.count(number) && !stopping)
+        if (finish(std::move(frame)))
             ++rescued;
-        finish(std::move(frame));
         late.push_back(number);
         while (late.front() <= number - kLateWindow)
             late.pop_front();
@@ -316,12 +312,6 @@ void RenderAhead::start(std::int64_t first)
         d.spawnWorkers(d.idle);
     }
     d.threads.emplace_back([impl = m_impl.get()] { impl->loader(); });
-}
-
-void RenderAhead::setRescueAfter(std::chrono::microseconds wait)
-{
-    std::lock_guard<std::mutex> lock(m_impl->mutex);
-    m_impl->rescueFloor = wait;
 }
 
 std::int64_t RenderAhead::rescuedFrames() const

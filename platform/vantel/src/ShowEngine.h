@@ -13,7 +13,6 @@
 #include "vantel/vantel.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -329,10 +328,8 @@ public:
     // keeps it at 1.
     void setDepth(std::size_t frames);
     std::size_t defaultDepth() const;
-    // With idle workers: the least next() waits before it renders the frame
-    // on the caller's thread (10 ms; else four frames' processor time), and
-    // how many frames it rendered so.
-    void setRescueAfter(std::chrono::microseconds wait);
+    // With idle workers: how many frames next() rendered on the caller's
+    // thread, having waited four frames' processor time (at least 10 ms).
     std::int64_t rescuedFrames() const;
     // The next frame in order, waiting while it is rendered; null after the
     // last frame or once stopped. The frame's buffer goes back to the pool
