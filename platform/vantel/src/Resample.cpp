@@ -494,6 +494,11 @@ void resampleBands(const std::uint8_t* source, int sourceHeight, std::ptrdiff_t 
         madeHigh = rowHigh;
         for (int j = band; j < bandEnd; ++j) {
             taps.set(v, j, lines, rowLow, rowValues);
+            // The next output row asked for with the intent to write: the
+            // stores then wait less for their lines.
+            if (j + 1 < height)
+                for (std::size_t i = 0; i < std::size_t(width) * 4; i += 64)
+                    __builtin_prefetch(target + std::ptrdiff_t(j + 1) * targetStride + i, 1);
             vertical(taps, target + std::ptrdiff_t(j) * targetStride);
         }
     }
@@ -516,9 +521,15 @@ void horizontalRows(const std::uint8_t* row, std::ptrdiff_t stride, int count, i
         const std::size_t c = std::size_t(h.channels);
         // Widened first: it may write up to eight values past its pixels
         // (the buffer has room after the last row).
-        if (a <= b)
+        if (a <= b) {
+            // The row two below asked for now: the hardware's own fetching
+            // stops at each page, and a row spans two or three.
+            const std::uint8_t* ahead = row + (r + 2) * stride + std::size_t(a) * pixelBytes;
+            for (std::size_t i = 0; i < std::size_t(b - a + 1) * pixelBytes; i += 64)
+                __builtin_prefetch(ahead + i);
             widen(row + r * stride + std::size_t(a) * pixelBytes, b - a + 1,
                   w + std::size_t(a - h.lowest) * c);
+        }
         if (a > h.lowest)
             std::fill_n(w, std::size_t(a - h.lowest) * c, std::int16_t(0));
         if (b < h.highest)
