@@ -401,6 +401,13 @@ bool convertRgb32ToYuv420(const AVFrame* src, AVFrame* dst, Matrix m, bool fullR
             uint8_t* yb = ya + next * dst->linesize[0];
             uint8_t* u = dst->data[1] + ptrdiff_t(y / 2) * dst->linesize[1];
             uint8_t* v = dst->data[2] + ptrdiff_t(y / 2) * dst->linesize[2];
+            // The next pair asked for now: the hardware's own fetching
+            // stops at each page, and a row spans several.
+            if (y + 3 < height)
+                for (ptrdiff_t i = 0; i < ptrdiff_t(width) * 4; i += 64) {
+                    __builtin_prefetch(a + 2 * src->linesize[0] + i);
+                    __builtin_prefetch(a + 3 * src->linesize[0] + i);
+                }
             int done = fast(a, b, ya, yb, u, v, width, w);
             rowPairPlain(a, b, ya, yb, u, v, done, width, w);
         }
