@@ -250,6 +250,103 @@ __attribute__((target("avx2"))) int rowPairAvx2(const uint8_t* a, const uint8_t*
 
 #undef JUX_AVX2
 
+// As rowPairAvx2 with 64 pixels per step: four 128-bit lanes, so the
+// permutes that put the groups back in order take four. (Masked forms: the
+// unmasked permutes trip GCC 12's uninitialised-value warning.)
+#define JUX_AVX512 __attribute__((target("avx2,avx512f,avx512bw"))) inline
+
+JUX_AVX512 __m512i lumaAvx512(__m512i p02, __m512i p13, __m512i w02, __m512i w13, __m512i bias)
+{
+    __m512i s = _mm512_add_epi32(_mm512_madd_epi16(p02, w02), _mm512_madd_epi16(p13, w13));
+    return _mm512_maskz_srai_epi32(0xffff, _mm512_add_epi32(s, bias), lumaShift);
+}
+
+JUX_AVX512 __m512i chromaAvx512(__m512i s02, __m512i s13, __m512i w02, __m512i w13)
+{
+    __m512i s = _mm512_add_epi32(_mm512_madd_epi16(s02, w02), _mm512_madd_epi16(s13, w13));
+    return _mm512_maskz_srai_epi32(0xffff, _mm512_add_epi32(s, _mm512_set1_epi32(chromaBias)), chromaShift);
+}
+
+// Each lane's low quarter of a then of b: lane i's two halves go to
+// quarters i and 4 + i.
+JUX_AVX512 __m512i lanesInOrder(__m512i v)
+{
+    return _mm512_maskz_permutexvar_epi64(0xff, _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), v);
+}
+
+JUX_AVX512 __m512i pairsAvx512(__m512i lo, __m512i hi)
+{
+    __m512 l = _mm512_castsi512_ps(lo), h = _mm512_castsi512_ps(hi);
+    __m512i even = _mm512_castps_si512(_mm512_shuffle_ps(l, h, _MM_SHUFFLE(2, 0, 2, 0)));
+    __m512i odd = _mm512_castps_si512(_mm512_shuffle_ps(l, h, _MM_SHUFFLE(3, 1, 3, 1)));
+    return lanesInOrder(_mm512_add_epi16(even, odd));
+}
+
+JUX_AVX512 __m512i lumaRowAvx512(const __m512i* p02, const __m512i* p13, __m512i w02, __m512i w13,
+                                 __m512i bias)
+{
+    __m512i l01 = _mm512_packs_epi32(lumaAvx512(p02[0], p13[0], w02, w13, bias),
+                                     lumaAvx512(p02[1], p13[1], w02, w13, bias));
+    __m512i l23 = _mm512_packs_epi32(lumaAvx512(p02[2], p13[2], w02, w13, bias),
+                                     lumaAvx512(p02[3], p13[3], w02, w13, bias));
+    // Lane i holds four pixels of each sixteen: dword 4i + d to 4d + i.
+    return _mm512_maskz_permutexvar_epi32(
+        0xffff, _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15),
+        _mm512_packus_epi16(l01, l23));
+}
+
+__attribute__((target("avx2,avx512f,avx512bw"))) int rowPairAvx512(const uint8_t* a, const uint8_t* b,
+                                                                   uint8_t* ya, uint8_t* yb, uint8_t* u,
+                                                                   uint8_t* v, int width, const Weights& w)
+{
+    const __m512i lowBytes = _mm512_set1_epi16(0x00ff);
+    const __m512i y02 = _mm512_set1_epi32(pairOf(w.y0, w.y2)), y13 = _mm512_set1_epi32(pairOf(w.y1, 0));
+    const __m512i u02 = _mm512_set1_epi32(pairOf(w.u0, w.u2)), u13 = _mm512_set1_epi32(pairOf(w.u1, 0));
+    const __m512i v02 = _mm512_set1_epi32(pairOf(w.v0, w.v2)), v13 = _mm512_set1_epi32(pairOf(w.v1, 0));
+    const __m512i yBias = _mm512_set1_epi32(w.yBias);
+    int x = 0;
+    for (; x + 64 <= width; x += 64) {
+        __m512i a02[4], a13[4], b02[4], b13[4];
+        for (int k = 0; k < 4; ++k) {
+            __m512i pa = _mm512_loadu_si512(a + 4 * x + 64 * k);
+            __m512i pb = _mm512_loadu_si512(b + 4 * x + 64 * k);
+            a02[k] = _mm512_and_si512(pa, lowBytes);
+            a13[k] = _mm512_srli_epi16(pa, 8);
+            b02[k] = _mm512_and_si512(pb, lowBytes);
+            b13[k] = _mm512_srli_epi16(pb, 8);
+        }
+        _mm512_storeu_si512(ya + x, lumaRowAvx512(a02, a13, y02, y13, yBias));
+        _mm512_storeu_si512(yb + x, lumaRowAvx512(b02, b13, y02, y13, yBias));
+
+        __m512i s02[4], s13[4];
+        for (int k = 0; k < 4; ++k) {
+            s02[k] = _mm512_add_epi16(a02[k], b02[k]);
+            s13[k] = _mm512_add_epi16(a13[k], b13[k]);
+        }
+        __m512i q02lo = pairsAvx512(s02[0], s02[1]), q13lo = pairsAvx512(s13[0], s13[1]);
+        __m512i q02hi = pairsAvx512(s02[2], s02[3]), q13hi = pairsAvx512(s13[2], s13[3]);
+        __m512i cu = lanesInOrder(
+            _mm512_packs_epi32(chromaAvx512(q02lo, q13lo, u02, u13), chromaAvx512(q02hi, q13hi, u02, u13)));
+        __m512i cv = lanesInOrder(
+            _mm512_packs_epi32(chromaAvx512(q02lo, q13lo, v02, v13), chromaAvx512(q02hi, q13hi, v02, v13)));
+        __m512i uv = lanesInOrder(_mm512_packus_epi16(cu, cv));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(u + x / 2),
+                            _mm512_maskz_extracti64x4_epi64(0xf, uv, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + x / 2),
+                            _mm512_maskz_extracti64x4_epi64(0xf, uv, 1));
+    }
+    // The rest of the row, 32 at a time.
+    return x + rowPairAvx2(a + 4 * x, b + 4 * x, ya + x, yb + x, u + x / 2, v + x / 2, width - x, w);
+}
+
+#undef JUX_AVX512
+
+bool haveAvx512()
+{
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+           __builtin_cpu_supports("avx512bw");
+}
+
 #endif
 
 int rowPairNone(const uint8_t*, const uint8_t*, uint8_t*, uint8_t*, uint8_t*, uint8_t*, int, const Weights&)
@@ -268,8 +365,12 @@ RowPairFunc rowPairFor(RgbToYuvCode code)
         return rowPairSse2;
     case RgbToYuvCode::Avx2:
         return __builtin_cpu_supports("avx2") ? rowPairAvx2 : nullptr;
+    case RgbToYuvCode::Avx512:
+        return haveAvx512() ? rowPairAvx512 : nullptr;
     case RgbToYuvCode::Best: {
-        static const RowPairFunc best = __builtin_cpu_supports("avx2") ? rowPairAvx2 : rowPairSse2;
+        static const RowPairFunc best = haveAvx512()                     ? rowPairAvx512
+                                        : __builtin_cpu_supports("avx2") ? rowPairAvx2
+                                                                         : rowPairSse2;
         return best;
     }
 #else

@@ -16,7 +16,7 @@ bool convertsRgb32ToYuv420(AVPixelFormat src, AVPixelFormat dst);
 
 // The code that does the work: Best is the widest the processor runs; the
 // others are there to be compared.
-enum class RgbToYuvCode { Best, Plain, Sse2, Avx2 };
+enum class RgbToYuvCode { Best, Plain, Sse2, Avx2, Avx512 };
 bool haveRgbToYuvCode(RgbToYuvCode code);
 
 // Converts src into the planes of dst (allocated, of the same size). Luma is

@@ -27,11 +27,15 @@ using jux::RgbToYuvCode;
 
 namespace {
 
-constexpr RgbToYuvCode codes[] = {RgbToYuvCode::Plain, RgbToYuvCode::Sse2, RgbToYuvCode::Avx2};
+constexpr RgbToYuvCode codes[] = {RgbToYuvCode::Plain, RgbToYuvCode::Sse2, RgbToYuvCode::Avx2,
+                                  RgbToYuvCode::Avx512};
 
 const char* codeName(RgbToYuvCode c)
 {
-    return c == RgbToYuvCode::Plain ? "plain" : c == RgbToYuvCode::Sse2 ? "sse2" : "avx2";
+    return c == RgbToYuvCode::Plain  ? "plain"
+           : c == RgbToYuvCode::Sse2 ? "sse2"
+           : c == RgbToYuvCode::Avx2 ? "avx2"
+                                     : "avx512";
 }
 
 // A B,G,R,x picture (or R,G,B,x) with rows of a given length and start,
@@ -136,6 +140,7 @@ const SizeCase sizeCases[] = {
     {"33x3", 33, 3, 0, 3},
     {"64x36", 64, 36, 0, 0},
     {"95x17", 95, 17, 12, 2},
+    {"101x5", 101, 5, 4, 2},
     {"64x36_bottom_up", 64, 36, 8, 1, true},
     {"1280x720", 1280, 720, 4 * 37, 5},
 };
