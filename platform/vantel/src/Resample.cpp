@@ -454,6 +454,15 @@ std::size_t rowValues(int width, int channels)
 // Source rows the horizontal pass takes at once (their taps are the same).
 constexpr int kRowsAtOnce = 8;
 
+// Asks for the cache lines of `bytes` from p ahead of use: the hardware's own
+// fetching stops at each page, and a row spans two or three. (Never faults,
+// past the picture too.)
+inline void prefetchBytes(const std::uint8_t* p, std::size_t bytes)
+{
+    for (std::size_t i = 0; i < bytes; i += 64)
+        __builtin_prefetch(p + i);
+}
+
 // The band loop of both instruction sets: `horizontal(row, stride, count,
 // out, outValues)` makes the 16-bit rows of up to kRowsAtOnce source rows a
 // band of output rows reads, then `vertical(taps, out)` each output row of
@@ -494,11 +503,10 @@ void resampleBands(const std::uint8_t* source, int sourceHeight, std::ptrdiff_t 
         madeHigh = rowHigh;
         for (int j = band; j < bandEnd; ++j) {
             taps.set(v, j, lines, rowLow, rowValues);
-            // The next output row asked for with the intent to write: the
-            // stores then wait less for their lines.
+            // The next output row asked for: its stores then wait less for
+            // their lines.
             if (j + 1 < height)
-                for (std::size_t i = 0; i < std::size_t(width) * 4; i += 64)
-                    __builtin_prefetch(target + std::ptrdiff_t(j + 1) * targetStride + i, 1);
+                prefetchBytes(target + std::ptrdiff_t(j + 1) * targetStride, std::size_t(width) * 4);
             vertical(taps, target + std::ptrdiff_t(j) * targetStride);
         }
     }
@@ -522,11 +530,9 @@ void horizontalRows(const std::uint8_t* row, std::ptrdiff_t stride, int count, i
         // Widened first: it may write up to eight values past its pixels
         // (the buffer has room after the last row).
         if (a <= b) {
-            // The row two below asked for now: the hardware's own fetching
-            // stops at each page, and a row spans two or three.
-            const std::uint8_t* ahead = row + (r + 2) * stride + std::size_t(a) * pixelBytes;
-            for (std::size_t i = 0; i < std::size_t(b - a + 1) * pixelBytes; i += 64)
-                __builtin_prefetch(ahead + i);
+            // The row two below asked for now.
+            prefetchBytes(row + (r + 2) * stride + std::size_t(a) * pixelBytes,
+                          std::size_t(b - a + 1) * pixelBytes);
             widen(row + r * stride + std::size_t(a) * pixelBytes, b - a + 1,
                   w + std::size_t(a - h.lowest) * c);
         }
