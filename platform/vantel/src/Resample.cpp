@@ -406,6 +406,9 @@ struct VerticalRow {
     std::vector<const std::int16_t*> rows;
     std::vector<std::int16_t> weight;
     int count = 0;
+    // From the output row to the one whose lines the row's stores ask for
+    // as they go (0: none).
+    std::ptrdiff_t ahead = 0;
 
     void set(const FixedRuns& v, int j, const std::int16_t* lines, int rowLow, std::size_t rowValues)
     {
@@ -503,10 +506,9 @@ void resampleBands(const std::uint8_t* source, int sourceHeight, std::ptrdiff_t 
         madeHigh = rowHigh;
         for (int j = band; j < bandEnd; ++j) {
             taps.set(v, j, lines, rowLow, rowValues);
-            // The next output row asked for: its stores then wait less for
-            // their lines.
-            if (j + 1 < height)
-                prefetchBytes(target + std::ptrdiff_t(j + 1) * targetStride, std::size_t(width) * 4);
+            // The next output row asked for as this one is written: its
+            // stores then wait less for their lines.
+            taps.ahead = j + 1 < height ? targetStride : 0;
             vertical(taps, target + std::ptrdiff_t(j) * targetStride);
         }
     }
@@ -530,11 +532,18 @@ void horizontalRows(const std::uint8_t* row, std::ptrdiff_t stride, int count, i
         // Widened first: it may write up to eight values past its pixels
         // (the buffer has room after the last row).
         if (a <= b) {
-            // The row two below asked for now.
-            prefetchBytes(row + (r + 2) * stride + std::size_t(a) * pixelBytes,
-                          std::size_t(b - a + 1) * pixelBytes);
-            widen(row + r * stride + std::size_t(a) * pixelBytes, b - a + 1,
-                  w + std::size_t(a - h.lowest) * c);
+            // The row two below asked for a piece at a time between the
+            // pieces widened: in one burst the asks wait for each other.
+            // (Pieces of whole steps of every widening: the same values.)
+            constexpr int kPiece = 128;
+            const std::uint8_t* in = row + r * stride + std::size_t(a) * pixelBytes;
+            std::int16_t* to = w + std::size_t(a - h.lowest) * c;
+            const int n = b - a + 1;
+            for (int e = 0; e < n; e += kPiece) {
+                const int m = std::min(kPiece, n - e);
+                prefetchBytes(in + 2 * stride + std::size_t(e) * pixelBytes, std::size_t(m) * pixelBytes);
+                widen(in + std::size_t(e) * pixelBytes, m, to + std::size_t(e) * c);
+            }
         }
         if (a > h.lowest)
             std::fill_n(w, std::size_t(a - h.lowest) * c, std::int16_t(0));
@@ -805,7 +814,10 @@ __attribute__((target("avx2"))) void verticalAvx2Row(const VerticalRow& taps, in
         for (int k = 0; k < T; ++k)
             ws[k] = _mm256_set1_epi16(taps.weight[std::size_t(k)]);
     const std::int16_t* const* rows = taps.rows.data();
+    const std::ptrdiff_t ahead = taps.ahead;
     for (int x = from; x < width; x += 8) {
+        if (ahead && (x & 15) == (from & 15))
+            __builtin_prefetch(out + ahead + std::size_t(x) * 4);
         __m256i lo = _mm256_setzero_si256(), hi = lo;
 #pragma GCC unroll 8
         for (int k = 0; k < n; ++k) {
@@ -868,8 +880,11 @@ __attribute__((target("avx2,avx512f,avx512bw"))) void verticalAvx512Row(const Ve
     const std::int16_t* const* rows = taps.rows.data();
     // packus works lane by lane: the quarters' halves back in order.
     const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+    const std::ptrdiff_t ahead = taps.ahead;
     int x = 0;
     for (; x + 16 <= width; x += 16) {
+        if (ahead)
+            __builtin_prefetch(out + ahead + std::size_t(x) * 4);
         __m512i lo = _mm512_setzero_si512(), hi = lo;
 #pragma GCC unroll 8
         for (int k = 0; k < n; ++k) {
@@ -952,7 +967,12 @@ verticalOpaqueAvx512Row(const VerticalRow& taps, int width, std::uint8_t* out, i
     const RowWeights512<T> w(taps);
     const int n = w.count();
     const std::int16_t* const* rows = taps.rows.data();
+    const std::ptrdiff_t ahead = taps.ahead;
     for (int x = 0; x < width; x += 32) {
+        if (ahead) {
+            __builtin_prefetch(out + ahead + std::size_t(x) * 4);
+            __builtin_prefetch(out + ahead + std::size_t(x) * 4 + 64);
+        }
         __m512i a = _mm512_setzero_si512(), b = a, c = a;
 #pragma GCC unroll 8
         for (int k = 0; k < n; ++k) {
