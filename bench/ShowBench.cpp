@@ -28,6 +28,9 @@
 // decoding and its ratio; decoding, the prefilter included, printed apart),
 // "time <codec> <program s> <encode-only s> <ratio>" (medians),
 // "repeat <codec> ..." (min, median, max),
+// "cpu <codec> <program s> <encode-only s> <ratio>" (processor seconds of
+// both whole processes, medians: what the program costs beyond the
+// encoder, in the wall time only where the encoder leaves no core idle),
 // "rss_mb <codec> <MB>" (the program path's peak, in a fresh process),
 // "wait <codec> <s>" (how long the encoder waited for frames after the
 // first, in total), "floor <codec> <s> <s> <ratio>" (the encode-only command
@@ -266,11 +269,28 @@ int runProgramOnly(Setup& s, const std::string& label, const std::string& dir)
 }
 
 // One run of the program path in a fresh process (this program again).
+// Processor seconds of a usage.
+double processorSeconds(const rusage& usage)
+{
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor seconds of the process, of the calling thread alone, or of the
+// children waited for.
+double processorSeconds(int who = RUSAGE_SELF)
+{
+    rusage usage{};
+    ::getrusage(who, &usage);
+    return processorSeconds(usage);
+}
+
 struct ProgramRun {
     double seconds = -1;  // the program path's own time
     double megabytes = 0; // the process's peak memory, as it reads its own
     double start = -1;    // from the process's start to the first frame handed to the encoder
     double waited = -1;   // how long the encoder waited for frames after the first
+    double processor = 0; // the process's processor seconds, all its threads
 };
 
 bool measureProgram(const std::string& self, const Setup& s, const std::string& label, const std::string& dir,
@@ -308,9 +328,11 @@ bool measureProgram(const std::string& self, const Setup& s, const std::string& 
         out.append(buffer, std::size_t(got));
     ::close(pipeFds[0]);
     int status = 0;
-    if (::waitpid(child, &status, 0) != child)
+    rusage usage{};
+    if (::wait4(child, &status, 0, &usage) != child)
         return false;
     run = ProgramRun{};
+    run.processor = processorSeconds(usage);
     char name[32] = {};
     if (std::sscanf(out.c_str(), "program %31s %lf %lf", name, &run.seconds, &run.megabytes) != 3)
         run.seconds = -1;
@@ -351,17 +373,21 @@ std::vector<std::string> encodeOnlyCommand(const Setup& s, const Codec& c, const
     return args;
 }
 
-// The encode-only command's time; with `firstFrame` it encodes the first
-// frame only (its start: the process and the encoder set up, one frame out).
+// The encode-only command's time (and, given `processor`, its processor
+// seconds); with `firstFrame` it encodes the first frame only (its start:
+// the process and the encoder set up, one frame out).
 double encodeOnly(const Setup& s, const Codec& c, const std::string& yuv, const std::string& output,
-                  bool firstFrame = false)
+                  bool firstFrame = false, double* processor = nullptr)
 {
     std::vector<std::string> args = encodeOnlyCommand(s, c, yuv, output);
     if (firstFrame)
         args.insert(args.end() - 1, {"-frames:v", "1"});
+    const double childrenBefore = processorSeconds(RUSAGE_CHILDREN);
     const auto start = Clock::now();
     const juxtest::ToolResult r = juxtest::runTool(args);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (processor)
+        *processor = processorSeconds(RUSAGE_CHILDREN) - childrenBefore;
     if (r.rc != 0) {
         std::fprintf(stderr, "ffmpeg failed: %s\n", r.err.c_str());
         return -1;
@@ -701,15 +727,6 @@ Spread spreadOf(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return {values.front(), n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.back()};
-}
-
-// Processor seconds of the process, or of the calling thread alone.
-double processorSeconds(int who = RUSAGE_SELF)
-{
-    rusage usage{};
-    ::getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 struct StageCost {
@@ -1086,16 +1103,22 @@ int main(int argc, char** argv)
         // Runs paired program / encode-only, each program run in a fresh
         // process; then the first frame alone of the encode-only command.
         std::vector<double> programs, references, ratios, memory, starts, waits, referenceStarts, besides,
-            floors;
+            floors, programCpu, referenceCpu, cpuRatios;
         for (int r = 0; r < repeat; ++r) {
             ProgramRun run;
             const bool ran = measureProgram(self, s, c.label, dir, run);
-            const double reference = encodeOnly(s, c, yuv, ffOut);
+            double referenceProcessor = 0;
+            const double reference = encodeOnly(s, c, yuv, ffOut, false, &referenceProcessor);
             if (!ran || reference <= 0)
                 continue;
             programs.push_back(run.seconds);
             references.push_back(reference);
             ratios.push_back(run.seconds / reference);
+            if (run.processor > 0 && referenceProcessor > 0) {
+                programCpu.push_back(run.processor);
+                referenceCpu.push_back(referenceProcessor);
+                cpuRatios.push_back(run.processor / referenceProcessor);
+            }
             memory.push_back(run.megabytes);
             if (run.start >= 0) {
                 starts.push_back(run.start);
@@ -1133,6 +1156,11 @@ int main(int argc, char** argv)
                 "%.3f %.3f (min median max)\n",
                 c.label.c_str(), programs.size(), program.min, program.median, program.max, reference.min,
                 reference.median, reference.max, ratio.min, ratio.median, ratio.max);
+        if (!cpuRatios.empty())
+            std::printf("cpu %s %.2f %.2f %.3f (min %.3f, max %.3f): processor seconds of the whole "
+                        "processes, program against encode-only, ratio\n",
+                        c.label.c_str(), spreadOf(programCpu).median, spreadOf(referenceCpu).median,
+                        spreadOf(cpuRatios).median, spreadOf(cpuRatios).min, spreadOf(cpuRatios).max);
         if (!floors.empty())
             std::printf("floor %s %.2f %.2f %.3f (min %.3f, max %.3f): encode-only with the render stage "
                         "beside it at its pace, alone, ratio\n",
