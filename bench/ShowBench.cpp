@@ -268,7 +268,6 @@ int runProgramOnly(Setup& s, const std::string& label, const std::string& dir)
     return seconds > 0 ? 0 : 1;
 }
 
-// One run of the program path in a fresh process (this program again).
 // Processor seconds of a usage.
 double processorSeconds(const rusage& usage)
 {
@@ -285,6 +284,7 @@ double processorSeconds(int who = RUSAGE_SELF)
     return processorSeconds(usage);
 }
 
+// One run of the program path in a fresh process (this program again).
 struct ProgramRun {
     double seconds = -1;  // the program path's own time
     double megabytes = 0; // the process's peak memory, as it reads its own
