@@ -1156,11 +1156,13 @@ int main(int argc, char** argv)
                 "%.3f %.3f (min median max)\n",
                 c.label.c_str(), programs.size(), program.min, program.median, program.max, reference.min,
                 reference.median, reference.max, ratio.min, ratio.median, ratio.max);
-        if (!cpuRatios.empty())
+        if (!cpuRatios.empty()) {
+            const Spread cpu = spreadOf(cpuRatios);
             std::printf("cpu %s %.2f %.2f %.3f (min %.3f, max %.3f): processor seconds of the whole "
                         "processes, program against encode-only, ratio\n",
                         c.label.c_str(), spreadOf(programCpu).median, spreadOf(referenceCpu).median,
-                        spreadOf(cpuRatios).median, spreadOf(cpuRatios).min, spreadOf(cpuRatios).max);
+                        cpu.median, cpu.min, cpu.max);
+        }
         if (!floors.empty())
             std::printf("floor %s %.2f %.2f %.3f (min %.3f, max %.3f): encode-only with the render stage "
                         "beside it at its pace, alone, ratio\n",
