@@ -247,10 +247,12 @@ void CVideoEditorPanel::findCut(int direction)
 void CVideoEditorPanel::abortCutSearch()
 {
     m_timer->Stop();
-    dropPendingPicture();
+    // The signal first: a picture the thread hands over after the drop
+    // sees it and is not kept.
     if (m_running->isSet()) {
         m_abort->set();
     }
+    dropPendingPicture();
 }
 
 bool CVideoEditorPanel::isSearching() const
@@ -289,6 +291,9 @@ void CVideoEditorPanel::onCutDetectionProgress(CVideoCutDetector*, double, const
     auto copy = std::make_unique<wxImage>(picture.Copy());
     {
         wxCriticalSectionLocker lock(m_pictureLock);
+        if (m_abort->isSet()) {
+            return; // an aborted search shows nothing more
+        }
         m_pendingPicture = std::move(copy);
     }
     if (progressHook()) {
